@@ -64,24 +64,26 @@ void BM_N183SplitAndFind(benchmark::State& state)
 }
 BENCHMARK(BM_N183SplitAndFind);
 
+// Decodes the detailed view's own copy of a stored sentence.
+bool DecodeCopy(CDecodeTreeWriter& writer, const N183Msg_s& stored)
+{
+    N183Msg_s msg = stored;
+    N183MsgView_s view;
+    MakeSentenceView(msg, view);
+    return DecodeN183ToTree(writer, view);
+}
+
 // The detailed view's work for each new sentence of the shown entry: a refresh decode.
 void BM_N183DecodeRefresh(benchmark::State& state)
 {
     const std::vector<N183Msg_s> samples = MakeMix();
     std::vector<CDecodeTreeWriter> writers(samples.size());
-    for (size_t k = 0; k < samples.size(); ++k) {
-        N183Msg_s msg = samples[k];
-        N183MsgView_s view;
-        MakeSentenceView(msg, view);
-        DecodeN183ToTree(writers[k], view);
-    }
+    for (size_t k = 0; k < samples.size(); ++k)
+        DecodeCopy(writers[k], samples[k]);
     size_t next = 0;
     for (auto _ : state) {
-        N183Msg_s msg = samples[next];
-        N183MsgView_s view;
-        MakeSentenceView(msg, view);
         writers[next].StartRefresh();
-        benchmark::DoNotOptimize(DecodeN183ToTree(writers[next], view));
+        benchmark::DoNotOptimize(DecodeCopy(writers[next], samples[next]));
         if (++next == samples.size())
             next = 0;
     }
@@ -96,10 +98,7 @@ void BM_N183DecodeBuild(benchmark::State& state)
     CDecodeTreeWriter writer;
     size_t next = 0;
     for (auto _ : state) {
-        N183Msg_s msg = samples[next];
-        N183MsgView_s view;
-        MakeSentenceView(msg, view);
-        benchmark::DoNotOptimize(DecodeN183ToTree(writer, view));
+        benchmark::DoNotOptimize(DecodeCopy(writer, samples[next]));
         if (++next == samples.size())
             next = 0;
     }

@@ -64,7 +64,7 @@ bool DecodeN183ToTree(CDecodeTreeWriter& writer, const N183MsgView_s& view)
     if (StartsWith(copy.text, "$PQMV"))
         return true;
     if (copy.length >= 6 && StartsWith(copy.text, "!PQMVB")) {
-        // The payload is unpacked only to check it; nothing of it is shown.
+        // The maker's payload is unpacked but not shown: what it carries is not decoded here.
         if (const char* payload = N183FieldText(fields, 2)) {
             uint8_t bytes[kSixBitBufferSize];
             unsigned count = 0;
