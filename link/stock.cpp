@@ -1,11 +1,11 @@
 #include "stock.h"
 
 #include "field_value.h"
+#include "n183_sentence.h"
 #include "n2k_tables.h"
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 
 sIntervalStatistics::sIntervalStatistics(uint32_t firstTimeStamp)
     : intervals(kMinIntervalWindow), lastTime(firstTimeStamp)
@@ -48,23 +48,13 @@ int64_t MakeN2KStockKey(const N2KMsg_s& msg)
            (static_cast<int64_t>(msg.source) << 8) + static_cast<int64_t>(msg.destination);
 }
 
-namespace {
-
-// The formatter as the sentence splitter finds it (SplitSentence): it starts after the talker
-// (at 2 when the second character is 'P', else at 3) and ends at the first ',', '*' or zero
-// byte, or at the end of the text. Only the first 299 characters of a record count.
-std::string_view SentenceFormatter(const N183Msg_s& msg)
+std::string MakeN183StockKey(const N183Msg_s& msg)
 {
-    const std::size_t length =
-        std::min<std::size_t>(msg.length, ZCOMMS_N183_TEXT_CAPACITY - 1);
-    const std::string_view text(msg.text, length);
-    const std::size_t start = (length > 1 && text[1] == 'P') ? 2 : 3;
-    if (start >= length)
-        return {};
-    const std::size_t end = text.find_first_of(std::string_view(",*\0", 3), start);
-    return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    char buffer[ZCOMMS_N183_TEXT_CAPACITY] = {};
+    const uint32_t length = std::min<uint32_t>(msg.length, kN183MaxSentenceLength);
+    std::copy_n(msg.text, length, buffer);
+    N183MsgView_s view{msg.timeStamp, length, ZCOMMS_N183_TEXT_CAPACITY, buffer};
+    N183Fields_s fields;
+    SplitSentence(view, fields);
+    return std::string(buffer + fields.formatterOffset);
 }
-
-}  // namespace
-
-std::string MakeN183StockKey(const N183Msg_s& msg) { return std::string(SentenceFormatter(msg)); }
