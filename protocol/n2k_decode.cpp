@@ -3,9 +3,12 @@
 #include "field_value.h"
 #include "value_format.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,38 +39,147 @@ void AppendText(std::string& line, const std::string& text)
     line.append(text.c_str(), std::strlen(text.c_str()));
 }
 
+struct FieldKey {
+    uint32_t pgn;
+    unsigned fieldIndex;
+    bool operator<(const FieldKey& o) const { return pgn != o.pgn ? pgn < o.pgn : fieldIndex < o.fieldIndex; }
+};
+
+// Bit fields recognise "Not Available" and "Out of range" only where the first repository row of
+// their (PGN, field) pair sets the flag. The few such pairs are gathered once, so that no decode
+// scans the repository table for each bit field.
 bool NotAvailableCheck(uint32_t pgn, unsigned fieldIndex)
 {
-    int32_t firstRow = -1;
-    int32_t rowCount = 0;
-    if (FindRepositoryMapping(pgn, fieldIndex, firstRow, rowCount) != 0)
-        return false;
-    const RepoMapping_s* row = GetRepositoryMapping(static_cast<unsigned>(firstRow));
-    return row && row->checkNotAvailable != 0;
+    static const std::vector<FieldKey> flagged = [] {
+        std::vector<FieldKey> keys;
+        for (const RepoMapping_s& row : RepoMappingTable) {
+            int32_t firstRow = -1;
+            int32_t rowCount = 0;
+            if (FindRepositoryMapping(row.pgn, row.fieldIndex, firstRow, rowCount) != 0 ||
+                &RepoMappingTable[firstRow] != &row)
+                continue;
+            if (row.checkNotAvailable != 0)
+                keys.push_back({row.pgn, row.fieldIndex});
+        }
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }();
+    return std::binary_search(flagged.begin(), flagged.end(), FieldKey{pgn, fieldIndex});
 }
 
-void AddRepeatHeader(CDecodeTreeWriter& writer, unsigned pass)
+void AppendUnsigned(std::string& line, uint32_t value)
 {
-    char text[40];
-    const int n = std::snprintf(text, sizeof text, "---- Repeat Section #%u", pass);
-    writer.AddLine(std::string_view(text, static_cast<size_t>(n)));
+    char digits[10];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    line.append(digits, result.ptr);
 }
 
-void AddHeaderLines(CDecodeTreeWriter& writer, const N2KMsgView_s& msg, const PGNDef_s& def)
+void AddRepeatHeader(CDecodeTreeWriter& writer, std::string& line, unsigned pass)
 {
-    char text[64];
-    int n = std::snprintf(text, sizeof text, "NMEA 2000 PGN: %6d (0x%05X)", static_cast<int>(msg.pgn), msg.pgn);
+    line.assign("---- Repeat Section #");
+    AppendUnsigned(line, pass);
+    writer.AddLine(line);
+}
+
+void AddHeaderLines(CDecodeTreeWriter& writer, std::string& line, const N2KMsgView_s& msg, const PGNDef_s& def)
+{
+    char text[48];
+    const int n = std::snprintf(text, sizeof text, "NMEA 2000 PGN: %6d (0x%05X)", static_cast<int>(msg.pgn), msg.pgn);
     writer.AddRootLine(std::string_view(text, static_cast<size_t>(n)));
-    std::string name("Name: ");
-    name.append(def.name ? def.name : "");
-    name.push_back(' ');
-    writer.AddLine(name);
-    n = std::snprintf(text, sizeof text, "Source = %u, Destination = %u", msg.source, msg.destination);
-    writer.AddLine(std::string_view(text, static_cast<size_t>(n)));
-    n = std::snprintf(text, sizeof text, "Priority = %u, Length = %u", msg.priority, msg.length);
-    writer.AddLine(std::string_view(text, static_cast<size_t>(n)));
-    n = std::snprintf(text, sizeof text, "Number Of Fields = %u", def.fieldCount & 0xFF);
-    writer.AddLine(std::string_view(text, static_cast<size_t>(n)));
+    line.assign("Name: ");
+    line.append(def.name ? def.name : "");
+    line.push_back(' ');
+    writer.AddLine(line);
+    line.assign("Source = ");
+    AppendUnsigned(line, msg.source);
+    line.append(", Destination = ");
+    AppendUnsigned(line, msg.destination);
+    writer.AddLine(line);
+    line.assign("Priority = ");
+    AppendUnsigned(line, msg.priority);
+    line.append(", Length = ");
+    AppendUnsigned(line, msg.length);
+    writer.AddLine(line);
+    line.assign("Number Of Fields = ");
+    AppendUnsigned(line, def.fieldCount & 0xFF);
+    writer.AddLine(line);
+}
+
+
+// The line of one field, built in a buffer the caller keeps for the whole decode.
+bool DecodeField(const N2KMsgView_s& msg, const N2KFieldDef_s& field, CDecodeTreeWriter& writer, unsigned& bitCursor,
+                 std::string& line)
+{
+    const DataDictEntry_s& row = DataDictionary[field.ddRow];
+    const size_t readable = ReadableBytes(msg);
+    const size_t firstByte = bitCursor / 8;
+    const unsigned number = static_cast<unsigned>(field.fieldIndex) + 1;
+
+    line.assign("Field ");
+    AppendUnsigned(line, number);
+    line.append(": ");
+    line.append(field.name ? field.name : "");
+    line.append(" = ");
+
+    bool inData = true;
+    auto notAvailable = [&] {
+        line.append(FieldStatusText(FS_NOT_AVAILABLE));
+        inData = false;
+    };
+
+    if (field.special) {
+        line.append("[Special Field Decode Required]");
+    } else if (row.basicKind == kKindFixedText) {
+        if (FitsInData(readable, firstByte, field.byteSize))
+            AppendText(line, AsciiFieldText(msg.data + firstByte, field.byteSize));
+        else
+            notAvailable();
+        bitCursor += field.byteSize * 8u;
+    } else if (row.basicKind == kKindLengthPrefixedText) {
+        // The length byte counts itself and the encoding byte that follows it.
+        const unsigned length = firstByte < readable ? msg.data[firstByte] : 0;
+        if (firstByte >= readable || !FitsInData(readable, firstByte, length))
+            notAvailable();
+        else if (length >= 2 && msg.data[firstByte + 1] == kTextEncodingAscii)
+            AppendText(line, AsciiFieldText(msg.data + firstByte + 2, length - 2));
+        bitCursor += length * 8u;
+    } else {
+        if (field.ddRow == kDDRowReserved || (row.bitSize == 0 && row.byteSize == 0)) {
+            line.assign("Field ");
+            AppendUnsigned(line, number);
+            line.append(": Reserved field");
+        } else if (field.ddRow == kDDRowBinaryBitField) {
+            // Shown by its name only.
+        } else if (row.basicKind == kKindBits || row.basicKind == kKindBitsZeroNull) {
+            if (static_cast<uint64_t>(bitCursor) + row.bitSize > readable * 8) {
+                notAvailable();
+            } else {
+                FieldValue value;
+                ExtractBits(value, row.bitSize, msg.data, readable, bitCursor,
+                            NotAvailableCheck(msg.pgn, field.fieldIndex));
+                AppendFormattedFieldValue(line, value, &row, true);
+            }
+        } else if (row.basicKind >= kKindFirstInteger && row.basicKind <= kKindLastInteger) {
+            if (!FitsInData(readable, firstByte, row.byteSize)) {
+                notAvailable();
+            } else {
+                FieldValue value;
+                ExtractBytes(value, &row, msg.data, readable, row.byteSize, bitCursor);
+                AppendFormattedFieldValue(line, value, &row, true);
+            }
+        } else if (row.basicKind == kKindFloat32 || row.basicKind == kKindFloat64) {
+            const unsigned size = BasicKindTable[row.basicKind].byteSize;
+            if (FitsInData(readable, firstByte, size))
+                line.append(FloatFieldText(msg.data + firstByte, size, &row, true));
+            else
+                notAvailable();
+        } else {
+            line.append("[Unsupported Field Type]");
+        }
+        bitCursor += field.byteSize != 0 ? field.byteSize * 8u : field.bitSize;
+    }
+    writer.AddLine(line);
+    return inData;
 }
 
 }  // namespace
@@ -103,77 +215,8 @@ bool ReadRepeatCount(const N2KMsgView_s& msg, const PGNDef_s& def, const N2KFiel
 bool DecodeN2KField(const N2KMsgView_s& msg, const N2KFieldDef_s& field, CDecodeTreeWriter& writer,
                     unsigned& bitCursor)
 {
-    const DataDictEntry_s& row = DataDictionary[field.ddRow];
-    const size_t readable = ReadableBytes(msg);
-    const size_t firstByte = bitCursor / 8;
-    const unsigned number = static_cast<unsigned>(field.fieldIndex) + 1;
-
     std::string line;
-    line.reserve(64);
-    line.append("Field ");
-    line.append(std::to_string(number));
-    line.append(": ");
-    line.append(field.name ? field.name : "");
-    line.append(" = ");
-
-    bool inData = true;
-    auto notAvailable = [&] {
-        line.append(FieldStatusText(FS_NOT_AVAILABLE));
-        inData = false;
-    };
-
-    if (field.special) {
-        line.append("[Special Field Decode Required]");
-    } else if (row.basicKind == kKindFixedText) {
-        if (FitsInData(readable, firstByte, field.byteSize))
-            AppendText(line, AsciiFieldText(msg.data + firstByte, field.byteSize));
-        else
-            notAvailable();
-        bitCursor += field.byteSize * 8u;
-    } else if (row.basicKind == kKindLengthPrefixedText) {
-        // The length byte counts itself and the encoding byte that follows it.
-        const unsigned length = firstByte < readable ? msg.data[firstByte] : 0;
-        if (firstByte >= readable || !FitsInData(readable, firstByte, length))
-            notAvailable();
-        else if (length >= 2 && msg.data[firstByte + 1] == kTextEncodingAscii)
-            AppendText(line, AsciiFieldText(msg.data + firstByte + 2, length - 2));
-        bitCursor += length * 8u;
-    } else {
-        if (field.ddRow == kDDRowReserved || (row.bitSize == 0 && row.byteSize == 0)) {
-            line.assign("Field ");
-            line.append(std::to_string(number));
-            line.append(": Reserved field");
-        } else if (field.ddRow == kDDRowBinaryBitField) {
-        } else if (row.basicKind == kKindBits || row.basicKind == kKindBitsZeroNull) {
-            if (static_cast<uint64_t>(bitCursor) + row.bitSize > readable * 8) {
-                notAvailable();
-            } else {
-                FieldValue value;
-                ExtractBits(value, row.bitSize, msg.data, readable, bitCursor,
-                            NotAvailableCheck(msg.pgn, field.fieldIndex));
-                line.append(FormatFieldValue(value, &row, true));
-            }
-        } else if (row.basicKind >= kKindFirstInteger && row.basicKind <= kKindLastInteger) {
-            if (!FitsInData(readable, firstByte, row.byteSize)) {
-                notAvailable();
-            } else {
-                FieldValue value;
-                ExtractBytes(value, &row, msg.data, readable, row.byteSize, bitCursor);
-                line.append(FormatFieldValue(value, &row, true));
-            }
-        } else if (row.basicKind == kKindFloat32 || row.basicKind == kKindFloat64) {
-            const unsigned size = BasicKindTable[row.basicKind].byteSize;
-            if (FitsInData(readable, firstByte, size))
-                line.append(FloatFieldText(msg.data + firstByte, size, &row, true));
-            else
-                notAvailable();
-        } else {
-            line.append("[Unsupported Field Type]");
-        }
-        bitCursor += field.byteSize != 0 ? field.byteSize * 8u : field.bitSize;
-    }
-    writer.AddLine(line);
-    return inData;
+    return DecodeField(msg, field, writer, bitCursor, line);
 }
 
 bool DecodeN2KToTree(CDecodeTreeWriter& writer, const N2KMsgView_s& msg)
@@ -183,7 +226,9 @@ bool DecodeN2KToTree(CDecodeTreeWriter& writer, const N2KMsgView_s& msg)
     if (!def)
         return false;
 
-    AddHeaderLines(writer, msg, *def);
+    std::string line;
+    line.reserve(96);
+    AddHeaderLines(writer, line, msg, *def);
     const unsigned fieldCount = def->fieldCount & 0xFF;
 
     unsigned cursor = 0;
@@ -215,11 +260,11 @@ bool DecodeN2KToTree(CDecodeTreeWriter& writer, const N2KMsgView_s& msg)
             first = i;
             pass = 1;
             passStart = cursor;
-            AddRepeatHeader(writer, pass);
+            AddRepeatHeader(writer, line, pass);
         }
         if (cursor >= end)
             return false;
-        if (!DecodeN2KField(msg, field, writer, cursor))
+        if (!DecodeField(msg, field, writer, cursor, line))
             return false;
         ++i;
 
@@ -247,6 +292,6 @@ bool DecodeN2KToTree(CDecodeTreeWriter& writer, const N2KMsgView_s& msg)
         passStart = cursor;
         ++pass;
         i = first;
-        AddRepeatHeader(writer, pass);
+        AddRepeatHeader(writer, line, pass);
     }
 }

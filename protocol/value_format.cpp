@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -33,6 +34,12 @@ u128 PowerOfTen(int decades)
 
 void AppendDigits(std::string& out, u128 value)
 {
+    if (value <= UINT64_MAX) {
+        char digits[20];
+        const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(value));
+        out.append(digits, result.ptr);
+        return;
+    }
     char digits[40];
     char* p = digits + sizeof digits;
     do {
@@ -273,6 +280,30 @@ AngleParts SplitAngle(const FieldValue& value, char positive, char negative)
     return parts;
 }
 
+// Most rows have no enumeration texts; knowing which do spares a scan of the whole table for
+// every number shown.
+bool HasEnumTexts(uint32_t ddNumber)
+{
+    static const std::vector<bool> known = [] {
+        std::vector<bool> has;
+        for (const DDEnumValue_s& e : DDEnumValueTable) {
+            if (e.ddNumber >= has.size())
+                has.resize(e.ddNumber + 1u, false);
+            has[e.ddNumber] = true;
+        }
+        return has;
+    }();
+    return ddNumber < known.size() && known[ddNumber];
+}
+
+const char* EnumText(uint32_t ddNumber, const FieldValue& value)
+{
+    if (!IsValueUsable(value) || !HasEnumTexts(ddNumber))
+        return nullptr;
+    const DDEnumValue_s* e = FindEnumValue(ddNumber, static_cast<uint32_t>(value.value));
+    return e && e->text && *e->text ? e->text : nullptr;
+}
+
 bool StartsWith(const char* text, const char* prefix)
 {
     return text && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
@@ -334,17 +365,19 @@ void AppendFieldValue(std::string& out, const FieldValue& value, const DataDictE
     }
     AppendNumber(out, value, -1);
     AppendPluralUnit(out, row, showUnits);
-    if (row && IsValueUsable(value)) {
-        if (const DDEnumValue_s* e = FindEnumValue(row->ddNumber, static_cast<uint32_t>(value.value)))
-            if (e->text && *e->text) {
-                out.append(" (");
-                out.append(e->text);
-                out.push_back(')');
-            }
+    if (const char* text = row ? EnumText(row->ddNumber, value) : nullptr) {
+        out.append(" (");
+        out.append(text);
+        out.push_back(')');
     }
 }
 
 }  // namespace
+
+void AppendFormattedFieldValue(std::string& text, const FieldValue& value, const DataDictEntry_s* row, bool showUnits)
+{
+    AppendFieldValue(text, value, row, showUnits);
+}
 
 std::string FormatFieldValue(const FieldValue& value, const DataDictEntry_s* row, bool showUnits)
 {
@@ -507,10 +540,8 @@ AngleParts LongitudeParts(const FieldValue& value)
 
 std::string EnumValueText(uint32_t ddNumber, const FieldValue& value)
 {
-    if (!IsValueUsable(value))
-        return {};
-    const DDEnumValue_s* e = FindEnumValue(ddNumber, static_cast<uint32_t>(value.value));
-    return e && e->text ? std::string(e->text) : std::string();
+    const char* text = EnumText(ddNumber, value);
+    return text ? std::string(text) : std::string();
 }
 
 std::string UnitNameText(const DataDictEntry_s* row)

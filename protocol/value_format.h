@@ -37,6 +37,8 @@ struct AngleParts {
 // The text after " = " on a field line: the status text when the value is not valid ("Valid" or
 // "Used"), otherwise the value in the form its row's unit calls for.
 std::string FormatFieldValue(const FieldValue& value, const DataDictEntry_s* row, bool showUnits);
+// The same text appended to an existing one.
+void AppendFormattedFieldValue(std::string& text, const FieldValue& value, const DataDictEntry_s* row, bool showUnits);
 
 // Decimal text of value x 10^exponent with its multiplier applied. With decimals 0 or more the
 // value is first rounded (half away from zero) to that many decimals; negative keeps it as stored.

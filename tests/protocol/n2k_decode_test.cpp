@@ -310,7 +310,7 @@ std::vector<GoldenCase> Cases()
     {
         TestBytes b;
         b.U8(1).U16(16020).U32(452967890).I64(515000000000000000).I64(-5000000000000000).I64(12500000);
-        b.U8(0xEF).U8(0xFD).U8(12).I16(85).I16(160).I32(4712).U8(2);
+        b.U8(0xEF).U8(0xFF).U8(12).I16(85).I16(160).I32(4712).U8(2);
         b.U16(101 << 4 | 0).U16(250);
         b.U16(0xFFE << 4 | 0xF).U16(0xFFFF);
         c.push_back({"gnss_position_flagged_bit_fields_read_not_available_and_out_of_range", 129029, b,
@@ -320,7 +320,7 @@ std::vector<GoldenCase> Cases()
                       "Field 4: Latitude = 51\xB0 30.000000' N (51.5000000000000000\xB0)",
                       "Field 5: Longitude = 00\xB0 30.000000' W (-0.5000000000000000\xB0)",
                       "Field 6: Altitude = 12.500000 Metres", "Field 7: Type of System = Not Available",
-                      "Field 8: Method, GNSS = Out of range", "Field 9: Integrity = 1", "Field 10: Reserved field",
+                      "Field 8: Method, GNSS = Out of range", "Field 9: Integrity = 3", "Field 10: Reserved field",
                       "Field 11: Number of SVs = 12", "Field 12: HDOP = 0.85", "Field 13: PDOP = 1.60",
                       "Field 14: Geoidal Separation = 47.12 Metres", "Field 15: Number of Reference Stations = 2",
                       "---- Repeat Section #1", "Field 16: Reference Station Type = 0 (GPS)",
