@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -372,6 +373,15 @@ void AppendFieldValue(std::string& out, const FieldValue& value, const DataDictE
     }
 }
 
+// The text an Append... function writes, as a new string.
+template <typename... Args>
+std::string Built(void (*append)(std::string&, Args...), std::type_identity_t<Args>... args)
+{
+    std::string text;
+    append(text, args...);
+    return text;
+}
+
 }  // namespace
 
 void AppendFormattedFieldValue(std::string& text, const FieldValue& value, const DataDictEntry_s* row, bool showUnits)
@@ -381,79 +391,57 @@ void AppendFormattedFieldValue(std::string& text, const FieldValue& value, const
 
 std::string FormatFieldValue(const FieldValue& value, const DataDictEntry_s* row, bool showUnits)
 {
-    std::string text;
-    AppendFieldValue(text, value, row, showUnits);
-    return text;
+    return Built(AppendFieldValue, value, row, showUnits);
 }
 
 std::string NumberText(const FieldValue& value, int8_t decimals)
 {
-    std::string text;
-    AppendNumber(text, value, decimals);
-    return text;
+    return Built(AppendNumber, value, decimals);
 }
 
 std::string DateText(const FieldValue& days)
 {
-    std::string text;
-    AppendDate(text, days);
-    return text;
+    return Built(AppendDate, days);
 }
 
 std::string TimeOfDayText(const FieldValue& value)
 {
-    std::string text;
-    AppendTimeOfDay(text, value);
-    return text;
+    return Built(AppendTimeOfDay, value);
 }
 
 std::string DegreesText(const FieldValue& value)
 {
-    std::string text;
-    AppendDegrees(text, value);
-    return text;
+    return Built(AppendDegrees, value);
 }
 
 std::string LatitudeText(const FieldValue& value)
 {
-    std::string text;
-    AppendPosition(text, LatitudeParts(value));
-    return text;
+    return Built(AppendPosition, LatitudeParts(value));
 }
 
 std::string LongitudeText(const FieldValue& value)
 {
-    std::string text;
-    AppendPosition(text, LongitudeParts(value));
-    return text;
+    return Built(AppendPosition, LongitudeParts(value));
 }
 
 std::string KelvinAsCelsiusText(const FieldValue& kelvin)
 {
-    std::string text;
-    AppendKelvinAsCelsius(text, kelvin);
-    return text;
+    return Built(AppendKelvinAsCelsius, kelvin);
 }
 
 std::string SpeedAsKnotsText(const FieldValue& metresPerSecond)
 {
-    std::string text;
-    AppendSpeedAsKnots(text, metresPerSecond);
-    return text;
+    return Built(AppendSpeedAsKnots, metresPerSecond);
 }
 
 std::string DistanceAsNauticalMilesText(const FieldValue& metres)
 {
-    std::string text;
-    AppendDistanceAsNauticalMiles(text, metres);
-    return text;
+    return Built(AppendDistanceAsNauticalMiles, metres);
 }
 
 std::string RadiansAsDegreesText(const FieldValue& radians, const DataDictEntry_s* row, bool showUnits)
 {
-    std::string text;
-    AppendRadiansAsDegrees(text, radians, row, showUnits);
-    return text;
+    return Built(AppendRadiansAsDegrees, radians, row, showUnits);
 }
 
 DateParts DayNumberToDate(const FieldValue& days)

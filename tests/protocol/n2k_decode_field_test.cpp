@@ -1,4 +1,5 @@
 #include "n2k_decode.h"
+#include "mock_decode_tree_sink.h"
 #include "n2k_test_bytes.h"
 
 #include <gmock/gmock.h>
@@ -167,13 +168,7 @@ TEST(ReadRepeatCount, CountFieldWithoutAFixedOffsetGivesNoGroup)
 
 // ---- refresh through the writer
 
-class MockSink : public IDecodeTreeSink {
-public:
-    MOCK_METHOD(void, DeleteAllItems, (), (override));
-    MOCK_METHOD(void, InsertRootItem, (std::string_view), (override));
-    MOCK_METHOD(void, InsertChildOfRoot, (std::string_view), (override));
-    MOCK_METHOD(void, SetItemText, (size_t, std::string_view), (override));
-};
+using MockSink = MockDecodeTreeSink;
 
 std::vector<uint8_t> Sats(unsigned count)
 {
