@@ -72,7 +72,7 @@ bool ReadText(ByteReader& r, char* field, size_t fieldSize, size_t maxChars)
     const auto bytes = r.Bytes(n);
     if (!r.Ok() || n > maxChars || n >= fieldSize || std::find(bytes.begin(), bytes.end(), 0) != bytes.end())
         return false;
-    std::memcpy(field, bytes.data(), n);
+    std::copy(bytes.begin(), bytes.end(), field);
     return true;
 }
 
@@ -102,7 +102,7 @@ bool ReadCodes(ByteReader& r, uint8_t* codes, size_t capacity, uint32_t& count)
     const auto bytes = r.Bytes(n);
     if (!r.Ok() || n > capacity)
         return false;
-    std::memcpy(codes, bytes.data(), n);
+    std::copy(bytes.begin(), bytes.end(), codes);
     count = n;
     return true;
 }
