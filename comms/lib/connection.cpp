@@ -111,8 +111,10 @@ int Connection::Close()
 void Connection::EndSession(std::unique_ptr<PortSession> session)
 {
     session->Stop();
-    if (session->OnIoThread())
+    if (session->OnIoThread()) {
+        session->ReleasePort();
         AdoptEndedSession(std::move(session));
+    }
     else
         session.reset();  // joins the I/O thread
     JoinEndedSessions();

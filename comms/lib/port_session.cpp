@@ -104,6 +104,11 @@ PortSession::~PortSession()
 {
     if (m_thread.joinable())
         m_thread.join();
+    ReleasePort();
+}
+
+void PortSession::ReleasePort()
+{
     if (m_port.is_open()) {
         ::ioctl(m_port.native_handle(), TIOCNXCL);
         boost::system::error_code ignored;

@@ -42,6 +42,9 @@ public:
     // check `stopping`, which the connection sets under its lock first.
     void Stop();
     void Join();
+    // Closes the device at once, so that it may be opened again before the session is joined. Only
+    // on the I/O thread itself, where no operation on it can be running.
+    void ReleasePort();
     bool OnIoThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
     // Queues bytes for the line. 0, or -1170 when too much is already waiting.

@@ -676,6 +676,34 @@ TEST_F(Library, CallbackMayClearCloseOrDestroyItsOwnHandleWithoutDeadlock)
     }
 }
 
+TEST_F(Library, CallbackMayReopenItsOwnPort)
+{
+    auto w = OpenWrapper();
+    struct Reopen {
+        CZCommsWrapper* wrapper;
+        std::atomic<int> calls{0};
+        std::atomic<int> reopened{1};
+    } reopen{w.get()};
+    ASSERT_EQ(w->N2K_SetRxCallback(
+                  [](void* context) {
+                      auto& r = *static_cast<Reopen*>(context);
+                      N2KMsg_s m;
+                      while (r.wrapper->N2K_Read(&m) == 0) {
+                      }
+                      if (r.calls == 0)
+                          r.reopened = r.wrapper->Open();
+                      ++r.calls;
+                  },
+                  &reopen),
+              0);
+    gateway.SendN2K(Message(127250, 35, 255, {1}));
+    ASSERT_TRUE(WaitFor([&] { return reopen.calls == 1; }));
+    EXPECT_EQ(reopen.reopened, 0) << "the port was still held by the session being closed";
+    gateway.SendN2K(Message(127250, 35, 255, {2}));
+    EXPECT_TRUE(WaitFor([&] { return reopen.calls == 2; }));
+    EXPECT_TRUE(w->IsOpen());
+}
+
 TEST_F(Library, PortThatVanishesMidStreamEndsReadingWithoutCrashOrHang)
 {
     auto w = OpenWrapper();
