@@ -789,3 +789,25 @@ TEST_F(Library, LoaderAtExitEndsEveryHandleOfTheLibrary)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProcessLoader, IsLoadedOnceAndServesEveryWrapperByDefault)
+{
+    CDllLoadZComms& first = LoadZCommsLibrary();
+    EXPECT_EQ(&LoadZCommsLibrary(), &first);
+    EXPECT_EQ(g_ZCommsDll, &first);
+    EXPECT_EQ(first.State(), 0);
+    CZCommsWrapper w;
+    EXPECT_EQ(w.LastResult(), 0);
+    EXPECT_EQ(w.Close(), 0);
+}
+
+TEST(ProcessLoader, LibraryIsLookedForNextToTheExecutableFirst)
+{
+    const std::vector<std::string> folders = LibraryFolders();
+    ASSERT_FALSE(folders.empty());
+    EXPECT_EQ(folders.front(), ExecutableFolder());
+}
+
+}  // namespace
