@@ -107,6 +107,14 @@ bool ReadCodes(ByteReader& r, uint8_t* codes, size_t capacity, uint32_t& count)
     return true;
 }
 
+// A PGN list's entry count, which must fit the record's arrays.
+bool ReadListCount(ByteReader& r, uint32_t& count)
+{
+    const uint8_t n = r.U8();
+    count = n;
+    return n <= ZCOMMS_PGN_LIST_CAPACITY;
+}
+
 // Fills the payload part of the record; false when the reply's payload does not parse.
 bool ReadPayload(const sDecodeHeader& h, std::span<const uint8_t> payload, DecodedRecord& out)
 {
@@ -152,11 +160,9 @@ bool ReadPayload(const sDecodeHeader& h, std::span<const uint8_t> payload, Decod
     case ZCOMMS_ID_RX_PGN_LIST: {
         Filled<sDecodeRxPGNList> f(out, h);
         auto& rec = f.rec;
-        const uint8_t n = r.U8();
-        if (n > ZCOMMS_PGN_LIST_CAPACITY)
+        if (!ReadListCount(r, rec.count))
             return false;
-        rec.count = n;
-        for (unsigned i = 0; i < n; ++i) {
+        for (unsigned i = 0; i < rec.count; ++i) {
             rec.pgn[i] = r.U32();
             rec.mask[i] = r.U32();
         }
@@ -165,11 +171,9 @@ bool ReadPayload(const sDecodeHeader& h, std::span<const uint8_t> payload, Decod
     case ZCOMMS_ID_TX_PGN_LIST: {
         Filled<sDecodeTxPGNList> f(out, h);
         auto& rec = f.rec;
-        const uint8_t n = r.U8();
-        if (n > ZCOMMS_PGN_LIST_CAPACITY)
+        if (!ReadListCount(r, rec.count))
             return false;
-        rec.count = n;
-        for (unsigned i = 0; i < n; ++i) {
+        for (unsigned i = 0; i < rec.count; ++i) {
             rec.pgn[i] = r.U32();
             rec.word1[i] = r.U32();
             rec.word2[i] = r.U32();

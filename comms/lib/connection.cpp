@@ -74,9 +74,9 @@ int Connection::Open(int port, int baud)
         return r;
     {
         std::lock_guard lock(m_mutex);
-        m_n2kQueue.clear();
-        m_n183Queue.clear();
-        m_n2kOverflowing = m_n183Overflowing = false;
+        m_n2k.messages.clear();
+        m_n183.messages.clear();
+        m_n2k.overflowing = m_n183.overflowing = false;
         for (auto& slot : m_replies)
             slot.stored = false;
         m_load.Reset();
@@ -101,8 +101,8 @@ int Connection::Close()
         session = std::move(m_session);
         session->stopping = true;
         m_port = 0;
-        m_n2kQueue.clear();
-        m_n183Queue.clear();
+        m_n2k.messages.clear();
+        m_n183.messages.clear();
     }
     EndSession(std::move(session));
     return 0;
@@ -125,8 +125,8 @@ void Connection::Shutdown()
     Close();
     {
         std::unique_lock lock(m_mutex);
-        m_n2k = {};
-        m_n183 = {};
+        m_n2k.callback = m_n183.callback = nullptr;
+        m_n2k.context = m_n183.context = nullptr;
         for (auto& slot : m_replies) {
             slot.callback = nullptr;
             slot.context = nullptr;
@@ -173,11 +173,12 @@ void Connection::WaitForCallback(std::unique_lock<std::mutex>& lock)
     m_callbackDone.wait(lock, [&] { return !m_inCallback || m_callbacksDone != running; });
 }
 
-int Connection::SetRxCallback(RxSlot& slot, ZCommsRxCallback callback, void* context)
+template <class Msg>
+int Connection::SetRxCallback(RxQueue<Msg>& queue, ZCommsRxCallback callback, void* context)
 {
     std::unique_lock lock(m_mutex);
-    slot.callback = callback;
-    slot.context = callback ? context : nullptr;
+    queue.callback = callback;
+    queue.context = callback ? context : nullptr;
     if (!callback)
         WaitForCallback(lock);
     return 0;
@@ -208,12 +209,12 @@ int Connection::SetDecodeCallback(unsigned id, ZCommsDecodeCallback callback, vo
 }
 
 template <class Msg>
-void Connection::NotifyRx(PortSession& session, RxSlot& slot, const boost::circular_buffer<Msg>& queue)
+void Connection::NotifyRx(PortSession& session, RxQueue<Msg>& queue)
 {
     std::unique_lock lock(m_mutex);
-    const ZCommsRxCallback callback = slot.callback;
-    void* const context = slot.context;
-    if (!callback || queue.empty() || !BeginCallback(lock, session))
+    const ZCommsRxCallback callback = queue.callback;
+    void* const context = queue.context;
+    if (!callback || queue.messages.empty() || !BeginCallback(lock, session))
         return;
     lock.unlock();
     Invoke(m_stats.callbackFaults, m_mutex, callback, context);
@@ -224,11 +225,11 @@ void Connection::NotifyPendingRx(PortSession& session)
 {
     if (session.n2kQueued) {
         session.n2kQueued = false;
-        NotifyRx(session, m_n2k, m_n2kQueue);
+        NotifyRx(session, m_n2k);
     }
     if (session.n183Queued) {
         session.n183Queued = false;
-        NotifyRx(session, m_n183, m_n183Queue);
+        NotifyRx(session, m_n183);
     }
 }
 
@@ -293,20 +294,19 @@ void Connection::Malformed(uint8_t kind, std::span<const uint8_t> payload)
 }
 
 template <class Msg>
-void Connection::Enqueue(PortSession& session, boost::circular_buffer<Msg>& queue, const Msg& msg,
-                         uint64_t& overflow, bool& overflowing, const char* what)
+void Connection::Enqueue(PortSession& session, RxQueue<Msg>& queue, const Msg& msg, uint64_t& overflow)
 {
     std::lock_guard lock(m_mutex);
     if (session.stopping)
         return;
-    if (queue.full()) {
+    if (queue.messages.full()) {
         ++overflow;
-        if (!overflowing) {
-            overflowing = true;
-            m_log.Note(std::string("OVERFLOW the ") + what + " queue is full: the oldest messages are dropped");
+        if (!queue.overflowing) {
+            queue.overflowing = true;
+            m_log.Note(std::string("OVERFLOW the ") + queue.name + " queue is full: the oldest messages are dropped");
         }
     }
-    queue.push_back(msg);
+    queue.messages.push_back(msg);
 }
 
 void Connection::OnFrame(PortSession& session, uint8_t kind, std::span<const uint8_t> payload)
@@ -317,7 +317,7 @@ void Connection::OnFrame(PortSession& session, uint8_t kind, std::span<const uin
         if (!gateway::DecodeN2K(payload, msg))
             break;
         m_log.Frame(ZCOMMS_LOG_RECEIVED, kind, payload);
-        Enqueue(session, m_n2kQueue, msg, m_stats.n2kOverflow, m_n2kOverflowing, "NMEA 2000");
+        Enqueue(session, m_n2k, msg, m_stats.n2kOverflow);
         session.n2kQueued = true;
         return;
     }
@@ -326,7 +326,7 @@ void Connection::OnFrame(PortSession& session, uint8_t kind, std::span<const uin
         if (!gateway::DecodeN183(payload, msg))
             break;
         m_log.Frame(ZCOMMS_LOG_RECEIVED, kind, payload);
-        Enqueue(session, m_n183Queue, msg, m_stats.n183Overflow, m_n183Overflowing, "NMEA 0183");
+        Enqueue(session, m_n183, msg, m_stats.n183Overflow);
         session.n183Queued = true;
         return;
     }
@@ -398,48 +398,48 @@ void Connection::OnWriteFailed(PortSession& session, const std::string& reason)
 
 // ---- Reading (callbacks) ----
 
-int Connection::ReadN2K(N2KMsg_s* out)
+template <class Msg>
+int Connection::Read(RxQueue<Msg>& queue, Msg* out)
 {
     if (!out)
         return ERR_COMMS_DATA_OUT_OF_RANGE;
     std::lock_guard lock(m_mutex);
-    if (m_n2kQueue.empty())
+    if (queue.messages.empty())
         return ERR_COMMS_BUFFER_UNDERFLOW;
-    *out = m_n2kQueue.front();
-    m_n2kQueue.pop_front();
-    m_n2kOverflowing = false;
+    *out = queue.messages.front();
+    queue.messages.pop_front();
+    queue.overflowing = false;
     return 0;
+}
+
+template <class Msg>
+int Connection::Pending(const RxQueue<Msg>& queue, int* pending)
+{
+    if (!pending)
+        return ERR_COMMS_DATA_OUT_OF_RANGE;
+    std::lock_guard lock(m_mutex);
+    *pending = static_cast<int>(queue.messages.size());
+    return 0;
+}
+
+int Connection::ReadN2K(N2KMsg_s* out)
+{
+    return Read(m_n2k, out);
 }
 
 int Connection::ReadN183(N183Msg_s* out)
 {
-    if (!out)
-        return ERR_COMMS_DATA_OUT_OF_RANGE;
-    std::lock_guard lock(m_mutex);
-    if (m_n183Queue.empty())
-        return ERR_COMMS_BUFFER_UNDERFLOW;
-    *out = m_n183Queue.front();
-    m_n183Queue.pop_front();
-    m_n183Overflowing = false;
-    return 0;
+    return Read(m_n183, out);
 }
 
 int Connection::N2KPending(int* pending)
 {
-    if (!pending)
-        return ERR_COMMS_DATA_OUT_OF_RANGE;
-    std::lock_guard lock(m_mutex);
-    *pending = static_cast<int>(m_n2kQueue.size());
-    return 0;
+    return Pending(m_n2k, pending);
 }
 
 int Connection::N183Pending(int* pending)
 {
-    if (!pending)
-        return ERR_COMMS_DATA_OUT_OF_RANGE;
-    std::lock_guard lock(m_mutex);
-    *pending = static_cast<int>(m_n183Queue.size());
-    return 0;
+    return Pending(m_n183, pending);
 }
 
 int Connection::ReadRecord(unsigned id, void* out, size_t size)

@@ -62,9 +62,15 @@ public:
     void OnWriteFailed(PortSession& session, const std::string& reason);
 
 private:
-    struct RxSlot {
+    // One receive stream: its bounded queue and its callback.
+    template <class Msg>
+    struct RxQueue {
+        RxQueue(size_t capacity, const char* streamName) : messages(capacity), name(streamName) {}
+        boost::circular_buffer<Msg> messages;
+        bool overflowing = false;  // since the last read; the log notes each start of an overflow
         ZCommsRxCallback callback = nullptr;
         void* context = nullptr;
+        const char* name;
     };
     struct DecodeSlot {
         ZCommsDecodeCallback callback = nullptr;
@@ -79,8 +85,11 @@ private:
     void OnFrameError(gateway::FrameError error);
     void Malformed(uint8_t kind, std::span<const uint8_t> payload);
     template <class Msg>
-    void Enqueue(PortSession& session, boost::circular_buffer<Msg>& queue, const Msg& msg, uint64_t& overflow,
-                 bool& overflowing, const char* what);
+    void Enqueue(PortSession& session, RxQueue<Msg>& queue, const Msg& msg, uint64_t& overflow);
+    template <class Msg>
+    int Read(RxQueue<Msg>& queue, Msg* out);
+    template <class Msg>
+    int Pending(const RxQueue<Msg>& queue, int* pending);
 
     int SendFrame(gateway::FrameKind kind, std::span<const uint8_t> payload);
     void FoldDecoderCounters(PortSession& session);
@@ -93,11 +102,12 @@ private:
     void EndCallback();
     // With the lock held: waits until a callback running on another thread has returned.
     void WaitForCallback(std::unique_lock<std::mutex>& lock);
-    int SetRxCallback(RxSlot& slot, ZCommsRxCallback callback, void* context);
+    template <class Msg>
+    int SetRxCallback(RxQueue<Msg>& queue, ZCommsRxCallback callback, void* context);
 
     void NotifyPendingRx(PortSession& session);
     template <class Msg>
-    void NotifyRx(PortSession& session, RxSlot& slot, const boost::circular_buffer<Msg>& queue);
+    void NotifyRx(PortSession& session, RxQueue<Msg>& queue);
     void NotifyReply(PortSession& session, unsigned id);
 
     mutable std::mutex m_mutex;
@@ -110,12 +120,8 @@ private:
     int m_port = 0;
     int m_stream = STREAM_N2K;
 
-    boost::circular_buffer<N2KMsg_s> m_n2kQueue{ZCOMMS_N2K_QUEUE_CAPACITY};
-    boost::circular_buffer<N183Msg_s> m_n183Queue{ZCOMMS_N183_QUEUE_CAPACITY};
-    bool m_n2kOverflowing = false;
-    bool m_n183Overflowing = false;
-    RxSlot m_n2k;
-    RxSlot m_n183;
+    RxQueue<N2KMsg_s> m_n2k{ZCOMMS_N2K_QUEUE_CAPACITY, "NMEA 2000"};
+    RxQueue<N183Msg_s> m_n183{ZCOMMS_N183_QUEUE_CAPACITY, "NMEA 0183"};
     std::array<DecodeSlot, gateway::kReplyKinds> m_replies;
 
     gateway::RxLoadMeter m_load;
