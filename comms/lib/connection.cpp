@@ -100,6 +100,7 @@ int Connection::Close()
         m_log.Note(StateText() + " closed");
         session = std::move(m_session);
         session->stopping = true;
+        m_callbackDone.notify_all();
         m_port = 0;
         m_n2k.messages.clear();
         m_n183.messages.clear();
@@ -112,11 +113,13 @@ void Connection::EndSession(std::unique_ptr<PortSession> session)
 {
     session->Stop();
     if (session->OnIoThread()) {
+        // Closed from inside one of its own callbacks: the thread cannot join itself, and ends
+        // once the callback has returned.
         session->ReleasePort();
         AdoptEndedSession(std::move(session));
-    }
-    else
+    } else {
         session.reset();  // joins the I/O thread
+    }
     JoinEndedSessions();
 }
 
@@ -148,8 +151,11 @@ std::string Connection::StateText() const
 
 // ---- Callbacks ----
 
-bool Connection::BeginCallback(std::unique_lock<std::mutex>&, const PortSession& session)
+bool Connection::BeginCallback(std::unique_lock<std::mutex>& lock, const PortSession& session)
 {
+    // A session opened from inside a callback waits for that callback to return, so that the
+    // callbacks of a handle never overlap, and gives up when it is closed meanwhile.
+    m_callbackDone.wait(lock, [&] { return session.stopping || !m_inCallback; });
     if (session.stopping)
         return false;
     m_inCallback = true;

@@ -97,7 +97,8 @@ private:
     std::string StateText() const;
 
     // Callback delivery from the I/O thread. Begin returns false, and nothing may be called,
-    // when the session is stopping; End must follow every successful Begin.
+    // when the session is stopping; End must follow every successful Begin. One callback of the
+    // handle at a time, even across a reopen from inside a callback.
     bool BeginCallback(std::unique_lock<std::mutex>& lock, const PortSession& session);
     void EndCallback();
     // With the lock held: waits until a callback running on another thread has returned.
