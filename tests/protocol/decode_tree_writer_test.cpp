@@ -1,4 +1,5 @@
 #include "decode_tree_writer.h"
+#include "mock_decode_tree_sink.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,13 +10,7 @@ using ::testing::ElementsAre;
 using ::testing::InSequence;
 using ::testing::StrictMock;
 
-class MockSink : public IDecodeTreeSink {
-public:
-    MOCK_METHOD(void, DeleteAllItems, (), (override));
-    MOCK_METHOD(void, InsertRootItem, (std::string_view), (override));
-    MOCK_METHOD(void, InsertChildOfRoot, (std::string_view), (override));
-    MOCK_METHOD(void, SetItemText, (size_t, std::string_view), (override));
-};
+using MockSink = MockDecodeTreeSink;
 
 void Decode(CDecodeTreeWriter& w, std::initializer_list<const char*> lines)
 {

@@ -1,0 +1,61 @@
+// What the program knows of one device on the NMEA 2000 network: its NAME, its product
+// information (PGN 126996), its configuration information (PGN 126998), and the bus model's entry
+// that holds all three. A value-initialised record is all zero, which is a valid NAME.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct sCANName {
+    uint32_t uniqueNumber : 21 = 0;
+    uint16_t manufacturerCode : 11 = 0;
+    uint8_t deviceInstanceLower : 3 = 0;  // ISO ECU instance
+    uint8_t deviceInstanceUpper : 5 = 0;  // ISO function instance
+    uint8_t deviceFunction = 0;
+    uint8_t deviceClass : 7 = 0;
+    uint8_t systemInstance : 4 = 0;  // ISO device class instance
+    uint8_t industryGroup : 3 = 0;
+};
+
+struct sProductInformation {
+    uint16_t nmea2000DatabaseVersion = 0;  // field 0 of PGN 126996
+    uint8_t certificationLevel = 0;        // field 6
+    uint8_t loadEquivalency = 0;           // field 7, in units of 50 mA
+    std::string modelId;                   // field 2
+    std::string modelVersion;              // field 4
+    std::string modelSerialCode;           // field 5
+    std::string softwareVersionCode;       // field 3
+    uint16_t productCode = 0;              // field 1
+};
+
+inline constexpr std::size_t kConfigurationTextSlot = 72;
+inline constexpr std::size_t kConfigurationTextMax = kConfigurationTextSlot - 1;
+
+// Index of a configuration text: field number (1 to 3) less one.
+enum ConfigurationText_e : int {
+    kInstallationDescription1 = 0,
+    kInstallationDescription2 = 1,
+    kManufacturerInformation = 2,
+};
+
+struct sConfigurationInformation {
+    uint8_t present[3] = {0, 0, 0};
+    char text[3][kConfigurationTextSlot] = {};  // zero-terminated
+};
+
+// Stores a text in its slot, cut to kConfigurationTextMax characters, and zero-fills the rest
+// of the slot. The present flag is left alone. An index outside 0 to 2 changes nothing.
+void SetConfigurationText(sConfigurationInformation& info, int index, std::string_view text);
+// The text of a slot, up to its terminator and never beyond the slot; empty for a bad index.
+std::string_view ConfigurationText(const sConfigurationInformation& info, int index);
+
+struct sNodeInformation {
+    uint8_t nameValid = 0;
+    uint8_t productValid = 0;
+    uint8_t configurationValid = 0;
+    sCANName name;
+    sProductInformation product;
+    sConfigurationInformation configuration;
+};

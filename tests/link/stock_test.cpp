@@ -1,0 +1,253 @@
+#include "stock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+N2KMsg_s N2K(uint32_t pgn, uint8_t source, uint8_t destination, std::vector<uint8_t> data = {},
+             uint32_t timeStamp = 0)
+{
+    N2KMsg_s m{};
+    m.timeStamp = timeStamp;
+    m.pgn = pgn;
+    m.priority = 2;
+    m.source = source;
+    m.destination = destination;
+    m.length = data.empty() ? 8 : static_cast<uint32_t>(data.size());
+    if (!data.empty())
+        std::memcpy(m.data, data.data(), data.size());
+    return m;
+}
+
+N183Msg_s N183(const std::string& text, uint32_t timeStamp = 0)
+{
+    N183Msg_s m{};
+    m.timeStamp = timeStamp;
+    m.length = static_cast<uint32_t>(text.size());
+    std::memcpy(m.text, text.data(), std::min(text.size(), sizeof m.text));
+    return m;
+}
+
+struct N2KKeyCase {
+    const char* name;
+    N2KMsg_s msg;
+    int64_t key;
+};
+
+void PrintTo(const N2KKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class N2KStockKeyTest : public ::testing::TestWithParam<N2KKeyCase> {};
+
+TEST_P(N2KStockKeyTest, KeysByPgnInstanceByteSourceAndDestination)
+{
+    EXPECT_EQ(MakeN2KStockKey(GetParam().msg), GetParam().key);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, N2KStockKeyTest,
+    ::testing::Values(
+        N2KKeyCase{"AddressClaimTakesTheWholeSystemInstanceByte",
+                   N2K(60928, 35, 255, {0, 0, 0, 0, 0, 0, 0, 0xC3}), 0xEE00C323FFll},
+        N2KKeyCase{"PgnWithoutInstanceKeysInstanceZero", N2K(127250, 5, 255, {9, 9, 9, 9, 9, 9, 9, 9}),
+                   0x1F1120005FFll},
+        N2KKeyCase{"FluidLevelInstanceByteWithFluidType", N2K(127505, 16, 255, {0x21}), 0x1F2112110FFll},
+        N2KKeyCase{"SameFluidInstanceOtherFluidType", N2K(127505, 16, 255, {0x01}), 0x1F2110110FFll},
+        N2KKeyCase{"InstanceInByteOne", N2K(130312, 16, 255, {0x00, 0x02}), 0x1FD080210FFll},
+        N2KKeyCase{"PgnWithoutDefinitionKeysInstanceZero", N2K(127000, 1, 2, {7, 7, 7}), 0x1F018000102ll},
+        N2KKeyCase{"ShortMessageDoesNotKeyOnBytesBeyondItsLength",
+                   [] {
+                       N2KMsg_s m = N2K(130312, 16, 255, {0x00});
+                       m.data[1] = 0x02;  // stale byte beyond the message
+                       return m;
+                   }(),
+                   0x1FD080010FFll}));
+
+TEST(N2KStockKeyTest, KeyIsComputedIn64Bits)
+{
+    EXPECT_EQ(MakeN2KStockKey(N2K(0xFFFFFFFFu, 255, 255)) >> 24, 0xFFFFFFFFll);
+}
+
+struct N183KeyCase {
+    const char* name;
+    std::string text;
+    std::string key;
+};
+
+void PrintTo(const N183KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class N183StockKeyTest : public ::testing::TestWithParam<N183KeyCase> {};
+
+TEST_P(N183StockKeyTest, KeysByFormatterWithoutTalker)
+{
+    EXPECT_EQ(MakeN183StockKey(N183(GetParam().text)), GetParam().key);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, N183StockKeyTest,
+    ::testing::Values(
+        N183KeyCase{"GpsTalker", "$GPRMC,123519,A,4807.038,N*6A", "RMC"},
+        N183KeyCase{"GnssTalker", "$GNRMC,123519,A", "RMC"},
+        N183KeyCase{"Proprietary", "$PQMVABC,1,2", "QMVABC"},
+        N183KeyCase{"Encapsulated", "!AIVDM,1,1,,A,13aEOK?P00PD2wVMdLDRhgvL289?,0*26", "VDM"},
+        N183KeyCase{"ProprietaryWithoutSeparator", "$PQMVX", "QMVX"},
+        N183KeyCase{"FormatterEndsAtChecksum", "$GPTXT*55", "TXT"},
+        N183KeyCase{"EmptyFormatter", "$GP,1", ""},
+        N183KeyCase{"EmptyRecord", "", ""},
+        N183KeyCase{"TooShortForAFormatter", "$G", ""},
+        N183KeyCase{"ZeroByteEndsTheFormatter", std::string("$GPRM\0C,1", 9), "RM"}));
+
+TEST(N183StockKeyTest, OnlyTheFirst299CharactersOfARecordCount)
+{
+    N183Msg_s m{};
+    m.text[0] = '$';
+    m.text[1] = 'P';
+    std::memset(m.text + 2, 'X', sizeof m.text - 2);  // no terminator anywhere
+    m.length = 5000;
+    EXPECT_EQ(MakeN183StockKey(m), std::string(297, 'X'));
+}
+
+TEST(N183StockKeyTest, LengthFieldLimitsTheText)
+{
+    N183Msg_s m = N183("$GPGGA,1");
+    m.length = 5;
+    EXPECT_EQ(MakeN183StockKey(m), "GG");
+}
+
+struct UpdateLog {
+    std::vector<int> rows;
+    std::vector<const void*> records;
+    int cleared = 0;
+};
+
+template <class Store>
+struct Listener {
+    using Msg = std::remove_cvref_t<decltype(std::declval<Store>().entries[0].message)>;
+    explicit Listener(Store& s) : store(s)
+    {
+        onUpdated = [this](const Msg& m, int row) {
+            log.rows.push_back(row);
+            log.records.push_back(&m);
+            // The store has recorded the message before it announces it.
+            EXPECT_EQ(std::memcmp(&store.entries[static_cast<std::size_t>(row)].message, &m, sizeof m), 0);
+            return 0;
+        };
+        onCleared = [this] {
+            ++log.cleared;
+            return 0;
+        };
+        store.Updated.Connect(&onUpdated);
+        store.Cleared.Connect(&onCleared);
+    }
+    ~Listener()
+    {
+        store.Updated.Disconnect(&onUpdated);
+        store.Cleared.Disconnect(&onCleared);
+    }
+    Store& store;
+    typename decltype(Store::Updated)::Delegate onUpdated;
+    TEvent0<int>::Delegate onCleared;
+    UpdateLog log;
+};
+
+TEST(N2KStockTest, FirstMessageOfAKeyAppendsAnEntryAndAnnouncesItsIndex)
+{
+    N2KStock store;
+    Listener listener(store);
+    N2KMsg_s heading = N2K(127250, 5, 255, {}, 1000);
+    N2KMsg_s position = N2K(129025, 3, 255, {}, 1010);
+    store.OnMessage(heading);
+    store.OnMessage(position);
+    ASSERT_EQ(store.entries.size(), 2u);
+    ASSERT_EQ(store.statistics.size(), 2u);
+    EXPECT_EQ(listener.log.rows, (std::vector<int>{0, 1}));
+    EXPECT_EQ(listener.log.records, (std::vector<const void*>{&heading, &position}))
+        << "Updated carries the delivered record, not the stored copy";
+    EXPECT_EQ(store.entries[1].key, MakeN2KStockKey(position));
+    EXPECT_EQ(store.statistics[1].lastTime, 1010u);
+    EXPECT_EQ(store.statistics[1].meanInterval, 0.0);
+}
+
+TEST(N2KStockTest, MessageOfAKnownKeyOverwritesItsEntryAndUpdatesTheIntervals)
+{
+    N2KStock store;
+    Listener listener(store);
+    N2KMsg_s m = N2K(127250, 5, 255, {1, 2, 3, 4, 5, 6, 7, 8}, 1000);
+    store.OnMessage(m);
+    N2KMsg_s other = N2K(129025, 3, 255, {}, 1050);
+    store.OnMessage(other);
+    for (uint32_t t : {1100u, 1200u}) {
+        m.timeStamp = t;
+        m.data[0] = static_cast<uint8_t>(t);
+        store.OnMessage(m);
+    }
+    EXPECT_EQ(store.entries.size(), 2u);
+    EXPECT_EQ(listener.log.rows, (std::vector<int>{0, 1, 0, 0}));
+    EXPECT_EQ(store.entries[0].message.data[0], static_cast<uint8_t>(1200));
+    EXPECT_EQ(store.entries[0].message.timeStamp, 1200u);
+    EXPECT_EQ(store.statistics[0].meanInterval, 100.0);
+    EXPECT_EQ(store.statistics[1].lastTime, 1050u);
+}
+
+TEST(N2KStockTest, AddressClaimsFromTwoSourcesAndAnotherDestinationAreSeparateEntries)
+{
+    N2KStock store;
+    for (auto m : {N2K(60928, 35, 255), N2K(60928, 36, 255), N2K(60928, 35, 0), N2K(60928, 35, 255)})
+        store.OnMessage(m);
+    EXPECT_EQ(store.entries.size(), 3u);
+}
+
+TEST(N2KStockTest, ClearEmptiesTheStoreAndTheNextMessageGoesToIndexZero)
+{
+    N2KStock store;
+    Listener listener(store);
+    store.Clear();
+    EXPECT_EQ(listener.log.cleared, 1) << "Cleared fires on an empty store too";
+    N2KMsg_s a = N2K(127250, 5, 255);
+    N2KMsg_s b = N2K(129025, 5, 255);
+    store.OnMessage(a);
+    store.OnMessage(b);
+    store.Clear();
+    EXPECT_EQ(listener.log.cleared, 2);
+    EXPECT_TRUE(store.entries.empty());
+    EXPECT_TRUE(store.statistics.empty());
+    store.OnMessage(b);
+    EXPECT_EQ(listener.log.rows.back(), 0);
+    EXPECT_EQ(store.entries.size(), 1u);
+}
+
+TEST(N2KStockTest, StoreHearsTheRawEventThroughItsDelegate)
+{
+    TEvent1<int, N2KMsg_s&> rawEvent;
+    N2KStock store;
+    rawEvent.Connect(&store.m_onMessage);
+    N2KMsg_s m = N2K(127250, 5, 255);
+    rawEvent.Fire(m);
+    rawEvent.Disconnect(&store.m_onMessage);
+    EXPECT_EQ(store.entries.size(), 1u);
+}
+
+TEST(N183StockTest, SentencesOfOneFormatterFromTwoTalkersShareAnEntry)
+{
+    N183Stock store;
+    Listener listener(store);
+    N183Msg_s gps = N183("$GPRMC,1*00", 100);
+    N183Msg_s gnss = N183("$GNRMC,2*00", 300);
+    N183Msg_s depth = N183("$SDDBT,1", 310);
+    store.OnMessage(gps);
+    store.OnMessage(depth);
+    store.OnMessage(gnss);
+    ASSERT_EQ(store.entries.size(), 2u);
+    EXPECT_EQ(store.entries[0].key, "RMC");
+    EXPECT_EQ(std::string(store.entries[0].message.text), "$GNRMC,2*00");
+    EXPECT_EQ(listener.log.rows, (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(store.statistics[0].lastTime, 300u);
+}
+
+}  // namespace
