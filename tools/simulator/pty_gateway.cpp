@@ -83,6 +83,10 @@ PtyGateway::PtyGateway(boost::asio::io_context& io, const RunOptions& options, L
         ::cfsetospeed(&settings, SpeedOfBaud(m_simulator.PortBaud()));
         ::tcsetattr(fd, TCSANOW, &settings);
     }
+    // Until its far end has been opened once, a terminal does not report that nobody has it open.
+    const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave >= 0)
+        ::close(slave);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     m_master.assign(fd);
 
@@ -193,8 +197,8 @@ void PtyGateway::OnReadable()
     for (;;) {
         const ssize_t n = ::read(m_master.native_handle(), buffer, sizeof buffer);
         if (n > 0) {
-            if (!m_lineOpen)
-                UpdateLine(true);
+            // The rate the bytes came at is the one the program has set by now.
+            UpdateLine(true);
             const uint32_t before = m_simulator.PortBaud();
             m_simulator.Receive(std::span<const uint8_t>(buffer, static_cast<size_t>(n)), Now());
             Flush();

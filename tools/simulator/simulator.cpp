@@ -227,9 +227,11 @@ void Simulator::Advance(uint64_t now)
         }
     }
     while (m_now >= m_nextStatus) {
-        const uint64_t load = m_busFrames * kBitsPerBusFrame * 100 * 1000 / (kBusBitsPerSecond * kStatusIntervalMs);
+        const uint64_t elapsed = std::max<uint64_t>(m_nextStatus - m_busFramesSince, 1);
+        const uint64_t load = m_busFrames * kBitsPerBusFrame * 100 * 1000 / (kBusBitsPerSecond * elapsed);
         m_busLoad = static_cast<uint8_t>(std::min<uint64_t>(load, 100));
         m_busFrames = 0;
+        m_busFramesSince = m_nextStatus;
         Emit(gateway::FrameKind::Reply, m_gateway.SystemStatus(m_busLoad));
         m_nextStatus += kStatusIntervalMs;
         if (m_nextStatus + kStatusIntervalMs < m_now)

@@ -104,7 +104,8 @@ private:
     bool m_lineUsable = false;
     bool m_startFaultsRun = false;
     uint64_t m_nextStatus = 0;
-    uint64_t m_busFrames = 0;  // since the last status report
+    uint64_t m_busFrames = 0;  // since m_busFramesSince
+    uint64_t m_busFramesSince = 0;
     uint8_t m_busLoad = 0;
 
     uint64_t m_silenceUntil = 0;
