@@ -49,7 +49,7 @@ bool DecodeN2K(std::span<const uint8_t> payload, N2KMsg_s& out)
     const auto data = r.Bytes(out.length);
     if (!r.Done() || out.priority > 7 || out.pgn > kMaxPgn || out.length > kN2KMaxData)
         return false;
-    std::memcpy(out.data, data.data(), data.size());
+    std::copy(data.begin(), data.end(), out.data);
     std::memset(out.data + data.size(), 0, sizeof out.data - data.size());
     NormaliseAddressing(out);
     return true;

@@ -72,7 +72,7 @@ bool ReadText(ByteReader& r, char* field, size_t fieldSize, size_t maxChars)
     const auto bytes = r.Bytes(n);
     if (!r.Ok() || n > maxChars || n >= fieldSize || std::find(bytes.begin(), bytes.end(), 0) != bytes.end())
         return false;
-    std::memcpy(field, bytes.data(), n);
+    std::copy(bytes.begin(), bytes.end(), field);
     return true;
 }
 
@@ -102,9 +102,17 @@ bool ReadCodes(ByteReader& r, uint8_t* codes, size_t capacity, uint32_t& count)
     const auto bytes = r.Bytes(n);
     if (!r.Ok() || n > capacity)
         return false;
-    std::memcpy(codes, bytes.data(), n);
+    std::copy(bytes.begin(), bytes.end(), codes);
     count = n;
     return true;
+}
+
+// A PGN list's entry count, which must fit the record's arrays.
+bool ReadListCount(ByteReader& r, uint32_t& count)
+{
+    const uint8_t n = r.U8();
+    count = n;
+    return n <= ZCOMMS_PGN_LIST_CAPACITY;
 }
 
 // Fills the payload part of the record; false when the reply's payload does not parse.
@@ -152,11 +160,9 @@ bool ReadPayload(const sDecodeHeader& h, std::span<const uint8_t> payload, Decod
     case ZCOMMS_ID_RX_PGN_LIST: {
         Filled<sDecodeRxPGNList> f(out, h);
         auto& rec = f.rec;
-        const uint8_t n = r.U8();
-        if (n > ZCOMMS_PGN_LIST_CAPACITY)
+        if (!ReadListCount(r, rec.count))
             return false;
-        rec.count = n;
-        for (unsigned i = 0; i < n; ++i) {
+        for (unsigned i = 0; i < rec.count; ++i) {
             rec.pgn[i] = r.U32();
             rec.mask[i] = r.U32();
         }
@@ -165,11 +171,9 @@ bool ReadPayload(const sDecodeHeader& h, std::span<const uint8_t> payload, Decod
     case ZCOMMS_ID_TX_PGN_LIST: {
         Filled<sDecodeTxPGNList> f(out, h);
         auto& rec = f.rec;
-        const uint8_t n = r.U8();
-        if (n > ZCOMMS_PGN_LIST_CAPACITY)
+        if (!ReadListCount(r, rec.count))
             return false;
-        rec.count = n;
-        for (unsigned i = 0; i < n; ++i) {
+        for (unsigned i = 0; i < rec.count; ++i) {
             rec.pgn[i] = r.U32();
             rec.word1[i] = r.U32();
             rec.word2[i] = r.U32();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ N2KMsg_s Message(uint32_t pgn, uint8_t source, uint8_t destination, Bytes data)
     m.destination = destination;
     m.timeStamp = 1234;
     m.length = static_cast<uint32_t>(data.size());
-    std::memcpy(m.data, data.data(), data.size());
+    std::copy(data.begin(), data.end(), m.data);
     return m;
 }
 

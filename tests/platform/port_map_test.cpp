@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -117,15 +118,26 @@ TEST_F(PortMap, PortsFolderListsOnlyProperComNames)
 
 TEST_F(PortMap, WithoutTheVariableThePortsFolderIsInTheUsersConfigFolder)
 {
-    const char* home = std::getenv("HOME");
-    const std::string savedHome = home ? home : "";
+    const auto saved = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::pair<bool, std::string>(v != nullptr, v ? v : "");
+    };
+    const auto restore = [](const char* name, const std::pair<bool, std::string>& v) {
+        if (v.first)
+            setenv(name, v.second.c_str(), 1);
+        else
+            unsetenv(name);
+    };
+    const auto home = saved("HOME");
+    const auto xdg = saved("XDG_CONFIG_HOME");
     unsetenv("KEELSIGHT_PORTS_DIR");
     setenv("XDG_CONFIG_HOME", "/home/u/.cfg", 1);
     EXPECT_EQ(platform::PortsFolder(), "/home/u/.cfg/Zelvane/ports");
     unsetenv("XDG_CONFIG_HOME");
     setenv("HOME", "/home/u", 1);
     EXPECT_EQ(platform::PortsFolder(), "/home/u/.config/Zelvane/ports");
-    setenv("HOME", savedHome.c_str(), 1);
+    restore("HOME", home);
+    restore("XDG_CONFIG_HOME", xdg);
 }
 
 }  // namespace

@@ -1,0 +1,133 @@
+// One handle of the library: its port, receive queues, latest reply records, callbacks and log.
+// The program's thread calls in to open, close, send and register; the I/O thread of the open port
+// delivers. Everything shared is guarded by one lock, which is never held while a callback runs.
+#pragma once
+
+#include "gateway_messages.h"
+#include "port_session.h"
+#include "reply_records.h"
+#include "rx_load.h"
+#include "traffic_log.h"
+#include "zcomms_api.h"
+
+#include <boost/circular_buffer.hpp>
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+
+namespace zcomms {
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection();
+    ~Connection();
+
+    int Open(int port, int baud);
+    // 0 also when no port is open. A barrier for the callbacks of this handle.
+    int Close();
+    // Closes and clears every callback; the handle is gone afterwards.
+    void Shutdown();
+
+    int SetN2KCallback(ZCommsRxCallback callback, void* context);
+    int SetN183Callback(ZCommsRxCallback callback, void* context);
+    int SetDecodeCallback(unsigned id, ZCommsDecodeCallback callback, void* context);
+
+    int ReadN2K(N2KMsg_s* out);
+    int ReadN183(N183Msg_s* out);
+    int N2KPending(int* pending);
+    int N183Pending(int* pending);
+    // Copies the latest record of the id; size must be the id's record size.
+    int ReadRecord(unsigned id, void* out, size_t size);
+    int ReadTag(unsigned id, sDecodeTag* out);
+    int ReadArray(unsigned id, sDecodeArray_u8* out, int maxBytes);
+
+    int SelectStream(int stream);
+    int SendCommand(gateway::Command code, std::span<const uint8_t> args = {});
+    int WriteN2K(const N2KMsg_s* msg);
+    int WriteN183(const N183Msg_s* msg);
+
+    int RxLoad(int* load);
+    int EnableLog(const char* name, int flags);
+    int Statistics(ZCommsStatistics_s* out);
+
+    // From the I/O thread. OnBytes returns false once the session is stopping.
+    bool OnBytes(PortSession& session, std::span<const uint8_t> bytes);
+    void OnLineLost(PortSession& session, const std::string& reason);
+    void OnWriteFailed(PortSession& session, const std::string& reason);
+
+private:
+    // One receive stream: its bounded queue and its callback.
+    template <class Msg>
+    struct RxQueue {
+        RxQueue(size_t capacity, const char* streamName) : messages(capacity), name(streamName) {}
+        boost::circular_buffer<Msg> messages;
+        bool overflowing = false;  // since the last read; the log notes each start of an overflow
+        ZCommsRxCallback callback = nullptr;
+        void* context = nullptr;
+        const char* name;
+    };
+    struct DecodeSlot {
+        ZCommsDecodeCallback callback = nullptr;
+        void* context = nullptr;
+        bool stored = false;
+        gateway::DecodedRecord record;
+    };
+
+    class Delivery;
+
+    void OnFrame(PortSession& session, uint8_t kind, std::span<const uint8_t> payload);
+    void OnFrameError(gateway::FrameError error);
+    void Malformed(uint8_t kind, std::span<const uint8_t> payload);
+    template <class Msg>
+    void Enqueue(PortSession& session, RxQueue<Msg>& queue, const Msg& msg, uint64_t& overflow);
+    template <class Msg>
+    int Read(RxQueue<Msg>& queue, Msg* out);
+    template <class Msg>
+    int Pending(const RxQueue<Msg>& queue, int* pending);
+
+    int SendFrame(gateway::FrameKind kind, std::span<const uint8_t> payload);
+    void FoldDecoderCounters(PortSession& session);
+    void EndSession(std::unique_ptr<PortSession> session);
+    std::string StateText() const;
+
+    // Callback delivery from the I/O thread. Begin returns false, and nothing may be called,
+    // when the session is stopping; End must follow every successful Begin. One callback of the
+    // handle at a time, even across a reopen from inside a callback.
+    bool BeginCallback(std::unique_lock<std::mutex>& lock, const PortSession& session);
+    void EndCallback();
+    // With the lock held: waits until a callback running on another thread has returned.
+    void WaitForCallback(std::unique_lock<std::mutex>& lock);
+    template <class Msg>
+    int SetRxCallback(RxQueue<Msg>& queue, ZCommsRxCallback callback, void* context);
+
+    void NotifyPendingRx(PortSession& session);
+    template <class Msg>
+    void NotifyRx(PortSession& session, RxQueue<Msg>& queue);
+    void NotifyReply(PortSession& session, unsigned id);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_callbackDone;
+    bool m_inCallback = false;
+    std::thread::id m_callbackThread;
+    uint64_t m_callbacksDone = 0;
+
+    std::unique_ptr<PortSession> m_session;
+    int m_port = 0;
+    int m_stream = STREAM_N2K;
+
+    RxQueue<N2KMsg_s> m_n2k{ZCOMMS_N2K_QUEUE_CAPACITY, "NMEA 2000"};
+    RxQueue<N183Msg_s> m_n183{ZCOMMS_N183_QUEUE_CAPACITY, "NMEA 0183"};
+    std::array<DecodeSlot, gateway::kReplyKinds> m_replies;
+
+    gateway::RxLoadMeter m_load;
+    ZCommsStatistics_s m_stats{};
+    TrafficLog m_log;
+};
+
+}  // namespace zcomms

@@ -1,0 +1,91 @@
+#include "traffic_log.h"
+
+#include "frame_text.h"
+
+#include <climits>
+#include <cstring>
+#include <ctime>
+
+namespace zcomms {
+
+TrafficLog::~TrafficLog()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+int TrafficLog::Start(const char* name, int flags, const std::string& state)
+{
+    if (!name)
+        return ERR_COMMS_LOG_NAME_NULL;
+    const std::string path = std::string(name) + kExtension;
+    if (path.size() >= PATH_MAX)
+        return ERR_COMMS_LOG_NAME_TOO_LONG;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return ERR_COMMS_LOG_CANNOT_OPEN;
+
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char started[32];
+    std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S", &utc);
+    const char* what = (flags & 3) == 3 ? "received and sent traffic"
+                       : flags & ZCOMMS_LOG_SENT ? "sent traffic"
+                                                 : "received traffic";
+    std::fprintf(file, "Keelsight connection log, started %s UTC, %s\r\n", started, what);
+    std::fprintf(file, "%s\r\n", state.c_str());
+
+    std::lock_guard lock(m_mutex);
+    if (m_file)
+        std::fclose(m_file);
+    m_file = file;
+    m_started = std::chrono::steady_clock::now();
+    m_flags = flags & (ZCOMMS_LOG_RECEIVED | ZCOMMS_LOG_SENT);
+    return 0;
+}
+
+void TrafficLog::Stop(const ZCommsStatistics_s& c)
+{
+    std::lock_guard lock(m_mutex);
+    m_flags = 0;
+    if (!m_file)
+        return;
+    std::fprintf(m_file,
+                 "stopped: %llu bytes and %llu frames received, %llu frames sent; dropped: %llu garbage bytes, "
+                 "%llu bad checksum, %llu truncated, %llu oversized, %llu bad escape, %llu malformed; "
+                 "queue overflow: %llu NMEA 2000, %llu NMEA 0183; %llu write errors\r\n",
+                 static_cast<unsigned long long>(c.bytesReceived), static_cast<unsigned long long>(c.framesReceived),
+                 static_cast<unsigned long long>(c.framesSent), static_cast<unsigned long long>(c.garbageBytes),
+                 static_cast<unsigned long long>(c.badChecksum), static_cast<unsigned long long>(c.truncated),
+                 static_cast<unsigned long long>(c.oversized), static_cast<unsigned long long>(c.badEscape),
+                 static_cast<unsigned long long>(c.malformed), static_cast<unsigned long long>(c.n2kOverflow),
+                 static_cast<unsigned long long>(c.n183Overflow), static_cast<unsigned long long>(c.writeErrors));
+    std::fclose(m_file);
+    m_file = nullptr;
+}
+
+void TrafficLog::Frame(int direction, uint8_t kind, std::span<const uint8_t> payload)
+{
+    if (!Logs(direction))
+        return;
+    WriteLine(direction == ZCOMMS_LOG_SENT ? "TX" : "RX", gateway::DescribeFrame(kind, payload));
+}
+
+void TrafficLog::Note(const std::string& text)
+{
+    if (Active())
+        WriteLine("--", text);
+}
+
+void TrafficLog::WriteLine(const char* tag, const std::string& text)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_file)
+        return;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_started).count();
+    std::fprintf(m_file, "%8lld.%03lld %s %s\r\n", static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000),
+                 tag, text.c_str());
+}
+
+}  // namespace zcomms

@@ -1,0 +1,44 @@
+// The connection log: a readable record of the traffic of one handle, written on request to a
+// file of the caller's choosing plus ".log". Lines end in CRLF. Safe to use from both threads.
+#pragma once
+
+#include "zcomms_api.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <span>
+#include <string>
+
+namespace zcomms {
+
+class TrafficLog {
+public:
+    static constexpr const char* kExtension = ".log";
+
+    ~TrafficLog();
+
+    // Starts a new log (ending any running one). 0, -1149 (null name), -1148 (name too long) or
+    // -1147 (the file cannot be created).
+    int Start(const char* name, int flags, const std::string& state);
+    void Stop(const ZCommsStatistics_s& counters);
+
+    bool Logs(int direction) const { return (m_flags.load(std::memory_order_relaxed) & direction) != 0; }
+    bool Active() const { return m_flags.load(std::memory_order_relaxed) != 0; }
+
+    // direction: ZCOMMS_LOG_RECEIVED or ZCOMMS_LOG_SENT.
+    void Frame(int direction, uint8_t kind, std::span<const uint8_t> payload);
+    void Note(const std::string& text);
+
+private:
+    void WriteLine(const char* tag, const std::string& text);
+
+    std::mutex m_mutex;
+    std::FILE* m_file = nullptr;
+    std::atomic<int> m_flags{0};
+    std::chrono::steady_clock::time_point m_started;
+};
+
+}  // namespace zcomms

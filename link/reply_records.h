@@ -1,0 +1,48 @@
+// The gateway's reply records (zcomms_records.h) as the program reads them: which record each reply
+// id carries, and reads of their lists and texts that never go past the record, whatever the
+// library put there.
+#pragma once
+
+#include "zcomms_records.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+struct ReplyRecordInfo {
+    unsigned id;
+    size_t size;
+    const char* record;
+};
+
+// The 21 reply ids in the order in which a connection registers them, each with its record.
+inline constexpr size_t kReplyRecordCount = 21;
+extern const ReplyRecordInfo kReplyRecords[kReplyRecordCount];
+
+// The row of the id, or nullptr.
+const ReplyRecordInfo* FindReplyRecord(unsigned id);
+
+// Entries of a PGN list reply, at most the 55 its arrays hold.
+inline uint32_t ListEntryCount(const sDecodeRxPGNList& r)
+{
+    return r.count < ZCOMMS_PGN_LIST_CAPACITY ? r.count : ZCOMMS_PGN_LIST_CAPACITY;
+}
+inline uint32_t ListEntryCount(const sDecodeTxPGNList& r)
+{
+    return r.count < ZCOMMS_PGN_LIST_CAPACITY ? r.count : ZCOMMS_PGN_LIST_CAPACITY;
+}
+
+// Data bytes of a byte-array reply, at most the 224 its array holds.
+inline uint32_t ArrayByteCount(const sDecodeArray_u8& r)
+{
+    return r.count < ZCOMMS_ARRAY_DATA_CAPACITY ? r.count : ZCOMMS_ARRAY_DATA_CAPACITY;
+}
+
+// A text field up to its terminator, or to the field's end when it has none.
+template <size_t N>
+std::string FieldText(const char (&field)[N])
+{
+    const void* end = std::memchr(field, '\0', N);
+    return std::string(field, end ? static_cast<const char*>(end) - field : N);
+}

@@ -1,0 +1,97 @@
+// A scripted gateway at the far end of a pseudo-terminal: the library opens the terminal as a
+// numbered port (a COMn link in a temporary ports folder) and the test speaks the gateway protocol
+// on the other side, sending what it likes and reading what the library sent.
+#pragma once
+
+#include "frame_codec.h"
+#include "gateway_messages.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testing_gateway {
+
+using namespace std::chrono_literals;
+
+// Generous: a slow machine or a sanitizer build must never fail on time alone.
+inline constexpr auto kDeadline = 20s;
+
+struct Frame {
+    uint8_t kind;
+    std::vector<uint8_t> payload;
+};
+
+// A ports folder of its own for the test, named by KEELSIGHT_PORTS_DIR while it lives.
+class PortsFolder {
+public:
+    PortsFolder();
+    ~PortsFolder();
+    const std::string& Path() const { return m_path; }
+    void Link(int port, const std::string& target) const;
+
+private:
+    std::string m_path;
+};
+
+class PtyGateway {
+public:
+    // Creates the terminal pair and links it as port `port` in the folder.
+    PtyGateway(const PortsFolder& folder, int port);
+    ~PtyGateway();
+    PtyGateway(const PtyGateway&) = delete;
+    PtyGateway& operator=(const PtyGateway&) = delete;
+
+    const std::string& DevicePath() const { return m_slavePath; }
+
+    void SendBytes(std::span<const uint8_t> bytes);
+    // Gives up, with part of the bytes sent, once stop is set.
+    void SendBytes(std::span<const uint8_t> bytes, const std::atomic<bool>& stop);
+    void SendFrame(gateway::FrameKind kind, std::span<const uint8_t> payload);
+    void SendN2K(const N2KMsg_s& msg);
+    void SendN183(uint32_t timeStamp, const std::string& text);
+    void SendReply(const gateway::ReplyHeader& header, std::span<const uint8_t> payload = {});
+
+    // The next frame the library sent, or nothing by the deadline.
+    std::optional<Frame> NextFrame(std::chrono::milliseconds timeout = kDeadline);
+
+    // The port goes away, as when a USB gateway is pulled out.
+    void Vanish();
+
+private:
+    void Read();
+    void StopReading();
+
+    int m_master = -1;
+    int m_slave = -1;
+    int m_wake[2] = {-1, -1};
+    std::string m_slavePath;
+    std::thread m_reader;
+
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::deque<Frame> m_frames;
+};
+
+// Waits for the condition with the deadline; true when it held in time.
+template <class Condition>
+bool WaitFor(Condition condition, std::chrono::milliseconds timeout = kDeadline)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+}  // namespace testing_gateway

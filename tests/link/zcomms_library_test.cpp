@@ -1,0 +1,813 @@
+// The real communications library, loaded by the program's loader and driven through the wrapper,
+// against a scripted gateway on a pseudo-terminal. Callbacks behave as the program's do: they run
+// on the library's thread and read through the wrapper there.
+#include "dll_load.h"
+#include "pty_gateway.h"
+#include "reply_records.h"
+#include "zcomms_wrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace testing_gateway;
+using Bytes = std::vector<uint8_t>;
+
+constexpr int kPort = 3;
+constexpr uint32_t kDevice = 0x00C0FFEE;
+constexpr uint32_t kModel = 36;
+
+N2KMsg_s Message(uint32_t pgn, uint8_t source, uint8_t destination, const Bytes& data, uint32_t time = 0)
+{
+    N2KMsg_s m;
+    std::memset(&m, 0, sizeof m);
+    m.priority = 2;
+    m.pgn = pgn;
+    m.source = source;
+    m.destination = destination;
+    m.timeStamp = time;
+    m.length = static_cast<uint32_t>(data.size());
+    std::copy(data.begin(), data.end(), m.data);
+    return m;
+}
+
+// What the program's callbacks do: read everything pending through the wrapper, on the library's
+// thread, and keep a copy.
+struct Receiver {
+    CZCommsWrapper* wrapper = nullptr;
+    std::mutex mutex;
+    std::vector<N2KMsg_s> n2k;
+    std::vector<N183Msg_s> n183;
+    std::vector<std::pair<unsigned, Bytes>> replies;
+    std::atomic<int> readErrors{0};
+    std::atomic<int> callbacks{0};
+
+    size_t N2KCount()
+    {
+        std::lock_guard lock(mutex);
+        return n2k.size();
+    }
+    size_t ReplyCount()
+    {
+        std::lock_guard lock(mutex);
+        return replies.size();
+    }
+
+    static void OnN2K(void* context)
+    {
+        auto& r = *static_cast<Receiver*>(context);
+        ++r.callbacks;
+        int pending = 0;
+        do {
+            N2KMsg_s m;
+            if (r.wrapper->N2K_Read(&m) != 0) {
+                ++r.readErrors;
+                return;
+            }
+            {
+                std::lock_guard lock(r.mutex);
+                r.n2k.push_back(m);
+            }
+            r.wrapper->N2K_GetRxQSize(&pending);
+        } while (pending != 0);
+    }
+
+    static void OnN183(void* context)
+    {
+        auto& r = *static_cast<Receiver*>(context);
+        int pending = 0;
+        do {
+            N183Msg_s m;
+            if (r.wrapper->N183_Read(&m) != 0) {
+                ++r.readErrors;
+                return;
+            }
+            {
+                std::lock_guard lock(r.mutex);
+                r.n183.push_back(m);
+            }
+            r.wrapper->N183_GetRxQSize(&pending);
+        } while (pending != 0);
+    }
+
+    static void OnReply(void* context, unsigned id, int status)
+    {
+        auto& r = *static_cast<Receiver*>(context);
+        if (status != 0)
+            return;
+        const ReplyRecordInfo* info = FindReplyRecord(id);
+        Bytes record(info ? info->size : 0);
+        int result = -1;
+        CZCommsWrapper& w = *r.wrapper;
+        switch (id) {
+        case ZCOMMS_ID_OPERATING_MODE: result = w.Decode_GetOperatingMode(reinterpret_cast<sDecodeOperatingMode*>(record.data())); break;
+        case ZCOMMS_ID_SYSTEM_STATUS: result = w.Decode_GetSystemStatus(reinterpret_cast<sDecodeSystemStatus*>(record.data())); break;
+        case ZCOMMS_ID_RX_PGN_LIST: result = w.Decode_GetRxPGNList(reinterpret_cast<sDecodeRxPGNList*>(record.data())); break;
+        case ZCOMMS_ID_CAN_INFO_FIELD2: result = w.Decode_GetCanInfoField2(reinterpret_cast<sDecodeCanInfoField*>(record.data())); break;
+        case ZCOMMS_ID_ACTIVATE_PGN_LISTS: result = w.Decode_GetTag(reinterpret_cast<sDecodeTag*>(record.data()), id); break;
+        case ZCOMMS_ID_PORT_P_CODES:
+        case ZCOMMS_ID_NEGATIVE_ACKNOWLEDGE:
+            result = w.Decode_GetTagAndData(reinterpret_cast<sDecodeArray_u8*>(record.data()), id, 223);
+            break;
+        }
+        if (result != 0) {
+            ++r.readErrors;
+            return;
+        }
+        std::lock_guard lock(r.mutex);
+        r.replies.emplace_back(id, std::move(record));
+    }
+
+    void Register(CZCommsWrapper& w)
+    {
+        wrapper = &w;
+        ASSERT_EQ(w.N2K_SetRxCallback(OnN2K, this), 0);
+        ASSERT_EQ(w.N183_SetRxCallback(OnN183, this), 0);
+        for (const auto& row : kReplyRecords)
+            ASSERT_EQ(w.Decode_SetCallback(row.id, OnReply, this), 0);
+    }
+};
+
+uint32_t U32(const Bytes& b, size_t offset)
+{
+    uint32_t v;
+    std::memcpy(&v, b.data() + offset, 4);
+    return v;
+}
+
+class Library : public ::testing::Test {
+protected:
+    Library() : gateway(folder, kPort) { CZCommsWrapper::s_serialPortsEnumerated = true; }
+
+    std::unique_ptr<CZCommsWrapper> OpenWrapper(int baud = 115200)
+    {
+        auto w = std::make_unique<CZCommsWrapper>(&dll);
+        w->SetPort(kPort);
+        w->SetBaud(baud);
+        EXPECT_EQ(w->Open(), 0);
+        return w;
+    }
+
+    ZCommsStatistics_s Statistics(const CZCommsWrapper& w)
+    {
+        const auto get = reinterpret_cast<ZCommsGetStatistics_fn>(dlsym(dll.Module(), "ZCommsGetStatistics"));
+        ZCommsStatistics_s s{};
+        EXPECT_NE(get, nullptr);
+        if (get) {
+            EXPECT_EQ(get(w.Handle(), &s), 0);
+        }
+        return s;
+    }
+
+    // Sends a marker command and expects it to be the next frame the gateway sees: whatever was
+    // refused before it never went out.
+    void ExpectNothingSentBefore(CZCommsWrapper& w)
+    {
+        ASSERT_EQ(w.Command_GetCanConfig(), 0);
+        const auto f = gateway.NextFrame();
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->payload, (Bytes{0, 0x41}));
+    }
+
+    CDllLoadZComms dll;
+    PortsFolder folder;
+    PtyGateway gateway;
+};
+
+TEST_F(Library, LoaderFindsTheLibraryAndLeavesTheEntryPointsItLacksEmpty)
+{
+    ASSERT_EQ(dll.State(), 0);
+    EXPECT_NE(dll.ZCommsExportTable[ZCOMMS_INDEX_ZCommsOpen], nullptr);
+    EXPECT_NE(dll.ZCommsExportTable[ZCOMMS_INDEX_ZCommsN2K_SetRxCallback], nullptr);
+    EXPECT_EQ(dll.ZCommsExportTable[ZCOMMS_INDEX_ZCommsCommand_Reboot], nullptr);
+    CZCommsWrapper w(&dll);
+    EXPECT_EQ(w.LastResult(), 0);
+    EXPECT_GT(w.Handle(), 0);
+    EXPECT_EQ(w.Command_Reboot(), ERR_DLL_NOT_LOADED);
+    EXPECT_STREQ(w.Decode_GetModelIDName(36, 0), "");
+    EXPECT_EQ(w.Command_SetStream(STREAM_N2K), 0);
+}
+
+TEST_F(Library, OpensThePortAndClosesIt)
+{
+    auto w = OpenWrapper();
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_EQ(w->Close(), 0);
+    EXPECT_FALSE(w->IsOpen());
+}
+
+TEST_F(Library, CloseOfAPortThatIsNotOpenReturnsZero)
+{
+    CZCommsWrapper w(&dll);
+    EXPECT_EQ(w.Close(), 0);
+    w.SetPort(0);
+    EXPECT_EQ(w.Open(), 0);
+}
+
+TEST_F(Library, SecondOpenerInThisProcessGetsBusyUntilTheFirstCloses)
+{
+    auto first = OpenWrapper();
+    CZCommsWrapper second(&dll);
+    second.SetPort(kPort);
+    EXPECT_EQ(second.Open(), ERR_COMMS_PORT_CANNOT_OPEN);
+    EXPECT_FALSE(second.IsOpen());
+    first->Close();
+    EXPECT_EQ(second.Open(), 0);
+}
+
+TEST_F(Library, SecondOpenerInAnotherProcessGetsBusy)
+{
+    auto first = OpenWrapper();
+    const auto create = dll.Entry<ZCommsCreate_fn>(ZCOMMS_INDEX_ZCommsCreate);
+    const auto open = dll.Entry<ZCommsOpen_fn>(ZCOMMS_INDEX_ZCommsOpen);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int handle = 0;
+        create(&handle);
+        _exit(open(handle, kPort, 115200) == ERR_COMMS_PORT_CANNOT_OPEN ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process could open the port";
+}
+
+TEST_F(Library, PortWithoutADeviceDoesNotExist)
+{
+    CZCommsWrapper w(&dll);
+    w.SetPort(9);
+    EXPECT_EQ(w.Open(), ERR_COMMS_PORT_NOT_EXIST);
+    folder.Link(10, "/dev/keelsight-no-such-device");
+    w.SetPort(10);
+    EXPECT_EQ(w.Open(), ERR_COMMS_PORT_NOT_EXIST);
+    std::ofstream(folder.Path() + "/plain-file") << "not a line";
+    folder.Link(11, folder.Path() + "/plain-file");
+    w.SetPort(11);
+    EXPECT_EQ(w.Open(), ERR_COMMS_PORT_NOT_EXIST);
+    EXPECT_FALSE(w.IsOpen());
+}
+
+TEST_F(Library, PortNumberOrBaudRateOutOfRangeIsRefused)
+{
+    CZCommsWrapper w(&dll);
+    w.SetPort(256);
+    EXPECT_EQ(w.Open(), ERR_COMMS_PORT_OUT_OF_RANGE);
+    w.SetPort(kPort);
+    w.SetBaud(12345);
+    EXPECT_EQ(w.Open(), ERR_COMMS_BAUD_INVALID);
+}
+
+TEST_F(Library, CommandGoesOutOnTheSelectedStreamAndItsReplyIsReadInTheCallback)
+{
+    auto w = OpenWrapper();
+    Receiver r;
+    r.Register(*w);
+    ASSERT_EQ(w->Command_SetStream(STREAM_N183), 0);
+    ASSERT_EQ(w->Command_SetOperatingMode(OPERATING_MODE_TRANSFER_RECEIVE_ALL), 0);
+    const auto command = gateway.NextFrame();
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->kind, 0x10);
+    EXPECT_EQ(command->payload, (Bytes{1, 0x02, 2, 0}));
+
+    gateway.SendReply({0xA011, 1, 0, kDevice, kModel}, gateway::reply::OperatingMode(35, 2));
+    ASSERT_TRUE(WaitFor([&] { return r.ReplyCount() == 1; }));
+    std::lock_guard lock(r.mutex);
+    const auto& [id, record] = r.replies[0];
+    EXPECT_EQ(id, 0xA011u);
+    ASSERT_EQ(record.size(), 36u);
+    EXPECT_EQ(U32(record, 8), 0u);
+    EXPECT_EQ(U32(record, 12), kDevice);
+    EXPECT_EQ(U32(record, 16), kModel);
+    EXPECT_EQ(U32(record, 24), 1u);
+    EXPECT_EQ(U32(record, 28), 35u);
+    EXPECT_EQ(U32(record, 32), 2u);
+    EXPECT_EQ(r.readErrors, 0);
+}
+
+TEST_F(Library, RefusedCommandArrivesAsStatusZeroWithTheErrorInTheHeader)
+{
+    auto w = OpenWrapper();
+    Receiver r;
+    r.Register(*w);
+    unsigned char pcode[16];
+    std::memset(pcode, 0xFF, sizeof pcode);
+    pcode[1] = 2;
+    ASSERT_EQ(w->Command_SetPortPCodes(2, pcode), 0);
+    const auto command = gateway.NextFrame();
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->payload, (Bytes{0, 0x35, 2, 0xFF, 2}));
+
+    gateway.SendReply({0xA013, 0, -1159, kDevice, kModel});
+    ASSERT_TRUE(WaitFor([&] { return r.ReplyCount() == 1; }));
+    std::lock_guard lock(r.mutex);
+    EXPECT_EQ(r.replies[0].first, 0xA013u);
+    EXPECT_EQ(static_cast<int32_t>(U32(r.replies[0].second, 8)), -1159);
+    EXPECT_EQ(U32(r.replies[0].second, 32), 0u);
+}
+
+TEST_F(Library, ReplyRecordsOfEveryShapeReachTheCallback)
+{
+    auto w = OpenWrapper();
+    Receiver r;
+    r.Register(*w);
+    const gateway::reply::RxEntry list[] = {{127250, 1}, {129025, 3}};
+    gateway.SendReply({0xA048, 0, 0, kDevice, kModel}, gateway::reply::RxPGNList(list));
+    gateway.SendReply({0xA044, 0, 0, kDevice, kModel}, gateway::reply::CanInfoText("Engine room"));
+    gateway.SendReply({0xA04B, 0, 0, kDevice, kModel});
+    gateway.SendReply({0xA0F2, 0, 0, kDevice, kModel}, gateway::reply::SystemStatus(37));
+    ASSERT_TRUE(WaitFor([&] { return r.ReplyCount() == 4; }));
+    std::lock_guard lock(r.mutex);
+    EXPECT_EQ(r.replies[0].first, 0xA048u);
+    EXPECT_EQ(U32(r.replies[0].second, 32), 2u);
+    EXPECT_EQ(U32(r.replies[0].second, 40), 129025u);
+    EXPECT_EQ(U32(r.replies[0].second, 260), 3u);
+    EXPECT_EQ(r.replies[1].first, 0xA044u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(r.replies[1].second.data() + 34), "Engine room");
+    EXPECT_EQ(r.replies[2].first, 0xA04Bu);
+    EXPECT_EQ(r.replies[3].first, 0xA0F2u);
+    EXPECT_EQ(r.replies[3].second[36], 37);
+}
+
+TEST_F(Library, ReplyReadersRefuseWhatTheyHaveNotGot)
+{
+    auto w = OpenWrapper();
+    sDecodeOperatingMode mode;
+    EXPECT_EQ(w->Decode_GetOperatingMode(&mode), ERR_COMMS_MESSAGE_UNINITIALISED);
+    sDecodeTag tag;
+    EXPECT_EQ(w->Decode_GetTag(&tag, 0xA011), ERR_COMMS_UNEXPECTED_DATA_TYPE);
+    EXPECT_EQ(w->Decode_GetTag(&tag, 0xA0F1), ERR_COMMS_DECODE_NO_DEFINITION);
+    EXPECT_EQ(w->Decode_SetCallback(0xA0F1, Receiver::OnReply, nullptr), ERR_COMMS_DECODE_NO_DEFINITION);
+    N2KMsg_s msg;
+    EXPECT_EQ(w->N2K_Read(&msg), ERR_COMMS_BUFFER_UNDERFLOW);
+}
+
+TEST_F(Library, CommandsWithBadArgumentsAreRefusedAndNothingIsSent)
+{
+    auto w = OpenWrapper();
+    EXPECT_EQ(w->Command_SetStream(static_cast<stream_t>(2)), ERR_COMMS_STREAM_INVALID);
+    EXPECT_EQ(w->Command_SetDefaultPGNEnableList(static_cast<PGNEnableList_e>(2)), ERR_COMMS_DATA_OUT_OF_RANGE);
+    EXPECT_EQ(w->Command_SetCanInfoField1(std::string(72, 'x').c_str()), ERR_COMMS_DATA_OUT_OF_RANGE);
+    EXPECT_EQ(w->Command_SetCanInfoField2(nullptr), ERR_COMMS_DATA_OUT_OF_RANGE);
+    EXPECT_EQ(w->Command_SetPortBaudCodes(0, nullptr), ERR_COMMS_DATA_OUT_OF_RANGE);
+    EXPECT_EQ(w->Command_SetCanConfig(35, 16, 0), ERR_COMMS_DATA_OUT_OF_RANGE);
+    EXPECT_EQ(w->Command_SetRxPGNEx(0x40000, PGN_ENABLE, 1), ERR_COMMS_DATA_OUT_OF_RANGE);
+    N2KMsg_s tooLong = Message(126996, 255, 255, {});
+    tooLong.length = 224;
+    EXPECT_EQ(w->N2K_Write(&tooLong), ERR_COMMS_DATA_OUT_OF_RANGE);
+    ExpectNothingSentBefore(*w);
+}
+
+TEST_F(Library, CommandsAndWritesWhileThePortIsClosedAreRefused)
+{
+    CZCommsWrapper w(&dll);
+    EXPECT_EQ(w.Command_SetStream(STREAM_N2K), 0);
+    EXPECT_EQ(w.Command_GetOperatingMode(), ERR_COMMS_PORT_CLOSED);
+    const N2KMsg_s m = Message(59904, 255, 35, {0x00, 0xEE, 0x00});
+    EXPECT_EQ(w.N2K_Write(&m), ERR_COMMS_PORT_CLOSED);
+    int load = -1;
+    EXPECT_EQ(w.GetRxLoading(&load), 0);
+    EXPECT_EQ(load, 0);
+}
+
+TEST_F(Library, NmeaTwoThousandArrivesInOrderNormalisedAndWhole)
+{
+    auto w = OpenWrapper();
+    Receiver r;
+    r.Register(*w);
+    Bytes product(134);
+    for (size_t i = 0; i < product.size(); ++i)
+        product[i] = static_cast<uint8_t>(i);
+    gateway.SendN2K(Message(127250, 35, 255, {0xFF, 0x00, 0x00, 0xFF, 0x7F, 0xFF, 0x7F, 0xFD}, 1000));
+    gateway.SendN2K(Message(59904 + 12, 35, 255, {0x00, 0xEE, 0x00}, 1010));
+    gateway.SendN2K(Message(126996, 12, 255, product, 1020));
+    ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 3; }));
+    std::lock_guard lock(r.mutex);
+    EXPECT_EQ(r.n2k[0].pgn, 127250u);
+    EXPECT_EQ(r.n2k[0].timeStamp, 1000u);
+    EXPECT_EQ(r.n2k[0].destination, 255);
+    EXPECT_EQ(r.n2k[1].pgn, 59904u);
+    EXPECT_EQ(r.n2k[1].destination, 12);
+    EXPECT_EQ(r.n2k[2].length, 134u);
+    EXPECT_EQ(0, std::memcmp(r.n2k[2].data, product.data(), product.size()));
+    EXPECT_EQ(r.n2k[2].data[134], 0);
+    EXPECT_EQ(r.readErrors, 0) << "a receive callback came with an empty queue";
+}
+
+TEST_F(Library, NmeaTwoThousandSentGoesOutAsTheDocumentedPayload)
+{
+    auto w = OpenWrapper();
+    N2KMsg_s request = Message(59904, 255, 35, {0x00, 0xEE, 0x00});
+    request.priority = 7;
+    ASSERT_EQ(w->N2K_Write(&request), 0);
+    const auto f = gateway.NextFrame();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->kind, 0x02);
+    // docs/gateway-protocol.md, section 8: the ISO request to address 35 from source 255.
+    EXPECT_EQ(f->payload, (Bytes{0x07, 0x00, 0xEA, 0x00, 0x00, 0xFF, 0x23, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00,
+                                 0xEE, 0x00}));
+}
+
+TEST_F(Library, NmeaZeroOneEightThreeBothWays)
+{
+    auto w = OpenWrapper(4800);
+    Receiver r;
+    r.Register(*w);
+    gateway.SendN183(250, "$SDDBT,12.3,f,3.75,M,2.05,F*30\r\n");
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard lock(r.mutex);
+        return r.n183.size() == 1;
+    }));
+    {
+        std::lock_guard lock(r.mutex);
+        EXPECT_STREQ(r.n183[0].text, "$SDDBT,12.3,f,3.75,M,2.05,F*30");
+        EXPECT_EQ(r.n183[0].length, 30u);
+        EXPECT_EQ(r.n183[0].timeStamp, 250u);
+    }
+    N183Msg_s out{};
+    const std::string text = "$IIHDG,238.5,,,,*56";
+    std::memcpy(out.text, text.data(), text.size());
+    out.length = static_cast<uint32_t>(text.size());
+    ASSERT_EQ(w->N183_Write(&out), 0);
+    const auto f = gateway.NextFrame();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->kind, 0x04);
+    EXPECT_EQ(std::string(f->payload.begin() + 4, f->payload.end()), text);
+}
+
+TEST_F(Library, GarbageAndBadFramesAreDroppedCountedAndTheNextFrameArrives)
+{
+    auto w = OpenWrapper();
+    Receiver r;
+    r.Register(*w);
+    const N2KMsg_s good = Message(127250, 35, 255, {1, 2, 3, 4, 5, 6, 7, 8});
+    std::vector<uint8_t> payload;
+    gateway::EncodeN2K(good, payload);
+    Bytes badChecksum = gateway::EncodeFrame(0x01, payload);
+    badChecksum[badChecksum.size() - 2] ^= 0x01;
+    Bytes truncated = gateway::EncodeFrame(0x01, payload);
+    truncated.erase(truncated.begin() + 10, truncated.begin() + 14);
+    Bytes oversized = {0x7E, 0x01, 0x00, 0x08};
+    oversized.insert(oversized.end(), 3000, 0x55);
+    oversized.push_back(0x7E);
+    const Bytes unknownKind = gateway::EncodeFrame(0x55, payload);
+    const Bytes wrongDirection = gateway::EncodeFrame(0x10, Bytes{0, 1});
+
+    gateway.SendBytes(Bytes{0x01, 0x02, 0x03});
+    gateway.SendBytes(badChecksum);
+    gateway.SendBytes(truncated);
+    gateway.SendBytes(oversized);
+    gateway.SendBytes(unknownKind);
+    gateway.SendBytes(wrongDirection);
+    gateway.SendN2K(good);
+    ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 1; }));
+    const ZCommsStatistics_s s = Statistics(*w);
+    // The three loose bytes, and the 3000 skipped once the oversized frame's length field was read.
+    EXPECT_EQ(s.garbageBytes, 3u + 3000u);
+    EXPECT_EQ(s.badChecksum, 1u);
+    EXPECT_EQ(s.truncated, 1u);
+    EXPECT_EQ(s.oversized, 1u);
+    EXPECT_EQ(s.malformed, 2u);
+    EXPECT_EQ(s.framesReceived, 3u);  // the two malformed ones passed the frame checks
+    std::lock_guard lock(r.mutex);
+    EXPECT_EQ(r.n2k[0].pgn, 127250u);
+}
+
+TEST_F(Library, FullQueueDropsTheOldestAndCountsIt)
+{
+    auto w = OpenWrapper(921600);
+    constexpr uint32_t kSent = ZCOMMS_N2K_QUEUE_CAPACITY + 100;
+    Bytes stream;
+    for (uint32_t i = 0; i < kSent; ++i) {
+        std::vector<uint8_t> payload;
+        gateway::EncodeN2K(Message(127250, 35, 255, {1, 2, 3, 4, 5, 6, 7, 8}, i), payload);
+        gateway::AppendFrame(stream, 0x01, payload);
+    }
+    gateway.SendBytes(stream);
+    ASSERT_TRUE(WaitFor([&] { return Statistics(*w).framesReceived == kSent; }));
+    int pending = 0;
+    ASSERT_EQ(w->N2K_GetRxQSize(&pending), 0);
+    EXPECT_EQ(pending, ZCOMMS_N2K_QUEUE_CAPACITY);
+    EXPECT_EQ(Statistics(*w).n2kOverflow, 100u);
+    N2KMsg_s first;
+    ASSERT_EQ(w->N2K_Read(&first), 0);
+    EXPECT_EQ(first.timeStamp, 100u);
+}
+
+// A gateway that sends without pause until told to stop.
+class Flood {
+public:
+    explicit Flood(PtyGateway& gateway)
+        : m_thread([this, &gateway] {
+              std::vector<uint8_t> payload;
+              gateway::EncodeN2K(Message(127250, 35, 255, {1, 2, 3, 4, 5, 6, 7, 8}), payload);
+              Bytes burst;
+              for (int i = 0; i < 50; ++i)
+                  gateway::AppendFrame(burst, 0x01, payload);
+              while (!m_stop)
+                  gateway.SendBytes(burst, m_stop);
+          })
+    {
+    }
+    ~Flood()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// Counts callbacks and any that start after the barrier was passed.
+struct BarrierWatch {
+    CZCommsWrapper* wrapper = nullptr;
+    std::atomic<int> calls{0};
+    std::atomic<int> running{0};
+    std::atomic<bool> passed{false};
+    std::atomic<int> lateCalls{0};
+
+    static void OnN2K(void* context)
+    {
+        auto& b = *static_cast<BarrierWatch*>(context);
+        ++b.running;
+        if (b.passed)
+            ++b.lateCalls;
+        ++b.calls;
+        N2KMsg_s m;
+        int pending = 0;
+        do {
+            if (b.wrapper->N2K_Read(&m) != 0)
+                break;
+            b.wrapper->N2K_GetRxQSize(&pending);
+        } while (pending);
+        --b.running;
+    }
+};
+
+TEST_F(Library, NoCallbackRunsAfterClearingCloseOrDestroyReturnUnderLoad)
+{
+    Flood flood(gateway);
+    for (int round = 0; round < 3; ++round) {
+        for (int barrier = 0; barrier < 3; ++barrier) {
+            auto w = OpenWrapper(921600);
+            BarrierWatch b;
+            b.wrapper = w.get();
+            ASSERT_EQ(w->N2K_SetRxCallback(BarrierWatch::OnN2K, &b), 0);
+            ASSERT_TRUE(WaitFor([&] { return b.calls > 2; }));
+            switch (barrier) {
+            case 0: w->N2K_ClearRxCallback(); break;
+            case 1: w->Close(); break;
+            case 2: w.reset(); break;
+            }
+            b.passed = true;
+            EXPECT_EQ(b.running, 0) << "barrier " << barrier << " returned while a callback ran";
+            const int callsAtBarrier = b.calls;
+            // With the port still open, let a few hundred more frames through before looking again.
+            if (barrier == 0) {
+                const uint64_t framesAtBarrier = Statistics(*w).framesReceived;
+                ASSERT_TRUE(WaitFor([&] { return Statistics(*w).framesReceived > framesAtBarrier + 300; }));
+            }
+            EXPECT_EQ(b.lateCalls, 0) << "barrier " << barrier;
+            EXPECT_EQ(b.calls, callsAtBarrier);
+        }
+    }
+}
+
+TEST_F(Library, ClearingFromAnotherThreadWaitsForTheRunningCallback)
+{
+    auto w = OpenWrapper();
+    struct Blocker {
+        std::mutex m;
+        std::condition_variable cv;
+        bool entered = false;
+        bool release = false;
+        std::atomic<bool> clearReturned{false};
+        bool clearReturnedInside = true;
+    } blocker;
+    ASSERT_EQ(w->N2K_SetRxCallback(
+                  [](void* context) {
+                      auto& b = *static_cast<Blocker*>(context);
+                      std::unique_lock lock(b.m);
+                      b.entered = true;
+                      b.cv.notify_all();
+                      b.cv.wait(lock, [&] { return b.release; });
+                      b.clearReturnedInside = b.clearReturned;
+                  },
+                  &blocker),
+              0);
+    gateway.SendN2K(Message(127250, 35, 255, {1}));
+    {
+        std::unique_lock lock(blocker.m);
+        ASSERT_TRUE(blocker.cv.wait_for(lock, kDeadline, [&] { return blocker.entered; }));
+    }
+    std::thread clearer([&] {
+        w->N2K_ClearRxCallback();
+        blocker.clearReturned = true;
+    });
+    // The clear must still be waiting a while later; then the callback is let go.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(blocker.clearReturned);
+    {
+        std::lock_guard lock(blocker.m);
+        blocker.release = true;
+        blocker.cv.notify_all();
+    }
+    clearer.join();
+    EXPECT_TRUE(blocker.clearReturned);
+    EXPECT_FALSE(blocker.clearReturnedInside);
+}
+
+TEST_F(Library, CallbackMayClearCloseOrDestroyItsOwnHandleWithoutDeadlock)
+{
+    for (int what = 0; what < 3; ++what) {
+        auto w = OpenWrapper();
+        struct Inside {
+            CZCommsWrapper* wrapper;
+            const CDllLoadZComms* dll;
+            int what;
+            std::atomic<int> calls{0};
+            std::atomic<bool> done{false};
+        } inside{w.get(), &dll, what};
+        ASSERT_EQ(w->N2K_SetRxCallback(
+                      [](void* context) {
+                          auto& in = *static_cast<Inside*>(context);
+                          if (++in.calls > 1)
+                              return;
+                          if (in.what == 0)
+                              in.wrapper->N2K_ClearRxCallback();
+                          else if (in.what == 1)
+                              in.wrapper->Close();
+                          else
+                              in.dll->Entry<ZCommsDestroy_fn>(ZCOMMS_INDEX_ZCommsDestroy)(in.wrapper->Handle());
+                          in.done = true;
+                      },
+                      &inside),
+                  0);
+        gateway.SendN2K(Message(127250, 35, 255, {1}));
+        ASSERT_TRUE(WaitFor([&] { return inside.done.load(); })) << "case " << what;
+        for (int i = 0; i < 20; ++i)
+            gateway.SendN2K(Message(127250, 35, 255, {2}));
+        // A marker reply proves the line is still read (or closed) after the frames above.
+        if (what == 0) {
+            Receiver r;
+            r.wrapper = w.get();
+            ASSERT_EQ(w->Decode_SetCallback(0xA0F2, Receiver::OnReply, &r), 0);
+            gateway.SendReply({0xA0F2, 0, 0, kDevice, kModel}, gateway::reply::SystemStatus(1));
+            ASSERT_TRUE(WaitFor([&] { return r.ReplyCount() == 1; }));
+            w->Decode_SetCallback(0xA0F2, nullptr, nullptr);
+        }
+        EXPECT_EQ(inside.calls, 1) << "case " << what;
+        w.reset();
+    }
+}
+
+TEST_F(Library, CallbackMayReopenItsOwnPort)
+{
+    auto w = OpenWrapper();
+    struct Reopen {
+        CZCommsWrapper* wrapper;
+        std::atomic<int> calls{0};
+        std::atomic<int> reopened{1};
+    } reopen{w.get()};
+    ASSERT_EQ(w->N2K_SetRxCallback(
+                  [](void* context) {
+                      auto& r = *static_cast<Reopen*>(context);
+                      N2KMsg_s m;
+                      while (r.wrapper->N2K_Read(&m) == 0) {
+                      }
+                      if (r.calls == 0)
+                          r.reopened = r.wrapper->Open();
+                      ++r.calls;
+                  },
+                  &reopen),
+              0);
+    gateway.SendN2K(Message(127250, 35, 255, {1}));
+    ASSERT_TRUE(WaitFor([&] { return reopen.calls == 1; }));
+    EXPECT_EQ(reopen.reopened, 0) << "the port was still held by the session being closed";
+    gateway.SendN2K(Message(127250, 35, 255, {2}));
+    EXPECT_TRUE(WaitFor([&] { return reopen.calls == 2; }));
+    EXPECT_TRUE(w->IsOpen());
+}
+
+TEST_F(Library, PortThatVanishesMidStreamEndsReadingWithoutCrashOrHang)
+{
+    auto w = OpenWrapper();
+    Receiver r;
+    r.Register(*w);
+    gateway.SendN2K(Message(127250, 35, 255, {1, 2, 3}));
+    ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 1; }));
+    const Bytes half = gateway::EncodeFrame(0x01, Bytes(20, 0x11));
+    const uint64_t before = Statistics(*w).bytesReceived;
+    gateway.SendBytes({half.data(), half.size() / 2});
+    ASSERT_TRUE(WaitFor([&] { return Statistics(*w).bytesReceived == before + half.size() / 2; }));
+    gateway.Vanish();
+    ASSERT_TRUE(WaitFor([&] { return Statistics(*w).truncated == 1; })) << "the half frame was not dropped";
+    EXPECT_EQ(w->Command_GetOperatingMode(), ERR_COMMS_WRITE_FAILED);
+    EXPECT_EQ(w->Close(), 0);
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_LT(w->Open(), 0);
+    EXPECT_EQ(r.N2KCount(), 1u);
+    EXPECT_EQ(r.readErrors, 0);
+}
+
+TEST_F(Library, ReceiveLoadIsTheShareOfTheLinesCapacityInThousandthsOfAPercent)
+{
+    auto w = OpenWrapper(115200);
+    const auto start = std::chrono::steady_clock::now();
+    gateway.SendBytes(Bytes(1152, 0x00));  // a tenth of what 115200 baud carries in a second
+    ASSERT_TRUE(WaitFor([&] { return Statistics(*w).bytesReceived == 1152; }));
+    int load = -1;
+    ASSERT_EQ(w->GetRxLoading(&load), 0);
+    if (std::chrono::steady_clock::now() - start > 900ms)
+        GTEST_SKIP() << "too slow to measure within the load's one-second window";
+    EXPECT_EQ(load, 10'000);
+}
+
+TEST_F(Library, ConnectionLogRecordsTrafficBothWaysInReadableLines)
+{
+    auto w = OpenWrapper();
+    Receiver r;
+    r.Register(*w);
+    const std::string base = folder.Path() + "/COM3 gateway";
+    w->SetLogFileName(base.c_str(), false);
+    ASSERT_EQ(w->ToggleLogging(), 0);
+    gateway.SendN2K(Message(127250, 35, 255, {0xFF, 0x00, 0x00, 0xFF, 0x7F, 0xFF, 0x7F, 0xFD}, 1000));
+    ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 1; }));
+    w->Command_SetStream(STREAM_N2K);
+    w->Command_GetOperatingMode();
+    ASSERT_TRUE(gateway.NextFrame());
+    gateway.SendBytes(Bytes{0x7E, 0x10, 0x02, 0x00, 0x00, 0x03, 0x1F, 0xE8, 0x7E});
+    gateway.SendReply({0xA0F2, 0, 0, kDevice, kModel}, gateway::reply::SystemStatus(5));
+    ASSERT_TRUE(WaitFor([&] { return r.ReplyCount() == 1; }));
+    ASSERT_EQ(w->ToggleLogging(), 0);
+    EXPECT_FALSE(w->IsLogging());
+
+    std::ifstream in(base + ".log", std::ios::binary);
+    ASSERT_TRUE(in) << "no log at " << base << ".log";
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string log = text.str();
+    EXPECT_NE(log.find("RX N2K pri 2 pgn 127250 src 35 dst 255 time 1000 len 8: FF 00 00 FF 7F FF 7F FD\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("TX CMD stream 0 GetOperatingMode\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("DROP frame with a bad checksum\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("RX REPLY 0xA0F2 stream 0 error 0 device 0x00C0FFEE model 36: 05\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("stopped: "), std::string::npos) << log;
+    EXPECT_EQ(log.find("\n"), log.find("\r\n") + 1) << "lines end in CRLF";
+}
+
+TEST_F(Library, LogThatCannotBeCreatedIsRefusedAndLoggingStaysOff)
+{
+    auto w = OpenWrapper();
+    w->SetLogFileName((folder.Path() + "/no-such-folder/log").c_str(), false);
+    EXPECT_EQ(w->ToggleLogging(), ERR_COMMS_LOG_CANNOT_OPEN);
+    EXPECT_FALSE(w->IsLogging());
+}
+
+TEST_F(Library, LoaderAtExitEndsEveryHandleOfTheLibrary)
+{
+    auto w = OpenWrapper();
+    { CDllLoadZComms another; }  // the same library; its exit routine calls ZCommsDestroyAll
+    EXPECT_EQ(w->Command_GetOperatingMode(), ERR_COMMS_INVALID_HANDLE);
+    EXPECT_EQ(w->Close(), ERR_COMMS_INVALID_HANDLE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProcessLoader, IsLoadedOnceAndServesEveryWrapperByDefault)
+{
+    CDllLoadZComms& first = LoadZCommsLibrary();
+    EXPECT_EQ(&LoadZCommsLibrary(), &first);
+    EXPECT_EQ(g_ZCommsDll, &first);
+    EXPECT_EQ(first.State(), 0);
+    CZCommsWrapper w;
+    EXPECT_EQ(w.LastResult(), 0);
+    EXPECT_EQ(w.Close(), 0);
+}
+
+TEST(ProcessLoader, LibraryIsLookedForNextToTheExecutableFirst)
+{
+    const std::vector<std::string> folders = LibraryFolders();
+    ASSERT_FALSE(folders.empty());
+    EXPECT_EQ(folders.front(), ExecutableFolder());
+}
+
+}  // namespace
