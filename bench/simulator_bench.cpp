@@ -5,14 +5,24 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace {
 
-void BM_SimulatorOrdinarySecond(benchmark::State& state)
+// A gateway in mode 2, where all traffic comes through, with the line up.
+std::unique_ptr<sim::Simulator> ReceiveAllGateway()
 {
     sim::SimulatorOptions options;
     options.gateway.mode = 2;
-    sim::Simulator simulator(options);
-    simulator.SetLine(true, simulator.PortBaud(), 0);
+    auto simulator = std::make_unique<sim::Simulator>(options);
+    simulator->SetLine(true, simulator->PortBaud(), 0);
+    return simulator;
+}
+
+void BM_SimulatorOrdinarySecond(benchmark::State& state)
+{
+    const auto gateway = ReceiveAllGateway();
+    sim::Simulator& simulator = *gateway;
     uint64_t now = 0;
     size_t bytes = 0;
     for (auto _ : state) {
@@ -30,10 +40,8 @@ BENCHMARK(BM_SimulatorOrdinarySecond)->Unit(benchmark::kMillisecond);
 
 void BM_SimulatorBurstTenTimesFullBus(benchmark::State& state)
 {
-    sim::SimulatorOptions options;
-    options.gateway.mode = 2;
-    sim::Simulator simulator(options);
-    simulator.SetLine(true, simulator.PortBaud(), 0);
+    const auto gateway = ReceiveAllGateway();
+    sim::Simulator& simulator = *gateway;
     uint64_t now = 0;
     for (auto _ : state) {
         simulator.Control("burst 10x 1", now);

@@ -16,28 +16,13 @@ protected:
     }
 };
 
-bool ChecksumValid(const std::string& sentence)
-{
-    const size_t star = sentence.rfind('*');
-    if (star == std::string::npos || star + 3 != sentence.size())
-        return false;
-    uint8_t sum = 0;
-    for (size_t i = 1; i < star; ++i)
-        sum ^= static_cast<uint8_t>(sentence[i]);
-    return std::stoi(sentence.substr(star + 1), nullptr, 16) == sum;
-}
-
 TEST_F(Nmea0183Gateway, AnswersTheModeQueryOnItsOwnStreamOnly)
 {
-    ASSERT_EQ(receiverWrapper->Command_SetStream(STREAM_N2K), 0);
-    ASSERT_EQ(receiverWrapper->Command_GetOperatingMode(), 0);
-    ASSERT_EQ(receiverWrapper->Command_SetStream(STREAM_N183), 0);
-    ASSERT_EQ(receiverWrapper->Command_GetOperatingMode(), 0);
+    AskOperatingModeOnBothStreams();
     const auto mode = receiver.Await(ZCOMMS_ID_OPERATING_MODE, 0);
     ASSERT_TRUE(mode);
     EXPECT_EQ(mode->U32(16), 7u);  // an NMEA 0183 gateway
     EXPECT_EQ(mode->U32(24), 1u);
-    ASSERT_TRUE(WaitFor([&] { return Simulator([](const sim::Simulator& s) { return s.Counters().commandsOnOtherStream; }) == 1; }));
 
     // A later question's answer comes after any answer to the earlier ones.
     ASSERT_EQ(receiverWrapper->Command_GetHardwareBaudCodes(), 0);
@@ -57,7 +42,7 @@ TEST_F(Nmea0183Gateway, SendsRealLookingSentencesWithTheMakersOwn)
                kinds.contains("$HCHDG") && kinds.contains("$SDDBT") && kinds.contains("$GPGSV");
     }));
     for (const std::string& s : receiver.N183())
-        EXPECT_TRUE(ChecksumValid(s)) << s;
+        EXPECT_TRUE(sim_test::ChecksumValid(s)) << s;
     EXPECT_TRUE(receiver.N2K().empty());
     EXPECT_EQ(receiver.ReadErrors(), 0);
 }

@@ -58,10 +58,7 @@ protected:
 
 TEST_F(Nmea2000Gateway, ModeQueryOnBothStreamsIsAnsweredOnceOnTheGatewaysStream)
 {
-    ASSERT_EQ(receiverWrapper->Command_SetStream(STREAM_N2K), 0);
-    ASSERT_EQ(receiverWrapper->Command_GetOperatingMode(), 0);
-    ASSERT_EQ(receiverWrapper->Command_SetStream(STREAM_N183), 0);
-    ASSERT_EQ(receiverWrapper->Command_GetOperatingMode(), 0);
+    AskOperatingModeOnBothStreams();
     const auto mode = receiver.Await(ZCOMMS_ID_OPERATING_MODE, 0);
     ASSERT_TRUE(mode);
     EXPECT_EQ(mode->Error(), 0);
@@ -71,7 +68,6 @@ TEST_F(Nmea2000Gateway, ModeQueryOnBothStreamsIsAnsweredOnceOnTheGatewaysStream)
     EXPECT_EQ(mode->U32(28), 1u);           // its address
     EXPECT_EQ(mode->U32(32), 1u);           // "Transfer Normal" at start
     // The question on the other stream stays unanswered: a later question's answer comes first.
-    ASSERT_TRUE(WaitFor([&] { return Simulator([](const sim::Simulator& s) { return s.Counters().commandsOnOtherStream; }) == 1; }));
     Command([](CZCommsWrapper& w) { return w.Command_GetCanConfig(); });
     ASSERT_TRUE(receiver.Await(ZCOMMS_ID_CAN_CONFIG, 0));
     EXPECT_EQ(receiver.Replies(ZCOMMS_ID_OPERATING_MODE).size(), 1u);

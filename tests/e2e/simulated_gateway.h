@@ -7,6 +7,8 @@
 #include "dll_load.h"
 #include "pty_gateway.h"
 #include "reply_records.h"
+#include "scoped_environment.h"
+#include "tools/sim_test_util.h"
 #include "zcomms_wrapper.h"
 
 #include <gtest/gtest.h>
@@ -212,8 +214,8 @@ protected:
         if (!mkdtemp(pattern))
             throw std::runtime_error("no temporary folder");
         m_folder = pattern;
-        Remember("KEELSIGHT_PORTS_DIR", m_folder + "/ports");
-        Remember("XDG_CONFIG_HOME", m_folder + "/config");
+        m_environment.Set("KEELSIGHT_PORTS_DIR", m_folder + "/ports");
+        m_environment.Set("XDG_CONFIG_HOME", m_folder + "/config");
         options.port = kPort;
         options.simulator.gateway.family = family;
         if (family == sim::Family::Nmea0183) {
@@ -235,12 +237,6 @@ protected:
             stopped.get_future().wait();
             m_io.stop();
             m_thread.join();
-        }
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
         }
         std::error_code ec;
         std::filesystem::remove_all(m_folder, ec);
@@ -285,33 +281,29 @@ protected:
     Receiver receiver;
     std::unique_ptr<CZCommsWrapper> receiverWrapper;
 
-private:
-    void Remember(const std::string& name, const std::string& value)
+    // Asks for the operating mode on the NMEA 2000 stream, then on the NMEA 0183 stream, as the
+    // device object does while it knows no stream yet; returns once the simulator has heard both.
+    void AskOperatingModeOnBothStreams()
     {
-        const char* old = std::getenv(name.c_str());
-        m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        setenv(name.c_str(), value.c_str(), 1);
+        for (stream_t stream : {STREAM_N2K, STREAM_N183}) {
+            ASSERT_EQ(receiverWrapper->Command_SetStream(stream), 0);
+            ASSERT_EQ(receiverWrapper->Command_GetOperatingMode(), 0);
+        }
+        ASSERT_TRUE(WaitFor([&] {
+            return Simulator([](const sim::Simulator& s) {
+                       return s.Counters().commandsAnswered + s.Counters().commandsOnOtherStream;
+                   }) >= 2;
+        }));
     }
 
+private:
     std::string m_folder;
-    std::map<std::string, std::optional<std::string>> m_saved;
+    testing_support::ScopedEnvironment m_environment;
     boost::asio::io_context m_io;
     std::unique_ptr<sim::PtyGateway> m_gateway;
     std::thread m_thread;
 };
 
-// An NMEA 2000 message as the program fills one: zero first, time 0, source 255.
-inline N2KMsg_s ProgramMessage(uint32_t pgn, uint8_t priority, uint8_t destination, const Bytes& data)
-{
-    N2KMsg_s m;
-    std::memset(&m, 0, sizeof m);
-    m.pgn = pgn;
-    m.priority = priority;
-    m.source = 255;
-    m.destination = destination;
-    m.length = static_cast<uint32_t>(data.size());
-    std::copy(data.begin(), data.end(), m.data);
-    return m;
-}
+using sim_test::ProgramMessage;
 
 }  // namespace e2e

@@ -2,6 +2,7 @@
 // data under one temporary folder, with the configuration, ports and home folders pointed there too.
 #pragma once
 
+#include "scoped_environment.h"
 #include "serial_devices.h"
 
 #include <gtest/gtest.h>
@@ -40,18 +41,12 @@ public:
         for (const auto& folder : {roots.dev, roots.sysClassTty, roots.udevData, root + "/config", root + "/ports",
                                    root + "/home"})
             fs::create_directories(folder);
-        Remember("XDG_CONFIG_HOME", root + "/config");
-        Remember("KEELSIGHT_PORTS_DIR", root + "/ports");
-        Remember("HOME", root + "/home");
+        m_environment.Set("XDG_CONFIG_HOME", root + "/config");
+        m_environment.Set("KEELSIGHT_PORTS_DIR", root + "/ports");
+        m_environment.Set("HOME", root + "/home");
     }
     ~FakeSerialTree()
     {
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
         std::error_code ec;
         fs::remove_all(root, ec);
     }
@@ -124,14 +119,7 @@ public:
     platform::SerialDeviceRoots roots;
 
 private:
-    void Remember(const std::string& name, const std::string& value)
-    {
-        const char* old = std::getenv(name.c_str());
-        m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-
-    std::map<std::string, std::optional<std::string>> m_saved;
+    ScopedEnvironment m_environment;
     int m_minor = 0;
 };
 

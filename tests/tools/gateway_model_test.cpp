@@ -81,14 +81,7 @@ TEST(GatewayStream, CommandOnTheOtherStreamGetsNoAnswer)
     EXPECT_EQ(g.received.replies.size(), 1u);
 }
 
-struct RefusalCase {
-    const char* name;
-    Command code;
-    std::vector<uint8_t> args;
-    uint16_t replyId;
-};
-
-class Refusal : public ::testing::TestWithParam<RefusalCase> {};
+class Refusal : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(Refusal, CarriesTheCommandsReplyIdAndAnErrorCode)
 {
@@ -105,19 +98,19 @@ TEST_P(Refusal, CarriesTheCommandsReplyIdAndAnErrorCode)
 INSTANTIATE_TEST_SUITE_P(
     Gateway, Refusal,
     ::testing::Values(
-        RefusalCase{"ModeZero", Command::SetOperatingMode, {0, 0}, ZCOMMS_ID_OPERATING_MODE},
-        RefusalCase{"ModeFive", Command::SetOperatingMode, {5, 0}, ZCOMMS_ID_OPERATING_MODE},
-        RefusalCase{"BaudCodeOutsideTheTable", Command::SetPortBaudCodes, {2, 5, 12}, ZCOMMS_ID_PORT_BAUD_CODES},
-        RefusalCase{"BaudCodeTheLineCannotRun", Command::SetPortBaudCodes, {2, 5, 9}, ZCOMMS_ID_PORT_BAUD_CODES},
-        RefusalCase{"BaudListWithoutItsTag", Command::SetHardwareBaudCodes, {2, 1, 7}, ZCOMMS_ID_HARDWARE_BAUD_CODES},
-        RefusalCase{"PCodeThree", Command::SetPortPCodes, {2, 0xFF, 3}, ZCOMMS_ID_PORT_P_CODES},
-        RefusalCase{"PCodeAllOnes", Command::SetPortPCodes, {16, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        CommandCase{"ModeZero", Command::SetOperatingMode, {0, 0}, ZCOMMS_ID_OPERATING_MODE},
+        CommandCase{"ModeFive", Command::SetOperatingMode, {5, 0}, ZCOMMS_ID_OPERATING_MODE},
+        CommandCase{"BaudCodeOutsideTheTable", Command::SetPortBaudCodes, {2, 5, 12}, ZCOMMS_ID_PORT_BAUD_CODES},
+        CommandCase{"BaudCodeTheLineCannotRun", Command::SetPortBaudCodes, {2, 5, 9}, ZCOMMS_ID_PORT_BAUD_CODES},
+        CommandCase{"BaudListWithoutItsTag", Command::SetHardwareBaudCodes, {2, 1, 7}, ZCOMMS_ID_HARDWARE_BAUD_CODES},
+        CommandCase{"PCodeThree", Command::SetPortPCodes, {2, 0xFF, 3}, ZCOMMS_ID_PORT_P_CODES},
+        CommandCase{"PCodeAllOnes", Command::SetPortPCodes, {16, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
                     ZCOMMS_ID_PORT_P_CODES},
-        RefusalCase{"AddressOfADevice", Command::SetCanConfig, {35, 0, 0}, ZCOMMS_ID_CAN_CONFIG},
-        RefusalCase{"AddressOutOfRange", Command::SetCanConfig, {252, 0, 0}, ZCOMMS_ID_CAN_CONFIG},
-        RefusalCase{"ManufacturerText", Command::SetCanInfoField, {3, 1, 'x'}, ZCOMMS_ID_CAN_INFO_FIELD3},
-        RefusalCase{"ArgumentsOfTheWrongLength", Command::GetRxPGN, {1, 2}, ZCOMMS_ID_RX_PGN}),
+        CommandCase{"AddressOfADevice", Command::SetCanConfig, {35, 0, 0}, ZCOMMS_ID_CAN_CONFIG},
+        CommandCase{"AddressOutOfRange", Command::SetCanConfig, {252, 0, 0}, ZCOMMS_ID_CAN_CONFIG},
+        CommandCase{"ManufacturerText", Command::SetCanInfoField, {3, 1, 'x'}, ZCOMMS_ID_CAN_INFO_FIELD3},
+        CommandCase{"ArgumentsOfTheWrongLength", Command::GetRxPGN, {1, 2}, ZCOMMS_ID_RX_PGN}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GatewayRefusal, UnknownCommandGetsANegativeAcknowledgementNamingIt)

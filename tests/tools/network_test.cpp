@@ -123,14 +123,21 @@ std::vector<N2KMsg_s> Acknowledgements(const sim_test::Received& received)
     return acks;
 }
 
+// The acknowledgements of a group-function message the program sends to a device, after the
+// devices have claimed their addresses.
+std::vector<N2KMsg_s> AnswerTo(VirtualGateway& g, uint8_t destination, std::vector<uint8_t> data, uint8_t priority = 7)
+{
+    g.Advance(100);
+    g.received.Clear();
+    g.SendN2K(kGroupFunction, destination, std::move(data), priority);
+    g.Advance(50, 1);
+    return Acknowledgements(g.received);
+}
+
 TEST(Network, DeviceInstanceCommandIsAcknowledgedAppliedAndClaimedAgain)
 {
     VirtualGateway g;
-    g.Advance(100);
-    g.received.Clear();
-    g.SendN2K(kGroupFunction, 12, {0x01, 0x00, 0xEE, 0x00, 0xF8, 0x02, 0x03, 0x03, 0x04, 0x05});
-    g.Advance(50, 1);
-    const auto acks = Acknowledgements(g.received);
+    const auto acks = AnswerTo(g, 12, {0x01, 0x00, 0xEE, 0x00, 0xF8, 0x02, 0x03, 0x03, 0x04, 0x05});
     ASSERT_EQ(acks.size(), 1u);
     EXPECT_EQ(acks[0].source, 12);
     EXPECT_EQ(acks[0].destination, 1);
@@ -146,11 +153,7 @@ TEST(Network, DeviceInstanceCommandIsAcknowledgedAppliedAndClaimedAgain)
 TEST(Network, SystemInstanceCommandIsAcknowledgedWithOneParameter)
 {
     VirtualGateway g;
-    g.Advance(100);
-    g.received.Clear();
-    g.SendN2K(kGroupFunction, 35, {0x01, 0x00, 0xEE, 0x00, 0xF8, 0x01, 0x08, 0x09});
-    g.Advance(50, 1);
-    const auto acks = Acknowledgements(g.received);
+    const auto acks = AnswerTo(g, 35, {0x01, 0x00, 0xEE, 0x00, 0xF8, 0x01, 0x08, 0x09});
     ASSERT_EQ(acks.size(), 1u);
     EXPECT_EQ(acks[0].data[5], 1);
     EXPECT_EQ(acks[0].data[6], 0xF0);
@@ -160,11 +163,7 @@ TEST(Network, SystemInstanceCommandIsAcknowledgedWithOneParameter)
 TEST(Network, OutOfRangeInstanceIsRefusedInTheAcknowledgementAndNotApplied)
 {
     VirtualGateway g;
-    g.Advance(100);
-    g.received.Clear();
-    g.SendN2K(kGroupFunction, 35, {0x01, 0x00, 0xEE, 0x00, 0xF8, 0x01, 0x08, 0x10});
-    g.Advance(50, 1);
-    const auto acks = Acknowledgements(g.received);
+    const auto acks = AnswerTo(g, 35, {0x01, 0x00, 0xEE, 0x00, 0xF8, 0x01, 0x08, 0x10});
     ASSERT_EQ(acks.size(), 1u);
     EXPECT_EQ(acks[0].data[6], 0xF3);
     EXPECT_EQ(g.simulator.Bus().Devices()[1].name.systemInstance, 0);
@@ -174,11 +173,7 @@ TEST(Network, OutOfRangeInstanceIsRefusedInTheAcknowledgementAndNotApplied)
 TEST(Network, InstallationDescriptionCommandIsAcknowledgedAndTheNewTextSent)
 {
     VirtualGateway g;
-    g.Advance(100);
-    g.received.Clear();
-    g.SendN2K(kGroupFunction, 51, {0x01, 0x16, 0xF0, 0x01, 0xF8, 0x01, 0x02, 0x07, 0x01, 'B', 'i', 'l', 'g', 'e'});
-    g.Advance(50, 1);
-    const auto acks = Acknowledgements(g.received);
+    const auto acks = AnswerTo(g, 51, {0x01, 0x16, 0xF0, 0x01, 0xF8, 0x01, 0x02, 0x07, 0x01, 'B', 'i', 'l', 'g', 'e'});
     ASSERT_EQ(acks.size(), 1u);
     EXPECT_EQ(acks[0].data[1] | acks[0].data[2] << 8 | acks[0].data[3] << 16, 126998);
     EXPECT_EQ(acks[0].data[6], 0xF0);

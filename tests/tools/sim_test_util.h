@@ -72,6 +72,31 @@ private:
     gateway::FrameDecoder m_decoder;
 };
 
+// An NMEA 2000 message as the program fills one: zero first, time 0, source 255 (the gateway's own).
+inline N2KMsg_s ProgramMessage(uint32_t pgn, uint8_t priority, uint8_t destination, const std::vector<uint8_t>& data)
+{
+    N2KMsg_s msg{};
+    msg.pgn = pgn;
+    msg.priority = priority;
+    msg.source = 255;
+    msg.destination = destination;
+    msg.length = static_cast<uint32_t>(data.size());
+    std::copy(data.begin(), data.end(), msg.data);
+    return msg;
+}
+
+// True when the sentence ends in "*hh" with the XOR of the characters between its start and the star.
+inline bool ChecksumValid(const std::string& sentence)
+{
+    const size_t star = sentence.rfind('*');
+    if (star == std::string::npos || star + 3 != sentence.size())
+        return false;
+    uint8_t sum = 0;
+    for (size_t i = 1; i < star; ++i)
+        sum ^= static_cast<uint8_t>(sentence[i]);
+    return std::stoi(sentence.substr(star + 1), nullptr, 16) == sum;
+}
+
 // A simulator on a virtual clock with the program's port open at the gateway's rate.
 class VirtualGateway {
 public:
@@ -96,15 +121,8 @@ public:
     }
     void SendN2K(uint32_t pgn, uint8_t destination, std::vector<uint8_t> data, uint8_t priority = 7)
     {
-        N2KMsg_s msg{};
-        msg.pgn = pgn;
-        msg.priority = priority;
-        msg.source = 255;
-        msg.destination = destination;
-        msg.length = static_cast<uint32_t>(data.size());
-        std::copy(data.begin(), data.end(), msg.data);
         std::vector<uint8_t> payload;
-        gateway::EncodeN2K(msg, payload);
+        gateway::EncodeN2K(ProgramMessage(pgn, priority, destination, data), payload);
         SendFrame(gateway::FrameKind::N2KToBus, payload);
     }
     void SendFrame(gateway::FrameKind kind, std::span<const uint8_t> payload)

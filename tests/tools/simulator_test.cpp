@@ -209,17 +209,6 @@ sim::SimulatorOptions Nmea0183()
     return options;
 }
 
-bool ChecksumValid(const std::string& sentence)
-{
-    const size_t star = sentence.rfind('*');
-    if (star == std::string::npos || star + 3 != sentence.size())
-        return false;
-    uint8_t sum = 0;
-    for (size_t i = 1; i < star; ++i)
-        sum ^= static_cast<uint8_t>(sentence[i]);
-    return std::stoi(sentence.substr(star + 1), nullptr, 16) == sum;
-}
-
 TEST(SimulatorNmea0183, SendsSentencesWithCorrectChecksumsIncludingTheMakersOwn)
 {
     VirtualGateway g(Nmea0183());
@@ -227,7 +216,7 @@ TEST(SimulatorNmea0183, SendsSentencesWithCorrectChecksumsIncludingTheMakersOwn)
     EXPECT_TRUE(g.received.n2k.empty());
     std::set<std::string> kinds;
     for (const std::string& s : g.received.n183) {
-        EXPECT_TRUE(ChecksumValid(s)) << s;
+        EXPECT_TRUE(sim_test::ChecksumValid(s)) << s;
         kinds.insert(s.substr(0, s.find(',')));
     }
     for (const char* kind : {"$GPRMC", "$GPGGA", "$GPGSA", "$GPGSV", "$GPVTG", "$GPZDA", "$HCHDG", "$SDDPT", "$SDDBT",

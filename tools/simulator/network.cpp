@@ -27,6 +27,11 @@ constexpr uint8_t kLastClaimableAddress = 251;
 
 enum GroupFunction : uint8_t { kCommand = 1, kAcknowledge = 2, kWriteFields = 5 };
 
+bool AllAccepted(const std::vector<uint8_t>& errors)
+{
+    return std::all_of(errors.begin(), errors.end(), [](uint8_t e) { return e == kAckOk; });
+}
+
 uint32_t Pgn24(const uint8_t* bytes)
 {
     return bytes[0] | (bytes[1] << 8) | (static_cast<uint32_t>(bytes[2]) << 16);
@@ -220,7 +225,7 @@ void Network::AnswerCommand(size_t d, const N2KMsg_s& command, uint64_t now)
                 error = field >= 1 && field <= 10 ? kAckAccessDenied : kAckInvalidField;
             errors.push_back(error);
         }
-        const bool accepted = std::all_of(errors.begin(), errors.end(), [](uint8_t e) { return e == kAckOk; });
+        const bool accepted = AllAccepted(errors);
         SendAcknowledge(d, command.source, pgn, 0, errors, due);
         if (accepted) {
             device.name = name;
@@ -252,7 +257,7 @@ void Network::AnswerCommand(size_t d, const N2KMsg_s& command, uint64_t now)
                 error = field == 3 ? kAckAccessDenied : kAckInvalidField;
             errors.push_back(error);
         }
-        const bool accepted = std::all_of(errors.begin(), errors.end(), [](uint8_t e) { return e == kAckOk; });
+        const bool accepted = AllAccepted(errors);
         SendAcknowledge(d, command.source, pgn, 0, errors, due);
         if (accepted) {
             device.config = std::move(config);
@@ -306,7 +311,7 @@ void Network::AnswerWriteFields(size_t d, const N2KMsg_s& command, uint64_t now)
         const uint8_t field = command.data[first + 2 * p];
         errors.push_back(!chosen ? kAckOutOfRange : field >= 1 && field <= dataLength ? kAckOk : kAckInvalidField);
     }
-    if (chosen && std::all_of(errors.begin(), errors.end(), [](uint8_t e) { return e == kAckOk; }))
+    if (chosen && AllAccepted(errors))
         for (uint8_t p = 0; p < parameters; ++p)
             chosen->rewritten[command.data[first + 2 * p] - 1u] = command.data[first + 2 * p + 1];
     SendAcknowledge(d, command.source, pgn, 0, errors, due);

@@ -55,6 +55,9 @@ inline constexpr uint64_t kStatusIntervalMs = 1000;
 class Simulator : private gateway::FrameSink {
 public:
     explicit Simulator(SimulatorOptions options);
+    // Its parts refer to one another.
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
 
     // The line as the program has set it: whether it has the port open, and at what rate.
     void SetLine(bool open, uint32_t baud, uint64_t now);
