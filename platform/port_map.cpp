@@ -1,17 +1,63 @@
 #include "port_map.h"
 
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform {
 
+namespace fs = std::filesystem;
+
 namespace {
+
+constexpr std::string_view kMapHeader =
+    "# Keelsight serial port numbers: one device a line, its number, a tab and the path that opens it.";
 
 std::string Environment(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? value : "";
+}
+
+// The entry COMn of the ports folder as a device path; empty when there is none.
+std::string LinkedDevicePath(const fs::path& folder, int port)
+{
+    const fs::path entry = folder / ("COM" + std::to_string(port));
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(entry, ec);
+    if (ec || !fs::exists(status))
+        return {};
+    if (!fs::is_symlink(status))
+        return entry.string();
+    const fs::path target = fs::read_symlink(entry, ec);
+    if (ec)
+        return {};
+    return (target.is_absolute() ? target : folder / target).string();
+}
+
+// n for a name "COMn" with n in 1 to 255 written without leading zeros, else 0.
+int PortNumberOfName(std::string_view name)
+{
+    if (name.size() < 4 || name.substr(0, 3) != "COM" || name[3] == '0')
+        return 0;
+    int n = 0;
+    const auto [end, ec] = std::from_chars(name.data() + 3, name.data() + name.size(), n);
+    if (ec != std::errc() || end != name.data() + name.size() || n < kFirstPortNumber || n > kLastPortNumber)
+        return 0;
+    return n;
+}
+
+bool IsUsableIdentity(std::string_view identity)
+{
+    return !identity.empty() && identity.find_first_of("\t\r\n") == std::string_view::npos;
 }
 
 }  // namespace
@@ -37,25 +83,141 @@ std::string PortsFolder()
     return folder.empty() ? folder : folder + "/ports";
 }
 
+std::string PortMapFile()
+{
+    const std::string folder = UserConfigFolder();
+    return folder.empty() ? folder : folder + "/serial-ports.map";
+}
+
 std::string PortDevicePath(int port)
 {
     if (port < kFirstPortNumber || port > kLastPortNumber)
         return {};
     const std::string folder = PortsFolder();
-    if (folder.empty())
+    if (!folder.empty()) {
+        std::string linked = LinkedDevicePath(folder, port);
+        if (!linked.empty())
+            return linked;
+    }
+    const std::string file = PortMapFile();
+    if (file.empty())
         return {};
-    namespace fs = std::filesystem;
-    const fs::path entry = fs::path(folder) / ("COM" + std::to_string(port));
+    return PortNumberMap::Load(file).IdentityOf(port);
+}
+
+bool PortDeviceExists(int port)
+{
+    const std::string path = PortDevicePath(port);
+    if (path.empty())
+        return false;
     std::error_code ec;
-    const fs::file_status status = fs::symlink_status(entry, ec);
-    if (ec || !fs::exists(status))
+    const fs::file_status status = fs::status(path, ec);
+    return !ec && fs::exists(status) && !fs::is_directory(status);
+}
+
+std::map<int, std::string> PortsFolderLinks()
+{
+    std::map<int, std::string> links;
+    const std::string folder = PortsFolder();
+    if (folder.empty())
+        return links;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const int n = PortNumberOfName(it->path().filename().string());
+        if (n == 0)
+            continue;
+        std::string path = LinkedDevicePath(folder, n);
+        if (!path.empty())
+            links.emplace(n, std::move(path));
+    }
+    return links;
+}
+
+PortNumberMap PortNumberMap::Load(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
         return {};
-    if (!fs::is_symlink(status))
-        return entry.string();
-    const fs::path target = fs::read_symlink(entry, ec);
-    if (ec)
+    PortNumberMap map;
+    std::set<std::string, std::less<>> identities;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos)
+            return {};
+        int n = 0;
+        const auto [end, ec] = std::from_chars(line.data(), line.data() + tab, n);
+        std::string identity = line.substr(tab + 1);
+        if (ec != std::errc() || end != line.data() + tab || n < kFirstPortNumber || n > kLastPortNumber ||
+            !IsUsableIdentity(identity) || map.m_byNumber.contains(n) || !identities.insert(identity).second)
+            return {};
+        map.m_byNumber.emplace(n, std::move(identity));
+    }
+    if (in.bad())
         return {};
-    return (target.is_absolute() ? target : fs::path(folder) / target).string();
+    return map;
+}
+
+bool PortNumberMap::Save(const std::string& file) const
+{
+    std::ostringstream text;
+    text << kMapHeader << '\n';
+    for (const auto& [n, identity] : m_byNumber)
+        text << n << '\t' << identity << '\n';
+    const std::string bytes = text.str();
+
+    std::error_code ec;
+    const fs::path target(file);
+    if (target.has_parent_path())
+        fs::create_directories(target.parent_path(), ec);
+    const std::string temporary = file + ".new" + std::to_string(::getpid());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n <= 0)
+            break;
+        written += static_cast<size_t>(n);
+    }
+    const bool complete = written == bytes.size() && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !complete || std::rename(temporary.c_str(), file.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+int PortNumberMap::NumberOf(std::string_view identity) const
+{
+    for (const auto& [n, stored] : m_byNumber)
+        if (stored == identity)
+            return n;
+    return 0;
+}
+
+std::string PortNumberMap::IdentityOf(int number) const
+{
+    const auto it = m_byNumber.find(number);
+    return it == m_byNumber.end() ? std::string() : it->second;
+}
+
+int PortNumberMap::Assign(const std::string& identity, const std::map<int, std::string>& reserved)
+{
+    if (!IsUsableIdentity(identity))
+        return 0;
+    if (const int known = NumberOf(identity))
+        return known;
+    for (int n = kFirstPortNumber; n <= kLastPortNumber; ++n) {
+        if (!m_byNumber.contains(n) && !reserved.contains(n)) {
+            m_byNumber.emplace(n, identity);
+            return n;
+        }
+    }
+    return 0;
 }
 
 }  // namespace platform

@@ -1,10 +1,18 @@
-// Serial port numbers (1 to 255, shown as "COMn") and the devices behind them. A link named COMn in
-// the ports folder gives number n to the device it points to, whatever its path: that is how a
-// pseudo-terminal, or any device, becomes a numbered port. The program's port list and the
-// communications library both resolve numbers through here, so they always agree.
+// Serial port numbers (1 to 255, shown as "COMn") and the devices behind them.
+//
+// Two sources give a number a device. A link named COMn in the ports folder gives number n to the
+// device it points to, whatever its path: that is how a pseudo-terminal, or any device, becomes a
+// numbered port, and such a link wins over the stored numbers. The stored numbers (the port map
+// file in the user's configuration folder) give every serial device the program has seen a number
+// that stays the same across runs; the port scan (serial_devices.h) hands out new ones.
+//
+// The program's port list and the communications library both resolve numbers through
+// PortDevicePath, so they always agree. Resolving only reads; only the scan writes the file.
 #pragma once
 
+#include <map>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -18,9 +26,45 @@ std::string UserConfigFolder();
 // UserConfigFolder() + "/ports".
 std::string PortsFolder();
 
+// UserConfigFolder() + "/serial-ports.map"; empty when there is no configuration folder.
+std::string PortMapFile();
+
 // The device path of port n: the target of the link COMn in the ports folder (a relative target is
-// taken from the ports folder), or the entry itself when it is not a link. Empty when n is outside
-// 1 to 255 or the ports folder has no such entry. The device itself may be missing.
+// taken from the ports folder, an entry that is not a link is its own device), else the device the
+// port map file gives n. Empty when n is outside 1 to 255 or neither source knows it. The device
+// itself may be missing.
 std::string PortDevicePath(int port);
+
+// True when PortDevicePath(port) names something that exists and is not a folder. Opens nothing.
+bool PortDeviceExists(int port);
+
+// The COMn entries of the ports folder with n in 1 to 255, by number: their device paths as
+// PortDevicePath gives them.
+std::map<int, std::string> PortsFolderLinks();
+
+// The stored numbers: each device, by its identity (the stable path that opens it), keeps the
+// number it was given for good; numbers are never handed to another device.
+class PortNumberMap {
+public:
+    // A missing, unreadable or damaged file gives an empty map: the numbers start afresh.
+    static PortNumberMap Load(const std::string& file);
+    // Writes the whole map to a temporary file beside the target and renames it over the target,
+    // so a reader sees the old map or the new one, never a part. False when it cannot.
+    bool Save(const std::string& file) const;
+
+    // 0 when the identity has no number.
+    int NumberOf(std::string_view identity) const;
+    // Empty when the number is not given.
+    std::string IdentityOf(int number) const;
+    // The identity's number; a new identity takes the lowest number that is neither given nor
+    // reserved. 0, with nothing stored, when every number is taken.
+    int Assign(const std::string& identity, const std::map<int, std::string>& reserved);
+
+    const std::map<int, std::string>& Entries() const { return m_byNumber; }
+    bool operator==(const PortNumberMap&) const = default;
+
+private:
+    std::map<int, std::string> m_byNumber;
+};
 
 }  // namespace platform

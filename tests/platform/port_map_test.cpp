@@ -20,14 +20,28 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_folder = pattern;
         setenv("KEELSIGHT_PORTS_DIR", m_folder.c_str(), 1);
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        m_savedConfig = config ? config : "";
+        setenv("XDG_CONFIG_HOME", (m_folder + "/config").c_str(), 1);
     }
     void TearDown() override
     {
         unsetenv("KEELSIGHT_PORTS_DIR");
+        if (m_savedConfig.empty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", m_savedConfig.c_str(), 1);
         fs::remove_all(m_folder);
     }
 
+    void StoreMap(const std::string& text)
+    {
+        fs::create_directories(m_folder + "/config/Zelvane");
+        std::ofstream(m_folder + "/config/Zelvane/serial-ports.map") << text;
+    }
+
     std::string m_folder;
+    std::string m_savedConfig;
 };
 
 TEST_F(PortMap, LinkNamedComNGivesNumberNToItsTarget)
@@ -62,6 +76,44 @@ TEST_F(PortMap, NumbersOutsideOneTo255HaveNoDevice)
     EXPECT_EQ(platform::PortDevicePath(0), "");
     EXPECT_EQ(platform::PortDevicePath(256), "");
     EXPECT_EQ(platform::PortDevicePath(-1), "");
+}
+
+TEST_F(PortMap, StoredNumberGivesItsDevice)
+{
+    StoreMap("# numbers\n2\t/dev/serial/by-id/usb-FTDI_A\n7\t/dev/ttyS0\n");
+    EXPECT_EQ(platform::PortDevicePath(2), "/dev/serial/by-id/usb-FTDI_A");
+    EXPECT_EQ(platform::PortDevicePath(7), "/dev/ttyS0");
+    EXPECT_EQ(platform::PortDevicePath(3), "");
+}
+
+TEST_F(PortMap, LinkWinsOverTheStoredNumber)
+{
+    StoreMap("5\t/dev/ttyUSB0\n");
+    fs::create_symlink("/dev/pts/9", m_folder + "/COM5");
+    EXPECT_EQ(platform::PortDevicePath(5), "/dev/pts/9");
+}
+
+TEST_F(PortMap, DeviceExistsOnlyWhenItsPathDoes)
+{
+    std::ofstream(m_folder + "/device") << "";
+    fs::create_directory(m_folder + "/folder");
+    fs::create_symlink(m_folder + "/device", m_folder + "/COM1");
+    fs::create_symlink(m_folder + "/gone", m_folder + "/COM2");
+    fs::create_symlink(m_folder + "/folder", m_folder + "/COM3");
+    EXPECT_TRUE(platform::PortDeviceExists(1));
+    EXPECT_FALSE(platform::PortDeviceExists(2));
+    EXPECT_FALSE(platform::PortDeviceExists(3));
+    EXPECT_FALSE(platform::PortDeviceExists(4));
+}
+
+TEST_F(PortMap, PortsFolderListsOnlyProperComNames)
+{
+    for (const char* name : {"COM1", "COM07", "COM256", "COMx", "com2", "COM255"})
+        fs::create_symlink("/dev/null", m_folder + "/" + name);
+    const auto links = platform::PortsFolderLinks();
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links.at(1), "/dev/null");
+    EXPECT_EQ(links.at(255), "/dev/null");
 }
 
 TEST_F(PortMap, WithoutTheVariableThePortsFolderIsInTheUsersConfigFolder)

@@ -1,0 +1,79 @@
+#include "documents_folder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+std::optional<std::string>& Override()
+{
+    static std::optional<std::string> folder;
+    return folder;
+}
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string Normal(const std::string& path)
+{
+    std::string normal = std::filesystem::path(path).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
+}
+
+// XDG_DOCUMENTS_DIR="$HOME/Documents" or ="/absolute/path"; other forms are not taken.
+std::string FolderFromUserDirs(const std::string& home)
+{
+    std::string configHome = Environment("XDG_CONFIG_HOME");
+    if (configHome.empty())
+        configHome = home + "/.config";
+    std::ifstream in(configHome + "/user-dirs.dirs");
+    std::string line;
+    constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=\"";
+    while (std::getline(in, line)) {
+        if (!line.starts_with(kKey) || line.size() < kKey.size() + 1 || line.back() != '"')
+            continue;
+        std::string value = line.substr(kKey.size(), line.size() - kKey.size() - 1);
+        if (value.starts_with("$HOME"))
+            value = home + value.substr(5);
+        else if (!value.starts_with('/'))
+            continue;
+        // A folder set to the home folder itself means "no documents folder".
+        if (Normal(value) == Normal(home))
+            continue;
+        return value;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string DocumentsFolder()
+{
+    if (Override())
+        return *Override();
+    const std::string home = Environment("HOME");
+    if (home.empty())
+        return {};
+    std::string folder = FolderFromUserDirs(home);
+    if (folder.empty())
+        folder = home + "/Documents";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return std::filesystem::is_directory(folder, ec) ? folder : std::string();
+}
+
+void SetDocumentsFolderForTesting(std::optional<std::string> folder)
+{
+    Override() = std::move(folder);
+}
+
+}  // namespace platform

@@ -1,0 +1,118 @@
+#include "port_watch.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Thread timers call a plain function with their identifier; this finds the watch behind it.
+std::unordered_map<TimerId, PollingPortWatch*>& Watches()
+{
+    static std::unordered_map<TimerId, PollingPortWatch*> watches;
+    return watches;
+}
+
+}  // namespace
+
+PollingPortWatch::PollingPortWatch(SerialDeviceRoots roots, uint32_t periodMs)
+    : m_roots(std::move(roots)), m_periodMs(periodMs)
+{
+}
+
+PollingPortWatch::~PollingPortWatch()
+{
+    Stop();
+}
+
+bool PollingPortWatch::Start(PortChangeCallback callback)
+{
+    Stop();
+    UiThread* thread = CurrentUiThread();
+    if (!thread)
+        return false;
+    m_timer = thread->CreateTimer(m_periodMs, &PollingPortWatch::OnTimer);
+    if (m_timer == 0)
+        return false;
+    Watches()[m_timer] = this;
+    m_callback = std::move(callback);
+    m_present = PresentPorts();
+    return true;
+}
+
+void PollingPortWatch::Stop()
+{
+    if (m_timer != 0) {
+        Watches().erase(m_timer);
+        if (UiThread* thread = CurrentUiThread())
+            thread->DestroyTimer(m_timer);
+        m_timer = 0;
+    }
+    m_callback = nullptr;
+}
+
+void PollingPortWatch::OnTimer(TimerId id)
+{
+    const auto it = Watches().find(id);
+    if (it != Watches().end())
+        it->second->Poll();
+}
+
+std::set<int> PollingPortWatch::PresentPorts() const
+{
+    std::set<int> present;
+    if (const auto ports = ScanSerialPorts(m_roots))
+        for (const PresentPort& port : *ports)
+            if (port.number != 0)
+                present.insert(port.number);
+    return present;
+}
+
+void PollingPortWatch::Poll()
+{
+    if (!m_callback)
+        return;
+    std::set<int> now = PresentPorts();
+    std::vector<int> removed;
+    std::vector<int> arrived;
+    for (int n : m_present)
+        if (!now.contains(n))
+            removed.push_back(n);
+    for (int n : now)
+        if (!m_present.contains(n))
+            arrived.push_back(n);
+    m_present = std::move(now);
+    // A callback may stop the watch; what is left is then not reported.
+    for (int n : removed) {
+        if (!m_callback)
+            return;
+        PortChangeCallback callback = m_callback;
+        callback(PortChange::Removed, n);
+    }
+    for (int n : arrived) {
+        if (!m_callback)
+            return;
+        PortChangeCallback callback = m_callback;
+        callback(PortChange::Arrived, n);
+    }
+}
+
+bool ManualPortWatch::Start(PortChangeCallback callback)
+{
+    m_callback = std::move(callback);
+    return true;
+}
+
+void ManualPortWatch::Stop()
+{
+    m_callback = nullptr;
+}
+
+void ManualPortWatch::Announce(PortChange change, int port)
+{
+    if (m_callback)
+        m_callback(change, port);
+}
+
+}  // namespace platform

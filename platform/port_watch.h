@@ -1,0 +1,70 @@
+// Arrival and removal of serial ports, reported by number on the user-interface thread. The main
+// frame re-scans its port list on each report, as it does on the device-change broadcast.
+//
+// PollingPortWatch is the real backend: a thread timer looks at the same sources as the port scan
+// (serial_devices.h) about once a second, so a device plugged in gets its number there. Tests drive
+// it with the virtual user-interface thread, or announce changes by hand with ManualPortWatch.
+#pragma once
+
+#include "serial_devices.h"
+#include "ui_thread.h"
+
+#include <cstdint>
+#include <functional>
+#include <set>
+
+namespace platform {
+
+enum class PortChange { Arrived, Removed };
+
+using PortChangeCallback = std::function<void(PortChange change, int port)>;
+
+class PortWatch {
+public:
+    virtual ~PortWatch() = default;
+    // Reports changes from now on; the ports present at the start are not reported.
+    virtual bool Start(PortChangeCallback callback) = 0;
+    // No report comes after Stop returns.
+    virtual void Stop() = 0;
+};
+
+class PollingPortWatch final : public PortWatch {
+public:
+    static constexpr uint32_t kDefaultPeriodMs = 1000;
+
+    explicit PollingPortWatch(SerialDeviceRoots roots = {}, uint32_t periodMs = kDefaultPeriodMs);
+    ~PollingPortWatch() override;
+    PollingPortWatch(const PollingPortWatch&) = delete;
+    PollingPortWatch& operator=(const PollingPortWatch&) = delete;
+
+    // False when no thread timer can be created (no user-interface thread installed, say).
+    bool Start(PortChangeCallback callback) override;
+    void Stop() override;
+
+    // One look at the sources, reporting what changed since the last one.
+    void Poll();
+
+private:
+    static void OnTimer(TimerId id);
+    std::set<int> PresentPorts() const;
+
+    SerialDeviceRoots m_roots;
+    uint32_t m_periodMs;
+    TimerId m_timer = 0;
+    PortChangeCallback m_callback;
+    std::set<int> m_present;
+};
+
+// Reports exactly what the test announces, while started.
+class ManualPortWatch final : public PortWatch {
+public:
+    bool Start(PortChangeCallback callback) override;
+    void Stop() override;
+    void Announce(PortChange change, int port);
+    bool Started() const { return static_cast<bool>(m_callback); }
+
+private:
+    PortChangeCallback m_callback;
+};
+
+}  // namespace platform

@@ -1,0 +1,300 @@
+#include "serial_devices.h"
+
+#include "port_map.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string_view>
+#include <system_error>
+#include <tuple>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Kernel names of serial devices, in the order they are numbered; UARTs first.
+constexpr std::array<std::string_view, 4> kKernelPrefixes = {"ttyS", "ttyAMA", "ttyUSB", "ttyACM"};
+constexpr size_t kUartPrefixes = 2;
+// How far above its tty node a USB device's product text is looked for.
+constexpr int kProductSearchDepth = 4;
+
+std::string ReadFirstLine(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    if (in)
+        std::getline(in, line);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+        line.pop_back();
+    return line;
+}
+
+bool Exists(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+// The prefix index and number of a kernel serial-device name ("ttyUSB3" -> 2, 3), or nothing.
+std::optional<std::pair<size_t, unsigned>> ParseKernelName(std::string_view name)
+{
+    for (size_t i = 0; i < kKernelPrefixes.size(); ++i) {
+        const std::string_view prefix = kKernelPrefixes[i];
+        if (!name.starts_with(prefix) || name.size() == prefix.size())
+            continue;
+        unsigned number = 0;
+        const auto [end, ec] = std::from_chars(name.data() + prefix.size(), name.data() + name.size(), number);
+        if (ec == std::errc() && end == name.data() + name.size())
+            return std::make_pair(i, number);
+    }
+    return std::nullopt;
+}
+
+// A UART node without hardware behind it has no device, or reports the port type 0 (unknown).
+bool HasHardware(const fs::path& sysEntry, bool isUart)
+{
+    if (!Exists(sysEntry / "device"))
+        return false;
+    if (!isUart || !Exists(sysEntry / "type"))
+        return true;
+    const std::string type = ReadFirstLine(sysEntry / "type");
+    return !type.empty() && type != "0";
+}
+
+// The Windows-1252 byte of a Unicode character, or 0 when it has none.
+unsigned char Windows1252Byte(char32_t c)
+{
+    static constexpr char16_t kHigh[32] = {
+        0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+    if (c >= 0x20 && c < 0x7F)
+        return static_cast<unsigned char>(c);
+    if (c >= 0xA0 && c <= 0xFF)
+        return static_cast<unsigned char>(c);
+    for (unsigned i = 0; i < 32; ++i)
+        if (kHigh[i] != 0 && kHigh[i] == c)
+            return static_cast<unsigned char>(0x80 + i);
+    return 0;
+}
+
+// Device texts come as UTF-8; what has no Windows-1252 byte becomes '?', control characters go.
+std::string Utf8ToWindows1252(std::string_view text)
+{
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        char32_t c = 0;
+        bool valid = length != 0 && i + length <= text.size();
+        if (valid) {
+            c = length == 1 ? lead : lead & (0x7F >> length);
+            for (size_t k = 1; k < length; ++k) {
+                const auto next = static_cast<unsigned char>(text[i + k]);
+                if ((next & 0xC0) != 0x80) {
+                    valid = false;
+                    break;
+                }
+                c = (c << 6) | (next & 0x3F);
+            }
+        }
+        if (!valid) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        i += length;
+        if (c < 0x20 || c == 0x7F)
+            continue;
+        const unsigned char byte = Windows1252Byte(c);
+        out += byte ? static_cast<char>(byte) : '?';
+    }
+    return out;
+}
+
+std::map<std::string, std::string> UdevProperties(const SerialDeviceRoots& roots, const fs::path& sysEntry)
+{
+    std::map<std::string, std::string> properties;
+    const std::string numbers = ReadFirstLine(sysEntry / "dev");
+    if (numbers.empty())
+        return properties;
+    std::ifstream in(fs::path(roots.udevData) / ("c" + numbers), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.starts_with("E:"))
+            continue;
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            properties.emplace(line.substr(2, equals - 2), line.substr(equals + 1));
+    }
+    return properties;
+}
+
+std::string UsbProductText(const fs::path& sysEntry)
+{
+    std::error_code ec;
+    fs::path node = fs::canonical(sysEntry / "device", ec);
+    if (ec)
+        return {};
+    for (int level = 0; level < kProductSearchDepth && node.has_relative_path(); ++level) {
+        if (Exists(node / "product"))
+            return ReadFirstLine(node / "product");
+        node = node.parent_path();
+    }
+    return {};
+}
+
+struct KernelDevice {
+    size_t prefix;
+    unsigned number;
+    std::string name;
+};
+
+bool operator<(const KernelDevice& a, const KernelDevice& b)
+{
+    return std::tie(a.prefix, a.number) < std::tie(b.prefix, b.number);
+}
+
+// Holds an exclusive lock on a file for its lifetime, so two programs do not hand out the same
+// number at once. Without the lock the scan goes on: the map file is still replaced whole.
+class FileLock {
+public:
+    explicit FileLock(const std::string& file)
+    {
+        if (file.empty())
+            return;
+        std::error_code ec;
+        fs::create_directories(fs::path(file).parent_path(), ec);
+        m_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
+    }
+    ~FileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+}  // namespace
+
+std::optional<std::vector<SerialDevice>> DiscoverSerialDevices(const SerialDeviceRoots& roots)
+{
+    std::error_code ec;
+    fs::directory_iterator ttys(roots.sysClassTty, ec);
+    if (ec)
+        return std::nullopt;
+    std::vector<KernelDevice> kernel;
+    for (fs::directory_iterator end; !ec && ttys != end; ttys.increment(ec)) {
+        std::string name = ttys->path().filename().string();
+        const auto parsed = ParseKernelName(name);
+        if (!parsed || !HasHardware(ttys->path(), parsed->first < kUartPrefixes) ||
+            !Exists(fs::path(roots.dev) / name))
+            continue;
+        kernel.push_back({parsed->first, parsed->second, std::move(name)});
+    }
+    if (ec)
+        return std::nullopt;
+    std::sort(kernel.begin(), kernel.end());
+
+    std::vector<SerialDevice> devices;
+    std::set<std::string> byIdTargets;
+    std::vector<fs::path> byId;
+    const fs::path byIdFolder = fs::path(roots.dev) / "serial" / "by-id";
+    for (fs::directory_iterator it(byIdFolder, ec), end; !ec && it != end; it.increment(ec))
+        byId.push_back(it->path());
+    std::sort(byId.begin(), byId.end());
+    for (const fs::path& link : byId) {
+        std::error_code linkEc;
+        const fs::path target = fs::canonical(link, linkEc);
+        if (linkEc)
+            continue;
+        std::string kernelName = target.filename().string();
+        byIdTargets.insert(kernelName);
+        devices.push_back({link.string(), kernelName, SerialDeviceDescription(roots, kernelName)});
+    }
+    for (const KernelDevice& device : kernel) {
+        if (byIdTargets.contains(device.name))
+            continue;
+        devices.push_back({(fs::path(roots.dev) / device.name).string(), device.name,
+                           SerialDeviceDescription(roots, device.name)});
+    }
+    return devices;
+}
+
+std::string SerialDeviceDescription(const SerialDeviceRoots& roots, const std::string& kernelName)
+{
+    if (kernelName.empty() || kernelName.find('/') != std::string::npos)
+        return {};
+    const fs::path sysEntry = fs::path(roots.sysClassTty) / kernelName;
+    if (!Exists(sysEntry))
+        return {};
+    const auto properties = UdevProperties(roots, sysEntry);
+    if (const auto it = properties.find("ID_MODEL_FROM_DATABASE"); it != properties.end() && !it->second.empty())
+        return Utf8ToWindows1252(it->second);
+    if (const auto it = properties.find("ID_MODEL"); it != properties.end() && !it->second.empty()) {
+        std::string model = it->second;
+        std::replace(model.begin(), model.end(), '_', ' ');
+        return Utf8ToWindows1252(model);
+    }
+    if (std::string product = UsbProductText(sysEntry); !product.empty())
+        return Utf8ToWindows1252(product);
+    std::error_code ec;
+    const fs::path driver = fs::read_symlink(sysEntry / "device" / "driver", ec);
+    return ec ? std::string() : Utf8ToWindows1252(driver.filename().string());
+}
+
+std::optional<std::vector<PresentPort>> ScanSerialPorts(const SerialDeviceRoots& roots)
+{
+    auto devices = DiscoverSerialDevices(roots);
+    if (!devices)
+        return std::nullopt;
+    const std::map<int, std::string> links = PortsFolderLinks();
+
+    std::vector<PresentPort> present;
+    const std::string mapFile = PortMapFile();
+    {
+        FileLock lock(mapFile.empty() ? mapFile : mapFile + ".lock");
+        PortNumberMap map = mapFile.empty() ? PortNumberMap() : PortNumberMap::Load(mapFile);
+        const PortNumberMap before = map;
+        for (const SerialDevice& device : *devices) {
+            const int n = mapFile.empty() ? 0 : map.Assign(device.identity, links);
+            const bool reachable = n != 0 && !links.contains(n);
+            present.push_back({reachable ? n : 0, reachable ? "COM" + std::to_string(n) : device.kernelName,
+                               device.description});
+        }
+        if (!(map == before))
+            map.Save(mapFile);
+    }
+
+    for (const auto& [n, path] : links) {
+        std::error_code ec;
+        const fs::path target = fs::canonical(path, ec);
+        if (ec || fs::is_directory(target, ec))
+            continue;
+        present.push_back({n, "COM" + std::to_string(n), SerialDeviceDescription(roots, target.filename().string())});
+    }
+    std::stable_sort(present.begin(), present.end(), [](const PresentPort& a, const PresentPort& b) {
+        return (a.number == 0 ? 256 : a.number) < (b.number == 0 ? 256 : b.number);
+    });
+    return present;
+}
+
+}  // namespace platform

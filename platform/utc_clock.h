@@ -1,0 +1,23 @@
+// The wall clock in UTC, as the program's log names show it.
+#pragma once
+
+#include <functional>
+
+namespace platform {
+
+struct UtcTime {
+    int year = 1970;
+    int month = 1;  // 1 to 12
+    int day = 1;    // 1 to 31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+};
+
+UtcTime UtcNow();
+
+// Tests fix the clock; an empty function gives the real one back.
+void SetUtcNowForTesting(std::function<UtcTime()> clock);
+
+}  // namespace platform

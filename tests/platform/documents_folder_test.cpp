@@ -1,0 +1,78 @@
+#include "documents_folder.h"
+#include "fake_serial_tree.h"
+#include "utc_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Documents : public ::testing::Test {
+protected:
+    void WriteUserDirs(const std::string& line)
+    {
+        fs::create_directories(tree.root + "/config");
+        std::ofstream(tree.root + "/config/user-dirs.dirs") << "# user dirs\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                           << line << "\n";
+    }
+
+    testing_support::FakeSerialTree tree;
+    std::string home = tree.root + "/home";
+};
+
+TEST_F(Documents, XdgDocumentsFolderIsCreatedWhenMissing)
+{
+    WriteUserDirs("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"");
+    EXPECT_EQ(platform::DocumentsFolder(), home + "/Dokumente");
+    EXPECT_TRUE(fs::is_directory(home + "/Dokumente"));
+}
+
+TEST_F(Documents, AbsoluteXdgFolderIsTaken)
+{
+    WriteUserDirs("XDG_DOCUMENTS_DIR=\"" + tree.root + "/papers\"");
+    EXPECT_EQ(platform::DocumentsFolder(), tree.root + "/papers");
+}
+
+TEST_F(Documents, WithoutXdgEntryItIsDocumentsInTheHomeFolder)
+{
+    EXPECT_EQ(platform::DocumentsFolder(), home + "/Documents");
+    EXPECT_TRUE(fs::is_directory(home + "/Documents"));
+}
+
+TEST_F(Documents, XdgFolderSetToHomeMeansTheDefault)
+{
+    WriteUserDirs("XDG_DOCUMENTS_DIR=\"$HOME/\"");
+    EXPECT_EQ(platform::DocumentsFolder(), home + "/Documents");
+}
+
+TEST_F(Documents, FolderThatCannotBeMadeGivesNone)
+{
+    std::ofstream(home + "/Documents") << "a file in the way";
+    EXPECT_EQ(platform::DocumentsFolder(), "");
+}
+
+TEST_F(Documents, TestsCanFixTheAnswer)
+{
+    platform::SetDocumentsFolderForTesting("/fixed");
+    EXPECT_EQ(platform::DocumentsFolder(), "/fixed");
+    platform::SetDocumentsFolderForTesting(std::nullopt);
+    EXPECT_EQ(platform::DocumentsFolder(), home + "/Documents");
+}
+
+TEST(UtcClock, TestsCanFixTheTimeAndGiveTheRealOneBack)
+{
+    platform::SetUtcNowForTesting([] { return platform::UtcTime{2024, 3, 7, 9, 15, 2, 500}; });
+    EXPECT_EQ(platform::UtcNow().year, 2024);
+    EXPECT_EQ(platform::UtcNow().second, 2);
+    platform::SetUtcNowForTesting(nullptr);
+    const platform::UtcTime now = platform::UtcNow();
+    EXPECT_GE(now.year, 2024);
+    EXPECT_GE(now.month, 1);
+    EXPECT_LE(now.month, 12);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "fake_serial_tree.h"
+#include "port_watch.h"
+#include "virtual_ui_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using platform::PortChange;
+using testing_support::FakeSerialTree;
+
+using Reports = std::vector<std::pair<PortChange, int>>;
+
+class PollingWatch : public ::testing::Test {
+protected:
+    void Start()
+    {
+        ASSERT_TRUE(watch.Start([this](PortChange change, int port) { reports.emplace_back(change, port); }));
+    }
+
+    FakeSerialTree tree;
+    platform::VirtualUiThread thread;
+    platform::ScopedUiThread installed{thread};
+    platform::PollingPortWatch watch{tree.roots, 1000};
+    Reports reports;
+};
+
+TEST_F(PollingWatch, PortsPresentAtTheStartAreNotReported)
+{
+    tree.AddTty({.name = "ttyUSB0"});
+    Start();
+    thread.Advance(3000);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(PollingWatch, ArrivalAndRemovalAreReportedByNumberAtTheNextLook)
+{
+    tree.AddTty({.name = "ttyS0", .type = "4"});
+    Start();
+    tree.AddTty({.name = "ttyUSB0"});
+    tree.AddById("usb-adapter", "ttyUSB0");
+    thread.Advance(999);
+    EXPECT_TRUE(reports.empty());
+    thread.Advance(1);
+    EXPECT_EQ(reports, (Reports{{PortChange::Arrived, 2}}));
+
+    tree.Unplug("ttyUSB0");
+    thread.Advance(1000);
+    EXPECT_EQ(reports, (Reports{{PortChange::Arrived, 2}, {PortChange::Removed, 2}}));
+}
+
+TEST_F(PollingWatch, PortsFolderLinksCountAsPorts)
+{
+    Start();
+    const std::string pty = tree.root + "/pts-4";
+    std::ofstream(pty) << "";
+    tree.LinkPort(200, pty);
+    thread.Advance(1000);
+    std::filesystem::remove(pty);
+    thread.Advance(1000);
+    EXPECT_EQ(reports, (Reports{{PortChange::Arrived, 200}, {PortChange::Removed, 200}}));
+}
+
+TEST_F(PollingWatch, NothingIsReportedAfterStop)
+{
+    Start();
+    watch.Stop();
+    EXPECT_EQ(thread.TimerCount(), 0u);
+    tree.AddTty({.name = "ttyUSB0"});
+    thread.Advance(5000);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(PollingWatch, CallbackThatStopsTheWatchEndsTheReports)
+{
+    ASSERT_TRUE(watch.Start([this](PortChange change, int port) {
+        reports.emplace_back(change, port);
+        watch.Stop();
+    }));
+    tree.AddTty({.name = "ttyUSB0"});
+    tree.AddTty({.name = "ttyUSB1"});
+    thread.Advance(3000);
+    EXPECT_EQ(reports, (Reports{{PortChange::Arrived, 1}}));
+}
+
+TEST(PollingWatchWithoutThread, CannotStart)
+{
+    platform::PollingPortWatch watch;
+    EXPECT_FALSE(watch.Start([](PortChange, int) {}));
+}
+
+TEST(ManualWatch, ReportsWhatIsAnnouncedWhileStarted)
+{
+    platform::ManualPortWatch watch;
+    Reports reports;
+    watch.Announce(PortChange::Arrived, 1);
+    watch.Start([&](PortChange change, int port) { reports.emplace_back(change, port); });
+    watch.Announce(PortChange::Removed, 7);
+    watch.Stop();
+    watch.Announce(PortChange::Arrived, 8);
+    EXPECT_EQ(reports, (Reports{{PortChange::Removed, 7}}));
+}
+
+}  // namespace

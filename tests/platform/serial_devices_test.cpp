@@ -1,0 +1,255 @@
+#include "fake_serial_tree.h"
+#include "port_map.h"
+#include "serial_devices.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::FakeSerialTree;
+using testing_support::FakeTty;
+using testing_support::ReadFile;
+
+std::vector<std::string> Names(const std::vector<platform::PresentPort>& ports)
+{
+    std::vector<std::string> names;
+    for (const auto& port : ports)
+        names.push_back(port.portName);
+    return names;
+}
+
+class SerialPorts : public ::testing::Test {
+protected:
+    std::vector<platform::PresentPort> Scan()
+    {
+        auto ports = platform::ScanSerialPorts(tree.roots);
+        EXPECT_TRUE(ports.has_value());
+        return ports.value_or(std::vector<platform::PresentPort>{});
+    }
+
+    FakeSerialTree tree;
+};
+
+TEST_F(SerialPorts, ByIdIdentitiesComeFirstThenUartsUsbAndAcm)
+{
+    tree.AddTty({.name = "ttyACM0"});
+    tree.AddTty({.name = "ttyUSB1"});
+    tree.AddTty({.name = "ttyS1", .type = "4"});
+    tree.AddTty({.name = "ttyUSB0"});
+    tree.AddById("usb-FTDI_FT232R_A10K1-if00-port0", "ttyUSB1");
+
+    const auto devices = platform::DiscoverSerialDevices(tree.roots);
+    ASSERT_TRUE(devices);
+    ASSERT_EQ(devices->size(), 4u);
+    EXPECT_EQ((*devices)[0].identity, tree.roots.dev + "/serial/by-id/usb-FTDI_FT232R_A10K1-if00-port0");
+    EXPECT_EQ((*devices)[0].kernelName, "ttyUSB1");
+    EXPECT_EQ((*devices)[1].identity, tree.roots.dev + "/ttyS1");
+    EXPECT_EQ((*devices)[2].identity, tree.roots.dev + "/ttyUSB0");
+    EXPECT_EQ((*devices)[3].identity, tree.roots.dev + "/ttyACM0");
+}
+
+TEST_F(SerialPorts, UartNodesWithoutHardwareAreLeftOut)
+{
+    tree.AddTty({.name = "ttyS0", .type = "4"});
+    tree.AddTty({.name = "ttyS1", .type = "0"});
+    tree.AddTty({.name = "ttyS2", .hardware = false, .type = "4"});
+    tree.AddTty({.name = "tty5", .type = "4"});
+    tree.AddTty({.name = "ttySAC0"});
+
+    const auto devices = platform::DiscoverSerialDevices(tree.roots);
+    ASSERT_TRUE(devices);
+    ASSERT_EQ(devices->size(), 1u);
+    EXPECT_EQ((*devices)[0].kernelName, "ttyS0");
+}
+
+TEST_F(SerialPorts, DevicesCannotBeListedWithoutTheKernelsTtyFolder)
+{
+    fs::remove_all(tree.roots.sysClassTty);
+    EXPECT_FALSE(platform::DiscoverSerialDevices(tree.roots));
+    EXPECT_FALSE(platform::ScanSerialPorts(tree.roots));
+}
+
+struct DescriptionCase {
+    const char* name;
+    FakeTty tty;
+    const char* expected;
+};
+
+class Description : public ::testing::TestWithParam<DescriptionCase> {};
+
+TEST_P(Description, ComesFromTheBestSourceThereIs)
+{
+    FakeSerialTree tree;
+    tree.AddTty(GetParam().tty);
+    EXPECT_EQ(platform::SerialDeviceDescription(tree.roots, GetParam().tty.name), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, Description,
+    ::testing::Values(
+        DescriptionCase{"UdevDatabaseModelFirst",
+                        {.name = "ttyUSB0", .driver = "ftdi_sio", .product = "FT232R USB UART",
+                         .udev = {{"ID_MODEL", "FT232R_USB_UART"}, {"ID_MODEL_FROM_DATABASE", "FT232 Serial (UART) IC"}}},
+                        "FT232 Serial (UART) IC"},
+        DescriptionCase{"UdevModelWithBlanksForUnderscores",
+                        {.name = "ttyUSB0", .driver = "ftdi_sio", .udev = {{"ID_MODEL", "NMEA_2000_Gateway"}}},
+                        "NMEA 2000 Gateway"},
+        DescriptionCase{"UsbProductWithoutUdev", {.name = "ttyACM0", .driver = "cdc_acm", .product = "Gateway USB"},
+                        "Gateway USB"},
+        DescriptionCase{"DriverNameLast", {.name = "ttyS0", .type = "4", .driver = "serial8250"}, "serial8250"},
+        DescriptionCase{"NothingToRead", {.name = "ttyS0", .type = "4"}, ""},
+        DescriptionCase{"Utf8BecomesWindows1252",
+                        {.name = "ttyUSB0", .udev = {{"ID_MODEL_FROM_DATABASE", "Ger\xC3\xA4t \xE2\x82\xAC 5\xC2\xB0"}}},
+                        "Ger\xE4t \x80 5\xB0"},
+        DescriptionCase{"CharactersWithoutAWindows1252ByteBecomeQuestionMarks",
+                        {.name = "ttyUSB0", .udev = {{"ID_MODEL_FROM_DATABASE", "A\xE4\xB8\xADZ\xFF"}}},
+                        "A?Z?"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SerialPorts, DeviceWithoutDescriptionStillAppears)
+{
+    tree.AddTty({.name = "ttyS0", .type = "4"});
+    const auto ports = Scan();
+    ASSERT_EQ(ports.size(), 1u);
+    EXPECT_EQ(ports[0].portName, "COM1");
+    EXPECT_EQ(ports[0].description, "");
+}
+
+TEST_F(SerialPorts, NumbersStayTheSameAcrossRuns)
+{
+    tree.AddTty({.name = "ttyS0", .type = "4"});
+    tree.AddTty({.name = "ttyUSB0"});
+    tree.AddById("usb-Zelvane_Gateway_42-if00", "ttyUSB0");
+    EXPECT_EQ(Names(Scan()), (std::vector<std::string>{"COM1", "COM2"}));
+    const std::string stored = ReadFile(tree.MapFile());
+
+    // Next run: the adapter now sits in another USB socket and is ttyUSB3.
+    tree.Unplug("ttyUSB0");
+    tree.AddTty({.name = "ttyUSB3"});
+    tree.AddById("usb-Zelvane_Gateway_42-if00", "ttyUSB3");
+    EXPECT_EQ(Names(Scan()), (std::vector<std::string>{"COM1", "COM2"}));
+    EXPECT_EQ(platform::PortDevicePath(1), tree.roots.dev + "/serial/by-id/usb-Zelvane_Gateway_42-if00");
+    EXPECT_EQ(ReadFile(tree.MapFile()), stored);
+}
+
+TEST_F(SerialPorts, NewDeviceTakesTheLowestFreeNumber)
+{
+    fs::create_directories(fs::path(tree.MapFile()).parent_path());
+    std::ofstream(tree.MapFile()) << "1\t/dev/serial/by-id/one\n3\t/dev/serial/by-id/three\n";
+    tree.AddTty({.name = "ttyUSB0"});
+    const auto ports = Scan();
+    ASSERT_EQ(ports.size(), 1u);
+    EXPECT_EQ(ports[0].portName, "COM2");
+}
+
+TEST_F(SerialPorts, NumberOfAnUnpluggedDeviceIsNotGivenToAnother)
+{
+    tree.AddTty({.name = "ttyUSB0"});
+    tree.AddById("usb-first", "ttyUSB0");
+    EXPECT_EQ(Names(Scan()), std::vector<std::string>{"COM1"});
+    tree.Unplug("ttyUSB0");
+    EXPECT_FALSE(platform::PortDeviceExists(1));
+
+    tree.AddTty({.name = "ttyUSB0"});
+    tree.AddById("usb-second", "ttyUSB0");
+    EXPECT_EQ(Names(Scan()), std::vector<std::string>{"COM2"});
+
+    tree.AddTty({.name = "ttyUSB1"});
+    tree.AddById("usb-first", "ttyUSB1");
+    EXPECT_EQ(Names(Scan()), (std::vector<std::string>{"COM1", "COM2"}));
+}
+
+TEST_F(SerialPorts, PortsFolderLinkIsPresentAndKeepsItsNumberFromNewDevices)
+{
+    const std::string pty = tree.root + "/pts-7";
+    std::ofstream(pty) << "";
+    tree.LinkPort(1, pty);
+    tree.LinkPort(2, tree.root + "/gone");
+    tree.AddTty({.name = "ttyUSB0", .udev = {{"ID_MODEL", "Adapter"}}});
+
+    const auto ports = Scan();
+    EXPECT_EQ(Names(ports), (std::vector<std::string>{"COM1", "COM3"}));
+    EXPECT_EQ(ports[1].description, "Adapter");
+    EXPECT_EQ(platform::PortDevicePath(1), pty);
+}
+
+TEST_F(SerialPorts, DeviceWhoseNumberALinkTookShowsItsKernelName)
+{
+    tree.AddTty({.name = "ttyUSB0"});
+    EXPECT_EQ(Names(Scan()), std::vector<std::string>{"COM1"});
+    const std::string pty = tree.root + "/pts-3";
+    std::ofstream(pty) << "";
+    tree.LinkPort(1, pty);
+    EXPECT_EQ(Names(Scan()), (std::vector<std::string>{"COM1", "ttyUSB0"}));
+}
+
+TEST_F(SerialPorts, LinkedDeviceTakesTheDescriptionOfItsTarget)
+{
+    const std::string node = tree.AddTty({.name = "ttyUSB0", .udev = {{"ID_MODEL", "Gateway"}}});
+    tree.LinkPort(9, node);
+    const auto ports = Scan();
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_EQ(ports[1].portName, "COM9");
+    EXPECT_EQ(ports[1].description, "Gateway");
+}
+
+TEST_F(SerialPorts, DeviceBeyondThe255thHasNoNumber)
+{
+    fs::create_directories(fs::path(tree.MapFile()).parent_path());
+    std::ofstream map(tree.MapFile());
+    for (int n = 1; n <= 255; ++n)
+        map << n << "\t/dev/serial/by-id/dev" << n << "\n";
+    map.close();
+    tree.AddTty({.name = "ttyACM4"});
+    const auto ports = Scan();
+    ASSERT_EQ(ports.size(), 1u);
+    EXPECT_EQ(ports[0].number, 0);
+    EXPECT_EQ(ports[0].portName, "ttyACM4");
+}
+
+class DamagedMapFile : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DamagedMapFile, IsIgnoredAndReplacedByAFreshMap)
+{
+    FakeSerialTree tree;
+    fs::create_directories(fs::path(tree.MapFile()).parent_path());
+    std::ofstream(tree.MapFile(), std::ios::binary) << GetParam();
+    EXPECT_TRUE(platform::PortNumberMap::Load(tree.MapFile()).Entries().empty());
+
+    tree.AddTty({.name = "ttyUSB0"});
+    const auto ports = platform::ScanSerialPorts(tree.roots);
+    ASSERT_TRUE(ports);
+    EXPECT_EQ(Names(*ports), std::vector<std::string>{"COM1"});
+    const auto reread = platform::PortNumberMap::Load(tree.MapFile());
+    ASSERT_EQ(reread.Entries().size(), 1u);
+    EXPECT_EQ(reread.IdentityOf(1), tree.roots.dev + "/ttyUSB0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DamagedMapFile,
+                         ::testing::Values("5 /dev/ttyS0\n", "x\t/dev/ttyS0\n", "0\t/dev/ttyS0\n", "256\t/dev/ttyS0\n",
+                                           "2\t/dev/a\n2\t/dev/b\n", "2\t/dev/a\n3\t/dev/a\n", "2\t\n",
+                                           "7abc\t/dev/ttyS0\n", "\x01\x02\xFF\xFE garbage"));
+
+TEST(PortNumberMapFile, SaveReplacesTheFileWholeAndLeavesNothingElse)
+{
+    FakeSerialTree tree;
+    platform::PortNumberMap map;
+    EXPECT_EQ(map.Assign("/dev/ttyS0", {}), 1);
+    EXPECT_EQ(map.Assign("/dev/ttyUSB0", {{2, "/dev/pts/1"}}), 3);
+    EXPECT_EQ(map.Assign("/dev/ttyS0", {}), 1);
+    EXPECT_EQ(map.Assign("bad\tname", {}), 0);
+    ASSERT_TRUE(map.Save(tree.MapFile()));
+    EXPECT_EQ(platform::PortNumberMap::Load(tree.MapFile()), map);
+
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(fs::path(tree.MapFile()).parent_path()))
+        ++files;
+    EXPECT_EQ(files, 1u);
+    EXPECT_NE(ReadFile(tree.MapFile()).find("1\t/dev/ttyS0\n3\t/dev/ttyUSB0\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+#include "pty_gateway.h"
+#include "sim_test_util.h"
+#include "zcomms_records.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using gateway::Command;
+
+constexpr auto kDeadline = 10s;
+
+// The simulator on a pseudo-terminal, run on a thread of its own, and the program's end of the line.
+class PtyGatewayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/keelsight-pty-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+        options.portsFolder = m_folder;
+        options.port = 200;
+    }
+    void TearDown() override
+    {
+        ClosePort();
+        StopGateway();
+        fs::remove_all(m_folder);
+    }
+
+    void StartGateway()
+    {
+        gateway = std::make_unique<sim::PtyGateway>(io, options, nullptr);
+        gateway->Start();
+        m_thread = std::thread([this] { io.run(); });
+    }
+    void StopGateway()
+    {
+        if (!gateway)
+            return;
+        std::promise<void> stopped;
+        boost::asio::post(io, [&] {
+            gateway->Stop();
+            stopped.set_value();
+        });
+        stopped.get_future().wait();
+        m_work.reset();
+        io.stop();
+        m_thread.join();
+        gateway.reset();
+    }
+
+    void OpenPort(speed_t speed)
+    {
+        m_fd = ::open(fs::canonical(m_folder + "/COM200").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(m_fd, 0);
+        SetSpeed(speed);
+    }
+    void SetSpeed(speed_t speed)
+    {
+        termios t{};
+        ASSERT_EQ(::tcgetattr(m_fd, &t), 0);
+        ::cfmakeraw(&t);
+        ::cfsetispeed(&t, speed);
+        ::cfsetospeed(&t, speed);
+        ASSERT_EQ(::tcsetattr(m_fd, TCSANOW, &t), 0);
+    }
+    void ClosePort()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    void Send(Command code, std::vector<uint8_t> args = {})
+    {
+        const auto frame = gateway::EncodeFrame(0x10, gateway::EncodeCommand(0, code, args));
+        ASSERT_EQ(::write(m_fd, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+    }
+    // Reads until the condition holds or the deadline passes.
+    bool ReadUntil(const std::function<bool()>& done, std::chrono::steady_clock::duration limit = kDeadline)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+                continue;
+            uint8_t buffer[4096];
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n > 0)
+                received.Feed(std::span<const uint8_t>(buffer, static_cast<size_t>(n)));
+        }
+        return true;
+    }
+    // Waits until the running simulator's counters satisfy the condition.
+    bool SimulatorReaches(const std::function<bool(const sim::SimulatorCounters&)>& condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + kDeadline;
+        while (std::chrono::steady_clock::now() < end) {
+            std::promise<bool> result;
+            gateway->Inspect([&](const sim::Simulator& s) { result.set_value(condition(s.Counters())); });
+            if (result.get_future().get())
+                return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+    // Everything the line holds now, read without waiting.
+    void Drain()
+    {
+        uint8_t buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(m_fd, buffer, sizeof buffer)) > 0)
+            received.Feed(std::span<const uint8_t>(buffer, static_cast<size_t>(n)));
+    }
+    bool HasReply(uint16_t id) const { return !received.RepliesWithId(id).empty(); }
+
+    sim::RunOptions options;
+    boost::asio::io_context io;
+    std::unique_ptr<sim::PtyGateway> gateway;
+    sim_test::Received received;
+
+private:
+    std::string m_folder;
+    std::thread m_thread;
+    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_work{io.get_executor()};
+    int m_fd = -1;
+};
+
+TEST_F(PtyGatewayTest, PortAppearsAsComLinkAndGoesAtStop)
+{
+    StartGateway();
+    const std::string link = gateway->LinkPath();
+    EXPECT_EQ(fs::read_symlink(link), gateway->DevicePath());
+    StopGateway();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+TEST_F(PtyGatewayTest, LinkOfARunningGatewayIsNotTakenOver)
+{
+    StartGateway();
+    EXPECT_THROW(sim::PtyGateway(io, options, nullptr), std::runtime_error);
+}
+
+TEST_F(PtyGatewayTest, AnswersTheProgramAndSendsTraffic)
+{
+    StartGateway();
+    OpenPort(B115200);
+    Send(Command::GetOperatingMode);
+    ASSERT_TRUE(ReadUntil([&] { return HasReply(ZCOMMS_ID_OPERATING_MODE) && received.n2k.size() > 20; }));
+    EXPECT_EQ(received.RepliesWithId(ZCOMMS_ID_OPERATING_MODE)[0].payload, (std::vector<uint8_t>{1, 1}));
+    EXPECT_EQ(received.Counters().badChecksum + received.Counters().truncated, 0u);
+}
+
+TEST_F(PtyGatewayTest, PortOpenedAtAnotherRateHearsNothing)
+{
+    StartGateway();
+    OpenPort(B9600);
+    Send(Command::GetOperatingMode);
+    ASSERT_TRUE(SimulatorReaches([](const sim::SimulatorCounters& c) { return c.bytesIgnored >= 9; }));
+    Drain();
+    EXPECT_TRUE(received.replies.empty());
+    EXPECT_TRUE(received.n2k.empty());
+}
+
+TEST_F(PtyGatewayTest, BaudChangeIsFollowedWhenTheProgramReopensAtTheNewRate)
+{
+    StartGateway();
+    OpenPort(B115200);
+    Send(Command::SetPortBaudCodes, {2, 5, 8});
+    ASSERT_TRUE(ReadUntil([&] { return HasReply(ZCOMMS_ID_PORT_BAUD_CODES); }));
+
+    // Still at the old rate: a question goes unanswered.
+    Drain();
+    received.Clear();
+    Send(Command::GetOperatingMode);
+    ASSERT_TRUE(SimulatorReaches([](const sim::SimulatorCounters& c) { return c.bytesIgnored >= 9; }));
+    Drain();
+    EXPECT_FALSE(HasReply(ZCOMMS_ID_OPERATING_MODE));
+
+    ClosePort();
+    OpenPort(B230400);
+    received.Clear();
+    Send(Command::GetOperatingMode);
+    ASSERT_TRUE(ReadUntil([&] { return HasReply(ZCOMMS_ID_OPERATING_MODE) && !received.n2k.empty(); }));
+}
+
+TEST_F(PtyGatewayTest, ControlCommandsReachTheRunningSimulator)
+{
+    StartGateway();
+    OpenPort(B115200);
+    ASSERT_TRUE(ReadUntil([&] { return !received.n2k.empty(); }));
+    std::promise<std::string> answer;
+    gateway->Control("badcrc 3", [&](const std::string& text) { answer.set_value(text); });
+    EXPECT_EQ(answer.get_future().get(), "the next 3 frames carry a wrong checksum");
+    ASSERT_TRUE(ReadUntil([&] { return received.Counters().badChecksum == 3 && received.n2k.size() > 50; }));
+}
+
+}  // namespace
