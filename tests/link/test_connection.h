@@ -8,6 +8,7 @@
 #include "device.h"
 #include "msg_only_wnd.h"
 #include "stock.h"
+#include "zcomms_wrapper.h"
 
 #include <utility>
 #include <vector>
