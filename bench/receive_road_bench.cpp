@@ -8,6 +8,7 @@
 #include "dll_load.h"
 #include "frame_codec.h"
 #include "gateway_messages.h"
+#include "pty_write.h"
 #include "devices.h"
 #include "ui_thread.h"
 #include "zcomms_wrapper.h"
@@ -17,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -124,18 +124,6 @@ private:
     std::condition_variable m_wake;
     bool m_posted = false;
 };
-
-void WriteAll(int fd, const std::vector<uint8_t>& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        pollfd p{fd, POLLOUT, 0};
-        poll(&p, 1, 1000);
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-    }
-}
 
 // A pseudo-terminal linked as COM1 in a ports folder of its own, for the benchmark's life.
 class PtyPort {

@@ -191,6 +191,14 @@ sDecodeProductInfoN2K Product(bool terminated)
     return r;
 }
 
+std::function<void(DecodeEvents&)> FireText(const std::string& text, int field)
+{
+    return [text, field](DecodeEvents& e) {
+        auto r = CanInfo(text);
+        e.CanInfo.Fire(r, field);
+    };
+}
+
 std::function<void(DecodeEvents&)> Twice(std::function<void(DecodeEvents&)> f)
 {
     return [f](DecodeEvents& e) {
@@ -363,24 +371,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {kFamily2, "Product(db2100 pc1234 cl1 le2 '" + std::string(33, 'M') + "' '1.0.2' 'A' 'SN123')"},
                   kAfterFamily2Reply},
         ReplyCase{"ConfigurationFieldSetsOnlyItsOwnText",
-                  [](DecodeEvents& e) {
-                      auto r = CanInfo("Engine room");
-                      e.CanInfo.Fire(r, 2);
-                  },
+                  FireText("Engine room", 2),
                   {kFamily2, "Configuration(0,1,0 '' 'Engine room' '')"},
                   kAfterFamily2Reply},
         ReplyCase{"ConfigurationFieldNumberOutside1To3GivesAnEmptyRecord",
-                  [](DecodeEvents& e) {
-                      auto r = CanInfo("Engine room");
-                      e.CanInfo.Fire(r, 4);
-                  },
+                  FireText("Engine room", 4),
                   {kFamily2, "Configuration(0,0,0 '' '' '')"},
                   kAfterFamily2Reply},
         ReplyCase{"ConfigurationTextLongerThanItsSlotIsCutTo71",
-                  [](DecodeEvents& e) {
-                      auto r = CanInfo(std::string(74, 'x'));
-                      e.CanInfo.Fire(r, 3);
-                  },
+                  FireText(std::string(74, 'x'), 3),
                   {kFamily2, "Configuration(0,0,1 '' '' '" + std::string(71, 'x') + "')"},
                   kAfterFamily2Reply},
         ReplyCase{"ErrorReplyStoresNothingBeyondTheHeader",
