@@ -23,7 +23,8 @@ N2KMsg_s Message(uint32_t pgn, uint8_t source, const Bytes& data, uint32_t lengt
     m.source = source;
     m.destination = 255;
     m.length = length;
-    std::memcpy(m.data, data.data(), std::min<size_t>(data.size(), sizeof m.data));
+    if (!data.empty())
+        std::memcpy(m.data, data.data(), std::min<size_t>(data.size(), sizeof m.data));
     return m;
 }
 

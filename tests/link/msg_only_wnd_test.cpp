@@ -97,7 +97,8 @@ private:
             return e->second;
         std::memset(r, 0, sizeof *r);
         const auto& bytes = replies[id];
-        std::memcpy(r, bytes.data(), std::min(bytes.size(), sizeof *r));
+        if (!bytes.empty())
+            std::memcpy(r, bytes.data(), std::min(bytes.size(), sizeof *r));
         return 0;
     }
     int Register(unsigned id, ZCommsDecodeCallback callback)
