@@ -59,7 +59,6 @@ class LinkRoad : public SimulatedGateway {
 protected:
     LinkRoad()
     {
-        App();
         StartSimulator();
         EXPECT_EQ(RegisterConnectionCallbacks(link->wrapper, link.get()), 0);
         link->wrapper.SetPort(kPort);
@@ -95,6 +94,7 @@ protected:
         return Simulator([](const sim::Simulator& s) { return s.Bus().Devices(); });
     }
 
+    QCoreApplication& app = App();  // before the Qt backend
     platform::QtUiThread thread;
     platform::ScopedUiThread installed{thread};
     std::unique_ptr<testing_link::TestConnection<CZCommsWrapper>> link =
