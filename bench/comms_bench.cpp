@@ -5,6 +5,7 @@
 #include "dll_load.h"
 #include "frame_codec.h"
 #include "gateway_messages.h"
+#include "pty_write.h"
 #include "zcomms_wrapper.h"
 
 #include <benchmark/benchmark.h>
@@ -100,18 +101,6 @@ struct Reader {
         r.changed.notify_all();
     }
 };
-
-void WriteAll(int fd, const std::vector<uint8_t>& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        pollfd p{fd, POLLOUT, 0};
-        poll(&p, 1, 1000);
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-    }
-}
 
 void BM_LibraryReceiveRoad(benchmark::State& state)
 {

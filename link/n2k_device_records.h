@@ -51,6 +51,11 @@ void SetConfigurationText(sConfigurationInformation& info, int index, std::strin
 // The text of a slot, up to its terminator and never beyond the slot; empty for a bad index.
 std::string_view ConfigurationText(const sConfigurationInformation& info, int index);
 
+// Fills the NAME from the data of an address claim (PGN 60928), field by field through the claim's
+// definition. Every value of a NAME field is legal, all ones included. False, with the NAME
+// partly filled, when the claim's industry group lies beyond `length` or the definition is missing.
+bool DecodeCANName(const uint8_t* data, std::size_t length, sCANName& name);
+
 struct sNodeInformation {
     uint8_t nameValid = 0;
     uint8_t productValid = 0;

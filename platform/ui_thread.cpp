@@ -1,5 +1,6 @@
 #include "ui_thread.h"
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <utility>
@@ -8,6 +9,12 @@
 namespace platform {
 
 UiThread::~UiThread() = default;
+
+uint64_t UiThread::MonotonicMs() const
+{
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 ReceiverId UiThread::AddReceiver(PostedMessageHandler& handler)
 {
@@ -38,7 +45,7 @@ bool UiThread::Post(ReceiverId receiver, PostedMessage message)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (!m_receivers.contains(receiver))
+        if (!m_receivers.contains(receiver) || m_queue.size() >= kPostedMessageLimit)
             return false;
         m_queue.push_back({receiver, std::move(message)});
     }

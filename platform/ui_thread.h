@@ -69,6 +69,9 @@ public:
     virtual TimerId CreateTimer(uint32_t periodMs, TimerProc proc) = 0;
     virtual void DestroyTimer(TimerId id) = 0;
 
+    // Milliseconds of a monotonic clock that never steps with the wall clock; the timers run on it.
+    virtual uint64_t MonotonicMs() const;
+
     // Receivers; user-interface thread only. Removing a receiver frees the messages still queued
     // for it; the handler must outlive its registration.
     ReceiverId AddReceiver(PostedMessageHandler& handler);
@@ -76,8 +79,12 @@ public:
 
     // Any thread. Messages are delivered on the user-interface thread in the order they were
     // posted, across all receivers. Returns false, and frees the message, when the receiver is
-    // not registered.
+    // not registered or when kPostedMessageLimit messages are already queued.
     bool Post(ReceiverId receiver, PostedMessage message);
+
+    // Queued messages beyond which Post refuses, as the original platform's per-thread quota does:
+    // a user-interface thread that falls behind loses messages instead of memory.
+    static constexpr std::size_t kPostedMessageLimit = 10000;
 
     // User-interface thread only. Removes and frees the queued messages of one receiver that the
     // predicate selects, and returns how many it removed. The predicate runs under the queue's lock

@@ -26,6 +26,7 @@ public:
     void DestroyTimer(TimerId id) override;
 
     uint64_t Now() const { return m_now; }
+    uint64_t MonotonicMs() const override { return m_now; }
     // Delivers everything due up to and including now + ms, then sets the time to now + ms.
     void Advance(uint64_t ms);
     void RunUntil(uint64_t time);

@@ -231,16 +231,22 @@ TEST_F(Nmea2000Gateway, InstanceCommandIsAcknowledgedAndTheDeviceClaimsWithItsNe
         for (const N2KMsg_s& m : receiver.MessagesOf(kGroupFunction))
             if (m.data[0] == 2)
                 ack = m;
-        return ack && Claims().contains(12);
+        return ack.has_value();
     }));
     EXPECT_EQ(ack->source, 12);
     EXPECT_EQ(ack->destination, 1);
     EXPECT_EQ(ack->data[5], 2);
     EXPECT_EQ(ack->data[6], 0);
-    sim::DeviceName expected = Devices()[0].name;
+    const sim::DeviceName expected = Devices()[0].name;
     EXPECT_EQ(expected.deviceInstance, 0x2B);
+    // The claim made at start-up may still be the latest one seen: wait for the new one.
     const auto name = sim::EncodeName(expected);
-    EXPECT_EQ(Claims().at(12), Bytes(name.begin(), name.end()));
+    const Bytes claimed(name.begin(), name.end());
+    ASSERT_TRUE(WaitFor([&] {
+        const auto claims = Claims();
+        const auto it = claims.find(12);
+        return it != claims.end() && it->second == claimed;
+    }));
 }
 
 TEST_F(Nmea2000Gateway, FaultsOnDemandAreCountedByTheLibraryAndTrafficGoesOn)

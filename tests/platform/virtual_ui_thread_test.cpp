@@ -218,6 +218,27 @@ TEST_F(VirtualUiThreadTest, MessagesPostedFromOtherThreadsArriveInEachThreadsOrd
     EXPECT_EQ(g_livePayloads, 0);
 }
 
+TEST_F(VirtualUiThreadTest, FullQueueRefusesFurtherPostsAndFreesTheirCopies)
+{
+    for (std::size_t i = 0; i < VirtualUiThread::kPostedMessageLimit; ++i)
+        ASSERT_TRUE(thread.Post(ra, Message(1)));
+    EXPECT_FALSE(thread.Post(ra, Message(2)));
+    EXPECT_EQ(g_livePayloads, static_cast<int>(VirtualUiThread::kPostedMessageLimit));
+    thread.RunPending();
+    EXPECT_TRUE(thread.Post(ra, Message(3))) << "a drained queue takes messages again";
+    thread.RunPending();
+    EXPECT_EQ(journal.back(), "a 3/0");
+    EXPECT_EQ(g_livePayloads, 0);
+}
+
+TEST_F(VirtualUiThreadTest, MonotonicClockIsTheVirtualTime)
+{
+    thread.Advance(1500);
+    EXPECT_EQ(thread.MonotonicMs(), 1500u);
+    thread.Stall(61000);
+    EXPECT_EQ(thread.MonotonicMs(), 62500u);
+}
+
 TEST_F(VirtualUiThreadTest, QueuedCopiesAreFreedWithTheThread)
 {
     {

@@ -1,0 +1,426 @@
+#include "msg_only_wnd.h"
+
+#include "device_journal.h"
+#include "test_connection.h"
+#include "virtual_ui_thread.h"
+#include "zcomms_wrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using testing_link::DeviceJournal;
+using testing_link::Journal;
+
+// A wrapper whose library is a few queues filled by the test: the receive queues, and one stored
+// record (or a read error) per reply id. It notes which reader each read went through.
+class QueueWrapper final : public CZCommsWrapper {
+public:
+    QueueWrapper() : CZCommsWrapper(nullptr) {}
+
+    std::deque<N2KMsg_s> n2k;
+    std::deque<N183Msg_s> n183;
+    int readError = 0;  // returned by the receive reads when set, instead of a message
+    std::map<unsigned, std::vector<uint8_t>> replies;
+    std::map<unsigned, int> replyErrors;
+    std::vector<std::string> reads;
+    std::vector<std::pair<unsigned, ZCommsDecodeCallback>> registered;
+    std::vector<int> registrationResults;  // consumed in order; 0 once empty
+
+    int N2K_Read(N2KMsg_s* m) override { return Pop(n2k, m); }
+    int N2K_GetRxQSize(int* pending) override { return Size(n2k, pending); }
+    int N183_Read(N183Msg_s* m) override { return Pop(n183, m); }
+    int N183_GetRxQSize(int* pending) override { return Size(n183, pending); }
+
+    int Decode_GetOperatingMode(sDecodeOperatingMode* r) override { return Read("OperatingMode", ZCOMMS_ID_OPERATING_MODE, r); }
+    int Decode_GetStartupStatus(sDecodeStartupStatus* r) override { return Read("StartupStatus", ZCOMMS_ID_STARTUP_STATUS, r); }
+    int Decode_GetCanConfig(sDecodeCanConfig* r) override { return Read("CanConfig", ZCOMMS_ID_CAN_CONFIG, r); }
+    int Decode_GetSystemStatus(sDecodeSystemStatus* r) override { return Read("SystemStatus", ZCOMMS_ID_SYSTEM_STATUS, r); }
+    int Decode_GetHardwareBaudCodes(sDecodePortBaudCodes* r) override
+    {
+        return Read("HardwareBaudCodes", ZCOMMS_ID_HARDWARE_BAUD_CODES, r);
+    }
+    int Decode_GetPortBaudCodes(sDecodePortBaudCodes* r) override { return Read("PortBaudCodes", ZCOMMS_ID_PORT_BAUD_CODES, r); }
+    int Decode_GetRxPGNList(sDecodeRxPGNList* r) override { return Read("RxPGNList", ZCOMMS_ID_RX_PGN_LIST, r); }
+    int Decode_GetTxPGNList(sDecodeTxPGNList* r) override { return Read("TxPGNList", ZCOMMS_ID_TX_PGN_LIST, r); }
+    int Decode_GetRxPGN(sDecodeRxPGN* r) override { return Read("RxPGN", ZCOMMS_ID_RX_PGN, r); }
+    int Decode_GetTxPGN(sDecodeTxPGN* r) override { return Read("TxPGN", ZCOMMS_ID_TX_PGN, r); }
+    int Decode_GetTag(sDecodeTag* r, unsigned id) override { return Read("Tag", id, r); }
+    int Decode_GetTagAndData(sDecodeArray_u8* r, unsigned id, int maxBytes) override
+    {
+        return Read("TagAndData/" + std::to_string(maxBytes), id, r);
+    }
+    int Decode_GetParamsPGNEnableLists(sDecodePGNEnableListStatus* r) override
+    {
+        return Read("ParamsPGNEnableLists", ZCOMMS_ID_PGN_LIST_PARAMS, r);
+    }
+    int Decode_GetProductInfoN2K(sDecodeProductInfoN2K* r) override { return Read("ProductInfoN2K", ZCOMMS_ID_PRODUCT_INFO, r); }
+    int Decode_GetCanInfoField1(sDecodeCanInfoField* r) override { return Read("CanInfoField1", ZCOMMS_ID_CAN_INFO_FIELD1, r); }
+    int Decode_GetCanInfoField2(sDecodeCanInfoField* r) override { return Read("CanInfoField2", ZCOMMS_ID_CAN_INFO_FIELD2, r); }
+    int Decode_GetCanInfoField3(sDecodeCanInfoField* r) override { return Read("CanInfoField3", ZCOMMS_ID_CAN_INFO_FIELD3, r); }
+
+    int N2K_SetRxCallback(ZCommsRxCallback, void*) override { return Register(0, nullptr); }
+    int N183_SetRxCallback(ZCommsRxCallback, void*) override { return Register(1, nullptr); }
+    int Decode_SetCallback(unsigned id, ZCommsDecodeCallback callback, void*) override { return Register(id, callback); }
+
+private:
+    template <class Msg>
+    int Pop(std::deque<Msg>& q, Msg* m)
+    {
+        if (readError != 0)
+            return readError;
+        if (q.empty())
+            return ERR_COMMS_BUFFER_UNDERFLOW;
+        *m = q.front();
+        q.pop_front();
+        return 0;
+    }
+    template <class Msg>
+    int Size(const std::deque<Msg>& q, int* pending)
+    {
+        *pending = static_cast<int>(q.size());
+        return 0;
+    }
+    template <class Record>
+    int Read(const std::string& reader, unsigned id, Record* r)
+    {
+        reads.push_back(reader);
+        if (const auto e = replyErrors.find(id); e != replyErrors.end())
+            return e->second;
+        std::memset(r, 0, sizeof *r);
+        const auto& bytes = replies[id];
+        if (!bytes.empty())
+            std::memcpy(r, bytes.data(), std::min(bytes.size(), sizeof *r));
+        return 0;
+    }
+    int Register(unsigned id, ZCommsDecodeCallback callback)
+    {
+        registered.emplace_back(id, callback);
+        if (registrationResults.empty())
+            return 0;
+        const int result = registrationResults.front();
+        registrationResults.erase(registrationResults.begin());
+        return result;
+    }
+};
+
+template <class Record>
+std::vector<uint8_t> BytesOf(const Record& r)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(&r);
+    return {p, p + sizeof r};
+}
+
+N2KMsg_s N2K(uint32_t pgn, uint8_t source)
+{
+    N2KMsg_s m{};
+    m.pgn = pgn;
+    m.source = source;
+    m.destination = 255;
+    m.length = 8;
+    return m;
+}
+
+class MarshallingTest : public ::testing::Test {
+protected:
+    // Runs a callback as the library does: on a thread of its own.
+    template <class Fn>
+    void OnLibraryThread(Fn fn)
+    {
+        std::thread library(fn);
+        library.join();
+    }
+
+    platform::VirtualUiThread thread;
+    platform::ScopedUiThread installed{thread};
+    testing_link::TestConnection<QueueWrapper> link{thread};
+    DeviceJournal journal{link.device, &link.bus};
+    const CallbackMessages& ids = RegisteredCallbackMessages();
+};
+
+TEST_F(MarshallingTest, OneNotificationDrainsTheQueueOnePostPerMessageInOrder)
+{
+    link.wrapper.n2k = {N2K(127250, 1), N2K(128259, 2), N2K(129025, 3)};
+    OnLibraryThread([&] { N2KRxCallback(&link); });
+    EXPECT_TRUE(journal.lines.empty()) << "nothing is handled on the library's thread";
+    EXPECT_EQ(thread.QueuedMessageCount(), 3u);
+    thread.RunPending();
+    EXPECT_EQ(journal.lines, (Journal{"N2KMessage(127250)", "N2KMessage(128259)", "N2KMessage(129025)"}));
+    EXPECT_EQ(link.n2kStock.entries.size(), 3u);
+    EXPECT_EQ(thread.QueuedMessageCount(), 0u);
+}
+
+TEST_F(MarshallingTest, SentencesTakeTheSameRoad)
+{
+    N183Msg_s s{};
+    std::strcpy(s.text, "$GPGLL,1");
+    link.wrapper.n183 = {s, s};
+    OnLibraryThread([&] { N183RxCallback(&link); });
+    thread.RunPending();
+    EXPECT_EQ(journal.lines, (Journal{"N183Message($GPGLL,1)", "N183Message($GPGLL,1)"}));
+    EXPECT_EQ(link.n183Stock.entries.size(), 1u);
+    EXPECT_EQ(link.device.m_stream, STREAM_N183);
+}
+
+TEST_F(MarshallingTest, ReadErrorPostsItsCodeAndNoRecord)
+{
+    link.wrapper.n2k = {N2K(127250, 1)};
+    link.wrapper.readError = ERR_COMMS_PORT_CLOSED;
+    OnLibraryThread([&] { N2KRxCallback(&link); });
+    EXPECT_EQ(thread.QueuedMessageCount(), 1u);
+    thread.RunPending();
+    EXPECT_TRUE(journal.lines.empty());
+    ASSERT_EQ(link.errors.size(), 1u);
+    EXPECT_EQ(link.errors[0].code, ERR_COMMS_PORT_CLOSED);
+    EXPECT_EQ(link.errors[0].number, 0);
+    EXPECT_EQ(link.errors[0].text, "");
+}
+
+TEST_F(MarshallingTest, NullContextDoesNothing)
+{
+    link.wrapper.n2k = {N2K(127250, 1)};
+    N2KRxCallback(nullptr);
+    DecodeOperatingModeCallback(nullptr, ZCOMMS_ID_OPERATING_MODE, 0);
+    EXPECT_EQ(thread.QueuedMessageCount(), 0u);
+    EXPECT_EQ(link.wrapper.n2k.size(), 1u);
+}
+
+struct ReplyRoute {
+    const char* name;
+    ZCommsDecodeCallback callback;
+    unsigned id;
+    std::vector<uint8_t> record;
+    std::string reader;
+    Journal events;
+};
+
+void PrintTo(const ReplyRoute& r, std::ostream* os) { *os << r.name; }
+
+class ReplyRouteTest : public MarshallingTest, public ::testing::WithParamInterface<ReplyRoute> {};
+
+TEST_P(ReplyRouteTest, ReplyIsReadByItsReaderAndFiresItsEvent)
+{
+    const ReplyRoute& r = GetParam();
+    link.wrapper.replies[r.id] = r.record;
+    OnLibraryThread([&] { r.callback(&link, r.id, 0); });
+    EXPECT_EQ(link.wrapper.reads, (std::vector<std::string>{r.reader}));
+    thread.RunPending();
+    EXPECT_EQ(journal.lines, r.events);
+}
+
+template <class Record>
+Record Header(uint32_t model = 14)
+{
+    Record r;
+    std::memset(&r, 0, sizeof r);
+    r.header.modelId = model;
+    return r;
+}
+
+std::vector<uint8_t> BaudRecord(uint8_t code)
+{
+    auto r = Header<sDecodePortBaudCodes>();
+    r.count = 2;
+    r.codes[1] = code;
+    return BytesOf(r);
+}
+
+std::vector<uint8_t> ModeRecord()
+{
+    auto r = Header<sDecodeOperatingMode>();
+    r.address = 35;
+    r.mode = 2;
+    return BytesOf(r);
+}
+
+std::vector<uint8_t> TextRecord(const char* text)
+{
+    auto r = Header<sDecodeCanInfoField>();
+    std::strcpy(r.text, text);
+    return BytesOf(r);
+}
+
+std::vector<uint8_t> PCodeRecord()
+{
+    auto r = Header<sDecodeArray_u8>();
+    r.count = 3;
+    r.data[2] = 1;
+    return BytesOf(r);
+}
+
+std::vector<uint8_t> LoadRecord()
+{
+    auto r = Header<sDecodeSystemStatus>();
+    r.busLoad = 12;
+    return BytesOf(r);
+}
+
+const std::string kModel = "ModelIdChanged(14)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ReplyRouteTest,
+    ::testing::Values(
+        ReplyRoute{"OperatingMode", &DecodeOperatingModeCallback, ZCOMMS_ID_OPERATING_MODE, ModeRecord(), "OperatingMode",
+                   {kModel, "OperatingMode(2)"}},
+        ReplyRoute{"StartupStatus", &DecodeStartupStatusCallback, ZCOMMS_ID_STARTUP_STATUS,
+                   BytesOf(Header<sDecodeStartupStatus>()), "StartupStatus", {kModel}},
+        ReplyRoute{"SystemStatus", &DecodeSystemStatusCallback, ZCOMMS_ID_SYSTEM_STATUS, LoadRecord(), "SystemStatus",
+                   {kModel, "BusLoad(12)", "SystemStatus"}},
+        ReplyRoute{"HardwareBaudGoesToTheHardwareReader", &DecodeBaudCodesCallback, ZCOMMS_ID_HARDWARE_BAUD_CODES,
+                   BaudRecord(8), "HardwareBaudCodes", {kModel, "HardwareBaud(230400)"}},
+        ReplyRoute{"PortBaudGoesToThePortReader", &DecodeBaudCodesCallback, ZCOMMS_ID_PORT_BAUD_CODES, BaudRecord(7),
+                   "PortBaudCodes", {kModel, "PortBaud(115200)"}},
+        ReplyRoute{"RxPGNList", &DecodeRxPGNListCallback, ZCOMMS_ID_RX_PGN_LIST, BytesOf(Header<sDecodeRxPGNList>()),
+                   "RxPGNList", {kModel, "RxPGNList(kind 0:)"}},
+        ReplyRoute{"TxPGNList", &DecodeTxPGNListCallback, ZCOMMS_ID_TX_PGN_LIST, BytesOf(Header<sDecodeTxPGNList>()),
+                   "TxPGNList", {kModel, "TxPGNList(kind 1:)"}},
+        ReplyRoute{"RxPGN", &DecodeRxPGNCallback, ZCOMMS_ID_RX_PGN, BytesOf(Header<sDecodeRxPGN>()), "RxPGN",
+                   {kModel, "RxPGN(0,0,0)"}},
+        ReplyRoute{"TxPGN", &DecodeTxPGNCallback, ZCOMMS_ID_TX_PGN, BytesOf(Header<sDecodeTxPGN>()), "TxPGN",
+                   {kModel, "TxPGN(0,0,0,0)"}},
+        ReplyRoute{"ActivatePGNLists", &DecodeActivatePGNListsCallback, ZCOMMS_ID_ACTIVATE_PGN_LISTS,
+                   BytesOf(Header<sDecodeTag>()), "Tag", {kModel, "PGNListsActivated"}},
+        ReplyRoute{"DefaultPGNList", &DecodeDefaultPGNListCallback, ZCOMMS_ID_DEFAULT_PGN_LIST,
+                   BytesOf(Header<sDecodeTag>()), "Tag", {kModel, "DefaultPGNList"}},
+        ReplyRoute{"PGNListDeleted", &DecodePGNListDeletedCallback, ZCOMMS_ID_PGN_LIST_DELETED,
+                   BytesOf(Header<sDecodeTag>()), "Tag", {kModel, "PGNListDeleted"}},
+        ReplyRoute{"CommitToEEPROM", &DecodeCommitToEEPROMCallback, ZCOMMS_ID_COMMIT_TO_EEPROM,
+                   BytesOf(Header<sDecodeTag>()), "Tag", {kModel, "CommitToEEPROM"}},
+        ReplyRoute{"PGNListsParams", &DecodePGNListsParamsCallback, ZCOMMS_ID_PGN_LIST_PARAMS,
+                   BytesOf(Header<sDecodePGNEnableListStatus>()), "ParamsPGNEnableLists",
+                   {kModel, "PGNListsParams(0,0,0,0/0,0,0,0)"}},
+        ReplyRoute{"ProductInfo", &DecodeProductInfoCallback, ZCOMMS_ID_PRODUCT_INFO,
+                   BytesOf(Header<sDecodeProductInfoN2K>()), "ProductInfoN2K",
+                   {kModel, "BusProduct(254, db0 pc0 cl0 le0 '' '' '' '')", "Product(db0 pc0 cl0 le0 '' '' '' '')"}},
+        ReplyRoute{"NegativeAcknowledgeReadsUpTo223Bytes", &DecodeNegativeAcknowledgeCallback,
+                   ZCOMMS_ID_NEGATIVE_ACKNOWLEDGE, BytesOf(Header<sDecodeArray_u8>()), "TagAndData/223",
+                   {kModel, "NegativeAcknowledge(0, #0)"}},
+        ReplyRoute{"ConfigurationField1", &DecodeCanInfoFieldCallback, ZCOMMS_ID_CAN_INFO_FIELD1, TextRecord("Helm"),
+                   "CanInfoField1", {kModel, "BusConfiguration(254, 1,0,0 'Helm' '' '')", "Configuration(1,0,0 'Helm' '' '')"}},
+        ReplyRoute{"ConfigurationField2CarriesItsFieldNumber", &DecodeCanInfoFieldCallback, ZCOMMS_ID_CAN_INFO_FIELD2,
+                   TextRecord("Mast"), "CanInfoField2",
+                   {kModel, "BusConfiguration(254, 0,1,0 '' 'Mast' '')", "Configuration(0,1,0 '' 'Mast' '')"}},
+        ReplyRoute{"ConfigurationField3", &DecodeCanInfoFieldCallback, ZCOMMS_ID_CAN_INFO_FIELD3, TextRecord("Maker"),
+                   "CanInfoField3",
+                   {kModel, "BusConfiguration(254, 0,0,1 '' '' 'Maker')", "Configuration(0,0,1 '' '' 'Maker')"}},
+        ReplyRoute{"PortPCodesReadsUpTo223Bytes", &DecodePortPCodesCallback, ZCOMMS_ID_PORT_P_CODES, PCodeRecord(),
+                   "TagAndData/223", {kModel, "PortPCode(1)"}}),
+    [](const ::testing::TestParamInfo<ReplyRoute>& info) { return std::string(info.param.name); });
+
+TEST_F(MarshallingTest, CanConfigurationReplyReachesTheDevice)
+{
+    auto r = Header<sDecodeCanConfig>();
+    const uint8_t name[8] = {0x39, 0x30, 0x60, 0x24, 0x2B, 0x82, 0x32, 0xC9};
+    std::memcpy(r.name, name, 8);
+    r.address = 35;
+    r.addressValid = 1;
+    link.wrapper.replies[ZCOMMS_ID_CAN_CONFIG] = BytesOf(r);
+    OnLibraryThread([&] { DecodeCanConfigCallback(&link, ZCOMMS_ID_CAN_CONFIG, 0); });
+    thread.RunPending();
+    EXPECT_EQ(link.device.m_address, 35);
+    ASSERT_NE(link.bus.FindNode(35), nullptr);
+}
+
+TEST_F(MarshallingTest, ReplyWithAStatusOrAnotherIdIsIgnored)
+{
+    link.wrapper.replies[ZCOMMS_ID_OPERATING_MODE] = ModeRecord();
+    DecodeOperatingModeCallback(&link, ZCOMMS_ID_OPERATING_MODE, -1);
+    DecodeOperatingModeCallback(&link, ZCOMMS_ID_STARTUP_STATUS, 0);
+    DecodeBaudCodesCallback(&link, ZCOMMS_ID_PORT_P_CODES, 0);
+    DecodeCanInfoFieldCallback(&link, ZCOMMS_ID_PRODUCT_INFO, 0);
+    EXPECT_TRUE(link.wrapper.reads.empty());
+    EXPECT_EQ(thread.QueuedMessageCount(), 0u);
+}
+
+TEST_F(MarshallingTest, FailedReplyReadPostsItsCode)
+{
+    link.wrapper.replyErrors[ZCOMMS_ID_PRODUCT_INFO] = ERR_COMMS_DECODE_BAD_DATA;
+    OnLibraryThread([&] { DecodeProductInfoCallback(&link, ZCOMMS_ID_PRODUCT_INFO, 0); });
+    thread.RunPending();
+    EXPECT_TRUE(journal.lines.empty());
+    ASSERT_EQ(link.errors.size(), 1u);
+    EXPECT_EQ(link.errors[0].code, ERR_COMMS_DECODE_BAD_DATA);
+}
+
+TEST_F(MarshallingTest, PurgeFreesQueuedRecordsAndLeavesErrorMessages)
+{
+    link.wrapper.n2k = {N2K(127250, 1), N2K(128259, 2)};
+    link.wrapper.replies[ZCOMMS_ID_OPERATING_MODE] = ModeRecord();
+    link.wrapper.replyErrors[ZCOMMS_ID_PRODUCT_INFO] = -1175;
+    OnLibraryThread([&] {
+        N2KRxCallback(&link);
+        DecodeProductInfoCallback(&link, ZCOMMS_ID_PRODUCT_INFO, 0);
+        DecodeOperatingModeCallback(&link, ZCOMMS_ID_OPERATING_MODE, 0);
+        PostErrorMessage(&link, -1176);
+    });
+    EXPECT_EQ(thread.QueuedMessageCount(), 5u);
+    EXPECT_EQ(PurgePostedRecords(&link), 3u);
+    EXPECT_EQ(thread.QueuedMessageCount(), 2u);
+    thread.RunPending();
+    EXPECT_TRUE(journal.lines.empty());
+    ASSERT_EQ(link.errors.size(), 2u);
+    EXPECT_EQ(link.errors[0].code, -1175);
+    EXPECT_EQ(link.errors[1].code, -1176);
+}
+
+TEST_F(MarshallingTest, PostedMessageTableHoldsTheTwentyTwoMessagesInItsOrder)
+{
+    const auto& table = PostedMessageTable();
+    EXPECT_EQ(table[0], ids.N183_RX_MESSAGE);
+    EXPECT_EQ(table[1], ids.N2K_RX_MESSAGE);
+    EXPECT_EQ(table[8], ids.RX_PGN_LIST_MESSAGE);
+    EXPECT_EQ(table[10], ids.ERROR_MESSAGE);
+    EXPECT_EQ(table[21], ids.PORT_P_CODES_MESSAGE);
+    std::vector<uint32_t> sorted(table.begin(), table.end());
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "22 different identifiers";
+    EXPECT_EQ(ids.N2K_RX_MESSAGE, platform::RegisterMessage("N2K_RX_MESSAGE"));
+}
+
+TEST(MarshallingLifetimeTest, DestroyedConnectionLeavesNoCopyQueuedAndRefusesLaterPosts)
+{
+    platform::VirtualUiThread thread;
+    platform::ScopedUiThread installed(thread);
+    std::vector<uint8_t> stale;
+    {
+        testing_link::TestConnection<QueueWrapper> link(thread);
+        link.wrapper.n2k = {N2K(127250, 1)};
+        link.wrapper.replyErrors[ZCOMMS_ID_OPERATING_MODE] = -1175;
+        N2KRxCallback(&link);
+        DecodeOperatingModeCallback(&link, ZCOMMS_ID_OPERATING_MODE, 0);
+        EXPECT_EQ(thread.QueuedMessageCount(), 2u);
+    }
+    EXPECT_EQ(thread.QueuedMessageCount(), 0u) << "the window takes even its queued error messages with it";
+    // A receiver that is gone takes nothing more, whoever still holds its identifier.
+    testing_link::TestConnection<QueueWrapper> other(thread);
+    EXPECT_FALSE(thread.Post(1, platform::PostedMessage{RegisteredCallbackMessages().N2K_RX_MESSAGE, 0, 0,
+                                                        std::make_unique<platform::PostedCopy<N2KMsg_s>>(N2KMsg_s{})}));
+    EXPECT_EQ(thread.QueuedMessageCount(), 0u);
+}
+
+TEST_F(MarshallingTest, RegistrationTriesAllTwentyThreeAndCombinesTheResults)
+{
+    link.wrapper.registrationResults = {0, 0, 0, 0, -1, 0};
+    EXPECT_NE(RegisterConnectionCallbacks(link.wrapper, &link), 0);
+    const std::vector<unsigned> expected = {0, 1, 0xA011, 0xA0F0, 0xA042, 0xA0F2, 0xA016, 0xA012, 0xA048, 0xA049, 0xA046, 0xA047,
+                                            0xA04B, 0xA04C, 0xA04A, 0xA001, 0xA04D, 0xA041, 0xA0F4, 0xA043, 0xA044, 0xA045, 0xA013};
+    std::vector<unsigned> got;
+    for (const auto& [id, callback] : link.wrapper.registered)
+        got.push_back(id);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(link.wrapper.registered[6].second, &DecodeBaudCodesCallback);
+    EXPECT_EQ(link.wrapper.registered[7].second, &DecodeBaudCodesCallback);
+    EXPECT_EQ(link.wrapper.registered[20].second, &DecodeCanInfoFieldCallback);
+    link.wrapper.registered.clear();
+    EXPECT_EQ(RegisterConnectionCallbacks(link.wrapper, &link), 0);
+}
+
+}  // namespace
