@@ -1,6 +1,7 @@
 #include "command.h"
 
 #include "controller.h"
+#include "device.h"
 #include "string_table.h"
 
 void TaskObserver::Attach(TaskEvents*) {}
@@ -91,4 +92,29 @@ void CCommand::SetTaskName()
     const std::string_view name = LoadResourceString(GetNameId());
     if (m_controller != nullptr)
         m_controller->m_task.SetName(std::string(name));
+}
+
+CDevice* CCommand::Device() const
+{
+    const auto* controller = dynamic_cast<const CController*>(m_controller);
+    return controller != nullptr ? controller->m_device : nullptr;
+}
+
+CBus* CCommand::Bus() const
+{
+    const auto* controller = dynamic_cast<const CController*>(m_controller);
+    return controller != nullptr ? controller->m_bus : nullptr;
+}
+
+void CCommand::Unsubscribe()
+{
+    for (const auto& disconnect : m_listening)
+        disconnect();
+    m_listening.clear();
+}
+
+int CCommand::SendOnStream(CDevice& device, const std::function<int()>& send)
+{
+    const int status = device.m_cmdSetStream(device.m_stream);
+    return status != 0 ? status : send();
 }

@@ -12,11 +12,14 @@
 #include <boost/function.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class Controller;
 struct TaskEvents;
+class CDevice;
+class CBus;
 
 // Statuses of sends that a request refuses itself, without calling the gateway; their texts are
 // in the error table.
@@ -83,9 +86,30 @@ protected:
     }
 };
 
-// A command whose task is named from the program's string table.
+// A command whose task is named from the program's string table. Its Unsubscribe disconnects
+// every handler that its Subscribe connected through Listen.
 class CCommand : public Command {
 public:
     ~CCommand() override = default;
     void SetTaskName() override;
+    void Unsubscribe() override;
+
+protected:
+    // The connection's device object and bus model, reached through the controller of the current
+    // run; null while the command has not begun or when its controller has none.
+    CDevice* Device() const;
+    CBus* Bus() const;
+
+    template <class Event, class Delegate>
+    void Listen(Event& event, Delegate& handler)
+    {
+        event.Connect(&handler);
+        m_listening.push_back([&event, &handler] { event.Disconnect(&handler); });
+    }
+
+    // Selects the gateway's data stream, then sends; the first non-zero status.
+    static int SendOnStream(CDevice& device, const std::function<int()>& send);
+
+private:
+    std::vector<std::function<void()>> m_listening;
 };

@@ -29,21 +29,22 @@ struct Journal {
     Lines lines;
 };
 
-// Writes each of the six task events as "<name> <Event>" ("<name> Error <code>"). An action,
-// when set, runs after the observer wrote an event of that kind.
-class RecordingObserver final : public TaskObserver {
+// Hands each of the six task events to one function: the event's name ("Started", "Succeeded",
+// "Failed", "Aborted", "TimedOut", "Error") and, for Error, the status code (else 0).
+class TaskEventRelay : public TaskObserver {
 public:
-    RecordingObserver(Journal& journal, std::string name, bool* destroyed = nullptr)
-        : m_journal(journal), m_name(std::move(name)), m_destroyed(destroyed)
+    using Sink = std::function<void(const std::string& event, int code)>;
+
+    explicit TaskEventRelay(Sink sink, bool* destroyed = nullptr) : m_sink(std::move(sink)), m_destroyed(destroyed)
     {
-        started = [this] { return Note("Started"); };
-        succeeded = [this] { return Note("Succeeded"); };
-        failed = [this] { return Note("Failed"); };
-        aborted = [this] { return Note("Aborted"); };
-        timedOut = [this] { return Note("TimedOut"); };
-        error = [this](int code) { return Note("Error " + std::to_string(code)); };
+        m_started = [this] { return Pass("Started"); };
+        m_succeeded = [this] { return Pass("Succeeded"); };
+        m_failed = [this] { return Pass("Failed"); };
+        m_aborted = [this] { return Pass("Aborted"); };
+        m_timedOut = [this] { return Pass("TimedOut"); };
+        m_error = [this](int code) { return Pass("Error", code); };
     }
-    ~RecordingObserver() override
+    ~TaskEventRelay() override
     {
         if (m_destroyed != nullptr)
             *m_destroyed = true;
@@ -51,40 +52,53 @@ public:
 
     void Attach(TaskEvents* events) override
     {
-        events->Started.Connect(&started);
-        events->Succeeded.Connect(&succeeded);
-        events->Failed.Connect(&failed);
-        events->Aborted.Connect(&aborted);
-        events->TimedOut.Connect(&timedOut);
-        events->Error.Connect(&error);
+        events->Started.Connect(&m_started);
+        events->Succeeded.Connect(&m_succeeded);
+        events->Failed.Connect(&m_failed);
+        events->Aborted.Connect(&m_aborted);
+        events->TimedOut.Connect(&m_timedOut);
+        events->Error.Connect(&m_error);
     }
     void Detach(TaskEvents* events) override
     {
-        events->Started.Disconnect(&started);
-        events->Succeeded.Disconnect(&succeeded);
-        events->Failed.Disconnect(&failed);
-        events->Aborted.Disconnect(&aborted);
-        events->TimedOut.Disconnect(&timedOut);
-        events->Error.Disconnect(&error);
+        events->Started.Disconnect(&m_started);
+        events->Succeeded.Disconnect(&m_succeeded);
+        events->Failed.Disconnect(&m_failed);
+        events->Aborted.Disconnect(&m_aborted);
+        events->TimedOut.Disconnect(&m_timedOut);
+        events->Error.Disconnect(&m_error);
     }
 
-    // Runs after an event whose journal text starts with the given word.
-    std::function<void(const std::string& event)> action;
-
 private:
-    int Note(const std::string& what)
+    int Pass(const std::string& event, int code = 0)
     {
-        m_journal.Add(m_name, what);
-        if (action)
-            action(what);
+        m_sink(event, code);
         return 0;
     }
 
-    Journal& m_journal;
-    std::string m_name;
+    Sink m_sink;
     bool* m_destroyed;
-    TEvent0<int>::Delegate started, succeeded, failed, aborted, timedOut;
-    TEvent1<int, int>::Delegate error;
+    TEvent0<int>::Delegate m_started, m_succeeded, m_failed, m_aborted, m_timedOut;
+    TEvent1<int, int>::Delegate m_error;
+};
+
+// Writes each task event into the journal as "<name> <Event>" ("<name> Error <code>"). An action,
+// when set, runs after each entry with the entry's text after the name.
+class RecordingObserver final : public TaskEventRelay {
+public:
+    RecordingObserver(Journal& journal, std::string name, bool* destroyed = nullptr)
+        : TaskEventRelay(
+              [this, &journal, name = std::move(name)](const std::string& event, int code) {
+                  const std::string what = event == "Error" ? event + " " + std::to_string(code) : event;
+                  journal.Add(name, what);
+                  if (action)
+                      action(what);
+              },
+              destroyed)
+    {
+    }
+
+    std::function<void(const std::string& event)> action;
 };
 
 }  // namespace tasktest
