@@ -1,6 +1,8 @@
 #include "gateway_requests.h"
 
+#include "error_texts.h"
 #include "request_rig.h"
+#include "zcomms_wrapper.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +167,43 @@ TEST(GatewayRequestTest, RefusedSendFailsAtOnceAndIsSentOnceMore)
     EXPECT_EQ(rig.journal.Take(), (Lines{"50 O Started", "50 O Error -1896", "50 O Failed", "100 O Started",
                                          "100 O Error -1896", "100 O Failed"}));
     EXPECT_EQ(rig.fake.TakeCalls(), (Lines{"SetStream(0)", "GetPortBaudCodes()", "SetStream(0)", "GetPortBaudCodes()"}));
+}
+
+TEST(GatewayRequestTest, SendThroughAWrapperWithoutTheLibraryFailsWithItsCode)
+{
+    RequestRig rig;
+    CZCommsWrapper wrapper(nullptr);
+    BindDeviceCommands(rig.device, wrapper);
+    std::vector<std::string> errors;
+    CBaudRateRequest* request = BaudRequest(Baud::GetPortBaud);
+    request->m_observers.push_back(std::make_unique<tasktest::TaskEventRelay>([&](const std::string& event, int code) {
+        if (event == "Error")
+            errors.push_back(FormatErrorCode(code));
+    }));
+    rig.Submit(request);
+    rig.thread.RunUntil(1000);
+    EXPECT_EQ(errors, (std::vector<std::string>{"DLL not loaded yet! [-1896]", "DLL not loaded yet! [-1896]"}));
+    EXPECT_EQ(rig.journal.Take(), (Lines{"50 O Started", "50 O Error -1896", "50 O Failed", "100 O Started",
+                                         "100 O Error -1896", "100 O Failed"}));
+}
+
+TEST(GatewayRequestTest, ModeReportAboveFourIsNoReplyToAModeRequest)
+{
+    RequestRig rig;
+    rig.Submit(new COperatingMode(OPERATING_MODE_TRANSFER_NORMAL));
+    rig.thread.RunUntil(60);
+    sDecodeOperatingMode report{};
+    report.header.replyId = ZCOMMS_ID_OPERATING_MODE;
+    report.header.modelId = 35;
+    report.address = 1;
+    report.mode = 5;
+    rig.device.m_decodeEvents.OperationMode.Fire(report);
+    rig.thread.RunUntil(2050);
+    EXPECT_EQ(rig.journal.Take(), (Lines{"50 O Started", "2050 O TimedOut"}));
+    report.mode = OPERATING_MODE_TRANSFER_NORMAL;
+    rig.thread.RunUntil(2110);
+    rig.device.m_decodeEvents.OperationMode.Fire(report);
+    EXPECT_EQ(rig.journal.Take(), (Lines{"2100 O Started", "2110 O Succeeded"}));
 }
 
 TEST(GatewayRequestTest, RefusedStreamSelectionStopsTheSend)
