@@ -226,59 +226,43 @@ TEST(GatewayRequestTest, RefusedModeCommandIsReportedAndThenTimesOut)
                                          "2100 O Error -1896", "4100 O TimedOut"}));
 }
 
-// Fires one device event of every kind a request waits for, one per case.
-struct ReplyCase {
-    std::string label;
-    std::function<void(CDevice&)> fire;
-};
-
-void ExpectEachReplyCompletes(const std::function<Command*()>& make, const std::vector<ReplyCase>& replies)
-{
-    for (const ReplyCase& reply : replies) {
-        SCOPED_TRACE(reply.label);
-        RequestRig rig;
-        rig.Submit(make());
-        rig.thread.RunUntil(60);
-        reply.fire(rig.device);
-        rig.thread.RunUntil(5000);
-        EXPECT_EQ(rig.journal.Take(), (Lines{"50 O Started", "60 O Succeeded"}));
-    }
-}
+using ReplyCase = tasktest::ReplyCase<RequestRig>;
+using tasktest::ExpectEachReplyCompletes;
 
 TEST(GatewayRequestTest, ModeRequestCompletesOnAnyModeReport)
 {
-    ExpectEachReplyCompletes([] { return new COperatingMode(OPERATING_MODE_TRANSFER_NORMAL); },
-                             {{"mode 2", [](CDevice& d) { d.OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_RECEIVE_ALL); }}});
+    ExpectEachReplyCompletes<RequestRig>([] { return new COperatingMode(OPERATING_MODE_TRANSFER_NORMAL); },
+                             {{"mode 2", [](RequestRig& r) { r.device.OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_RECEIVE_ALL); }}});
 }
 
 TEST(GatewayRequestTest, PGNListRequestCompletesOnAnyOfItsNineEvents)
 {
     sPGNList list;
     const std::vector<ReplyCase> replies = {
-        {"rx list", [&](CDevice& d) { d.RxPGNListReceived.Fire(list); }},
-        {"tx list", [&](CDevice& d) { d.TxPGNListReceived.Fire(list); }},
-        {"rx PGN", [](CDevice& d) { d.RxPGNReceived.Fire(1, PGN_ENABLE, 2); }},
-        {"tx PGN", [](CDevice& d) { d.TxPGNReceived.Fire(1, PGN_ENABLE, 2, 3); }},
-        {"default list", [](CDevice& d) { d.DefaultPGNListAcknowledged.Fire(); }},
-        {"list deleted", [](CDevice& d) { d.PGNListDeletedAcknowledged.Fire(); }},
-        {"lists activated", [](CDevice& d) { d.PGNListsActivatedAcknowledged.Fire(); }},
-        {"committed", [](CDevice& d) { d.CommitToEEPROMAcknowledged.Fire(); }},
-        {"params", [](CDevice& d) { d.PGNListsParamsReceived.Fire(sPGNListParams{}, sPGNListParams{}); }},
+        {"rx list", [&](RequestRig& r) { r.device.RxPGNListReceived.Fire(list); }},
+        {"tx list", [&](RequestRig& r) { r.device.TxPGNListReceived.Fire(list); }},
+        {"rx PGN", [](RequestRig& r) { r.device.RxPGNReceived.Fire(1, PGN_ENABLE, 2); }},
+        {"tx PGN", [](RequestRig& r) { r.device.TxPGNReceived.Fire(1, PGN_ENABLE, 2, 3); }},
+        {"default list", [](RequestRig& r) { r.device.DefaultPGNListAcknowledged.Fire(); }},
+        {"list deleted", [](RequestRig& r) { r.device.PGNListDeletedAcknowledged.Fire(); }},
+        {"lists activated", [](RequestRig& r) { r.device.PGNListsActivatedAcknowledged.Fire(); }},
+        {"committed", [](RequestRig& r) { r.device.CommitToEEPROMAcknowledged.Fire(); }},
+        {"params", [](RequestRig& r) { r.device.PGNListsParamsReceived.Fire(sPGNListParams{}, sPGNListParams{}); }},
     };
     ExpectEachReplyCompletes([] { return PGNRequest(PGN::ActivateLists, 2); }, replies);
 }
 
 TEST(GatewayRequestTest, BaudRequestCompletesOnEitherBaudReport)
 {
-    ExpectEachReplyCompletes([] { return BaudRequest(Baud::GetPortBaud); },
-                             {{"port", [](CDevice& d) { d.PortBaudReceived.Fire(115200); }},
-                              {"hardware", [](CDevice& d) { d.HardwareBaudReceived.Fire(250000); }}});
+    ExpectEachReplyCompletes<RequestRig>([] { return BaudRequest(Baud::GetPortBaud); },
+                             {{"port", [](RequestRig& r) { r.device.PortBaudReceived.Fire(115200); }},
+                              {"hardware", [](RequestRig& r) { r.device.HardwareBaudReceived.Fire(250000); }}});
 }
 
 TEST(GatewayRequestTest, PCodeRequestCompletesOnAPCodeReport)
 {
-    ExpectEachReplyCompletes([] { return PCodeRequest(PCode::GetPortPCode); },
-                             {{"P-code", [](CDevice& d) { d.PortPCodeReceived.Fire(1); }}});
+    ExpectEachReplyCompletes<RequestRig>([] { return PCodeRequest(PCode::GetPortPCode); },
+                             {{"P-code", [](RequestRig& r) { r.device.PortPCodeReceived.Fire(1); }}});
 }
 
 TEST(GatewayRequestTest, GatewayErrorFailsPCodeAndPGNListRunsAtOnce)

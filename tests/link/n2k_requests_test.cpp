@@ -11,6 +11,7 @@
 
 namespace {
 
+using tasktest::ExpectEachReplyCompletes;
 using tasktest::HexBytes;
 using tasktest::Lines;
 using tasktest::RequestRig;
@@ -155,29 +156,19 @@ TEST(N2KDataRequestTest, CodeWithoutMeaningIsNamedUnknownSendsNothingAndFailsTwi
 
 TEST(N2KDataRequestTest, CompletesOnAnyClaimProductOrConfigurationEventFromAnyDevice)
 {
-    const std::vector<std::pair<std::string, std::function<void(CBus&)>>> replies = {
-        {"claim", [](CBus& b) {
-             sCANName n;
-             b.AddressClaimed.Fire(40, n);
-         }},
-        {"product", [](CBus& b) {
-             sProductInformation p;
-             b.ProductInformationReceived.Fire(40, p);
-         }},
-        {"configuration", [](CBus& b) {
-             sConfigurationInformation c;
-             b.ConfigurationInformationReceived.Fire(40, c);
-         }},
-    };
-    for (const auto& [label, fire] : replies) {
-        SCOPED_TRACE(label);
-        N2KRig rig;
-        rig.Submit(DataRequest(N2KDataRequest_e::RequestConfigInfo, 35));
-        rig.thread.RunUntil(60);
-        fire(rig.bus);
-        rig.thread.RunUntil(5000);
-        EXPECT_EQ(rig.journal.Take(), (Lines{"50 O Started", "60 O Succeeded"}));
-    }
+    ExpectEachReplyCompletes<N2KRig>([] { return DataRequest(N2KDataRequest_e::RequestConfigInfo, 35); },
+                                     {{"claim", [](N2KRig& r) {
+                                           sCANName n;
+                                           r.bus.AddressClaimed.Fire(40, n);
+                                       }},
+                                      {"product", [](N2KRig& r) {
+                                           sProductInformation p;
+                                           r.bus.ProductInformationReceived.Fire(40, p);
+                                       }},
+                                      {"configuration", [](N2KRig& r) {
+                                           sConfigurationInformation c;
+                                           r.bus.ConfigurationInformationReceived.Fire(40, c);
+                                       }}});
 }
 
 TEST(ChangeInstanceRequestTest, RemoteDeviceGetsAGroupFunctionCommand)
@@ -268,23 +259,14 @@ TEST(ChangeInstanceRequestTest, KindWithoutMeaningSendsNothingOnEitherPath)
 
 TEST(ChangeInstanceRequestTest, CompletesOnAnInstanceAcknowledgementOrTheGatewayNAME)
 {
-    const std::vector<std::pair<std::string, std::function<void(N2KRig&)>>> replies = {
-        {"device instance", [](N2KRig& r) { r.bus.DeviceInstanceAcknowledged.Fire(); }},
-        {"system instance", [](N2KRig& r) { r.bus.SystemInstanceAcknowledged.Fire(); }},
-        {"gateway NAME", [](N2KRig& r) {
-             sCANName n = GatewayName();
-             r.device.CANNameReceived.Fire(n);
-         }},
-    };
-    for (const auto& [label, fire] : replies) {
-        SCOPED_TRACE(label);
-        N2KRig rig;
-        rig.Submit(InstanceRequest(ChangeInstanceRequest_e::DeviceInstance, kGateway, 4));
-        rig.thread.RunUntil(60);
-        fire(rig);
-        rig.thread.RunUntil(5000);
-        EXPECT_EQ(rig.journal.Take(), (Lines{"50 O Started", "60 O Succeeded"}));
-    }
+    ExpectEachReplyCompletes<N2KRig>(
+        [] { return InstanceRequest(ChangeInstanceRequest_e::DeviceInstance, kGateway, 4); },
+        {{"device instance", [](N2KRig& r) { r.bus.DeviceInstanceAcknowledged.Fire(); }},
+         {"system instance", [](N2KRig& r) { r.bus.SystemInstanceAcknowledged.Fire(); }},
+         {"gateway NAME", [](N2KRig& r) {
+              sCANName n = GatewayName();
+              r.device.CANNameReceived.Fire(n);
+          }}});
 }
 
 TEST(InstallationDetailsRequestTest, RemoteDeviceGetsTheTextInAGroupFunctionCommand)
@@ -360,22 +342,13 @@ TEST(InstallationDetailsRequestTest, FieldOtherThanTheTwoDescriptionsSendsNothin
 
 TEST(InstallationDetailsRequestTest, CompletesOnAnInstallationAcknowledgementOrTheGatewayConfiguration)
 {
-    const std::vector<std::pair<std::string, std::function<void(N2KRig&)>>> replies = {
-        {"acknowledgement", [](N2KRig& r) { r.bus.InstallationDescriptionAcknowledged.Fire(); }},
-        {"gateway configuration", [](N2KRig& r) {
-             sConfigurationInformation c;
-             r.device.ConfigurationInformationReceived.Fire(c);
-         }},
-    };
-    for (const auto& [label, fire] : replies) {
-        SCOPED_TRACE(label);
-        N2KRig rig;
-        rig.Submit(InstallationRequest(InstallationDetailsRequest_e::Details1, 35, "Mast"));
-        rig.thread.RunUntil(60);
-        fire(rig);
-        rig.thread.RunUntil(5000);
-        EXPECT_EQ(rig.journal.Take(), (Lines{"50 O Started", "60 O Succeeded"}));
-    }
+    ExpectEachReplyCompletes<N2KRig>(
+        [] { return InstallationRequest(InstallationDetailsRequest_e::Details1, 35, "Mast"); },
+        {{"acknowledgement", [](N2KRig& r) { r.bus.InstallationDescriptionAcknowledged.Fire(); }},
+         {"gateway configuration", [](N2KRig& r) {
+              sConfigurationInformation c;
+              r.device.ConfigurationInformationReceived.Fire(c);
+          }}});
 }
 
 TEST(N2KRequestTest, RefusedMessageWriteFailsTheRunAtOnce)

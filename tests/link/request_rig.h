@@ -10,6 +10,9 @@
 #include "task_journal.h"
 #include "virtual_ui_thread.h"
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,5 +51,26 @@ struct RequestRig {
     CController controller;  // destroyed first: its requests are subscribed to the two above
     std::vector<std::string> names;
 };
+
+template <class Rig>
+struct ReplyCase {
+    std::string label;
+    std::function<void(Rig&)> fire;
+};
+
+// Each reply, fired 10 ms into the first run of a fresh request, completes that run.
+template <class Rig>
+void ExpectEachReplyCompletes(const std::function<Command*()>& make, const std::vector<ReplyCase<Rig>>& replies)
+{
+    for (const ReplyCase<Rig>& reply : replies) {
+        SCOPED_TRACE(reply.label);
+        Rig rig;
+        rig.Submit(make());
+        rig.thread.RunUntil(60);
+        reply.fire(rig);
+        rig.thread.RunUntil(5000);
+        EXPECT_EQ(rig.journal.Take(), (Lines{"50 O Started", "60 O Succeeded"}));
+    }
+}
 
 }  // namespace tasktest
