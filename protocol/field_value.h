@@ -1,6 +1,8 @@
 // One decoded NMEA 2000 field value and the two extractors every field read goes through.
 #pragma once
 
+#include "zcomms_messages.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -40,7 +42,7 @@ struct FieldStatusText_s {
 };
 
 // Size of the data buffer of one NMEA 2000 message; no field is ever read beyond it.
-inline constexpr uint32_t kN2KDataCapacity = 224;
+inline constexpr uint32_t kN2KDataCapacity = ZCOMMS_N2K_DATA_CAPACITY;
 
 // The bytes of a message that may be read: its length, but never more than the buffer holds.
 inline constexpr size_t N2KReadableLength(uint32_t length)
