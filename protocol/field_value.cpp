@@ -56,11 +56,6 @@ int64_t DivideRounded(int64_t value, int64_t divisor)
     return quotient;
 }
 
-bool FitsInData(size_t dataLength, size_t firstByte, size_t byteCount)
-{
-    return firstByte <= dataLength && byteCount <= dataLength - firstByte;
-}
-
 }  // namespace
 
 void InitFieldValue(FieldValue& out, int64_t value, int8_t exponent, int8_t multiplier)

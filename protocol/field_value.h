@@ -50,6 +50,12 @@ inline constexpr size_t N2KReadableLength(uint32_t length)
     return length < kN2KDataCapacity ? length : kN2KDataCapacity;
 }
 
+// Whether byteCount bytes from firstByte lie within the first dataLength bytes.
+inline constexpr bool FitsInData(size_t dataLength, size_t firstByte, size_t byteCount)
+{
+    return firstByte <= dataLength && byteCount <= dataLength - firstByte;
+}
+
 extern const int64_t PowersOfTen[17];
 extern const FieldStatusText_s FieldStatusTexts[18];
 

@@ -28,9 +28,32 @@ size_t ReadableBytes(const N2KMsgView_s& msg)
     return msg.data ? N2KReadableLength(msg.length) : 0;
 }
 
-bool FitsInData(size_t readable, size_t firstByte, size_t byteCount)
+bool IsBitKind(uint32_t kind)
 {
-    return firstByte <= readable && byteCount <= readable - firstByte;
+    return kind == kKindBits || kind == kKindBitsZeroNull;
+}
+
+bool IsIntegerKind(uint32_t kind)
+{
+    return kind >= kKindFirstInteger && kind <= kKindLastInteger;
+}
+
+// A bit field or an integer of the row's size at bitOffset; false, with nothing read, when it
+// reaches past the data. The check applies to bit fields only: integers always get theirs.
+bool ExtractNumber(const N2KMsgView_s& msg, const DataDictEntry_s& row, unsigned bitOffset, bool checkNotAvailable,
+                   FieldValue& value)
+{
+    const size_t readable = ReadableBytes(msg);
+    if (IsBitKind(row.basicKind)) {
+        if (static_cast<uint64_t>(bitOffset) + row.bitSize > readable * 8)
+            return false;
+        ExtractBits(value, row.bitSize, msg.data, readable, bitOffset, checkNotAvailable);
+    } else {
+        if (!FitsInData(readable, bitOffset / 8, row.byteSize))
+            return false;
+        ExtractBytes(value, &row, msg.data, readable, row.byteSize, bitOffset);
+    }
+    return true;
 }
 
 // Appends the text up to its first zero byte.
@@ -150,23 +173,13 @@ bool DecodeField(const N2KMsgView_s& msg, const N2KFieldDef_s& field, CDecodeTre
             line.append(": Reserved field");
         } else if (field.ddRow == kDDRowBinaryBitField) {
             // Shown by its name only.
-        } else if (row.basicKind == kKindBits || row.basicKind == kKindBitsZeroNull) {
-            if (static_cast<uint64_t>(bitCursor) + row.bitSize > readable * 8) {
-                notAvailable();
-            } else {
-                FieldValue value;
-                ExtractBits(value, row.bitSize, msg.data, readable, bitCursor,
-                            NotAvailableCheck(msg.pgn, field.fieldIndex));
+        } else if (IsBitKind(row.basicKind) || IsIntegerKind(row.basicKind)) {
+            const bool check = IsBitKind(row.basicKind) && NotAvailableCheck(msg.pgn, field.fieldIndex);
+            FieldValue value;
+            if (ExtractNumber(msg, row, bitCursor, check, value))
                 AppendFormattedFieldValue(line, value, &row, true);
-            }
-        } else if (row.basicKind >= kKindFirstInteger && row.basicKind <= kKindLastInteger) {
-            if (!FitsInData(readable, firstByte, row.byteSize)) {
+            else
                 notAvailable();
-            } else {
-                FieldValue value;
-                ExtractBytes(value, &row, msg.data, readable, row.byteSize, bitCursor);
-                AppendFormattedFieldValue(line, value, &row, true);
-            }
         } else if (row.basicKind == kKindFloat32 || row.basicKind == kKindFloat64) {
             const unsigned size = BasicKindTable[row.basicKind].byteSize;
             if (FitsInData(readable, firstByte, size))
@@ -193,21 +206,12 @@ bool ReadRepeatCount(const N2KMsgView_s& msg, const PGNDef_s& def, const N2KFiel
     const N2KFieldDef_s& countField = def.fields[groupStart.countField];
     if (countField.bitOffset < 0)
         return false;
-    const unsigned offset = static_cast<unsigned>(countField.bitOffset);
     const DataDictEntry_s& row = DataDictionary[countField.ddRow];
-    const size_t readable = ReadableBytes(msg);
-    FieldValue value;
-    if (row.basicKind == kKindBits) {
-        if (static_cast<uint64_t>(offset) + row.bitSize > readable * 8)
-            return false;
-        ExtractBits(value, row.bitSize, msg.data, readable, offset, true);
-    } else if (row.basicKind >= kKindFirstInteger && row.basicKind <= kKindLastInteger) {
-        if (!FitsInData(readable, offset / 8, row.byteSize))
-            return false;
-        ExtractBytes(value, &row, msg.data, readable, row.byteSize, offset);
-    } else {
+    if (row.basicKind != kKindBits && !IsIntegerKind(row.basicKind))
         return true;
-    }
+    FieldValue value;
+    if (!ExtractNumber(msg, row, static_cast<unsigned>(countField.bitOffset), true, value))
+        return false;
     count = static_cast<uint64_t>(value.value);
     return true;
 }
