@@ -1,18 +1,12 @@
 #include "n183_decode.h"
 
+#include "value_format.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <string>
 
 namespace {
-
-void AppendNumber(std::string& line, long long value)
-{
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    line.append(digits, result.ptr);
-}
 
 bool HasFormatter(const N183SentenceDef_s& row, const char* formatter)
 {
@@ -98,11 +92,11 @@ void AddN183Header(CDecodeTreeWriter& writer, const N183Fields_s& fields, const 
     writer.AddRootLine(line);
 
     line = "Number of Fields = ";
-    AppendNumber(line, fields.fieldCount);
+    AppendDecimal(line, fields.fieldCount);
     writer.AddLine(line);
 
     line = "Original Length = ";
-    AppendNumber(line, sentenceLength);
+    AppendDecimal(line, sentenceLength);
     writer.AddLine(line);
 
     line = "Description = ";
@@ -162,14 +156,14 @@ void AddN183Fields(const N183MsgView_s& split, const N183Fields_s& fields, const
 
         if (headerPending) {
             line = "---- Repeat Section #";
-            AppendNumber(line, section++);
+            AppendDecimal(line, section++);
             writer.AddLine(line);
             headerPending = false;
         }
 
         const char* text = split.text + fields.fieldStarts[d];
         line = "Field ";
-        AppendNumber(line, d);
+        AppendDecimal(line, d);
         line += ": ";
         line += descriptor.label;
         line += " = ";

@@ -4,7 +4,6 @@
 #include "value_format.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -90,17 +89,10 @@ bool NotAvailableCheck(uint32_t pgn, unsigned fieldIndex)
     return std::binary_search(flagged.begin(), flagged.end(), FieldKey{pgn, fieldIndex});
 }
 
-void AppendUnsigned(std::string& line, uint32_t value)
-{
-    char digits[10];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    line.append(digits, result.ptr);
-}
-
 void AddRepeatHeader(CDecodeTreeWriter& writer, std::string& line, unsigned pass)
 {
     line.assign("---- Repeat Section #");
-    AppendUnsigned(line, pass);
+    AppendDecimal(line, pass);
     writer.AddLine(line);
 }
 
@@ -114,17 +106,17 @@ void AddHeaderLines(CDecodeTreeWriter& writer, std::string& line, const N2KMsgVi
     line.push_back(' ');
     writer.AddLine(line);
     line.assign("Source = ");
-    AppendUnsigned(line, msg.source);
+    AppendDecimal(line, msg.source);
     line.append(", Destination = ");
-    AppendUnsigned(line, msg.destination);
+    AppendDecimal(line, msg.destination);
     writer.AddLine(line);
     line.assign("Priority = ");
-    AppendUnsigned(line, msg.priority);
+    AppendDecimal(line, msg.priority);
     line.append(", Length = ");
-    AppendUnsigned(line, msg.length);
+    AppendDecimal(line, msg.length);
     writer.AddLine(line);
     line.assign("Number Of Fields = ");
-    AppendUnsigned(line, def.fieldCount & 0xFF);
+    AppendDecimal(line, def.fieldCount & 0xFF);
     writer.AddLine(line);
 }
 
@@ -139,7 +131,7 @@ bool DecodeField(const N2KMsgView_s& msg, const N2KFieldDef_s& field, CDecodeTre
     const unsigned number = static_cast<unsigned>(field.fieldIndex) + 1;
 
     line.assign("Field ");
-    AppendUnsigned(line, number);
+    AppendDecimal(line, number);
     line.append(": ");
     line.append(field.name ? field.name : "");
     line.append(" = ");
@@ -169,7 +161,7 @@ bool DecodeField(const N2KMsgView_s& msg, const N2KFieldDef_s& field, CDecodeTre
     } else {
         if (field.ddRow == kDDRowReserved || (row.bitSize == 0 && row.byteSize == 0)) {
             line.assign("Field ");
-            AppendUnsigned(line, number);
+            AppendDecimal(line, number);
             line.append(": Reserved field");
         } else if (field.ddRow == kDDRowBinaryBitField) {
             // Shown by its name only.

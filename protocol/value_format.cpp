@@ -36,9 +36,7 @@ u128 PowerOfTen(int decades)
 void AppendDigits(std::string& out, u128 value)
 {
     if (value <= UINT64_MAX) {
-        char digits[20];
-        const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(value));
-        out.append(digits, result.ptr);
+        AppendDecimal(out, static_cast<uint64_t>(value));
         return;
     }
     char digits[40];
