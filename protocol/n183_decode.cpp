@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -35,11 +36,6 @@ const N183SentenceDef_s* ChooseVariant(const N183SentenceDef_s* def, const N183F
     return def;
 }
 
-bool StartsWith(const char* text, const char* prefix)
-{
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
 }  // namespace
 
 bool DecodeN183ToTree(CDecodeTreeWriter& writer, const N183MsgView_s& view)
@@ -55,9 +51,10 @@ bool DecodeN183ToTree(CDecodeTreeWriter& writer, const N183MsgView_s& view)
     const N183SentenceDef_s* def =
         ChooseVariant(FindSentenceDef(split.text + fields.formatterOffset), fields);
 
-    if (StartsWith(copy.text, "$PQMV"))
+    const std::string_view text(copy.text, copy.length);
+    if (text.starts_with("$PQMV"))
         return true;
-    if (copy.length >= 6 && StartsWith(copy.text, "!PQMVB")) {
+    if (text.starts_with("!PQMVB")) {
         // The maker's payload is unpacked but not shown: what it carries is not decoded here.
         if (const char* payload = N183FieldText(fields, 2)) {
             uint8_t bytes[kSixBitBufferSize];
