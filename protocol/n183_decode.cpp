@@ -48,8 +48,6 @@ bool DecodeN183ToTree(CDecodeTreeWriter& writer, const N183MsgView_s& view)
     MakeSentenceView(copy, split);
     N183Fields_s fields;
     SplitSentence(split, fields);
-    const N183SentenceDef_s* def =
-        ChooseVariant(FindSentenceDef(split.text + fields.formatterOffset), fields);
 
     const std::string_view text(copy.text, copy.length);
     if (text.starts_with("$PQMV"))
@@ -64,6 +62,7 @@ bool DecodeN183ToTree(CDecodeTreeWriter& writer, const N183MsgView_s& view)
         return false;
     }
 
+    const N183SentenceDef_s* def = ChooseVariant(FindSentenceDef(split.text + fields.formatterOffset), fields);
     size_t length = 0;
     if (view.text) {
         const void* end = std::memchr(view.text, '\0', view.capacity);
