@@ -3,7 +3,6 @@
 #include "version_block.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <string_view>
 #include <vector>
@@ -76,9 +75,8 @@ bool FileVersion::Load(const char* fileName)
         !FindTranslation(translations, 9, chosen, true))
         chosen = TranslationAt(translations, 0);
 
-    char prefix[32];
-    std::snprintf(prefix, sizeof prefix, "\\StringFileInfo\\%04X%04X\\", static_cast<unsigned>(chosen & 0xFFFFu),
-                  static_cast<unsigned>(chosen >> 16));
+    const std::string prefix =
+        platform::StringFileInfoPath(static_cast<uint16_t>(chosen & 0xFFFFu), static_cast<uint16_t>(chosen >> 16), "");
     for (unsigned key = 0; key < kKeyCount; ++key)
         m_strings[key] = QueryString(prefix, kKeyNames[key], data);
 
