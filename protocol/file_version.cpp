@@ -70,8 +70,8 @@ bool FileVersion::Load(const char* fileName)
         return false;
     const uint16_t userLanguage = m_resources->UserDefaultLanguage();
     uint32_t chosen = 0;
-    if (!FindTranslation(translations, userLanguage, chosen, false) &&
-        !FindTranslation(translations, userLanguage, chosen, true) && !FindTranslation(translations, 0, chosen, true) &&
+    // Each walk tries the whole language before its low byte, so the user's exact language wins first.
+    if (!FindTranslation(translations, userLanguage, chosen, true) && !FindTranslation(translations, 0, chosen, true) &&
         !FindTranslation(translations, 9, chosen, true))
         chosen = TranslationAt(translations, 0);
 
