@@ -34,7 +34,6 @@ public:
         m_refresh = true;
         m_currentLine = 0;
     }
-    bool IsRefreshing() const { return m_refresh; }
 
     const std::vector<std::string>& Lines() const { return m_lines; }
 

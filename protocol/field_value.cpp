@@ -56,11 +56,6 @@ int64_t DivideRounded(int64_t value, int64_t divisor)
     return quotient;
 }
 
-bool FitsInData(size_t dataLength, size_t firstByte, size_t byteCount)
-{
-    return firstByte <= dataLength && byteCount <= dataLength - firstByte;
-}
-
 }  // namespace
 
 void InitFieldValue(FieldValue& out, int64_t value, int8_t exponent, int8_t multiplier)
@@ -225,7 +220,12 @@ void SubtractScaledOffset(FieldValue& value, uint32_t offset, int8_t offsetExpon
         value.status = scaled.status;
         return;
     }
-    value.value -= scaled.value;
+    int64_t difference = 0;
+    if (__builtin_sub_overflow(value.value, scaled.value, &difference)) {
+        value.status = FS_OVERFLOW_ERROR;
+        return;
+    }
+    value.value = difference;
 }
 
 const char* FindStatusText(const FieldStatusText_s* pairs, size_t count, int32_t code)

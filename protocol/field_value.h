@@ -1,6 +1,8 @@
 // One decoded NMEA 2000 field value and the two extractors every field read goes through.
 #pragma once
 
+#include "zcomms_messages.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -40,12 +42,18 @@ struct FieldStatusText_s {
 };
 
 // Size of the data buffer of one NMEA 2000 message; no field is ever read beyond it.
-inline constexpr uint32_t kN2KDataCapacity = 224;
+inline constexpr uint32_t kN2KDataCapacity = ZCOMMS_N2K_DATA_CAPACITY;
 
 // The bytes of a message that may be read: its length, but never more than the buffer holds.
 inline constexpr size_t N2KReadableLength(uint32_t length)
 {
     return length < kN2KDataCapacity ? length : kN2KDataCapacity;
+}
+
+// Whether byteCount bytes from firstByte lie within the first dataLength bytes.
+inline constexpr bool FitsInData(size_t dataLength, size_t firstByte, size_t byteCount)
+{
+    return firstByte <= dataLength && byteCount <= dataLength - firstByte;
 }
 
 extern const int64_t PowersOfTen[17];

@@ -3,7 +3,6 @@
 #include "version_block.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <string_view>
 #include <vector>
@@ -71,14 +70,13 @@ bool FileVersion::Load(const char* fileName)
         return false;
     const uint16_t userLanguage = m_resources->UserDefaultLanguage();
     uint32_t chosen = 0;
-    if (!FindTranslation(translations, userLanguage, chosen, false) &&
-        !FindTranslation(translations, userLanguage, chosen, true) && !FindTranslation(translations, 0, chosen, true) &&
+    // Each walk tries the whole language before its low byte, so the user's exact language wins first.
+    if (!FindTranslation(translations, userLanguage, chosen, true) && !FindTranslation(translations, 0, chosen, true) &&
         !FindTranslation(translations, 9, chosen, true))
         chosen = TranslationAt(translations, 0);
 
-    char prefix[32];
-    std::snprintf(prefix, sizeof prefix, "\\StringFileInfo\\%04X%04X\\", static_cast<unsigned>(chosen & 0xFFFFu),
-                  static_cast<unsigned>(chosen >> 16));
+    const std::string prefix =
+        platform::StringFileInfoPath(static_cast<uint16_t>(chosen & 0xFFFFu), static_cast<uint16_t>(chosen >> 16), "");
     for (unsigned key = 0; key < kKeyCount; ++key)
         m_strings[key] = QueryString(prefix, kKeyNames[key], data);
 

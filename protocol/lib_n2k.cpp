@@ -1,6 +1,7 @@
 #include "lib_n2k.h"
 
-#include <cstdio>
+#include "safe_format.h"
+
 #include <new>
 
 namespace VexLib {
@@ -132,9 +133,8 @@ std::string LibN2K_impl::DescribeNode(const N2KNode_s& node) const
 std::string LibN2K_impl::DescribeDevice(uint8_t sourceAddress, uint16_t manufacturerCode, uint8_t deviceClass,
                                         uint8_t deviceFunction, const std::string& text) const
 {
-    char address[8];
-    std::snprintf(address, sizeof address, "%03u: ", static_cast<unsigned>(sourceAddress));
-    std::string line = address;
+    SafeFormat address;
+    std::string line = address.Format("%03u: ", static_cast<unsigned>(sourceAddress));
     line += GetManufacturerName(manufacturerCode);
     line += ' ';
     line += GetDeviceFunctionName(deviceClass, deviceFunction);

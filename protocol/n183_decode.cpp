@@ -1,18 +1,13 @@
 #include "n183_decode.h"
 
+#include "value_format.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
-
-void AppendNumber(std::string& line, long long value)
-{
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    line.append(digits, result.ptr);
-}
 
 bool HasFormatter(const N183SentenceDef_s& row, const char* formatter)
 {
@@ -41,11 +36,6 @@ const N183SentenceDef_s* ChooseVariant(const N183SentenceDef_s* def, const N183F
     return def;
 }
 
-bool StartsWith(const char* text, const char* prefix)
-{
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
 }  // namespace
 
 bool DecodeN183ToTree(CDecodeTreeWriter& writer, const N183MsgView_s& view)
@@ -58,12 +48,11 @@ bool DecodeN183ToTree(CDecodeTreeWriter& writer, const N183MsgView_s& view)
     MakeSentenceView(copy, split);
     N183Fields_s fields;
     SplitSentence(split, fields);
-    const N183SentenceDef_s* def =
-        ChooseVariant(FindSentenceDef(split.text + fields.formatterOffset), fields);
 
-    if (StartsWith(copy.text, "$PQMV"))
+    const std::string_view text(copy.text, copy.length);
+    if (text.starts_with("$PQMV"))
         return true;
-    if (copy.length >= 6 && StartsWith(copy.text, "!PQMVB")) {
+    if (text.starts_with("!PQMVB")) {
         // The maker's payload is unpacked but not shown: what it carries is not decoded here.
         if (const char* payload = N183FieldText(fields, 2)) {
             uint8_t bytes[kSixBitBufferSize];
@@ -73,6 +62,7 @@ bool DecodeN183ToTree(CDecodeTreeWriter& writer, const N183MsgView_s& view)
         return false;
     }
 
+    const N183SentenceDef_s* def = ChooseVariant(FindSentenceDef(split.text + fields.formatterOffset), fields);
     size_t length = 0;
     if (view.text) {
         const void* end = std::memchr(view.text, '\0', view.capacity);
@@ -98,11 +88,11 @@ void AddN183Header(CDecodeTreeWriter& writer, const N183Fields_s& fields, const 
     writer.AddRootLine(line);
 
     line = "Number of Fields = ";
-    AppendNumber(line, fields.fieldCount);
+    AppendDecimal(line, fields.fieldCount);
     writer.AddLine(line);
 
     line = "Original Length = ";
-    AppendNumber(line, sentenceLength);
+    AppendDecimal(line, sentenceLength);
     writer.AddLine(line);
 
     line = "Description = ";
@@ -162,14 +152,14 @@ void AddN183Fields(const N183MsgView_s& split, const N183Fields_s& fields, const
 
         if (headerPending) {
             line = "---- Repeat Section #";
-            AppendNumber(line, section++);
+            AppendDecimal(line, section++);
             writer.AddLine(line);
             headerPending = false;
         }
 
         const char* text = split.text + fields.fieldStarts[d];
         line = "Field ";
-        AppendNumber(line, d);
+        AppendDecimal(line, d);
         line += ": ";
         line += descriptor.label;
         line += " = ";

@@ -4,7 +4,6 @@
 #include "value_format.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,9 +27,32 @@ size_t ReadableBytes(const N2KMsgView_s& msg)
     return msg.data ? N2KReadableLength(msg.length) : 0;
 }
 
-bool FitsInData(size_t readable, size_t firstByte, size_t byteCount)
+bool IsBitKind(uint32_t kind)
 {
-    return firstByte <= readable && byteCount <= readable - firstByte;
+    return kind == kKindBits || kind == kKindBitsZeroNull;
+}
+
+bool IsIntegerKind(uint32_t kind)
+{
+    return kind >= kKindFirstInteger && kind <= kKindLastInteger;
+}
+
+// A bit field or an integer of the row's size at bitOffset; false, with nothing read, when it
+// reaches past the data. The check applies to bit fields only: integers always get theirs.
+bool ExtractNumber(const N2KMsgView_s& msg, const DataDictEntry_s& row, unsigned bitOffset, bool checkNotAvailable,
+                   FieldValue& value)
+{
+    const size_t readable = ReadableBytes(msg);
+    if (IsBitKind(row.basicKind)) {
+        if (static_cast<uint64_t>(bitOffset) + row.bitSize > readable * 8)
+            return false;
+        ExtractBits(value, row.bitSize, msg.data, readable, bitOffset, checkNotAvailable);
+    } else {
+        if (!FitsInData(readable, bitOffset / 8, row.byteSize))
+            return false;
+        ExtractBytes(value, &row, msg.data, readable, row.byteSize, bitOffset);
+    }
+    return true;
 }
 
 // Appends the text up to its first zero byte.
@@ -67,17 +89,10 @@ bool NotAvailableCheck(uint32_t pgn, unsigned fieldIndex)
     return std::binary_search(flagged.begin(), flagged.end(), FieldKey{pgn, fieldIndex});
 }
 
-void AppendUnsigned(std::string& line, uint32_t value)
-{
-    char digits[10];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    line.append(digits, result.ptr);
-}
-
 void AddRepeatHeader(CDecodeTreeWriter& writer, std::string& line, unsigned pass)
 {
     line.assign("---- Repeat Section #");
-    AppendUnsigned(line, pass);
+    AppendDecimal(line, pass);
     writer.AddLine(line);
 }
 
@@ -91,17 +106,17 @@ void AddHeaderLines(CDecodeTreeWriter& writer, std::string& line, const N2KMsgVi
     line.push_back(' ');
     writer.AddLine(line);
     line.assign("Source = ");
-    AppendUnsigned(line, msg.source);
+    AppendDecimal(line, msg.source);
     line.append(", Destination = ");
-    AppendUnsigned(line, msg.destination);
+    AppendDecimal(line, msg.destination);
     writer.AddLine(line);
     line.assign("Priority = ");
-    AppendUnsigned(line, msg.priority);
+    AppendDecimal(line, msg.priority);
     line.append(", Length = ");
-    AppendUnsigned(line, msg.length);
+    AppendDecimal(line, msg.length);
     writer.AddLine(line);
     line.assign("Number Of Fields = ");
-    AppendUnsigned(line, def.fieldCount & 0xFF);
+    AppendDecimal(line, def.fieldCount & 0xFF);
     writer.AddLine(line);
 }
 
@@ -116,7 +131,7 @@ bool DecodeField(const N2KMsgView_s& msg, const N2KFieldDef_s& field, CDecodeTre
     const unsigned number = static_cast<unsigned>(field.fieldIndex) + 1;
 
     line.assign("Field ");
-    AppendUnsigned(line, number);
+    AppendDecimal(line, number);
     line.append(": ");
     line.append(field.name ? field.name : "");
     line.append(" = ");
@@ -146,27 +161,17 @@ bool DecodeField(const N2KMsgView_s& msg, const N2KFieldDef_s& field, CDecodeTre
     } else {
         if (field.ddRow == kDDRowReserved || (row.bitSize == 0 && row.byteSize == 0)) {
             line.assign("Field ");
-            AppendUnsigned(line, number);
+            AppendDecimal(line, number);
             line.append(": Reserved field");
         } else if (field.ddRow == kDDRowBinaryBitField) {
             // Shown by its name only.
-        } else if (row.basicKind == kKindBits || row.basicKind == kKindBitsZeroNull) {
-            if (static_cast<uint64_t>(bitCursor) + row.bitSize > readable * 8) {
-                notAvailable();
-            } else {
-                FieldValue value;
-                ExtractBits(value, row.bitSize, msg.data, readable, bitCursor,
-                            NotAvailableCheck(msg.pgn, field.fieldIndex));
+        } else if (IsBitKind(row.basicKind) || IsIntegerKind(row.basicKind)) {
+            const bool check = IsBitKind(row.basicKind) && NotAvailableCheck(msg.pgn, field.fieldIndex);
+            FieldValue value;
+            if (ExtractNumber(msg, row, bitCursor, check, value))
                 AppendFormattedFieldValue(line, value, &row, true);
-            }
-        } else if (row.basicKind >= kKindFirstInteger && row.basicKind <= kKindLastInteger) {
-            if (!FitsInData(readable, firstByte, row.byteSize)) {
+            else
                 notAvailable();
-            } else {
-                FieldValue value;
-                ExtractBytes(value, &row, msg.data, readable, row.byteSize, bitCursor);
-                AppendFormattedFieldValue(line, value, &row, true);
-            }
         } else if (row.basicKind == kKindFloat32 || row.basicKind == kKindFloat64) {
             const unsigned size = BasicKindTable[row.basicKind].byteSize;
             if (FitsInData(readable, firstByte, size))
@@ -193,21 +198,12 @@ bool ReadRepeatCount(const N2KMsgView_s& msg, const PGNDef_s& def, const N2KFiel
     const N2KFieldDef_s& countField = def.fields[groupStart.countField];
     if (countField.bitOffset < 0)
         return false;
-    const unsigned offset = static_cast<unsigned>(countField.bitOffset);
     const DataDictEntry_s& row = DataDictionary[countField.ddRow];
-    const size_t readable = ReadableBytes(msg);
-    FieldValue value;
-    if (row.basicKind == kKindBits) {
-        if (static_cast<uint64_t>(offset) + row.bitSize > readable * 8)
-            return false;
-        ExtractBits(value, row.bitSize, msg.data, readable, offset, true);
-    } else if (row.basicKind >= kKindFirstInteger && row.basicKind <= kKindLastInteger) {
-        if (!FitsInData(readable, offset / 8, row.byteSize))
-            return false;
-        ExtractBytes(value, &row, msg.data, readable, row.byteSize, offset);
-    } else {
+    if (row.basicKind != kKindBits && !IsIntegerKind(row.basicKind))
         return true;
-    }
+    FieldValue value;
+    if (!ExtractNumber(msg, row, static_cast<unsigned>(countField.bitOffset), true, value))
+        return false;
     count = static_cast<uint64_t>(value.value);
     return true;
 }

@@ -38,8 +38,14 @@ void SafeFormat::Clear()
 
 void SafeFormat::Reserve(uint32_t n)
 {
-    if (m_length == 0)
+    if (m_length == 0) {
+        if (n == UINT32_MAX) {
+            // n + 1 bytes cannot be counted: as for a failed allocation.
+            Clear();
+            return;
+        }
         ++n;
+    }
     if (m_buffer && m_capacity >= n)
         return;
     char* block = static_cast<char*>(std::malloc(n));

@@ -17,8 +17,8 @@ public:
     // Characters held including the terminating zero; 0 when empty.
     uint32_t Length() const { return m_length; }
 
-    // Makes room for n bytes (n + 1 when empty), keeping the contents. When the allocation fails
-    // the object is left empty.
+    // Makes room for n bytes (n + 1 when empty), keeping the contents. When the allocation fails,
+    // or n + 1 would not fit in 32 bits, the object is left empty.
     void Reserve(uint32_t n);
 
     const char* FormatV(const char* format, va_list args);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -36,9 +37,7 @@ u128 PowerOfTen(int decades)
 void AppendDigits(std::string& out, u128 value)
 {
     if (value <= UINT64_MAX) {
-        char digits[20];
-        const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(value));
-        out.append(digits, result.ptr);
+        AppendDecimal(out, static_cast<uint64_t>(value));
         return;
     }
     char digits[40];
@@ -305,11 +304,6 @@ const char* EnumText(uint32_t ddNumber, const FieldValue& value)
     return e && e->text && *e->text ? e->text : nullptr;
 }
 
-bool StartsWith(const char* text, const char* prefix)
-{
-    return text && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
 void AppendFieldValue(std::string& out, const FieldValue& value, const DataDictEntry_s* row, bool showUnits)
 {
     if (value.status != FS_VALID && value.status != FS_USED) {
@@ -318,15 +312,17 @@ void AppendFieldValue(std::string& out, const FieldValue& value, const DataDictE
     }
     const uint32_t unit = row ? row->unitCode : 0;
     switch (unit) {
-    case kUnitDegree:
-        if (StartsWith(row->name, "Latitude"))
+    case kUnitDegree: {
+        const std::string_view name = row->name ? row->name : "";
+        if (name.starts_with("Latitude"))
             AppendPosition(out, LatitudeParts(value));
-        else if (StartsWith(row->name, "Longitude"))
+        else if (name.starts_with("Longitude"))
             AppendPosition(out, LongitudeParts(value));
         out.append(" (");
         AppendDegrees(out, value);
         out.push_back(')');
         return;
+    }
     case kUnitDate:
         AppendDate(out, value);
         return;

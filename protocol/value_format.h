@@ -6,6 +6,8 @@
 
 #include "field_value.h"
 
+#include <charconv>
+#include <concepts>
 #include <cstdint>
 #include <string>
 
@@ -33,6 +35,15 @@ struct AngleParts {
     long double seconds;
     long double minutes;  // with fraction
 };
+
+// Appends the decimal digits of value, after a "-" when it is negative.
+template <std::integral T>
+void AppendDecimal(std::string& text, T value)
+{
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, result.ptr);
+}
 
 // The text after " = " on a field line: the status text when the value is not valid ("Valid" or
 // "Used"), otherwise the value in the form its row's unit calls for.

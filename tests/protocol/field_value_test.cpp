@@ -289,6 +289,16 @@ TEST(SubtractScaledOffset, AnOffsetThatCannotBeScaledMarksTheValue)
     EXPECT_EQ(v.value, 100);
 }
 
+TEST(SubtractScaledOffset, ADifferenceBeyondSixtyFourBitsIsAnOverflowNotAWrap)
+{
+    constexpr int64_t kNearMin = std::numeric_limits<int64_t>::min() + 5;
+    FieldValue v;
+    InitFieldValue(v, kNearMin, -2, 1);
+    SubtractScaledOffset(v, 27315, -2);
+    EXPECT_EQ(v.status, FS_OVERFLOW_ERROR);
+    EXPECT_EQ(v.value, kNearMin);
+}
+
 TEST(FieldStatusText, KnownAndUnknownCodes)
 {
     EXPECT_STREQ(FieldStatusText(0), "Valid");

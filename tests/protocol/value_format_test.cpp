@@ -323,4 +323,14 @@ TEST(SafeFormat, ReserveKeepsTheContents)
     EXPECT_STREQ(f.AppendFormat("%c", 'd'), "abcd");
 }
 
+TEST(SafeFormat, ReserveOfTheLargestCountWhenEmptyDoesNotWrapToAZeroByteBlock)
+{
+    SafeFormat f;
+    f.Reserve(UINT32_MAX);
+    EXPECT_STREQ(f.Get(), "");
+    EXPECT_EQ(f.Length(), 0u);
+    EXPECT_STREQ(f.AppendFormat("%d", 7), "7");
+    EXPECT_EQ(f.Length(), 2u);
+}
+
 }  // namespace
