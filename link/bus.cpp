@@ -12,11 +12,6 @@ using namespace boost::placeholders;
 
 namespace {
 
-constexpr uint32_t kPGNAddressClaim = 60928;
-constexpr uint32_t kPGNProductInformation = 126996;
-constexpr uint32_t kPGNConfigurationInformation = 126998;
-constexpr uint32_t kPGNGroupFunction = 126208;
-
 constexpr uint8_t kGroupFunctionAcknowledge = 2;
 
 // Appends the bytes up to the first one of 0x80 or above.
@@ -31,11 +26,6 @@ std::string CutAtZero(std::string text)
     if (const auto zero = text.find('\0'); zero != std::string::npos)
         text.resize(zero);
     return text;
-}
-
-uint8_t DeviceInstance(const sCANName& n)
-{
-    return static_cast<uint8_t>(n.deviceInstanceLower | (n.deviceInstanceUpper << 3));
 }
 
 }  // namespace

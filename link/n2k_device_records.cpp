@@ -28,7 +28,7 @@ std::string_view ConfigurationText(const sConfigurationInformation& info, int in
 bool DecodeCANName(const uint8_t* data, std::size_t length, sCANName& name)
 {
     name = sCANName{};
-    const PGNDef_s* def = FindPGNDef(60928);
+    const PGNDef_s* def = FindPGNDef(kPGNAddressClaim);
     if (def == nullptr || def->fields == nullptr)
         return false;
     for (uint32_t i = 0; i < def->fieldCount; ++i) {
