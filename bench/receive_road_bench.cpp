@@ -17,6 +17,12 @@
 
 #include <benchmark/benchmark.h>
 
+#if __has_include("qt_ui_thread.h")
+#include "qt_ui_thread.h"
+
+#include <QCoreApplication>
+#endif
+
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
@@ -225,5 +231,40 @@ void BM_ReceiveRoadReceivingThread(benchmark::State& state)
     link.n2kStock.Updated.Disconnect(&count);
 }
 BENCHMARK(BM_ReceiveRoadReceivingThread);
+
+#if __has_include("qt_ui_thread.h")
+// The receiving side on Qt's event loop, as the program runs it: another thread posts the copies,
+// as the library's callbacks do, and the loop hands them to the window, the device, the bus model
+// and the store.
+void BM_ReceiveRoadQtEventLoop(benchmark::State& state)
+{
+    static int argc = 1;
+    static char name[] = "keelsight_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    platform::QtUiThread thread;
+    platform::ScopedUiThread installed(thread);
+    testing_link::TestConnection<CZCommsWrapper> link(thread, nullptr);
+    const std::vector<N2KMsg_s> mix = BusMix();
+    const uint32_t message = RegisteredCallbackMessages().N2K_RX_MESSAGE;
+    long stored = 0;
+    TEvent2<int, const N2KMsg_s&, int>::Delegate count = [&](const N2KMsg_s&, int) { return ++stored, 0; };
+    link.n2kStock.Updated.Connect(&count);
+    long expected = 0;
+    for (auto _ : state) {
+        std::thread poster([&] {
+            for (const N2KMsg_s& m : mix)
+                link.window.Post(message, 0, 0, std::make_unique<platform::PostedCopy<N2KMsg_s>>(m));
+        });
+        expected += kBurst;
+        while (stored < expected)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        poster.join();
+    }
+    state.SetItemsProcessed(state.iterations() * kBurst);
+    link.n2kStock.Updated.Disconnect(&count);
+}
+BENCHMARK(BM_ReceiveRoadQtEventLoop)->UseRealTime();
+#endif
 
 }  // namespace
