@@ -87,16 +87,12 @@ TEST_F(PollingWatch, CallbackThatStopsTheWatchEndsTheReports)
     EXPECT_EQ(reports, (Reports{{PortChange::Arrived, 1}}));
 }
 
-TEST(PollingWatchOnItsOwn, CallbackMayDestroyTheWatchFromItsTick)
+TEST_F(PollingWatch, CallbackMayDestroyTheWatchFromItsTick)
 {
-    FakeSerialTree tree;
-    platform::VirtualUiThread thread;
-    platform::ScopedUiThread installed{thread};
-    auto watch = std::make_unique<platform::PollingPortWatch>(tree.roots, 1000);
-    Reports reports;
-    ASSERT_TRUE(watch->Start([&](PortChange change, int port) {
+    auto owned = std::make_unique<platform::PollingPortWatch>(tree.roots, 1000);
+    ASSERT_TRUE(owned->Start([this, &owned](PortChange change, int port) {
         reports.emplace_back(change, port);
-        watch.reset();
+        owned.reset();
     }));
     tree.AddTty({.name = "ttyUSB0"});
     tree.AddTty({.name = "ttyUSB1"});
