@@ -17,6 +17,12 @@
 
 #include <benchmark/benchmark.h>
 
+#if __has_include("qt_ui_thread.h")
+#include "qt_ui_thread.h"
+
+#include <QCoreApplication>
+#endif
+
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
@@ -203,27 +209,70 @@ void BM_ReceiveRoadLibraryToStore(benchmark::State& state)
 }
 BENCHMARK(BM_ReceiveRoadLibraryToStore)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// One connection's receiving side on the given thread, counting the messages the store keeps.
+struct ReceivingSide {
+    explicit ReceivingSide(platform::UiThread& thread) : link(thread, nullptr)
+    {
+        link.n2kStock.Updated.Connect(&count);
+    }
+    ~ReceivingSide() { link.n2kStock.Updated.Disconnect(&count); }
+    ReceivingSide(const ReceivingSide&) = delete;
+    ReceivingSide& operator=(const ReceivingSide&) = delete;
+
+    // Posts the bus mix as the library's receive callback does.
+    void PostBurst()
+    {
+        for (const N2KMsg_s& m : mix)
+            link.window.Post(message, 0, 0, std::make_unique<platform::PostedCopy<N2KMsg_s>>(m));
+    }
+
+    testing_link::TestConnection<CZCommsWrapper> link;
+    const std::vector<N2KMsg_s> mix = BusMix();
+    const uint32_t message = RegisteredCallbackMessages().N2K_RX_MESSAGE;
+    long stored = 0;
+    TEvent2<int, const N2KMsg_s&, int>::Delegate count = [this](const N2KMsg_s&, int) { return ++stored, 0; };
+};
+
 // The receiving side alone, with the posting on the same thread: copies posted, taken off the
 // queue and handled by the window, the device, the bus model and the store.
 void BM_ReceiveRoadReceivingThread(benchmark::State& state)
 {
     ReceivingThread thread;
     platform::ScopedUiThread installed(thread);
-    testing_link::TestConnection<CZCommsWrapper> link(thread, nullptr);
-    const std::vector<N2KMsg_s> mix = BusMix();
-    const uint32_t message = RegisteredCallbackMessages().N2K_RX_MESSAGE;
-    long stored = 0;
-    TEvent2<int, const N2KMsg_s&, int>::Delegate count = [&](const N2KMsg_s&, int) { return ++stored, 0; };
-    link.n2kStock.Updated.Connect(&count);
+    ReceivingSide side(thread);
     for (auto _ : state) {
-        for (const N2KMsg_s& m : mix)
-            link.window.Post(message, 0, 0, std::make_unique<platform::PostedCopy<N2KMsg_s>>(m));
+        side.PostBurst();
         thread.RunUntil([&] { return thread.QueuedMessageCount() == 0; });
     }
     state.SetItemsProcessed(state.iterations() * kBurst);
-    state.counters["devices"] = static_cast<double>(link.bus.nodes.size());
-    link.n2kStock.Updated.Disconnect(&count);
+    state.counters["devices"] = static_cast<double>(side.link.bus.nodes.size());
 }
 BENCHMARK(BM_ReceiveRoadReceivingThread);
+
+#if __has_include("qt_ui_thread.h")
+// The receiving side on Qt's event loop, as the program runs it: another thread posts the copies,
+// as the library's callbacks do, and the loop hands them to the window, the device, the bus model
+// and the store.
+void BM_ReceiveRoadQtEventLoop(benchmark::State& state)
+{
+    static int argc = 1;
+    static char name[] = "keelsight_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    platform::QtUiThread thread;
+    platform::ScopedUiThread installed(thread);
+    ReceivingSide side(thread);
+    long expected = 0;
+    for (auto _ : state) {
+        std::thread poster([&] { side.PostBurst(); });
+        expected += kBurst;
+        while (side.stored < expected)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        poster.join();
+    }
+    state.SetItemsProcessed(state.iterations() * kBurst);
+}
+BENCHMARK(BM_ReceiveRoadQtEventLoop)->UseRealTime();
+#endif
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "field_value.h"
 #include "n2k_tables.h"
+#include "value_format.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -12,30 +13,13 @@ using namespace boost::placeholders;
 
 namespace {
 
-constexpr uint32_t kPGNAddressClaim = 60928;
-constexpr uint32_t kPGNProductInformation = 126996;
-constexpr uint32_t kPGNConfigurationInformation = 126998;
-constexpr uint32_t kPGNGroupFunction = 126208;
-
 constexpr uint8_t kGroupFunctionAcknowledge = 2;
-
-// Appends the bytes up to the first one of 0x80 or above.
-void AppendAsciiField(std::string& text, const uint8_t* bytes, std::size_t count)
-{
-    const uint8_t* end = std::find_if(bytes, bytes + count, [](uint8_t b) { return b >= 0x80; });
-    text.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(end - bytes));
-}
 
 std::string CutAtZero(std::string text)
 {
     if (const auto zero = text.find('\0'); zero != std::string::npos)
         text.resize(zero);
     return text;
-}
-
-uint8_t DeviceInstance(const sCANName& n)
-{
-    return static_cast<uint8_t>(n.deviceInstanceLower | (n.deviceInstanceUpper << 3));
 }
 
 }  // namespace
@@ -74,9 +58,10 @@ bool ParseProductInformation(const uint8_t* data, std::size_t length, sProductIn
         } else if (dd.basicKind == 3) {
             const std::size_t start = bitOffset / 8;
             std::string text;
-            if (start < length)
-                AppendAsciiField(text, data + start, std::min<std::size_t>(field.byteSize, length - start));
-            text = CutAtZero(std::move(text));
+            if (start < length) {
+                const std::size_t count = std::min<std::size_t>(field.byteSize, length - start);
+                text = CutAtZero(AsciiFieldText(data + start, static_cast<unsigned>(count)));
+            }
             switch (i) {
             case 2: info.modelId = std::move(text); break;
             case 3: info.softwareVersionCode = std::move(text); break;
@@ -106,7 +91,7 @@ bool ParseConfigurationInformation(const uint8_t* data, std::size_t length, sCon
             break;
         std::string text;
         if (data[p + 1] == 1)
-            AppendAsciiField(text, data + p + 2, fieldLength - 2);
+            text = AsciiFieldText(data + p + 2, static_cast<unsigned>(fieldLength - 2));
         if (i <= 2) {
             info.present[i] = 1;
             SetConfigurationText(info, static_cast<int>(i), text);

@@ -54,8 +54,8 @@ struct sPGNListParams {
 // 27, 29, 32, 34, 35, 36), 0 for every other model ID.
 int32_t GetGatewayFamily(int32_t modelId);
 
-// The raw events, one per kind of posted record, in the order of the posted messages' table.
-// The records are freed after the fire: no subscriber may keep a reference.
+// The raw events, one per kind of posted record. The records are freed after the fire: no
+// subscriber may keep a reference.
 struct DecodeEvents {
     TEvent1<int, N2KMsg_s&> N2KRx;
     TEvent1<int, N183Msg_s&> N183Rx;

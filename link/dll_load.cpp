@@ -1,9 +1,8 @@
 #include "dll_load.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
+#include "version_resources.h"
 
-#include <climits>
+#include <dlfcn.h>
 
 CDllLoadZComms* g_ZCommsDll = nullptr;
 
@@ -19,11 +18,9 @@ const char* const kExportNames[ZCOMMS_EXPORT_COUNT] = {
 
 std::string ExecutableFolder()
 {
-    char path[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
+    std::string exe;
+    if (!platform::ReadLinkTarget("/proc/self/exe", exe))
         return {};
-    const std::string exe(path, static_cast<size_t>(n));
     const size_t slash = exe.rfind('/');
     return slash == std::string::npos ? std::string() : exe.substr(0, slash);
 }

@@ -2,6 +2,7 @@
 
 #include "field_value.h"
 #include "n2k_tables.h"
+#include "reply_records.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,14 +22,13 @@ std::string_view ConfigurationText(const sConfigurationInformation& info, int in
 {
     if (index < 0 || index > 2)
         return {};
-    const char* slot = info.text[index];
-    return {slot, strnlen(slot, kConfigurationTextSlot)};
+    return FieldText(info.text[index]);
 }
 
 bool DecodeCANName(const uint8_t* data, std::size_t length, sCANName& name)
 {
     name = sCANName{};
-    const PGNDef_s* def = FindPGNDef(60928);
+    const PGNDef_s* def = FindPGNDef(kPGNAddressClaim);
     if (def == nullptr || def->fields == nullptr)
         return false;
     for (uint32_t i = 0; i < def->fieldCount; ++i) {

@@ -8,6 +8,13 @@
 #include <string>
 #include <string_view>
 
+// The network-management PGNs the program reads from the bus and sends to it.
+inline constexpr uint32_t kPGNISORequest = 59904;
+inline constexpr uint32_t kPGNAddressClaim = 60928;
+inline constexpr uint32_t kPGNGroupFunction = 126208;
+inline constexpr uint32_t kPGNProductInformation = 126996;
+inline constexpr uint32_t kPGNConfigurationInformation = 126998;
+
 struct sCANName {
     uint32_t uniqueNumber : 21 = 0;
     uint16_t manufacturerCode : 11 = 0;
@@ -18,6 +25,12 @@ struct sCANName {
     uint8_t systemInstance : 4 = 0;  // ISO device class instance
     uint8_t industryGroup : 3 = 0;
 };
+
+// The device instance as one byte: the upper 5 bits above the lower 3.
+inline uint8_t DeviceInstance(const sCANName& name)
+{
+    return static_cast<uint8_t>(name.deviceInstanceLower | (name.deviceInstanceUpper << 3));
+}
 
 struct sProductInformation {
     uint16_t nmea2000DatabaseVersion = 0;  // field 0 of PGN 126996

@@ -7,12 +7,6 @@
 
 namespace {
 
-constexpr uint32_t kIsoRequestPgn = 59904;
-constexpr uint32_t kAddressClaimPgn = 60928;
-constexpr uint32_t kGroupFunctionPgn = 126208;
-constexpr uint32_t kProductInformationPgn = 126996;
-constexpr uint32_t kConfigurationInformationPgn = 126998;
-
 // A message from no address in particular (the gateway sends it with its own), at the lowest
 // priority, to one device or to all.
 N2KMsg_s MakeRequestMessage(uint32_t pgn, uint8_t destination)
@@ -34,7 +28,7 @@ void PutPGN(uint8_t* data, uint32_t pgn)
 
 N2KMsg_s MakeISORequest(uint8_t destination, uint32_t pgn)
 {
-    N2KMsg_s msg = MakeRequestMessage(kIsoRequestPgn, destination);
+    N2KMsg_s msg = MakeRequestMessage(kPGNISORequest, destination);
     PutPGN(msg.data, pgn);
     msg.length = 3;
     return msg;
@@ -46,7 +40,7 @@ N2KMsg_s MakeGroupFunctionCommand(uint8_t destination, uint32_t pgn)
 {
     constexpr uint8_t kCommandFunction = 1;
     constexpr uint8_t kPriorityUnchanged = 0xF8;
-    N2KMsg_s msg = MakeRequestMessage(kGroupFunctionPgn, destination);
+    N2KMsg_s msg = MakeRequestMessage(kPGNGroupFunction, destination);
     msg.data[0] = kCommandFunction;
     PutPGN(msg.data + 1, pgn);
     msg.data[4] = kPriorityUnchanged;
@@ -107,9 +101,9 @@ int CN2KDataRequest::Send(CDevice& d)
     case N2KDataRequest_e::UpdateConfigInfo1: return SendOnStream(d, d.m_cmdGetCanInfoField1);
     case N2KDataRequest_e::UpdateConfigInfo2: return SendOnStream(d, d.m_cmdGetCanInfoField2);
     case N2KDataRequest_e::UpdateConfigInfo3: return SendOnStream(d, d.m_cmdGetCanInfoField3);
-    case N2KDataRequest_e::RequestAddressClaim: return request(kAddressClaimPgn);
-    case N2KDataRequest_e::RequestProductInfo: return request(kProductInformationPgn);
-    case N2KDataRequest_e::RequestConfigInfo: return request(kConfigurationInformationPgn);
+    case N2KDataRequest_e::RequestAddressClaim: return request(kPGNAddressClaim);
+    case N2KDataRequest_e::RequestProductInfo: return request(kPGNProductInformation);
+    case N2KDataRequest_e::RequestConfigInfo: return request(kPGNConfigurationInformation);
     }
     return ERR_REQUEST_PARAMETER_INVALID;
 }
@@ -161,17 +155,16 @@ int CChangeInstanceRequest::Send(CDevice& d)
         if (gateway == nullptr || gateway->nameValid == 0)
             return ERR_REQUEST_PARAMETER_MISSING;
         const sCANName& name = gateway->name;
-        const int storedDeviceInstance = (name.deviceInstanceUpper << 3) | name.deviceInstanceLower;
         return SendOnStream(d, [&] {
             return deviceInstance ? d.m_cmdSetCanConfig(m_destination, name.systemInstance, m_value)
-                                  : d.m_cmdSetCanConfig(m_destination, m_value, storedDeviceInstance);
+                                  : d.m_cmdSetCanConfig(m_destination, m_value, DeviceInstance(name));
         });
     }
 
     constexpr uint8_t kDeviceInstanceLowerField = 3;
     constexpr uint8_t kDeviceInstanceUpperField = 4;
     constexpr uint8_t kSystemInstanceField = 8;
-    N2KMsg_s msg = MakeGroupFunctionCommand(m_destination, kAddressClaimPgn);
+    N2KMsg_s msg = MakeGroupFunctionCommand(m_destination, kPGNAddressClaim);
     if (deviceInstance) {
         msg.data[5] = 2;
         msg.data[6] = kDeviceInstanceLowerField;
@@ -236,7 +229,7 @@ int CInstallationDetailsRequest::Send(CDevice& d)
     }
 
     constexpr uint8_t kAsciiText = 1;
-    N2KMsg_s msg = MakeGroupFunctionCommand(m_destination, kConfigurationInformationPgn);
+    N2KMsg_s msg = MakeGroupFunctionCommand(m_destination, kPGNConfigurationInformation);
     msg.data[5] = 1;
     msg.data[6] = field;
     msg.data[7] = static_cast<uint8_t>(length + 2);

@@ -19,11 +19,7 @@ std::string PortName(int port)
 
 std::string ScanLogPath(const std::string& directory)
 {
-    const platform::UtcTime t = platform::UtcNow();
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d_%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
-    return directory + "/comx_" + stamp + ".txt";
+    return directory + "/comx_" + platform::UtcStamp(platform::UtcNow()) + ".txt";
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 struct ReplyRecordInfo {
     unsigned id;
@@ -41,8 +41,8 @@ inline uint32_t ArrayByteCount(const sDecodeArray_u8& r)
 
 // A text field up to its terminator, or to the field's end when it has none.
 template <size_t N>
-std::string FieldText(const char (&field)[N])
+std::string_view FieldText(const char (&field)[N])
 {
     const void* end = std::memchr(field, '\0', N);
-    return std::string(field, end ? static_cast<const char*>(end) - field : N);
+    return std::string_view(field, end ? static_cast<size_t>(static_cast<const char*>(end) - field) : N);
 }

@@ -1,14 +1,15 @@
 #include "zcomms_wrapper.h"
 
+#include "utc_clock.h"
+
 #include <algorithm>
-#include <cstdio>
 
 #define FORWARD(name, ...) Forward<name##_fn>(ZCOMMS_INDEX_##name __VA_OPT__(, ) __VA_ARGS__)
 
 bool CZCommsWrapper::s_serialPortsEnumerated = false;
 char CZCommsWrapper::s_serialPortBuffer[2056];
 
-CZCommsWrapper::CZCommsWrapper(const CDllLoadZComms* dll) : m_dll(dll), m_clock([] { return std::time(nullptr); })
+CZCommsWrapper::CZCommsWrapper(const CDllLoadZComms* dll) : m_dll(dll)
 {
     const auto create = Entry<ZCommsCreate_fn>(ZCOMMS_INDEX_ZCommsCreate);
     Store(create ? create(&m_handle) : ERR_DLL_NOT_LOADED);
@@ -186,15 +187,8 @@ int CZCommsWrapper::SetLogFlags(int flags)
 int CZCommsWrapper::StartLogging()
 {
     std::string name = m_logFileName;
-    if (m_logTimeStamp) {
-        const std::time_t now = m_clock();
-        std::tm utc{};
-        gmtime_r(&now, &utc);
-        char suffix[64];
-        std::snprintf(suffix, sizeof suffix, "_%04d%02d%02d_%02d%02d%02d", utc.tm_year + 1900, utc.tm_mon + 1,
-                      utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
-        name += suffix;
-    }
+    if (m_logTimeStamp)
+        name += "_" + platform::UtcStamp(platform::UtcNow());
     const int result = FORWARD(ZCommsLog_Enable, name.c_str(), m_logFlags);
     if (result == 0)
         m_logging = true;

@@ -9,8 +9,6 @@
 #include "zcomms_api.h"
 
 #include <atomic>
-#include <ctime>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -156,9 +154,6 @@ public:
     bool LogTimeStamp() const { return m_logTimeStamp; }
     int LogFlags() const { return m_logFlags; }
 
-    // The UTC clock of the log file's time suffix; tests set their own.
-    void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
-
     static bool s_serialPortsEnumerated;
     static char s_serialPortBuffer[2056];
 
@@ -194,5 +189,4 @@ private:
     std::string m_logFileName;
     // Reply ids registered here, cleared at destruction should the library lack ZCommsDestroy.
     std::vector<unsigned> m_replyIds;
-    std::function<std::time_t()> m_clock;
 };

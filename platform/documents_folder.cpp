@@ -32,10 +32,7 @@ std::string Normal(const std::string& path)
 // XDG_DOCUMENTS_DIR="$HOME/Documents" or ="/absolute/path"; other forms are not taken.
 std::string FolderFromUserDirs(const std::string& home)
 {
-    std::string configHome = Environment("XDG_CONFIG_HOME");
-    if (configHome.empty())
-        configHome = home + "/.config";
-    std::ifstream in(configHome + "/user-dirs.dirs");
+    std::ifstream in(ConfigHome() + "/user-dirs.dirs");
     std::string line;
     constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=\"";
     while (std::getline(in, line)) {
@@ -55,6 +52,15 @@ std::string FolderFromUserDirs(const std::string& home)
 }
 
 }  // namespace
+
+std::string ConfigHome()
+{
+    const std::string configHome = Environment("XDG_CONFIG_HOME");
+    if (!configHome.empty())
+        return configHome;
+    const std::string home = Environment("HOME");
+    return home.empty() ? home : home + "/.config";
+}
 
 std::string DocumentsFolder()
 {

@@ -1,5 +1,7 @@
 #include "port_map.h"
 
+#include "documents_folder.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -20,12 +22,6 @@ namespace {
 
 constexpr std::string_view kMapHeader =
     "# Keelsight serial port numbers: one device a line, its number, a tab and the path that opens it.";
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 // The entry COMn of the ports folder as a device path; empty when there is none.
 std::string LinkedDevicePath(const fs::path& folder, int port)
@@ -64,23 +60,16 @@ bool IsUsableIdentity(std::string_view identity)
 
 std::string UserConfigFolder()
 {
-    std::string base = Environment("XDG_CONFIG_HOME");
-    if (base.empty()) {
-        const std::string home = Environment("HOME");
-        if (home.empty())
-            return {};
-        base = home + "/.config";
-    }
-    return base + "/Zelvane";
+    const std::string base = ConfigHome();
+    return base.empty() ? base : base + "/Zelvane";
 }
 
 std::string PortsFolder()
 {
-    std::string folder = Environment("KEELSIGHT_PORTS_DIR");
-    if (!folder.empty())
+    if (const char* folder = std::getenv("KEELSIGHT_PORTS_DIR"); folder != nullptr && *folder != '\0')
         return folder;
-    folder = UserConfigFolder();
-    return folder.empty() ? folder : folder + "/ports";
+    const std::string config = UserConfigFolder();
+    return config.empty() ? config : config + "/ports";
 }
 
 std::string PortMapFile()

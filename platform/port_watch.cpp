@@ -1,5 +1,6 @@
 #include "port_watch.h"
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +24,7 @@ PollingPortWatch::PollingPortWatch(SerialDeviceRoots roots, uint32_t periodMs)
 
 PollingPortWatch::~PollingPortWatch()
 {
+    *m_alive = false;
     Stop();
 }
 
@@ -83,19 +85,21 @@ void PollingPortWatch::Poll()
         if (!m_present.contains(n))
             arrived.push_back(n);
     m_present = std::move(now);
-    // A callback may stop the watch; what is left is then not reported.
-    for (int n : removed) {
-        if (!m_callback)
+    // A callback may stop the watch, or destroy it; what is left is then not reported.
+    const std::shared_ptr<const bool> alive = m_alive;
+    const auto report = [&](PortChange change, int n) {
+        if (!*alive || !m_callback)
+            return false;
+        const PortChangeCallback callback = m_callback;
+        callback(change, n);
+        return true;
+    };
+    for (int n : removed)
+        if (!report(PortChange::Removed, n))
             return;
-        PortChangeCallback callback = m_callback;
-        callback(PortChange::Removed, n);
-    }
-    for (int n : arrived) {
-        if (!m_callback)
+    for (int n : arrived)
+        if (!report(PortChange::Arrived, n))
             return;
-        PortChangeCallback callback = m_callback;
-        callback(PortChange::Arrived, n);
-    }
 }
 
 bool ManualPortWatch::Start(PortChangeCallback callback)

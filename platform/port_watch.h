@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 
 namespace platform {
@@ -24,7 +25,7 @@ public:
     virtual ~PortWatch() = default;
     // Reports changes from now on; the ports present at the start are not reported.
     virtual bool Start(PortChangeCallback callback) = 0;
-    // No report comes after Stop returns.
+    // No report comes after Stop returns. A callback may stop the watch, or destroy it.
     virtual void Stop() = 0;
 };
 
@@ -53,6 +54,8 @@ private:
     TimerId m_timer = 0;
     PortChangeCallback m_callback;
     std::set<int> m_present;
+    // False once the watch is destroyed; a Poll whose callback destroyed it stops reporting.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // Reports exactly what the test announces, while started.

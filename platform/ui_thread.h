@@ -94,7 +94,8 @@ public:
     std::size_t QueuedMessageCount() const;
 
 protected:
-    // Asks the backend to call DeliverNextMessage once more on the user-interface thread.
+    // Called on the posting thread after each post: the backend has DeliverNextMessage called on
+    // the user-interface thread until the message is delivered (one wake may serve several posts).
     virtual void WakeForPostedMessage() = 0;
     // Delivers the oldest queued message, if any; false when the queue was empty.
     bool DeliverNextMessage();

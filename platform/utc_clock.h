@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -16,6 +17,9 @@ struct UtcTime {
 };
 
 UtcTime UtcNow();
+
+// "yyyymmdd_hhmmss": the time as the program's log file names carry it.
+std::string UtcStamp(const UtcTime& time);
 
 // Tests fix the clock; an empty function gives the real one back.
 void SetUtcNowForTesting(std::function<UtcTime()> clock);

@@ -44,7 +44,7 @@ protected:
     bool event(QEvent* e) override
     {
         if (e->type() == WakeEventType()) {
-            m_owner.DeliverNextMessage();
+            m_owner.DeliverPostedMessages();
             return true;
         }
         return QObject::event(e);
@@ -75,7 +75,17 @@ void QtUiThread::DestroyTimer(TimerId id) { m_dispatcher->Destroy(id); }
 
 void QtUiThread::WakeForPostedMessage()
 {
-    QCoreApplication::postEvent(m_dispatcher.get(), new QEvent(WakeEventType()));
+    if (!m_wakePosted.exchange(true))
+        QCoreApplication::postEvent(m_dispatcher.get(), new QEvent(WakeEventType()));
+}
+
+void QtUiThread::DeliverPostedMessages()
+{
+    // Cleared before the count is taken: a message posted from here on either is counted or
+    // posts a wake of its own.
+    m_wakePosted.store(false);
+    for (std::size_t n = QueuedMessageCount(); n > 0 && DeliverNextMessage(); --n) {
+    }
 }
 
 }  // namespace platform

@@ -1,11 +1,14 @@
 // The user-interface thread on Qt's event loop: thread timers are QObject timers (precise, so the
-// phase holds; Qt delivers one tick for expirations missed while the loop was busy), and posted
-// messages wake the loop with one event each. Build it on the thread that runs the event loop,
-// after the QCoreApplication, and destroy it after every timer and receiver is gone.
+// phase holds; Qt delivers one tick for expirations missed while the loop was busy). Posted
+// messages share one wake event: it delivers the messages queued when it is handled, and a message
+// posted after that wakes the loop again, so timers and painting get their turn between bursts and
+// a nested event loop (a modal box) still receives messages. Build it on the thread that runs the
+// event loop, after the QCoreApplication, and destroy it after every timer and receiver is gone.
 #pragma once
 
 #include "ui_thread.h"
 
+#include <atomic>
 #include <memory>
 
 namespace platform {
@@ -22,8 +25,10 @@ public:
 
 private:
     void WakeForPostedMessage() override;
+    void DeliverPostedMessages();
 
     std::unique_ptr<Dispatcher> m_dispatcher;
+    std::atomic<bool> m_wakePosted{false};
 };
 
 }  // namespace platform

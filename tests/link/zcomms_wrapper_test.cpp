@@ -1,6 +1,7 @@
 // The loader and the wrapper against a table of fake entry points: what is forwarded, in which
 // order, what is stored, and what happens when the library or one of its entry points is missing.
 #include "dll_load.h"
+#include "utc_clock.h"
 #include "zcomms_wrapper.h"
 
 #include <gmock/gmock.h>
@@ -190,8 +191,11 @@ TEST_F(FakeLibrary, SetCallbacksReturnsOnlyTheLastResult)
 
 TEST_F(FakeLibrary, ToggleStartsALogWithAUtcSuffixAndStopsItWithAnEmptyName)
 {
+    struct RealClockAfterwards {
+        ~RealClockAfterwards() { platform::SetUtcNowForTesting(nullptr); }
+    } restore;
     CZCommsWrapper w(&dll);
-    w.SetClock([] { return std::time_t{1709802902}; });  // 2024-03-07 09:15:02 UTC
+    platform::SetUtcNowForTesting([] { return platform::UtcTime{2024, 3, 7, 9, 15, 2, 731}; });
     w.SetLogFileName("/home/u/Documents/COM3 USB Serial Por", true);
     EXPECT_EQ(w.ToggleLogging(), 0);
     EXPECT_EQ(g_logName, "/home/u/Documents/COM3 USB Serial Por_20240307_091502");
@@ -203,7 +207,7 @@ TEST_F(FakeLibrary, ToggleStartsALogWithAUtcSuffixAndStopsItWithAnEmptyName)
     EXPECT_EQ(g_logFlags, 0);
     EXPECT_FALSE(w.IsLogging());
 
-    w.SetClock([] { return std::time_t{1709802903}; });
+    platform::SetUtcNowForTesting([] { return platform::UtcTime{2024, 3, 7, 9, 15, 3, 0}; });
     w.ToggleLogging();
     EXPECT_EQ(g_logName, "/home/u/Documents/COM3 USB Serial Por_20240307_091503");
 }

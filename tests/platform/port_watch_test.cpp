@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,20 @@ TEST_F(PollingWatch, CallbackThatStopsTheWatchEndsTheReports)
     tree.AddTty({.name = "ttyUSB1"});
     thread.Advance(3000);
     EXPECT_EQ(reports, (Reports{{PortChange::Arrived, 1}}));
+}
+
+TEST_F(PollingWatch, CallbackMayDestroyTheWatchFromItsTick)
+{
+    auto owned = std::make_unique<platform::PollingPortWatch>(tree.roots, 1000);
+    ASSERT_TRUE(owned->Start([this, &owned](PortChange change, int port) {
+        reports.emplace_back(change, port);
+        owned.reset();
+    }));
+    tree.AddTty({.name = "ttyUSB0"});
+    tree.AddTty({.name = "ttyUSB1"});
+    thread.Advance(3000);
+    EXPECT_EQ(reports, (Reports{{PortChange::Arrived, 1}}));
+    EXPECT_EQ(thread.TimerCount(), 0u);
 }
 
 TEST(PollingWatchWithoutThread, CannotStart)

@@ -94,6 +94,42 @@ TEST_F(QtUiThreadTest, MessagesPostedFromAnotherThreadArriveInOrderAfterThePurge
     thread.RemoveReceiver(id);
 }
 
+// Posts share one wake of the loop; none may be stranded behind a wake already handled, neither
+// when a handler posts nor when it runs a nested event loop, as a modal message box does.
+TEST_F(QtUiThreadTest, MessagesPostedWhileTheLoopDeliversArriveAlsoInANestedLoop)
+{
+    QtUiThread thread;
+    struct Nesting final : platform::PostedMessageHandler {
+        void OnPostedMessage(PostedMessage& m) override
+        {
+            got.push_back(static_cast<int>(m.wParam));
+            if (m.wParam != 0)
+                return;
+            for (int i = 1; i <= 2; ++i) {
+                PostedMessage more;
+                more.wParam = i;
+                thread->Post(id, std::move(more));
+            }
+            nestedDone = RunLoopUntil([&] { return got.size() == 4; });
+        }
+        QtUiThread* thread = nullptr;
+        platform::ReceiverId id = 0;
+        std::vector<int> got;
+        bool nestedDone = false;
+    } receiver;
+    receiver.thread = &thread;
+    receiver.id = thread.AddReceiver(receiver);
+    for (int i : {0, 3}) {
+        PostedMessage m;
+        m.wParam = i;
+        thread.Post(receiver.id, std::move(m));
+    }
+    ASSERT_TRUE(RunLoopUntil([&] { return receiver.got.size() == 4; }));
+    EXPECT_TRUE(receiver.nestedDone);
+    EXPECT_EQ(receiver.got, (std::vector<int>{0, 3, 1, 2}));
+    thread.RemoveReceiver(receiver.id);
+}
+
 }  // namespace
 
 #endif
