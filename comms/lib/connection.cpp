@@ -151,16 +151,18 @@ std::string Connection::StateText() const
 
 // ---- Callbacks ----
 
-bool Connection::BeginCallback(std::unique_lock<std::mutex>& lock, const PortSession& session)
+bool Connection::AwaitTurn(std::unique_lock<std::mutex>& lock, const PortSession& session)
 {
     // A session opened from inside a callback waits for that callback to return, so that the
     // callbacks of a handle never overlap, and gives up when it is closed meanwhile.
     m_callbackDone.wait(lock, [&] { return session.stopping || !m_inCallback; });
-    if (session.stopping)
-        return false;
+    return !session.stopping;
+}
+
+void Connection::BeginCallback()
+{
     m_inCallback = true;
     m_callbackThread = std::this_thread::get_id();
-    return true;
 }
 
 void Connection::EndCallback()
@@ -218,10 +220,11 @@ template <class Msg>
 void Connection::NotifyRx(PortSession& session, RxQueue<Msg>& queue)
 {
     std::unique_lock lock(m_mutex);
+    if (!AwaitTurn(lock, session) || !queue.callback || queue.messages.empty())
+        return;
     const ZCommsRxCallback callback = queue.callback;
     void* const context = queue.context;
-    if (!callback || queue.messages.empty() || !BeginCallback(lock, session))
-        return;
+    BeginCallback();
     lock.unlock();
     Invoke(m_stats.callbackFaults, m_mutex, callback, context);
     EndCallback();
@@ -243,10 +246,11 @@ void Connection::NotifyReply(PortSession& session, unsigned id)
 {
     std::unique_lock lock(m_mutex);
     const auto& slot = m_replies[static_cast<size_t>(gateway::ReplyIndex(id))];
+    if (!AwaitTurn(lock, session) || !slot.callback)
+        return;
     const ZCommsDecodeCallback callback = slot.callback;
     void* const context = slot.context;
-    if (!callback || !BeginCallback(lock, session))
-        return;
+    BeginCallback();
     lock.unlock();
     Invoke(m_stats.callbackFaults, m_mutex, callback, context, id, 0);
     EndCallback();
