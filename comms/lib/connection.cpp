@@ -471,15 +471,11 @@ int Connection::ReadRecord(unsigned id, void* out, size_t size)
 
 int Connection::ReadTag(unsigned id, sDecodeTag* out)
 {
-    if (gateway::ReplyIndex(id) >= 0 && !gateway::IsTagReply(id))
-        return ERR_COMMS_UNEXPECTED_DATA_TYPE;
     return ReadRecord(id, out, sizeof *out);
 }
 
 int Connection::ReadArray(unsigned id, sDecodeArray_u8* out, int maxBytes)
 {
-    if (gateway::ReplyIndex(id) >= 0 && !gateway::IsArrayReply(id))
-        return ERR_COMMS_UNEXPECTED_DATA_TYPE;
     if (maxBytes < 0)
         return ERR_COMMS_DATA_OUT_OF_RANGE;
     const int r = ReadRecord(id, out, sizeof *out);

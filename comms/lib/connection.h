@@ -42,7 +42,7 @@ public:
     int ReadN183(N183Msg_s* out);
     int N2KPending(int* pending);
     int N183Pending(int* pending);
-    // Copies the latest record of the id; size must be the id's record size.
+    // Copies the latest record of the id; a size other than the id's record size gives -1156.
     int ReadRecord(unsigned id, void* out, size_t size);
     int ReadTag(unsigned id, sDecodeTag* out);
     int ReadArray(unsigned id, sDecodeArray_u8* out, int maxBytes);
