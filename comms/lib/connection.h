@@ -5,7 +5,7 @@
 
 #include "gateway_messages.h"
 #include "port_session.h"
-#include "reply_records.h"
+#include "record_builder.h"
 #include "rx_load.h"
 #include "traffic_log.h"
 #include "zcomms_api.h"

@@ -1,4 +1,4 @@
-#include "reply_records.h"
+#include "record_builder.h"
 
 #include "byte_io.h"
 #include "zcomms_errors.h"
