@@ -1,10 +1,9 @@
 #include "traffic_log.h"
 
 #include "frame_text.h"
+#include "utc_clock.h"
 
 #include <climits>
-#include <cstring>
-#include <ctime>
 
 namespace zcomms {
 
@@ -25,11 +24,10 @@ int TrafficLog::Start(const char* name, int flags, const std::string& state)
     if (!file)
         return ERR_COMMS_LOG_CANNOT_OPEN;
 
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
+    const platform::UtcTime t = platform::UtcNow();
     char started[32];
-    std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S", &utc);
+    std::snprintf(started, sizeof started, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
     const char* what = (flags & 3) == 3 ? "received and sent traffic"
                        : flags & ZCOMMS_LOG_SENT ? "sent traffic"
                                                  : "received traffic";
