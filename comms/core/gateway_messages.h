@@ -28,7 +28,6 @@ enum class FrameKind : uint8_t {
 inline constexpr uint8_t KindByte(FrameKind kind) { return static_cast<uint8_t>(kind); }
 
 // ---- NMEA 2000 ----
-inline constexpr size_t kN2KFixedSize = 12;
 inline constexpr uint32_t kN2KMaxData = 223;
 inline constexpr uint32_t kMaxPgn = 0x3FFFF;
 

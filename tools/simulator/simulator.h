@@ -77,7 +77,6 @@ public:
     const GatewayModel& Gateway() const { return m_gateway; }
     const Network& Bus() const { return *m_network; }
     const SimulatorCounters& Counters() const { return m_counters; }
-    const gateway::FrameCounters& HostFrameCounters() const { return m_decoder.Counters(); }
     // What the gateway last reported as the bus load, percent.
     uint8_t BusLoad() const { return m_busLoad; }
 
