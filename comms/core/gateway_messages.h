@@ -137,9 +137,9 @@ struct TxEntry {
 struct ProductInfo {
     uint16_t databaseVersion = 0;
     uint16_t productCode = 0;
+    std::string modelId, softwareVersion, modelVersion, serialCode;  // at most 32 characters each
     uint8_t certificationLevel = 0;
     uint8_t loadEquivalency = 0;
-    std::string modelId, softwareVersion, modelVersion, serialCode;  // at most 32 characters each
 };
 
 std::vector<uint8_t> OperatingMode(uint8_t address, uint8_t mode);

@@ -226,12 +226,8 @@ GatewayModel::Answer GatewayModel::Handle(const gateway::CommandFrame& command)
         return Reply(id, PCodes());
     case Command::SetPortPCodes:
         return SetPCode(command.args);
-    case Command::GetProductInfo: {
-        const ProductInfo& p = m_settings.product;
-        return Reply(id, gateway::reply::Product({p.databaseVersion, p.productCode, p.certificationLevel,
-                                                  p.loadEquivalency, p.modelId, p.softwareVersion, p.modelVersion,
-                                                  p.serialCode}));
-    }
+    case Command::GetProductInfo:
+        return Reply(id, gateway::reply::Product(m_settings.product));
     case Command::GetCanConfig:
         return Reply(id, gateway::reply::CanConfig(EncodeName(m_settings.name), m_settings.address, true));
     case Command::SetCanConfig:
