@@ -1,6 +1,5 @@
 #include "connection.h"
 
-#include "frame_text.h"
 #include "port_map.h"
 #include "zcomms_errors.h"
 
@@ -300,7 +299,7 @@ void Connection::Malformed(uint8_t kind, std::span<const uint8_t> payload)
         std::lock_guard lock(m_mutex);
         ++m_stats.malformed;
     }
-    m_log.Note("DROP " + gateway::DescribeFrame(kind, payload));
+    m_log.NoteFrame("DROP", kind, payload);
 }
 
 template <class Msg>
@@ -351,9 +350,11 @@ void Connection::OnFrame(PortSession& session, uint8_t kind, std::span<const uin
         if (built != 0) {
             // Delivered all the same, with the error in its header, so the command waiting for it
             // fails with a reason.
-            std::lock_guard lock(m_mutex);
-            ++m_stats.malformed;
-            m_log.Note("BAD DATA " + gateway::DescribeFrame(kind, payload));
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_stats.malformed;
+            }
+            m_log.NoteFrame("BAD DATA", kind, payload);
         } else {
             m_log.Frame(ZCOMMS_LOG_RECEIVED, kind, payload);
         }

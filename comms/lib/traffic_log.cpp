@@ -70,20 +70,26 @@ void TrafficLog::Frame(int direction, uint8_t kind, std::span<const uint8_t> pay
     WriteLine(direction == ZCOMMS_LOG_SENT ? "TX" : "RX", gateway::DescribeFrame(kind, payload));
 }
 
-void TrafficLog::Note(const std::string& text)
+void TrafficLog::Note(std::string_view text)
 {
     if (Active())
         WriteLine("--", text);
 }
 
-void TrafficLog::WriteLine(const char* tag, const std::string& text)
+void TrafficLog::NoteFrame(std::string_view what, uint8_t kind, std::span<const uint8_t> payload)
+{
+    if (Active())
+        WriteLine("--", std::string(what) + ' ' + gateway::DescribeFrame(kind, payload));
+}
+
+void TrafficLog::WriteLine(const char* tag, std::string_view text)
 {
     std::lock_guard lock(m_mutex);
     if (!m_file)
         return;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_started).count();
-    std::fprintf(m_file, "%8lld.%03lld %s %s\r\n", static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000),
-                 tag, text.c_str());
+    std::fprintf(m_file, "%8lld.%03lld %s %.*s\r\n", static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000),
+                 tag, static_cast<int>(text.size()), text.data());
 }
 
 }  // namespace zcomms

@@ -810,6 +810,7 @@ TEST_F(Library, ConnectionLogRecordsTrafficBothWaysInReadableLines)
     w->Command_GetOperatingMode();
     ASSERT_TRUE(gateway.NextFrame());
     gateway.SendBytes(Bytes{0x7E, 0x10, 0x02, 0x00, 0x00, 0x03, 0x1F, 0xE8, 0x7E});
+    gateway.SendBytes(gateway::EncodeFrame(0x55, Bytes{0x01, 0x02}));
     gateway.SendReply({0xA0F2, 0, 0, kDevice, kModel}, gateway::reply::SystemStatus(5));
     ASSERT_TRUE(WaitFor([&] { return r.ReplyCount() == 1; }));
     ASSERT_EQ(w->ToggleLogging(), 0);
@@ -825,6 +826,7 @@ TEST_F(Library, ConnectionLogRecordsTrafficBothWaysInReadableLines)
         << log;
     EXPECT_NE(log.find("TX CMD stream 0 GetOperatingMode\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("DROP frame with a bad checksum\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("-- DROP kind 0x55 (malformed), 2 bytes: 01 02\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("RX REPLY 0xA0F2 stream 0 error 0 device 0x00C0FFEE model 36: 05\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("stopped: "), std::string::npos) << log;
     EXPECT_EQ(log.find("\n"), log.find("\r\n") + 1) << "lines end in CRLF";
