@@ -161,13 +161,13 @@ void Simulator::CountBusFrames(const N2KMsg_s& msg)
     m_busFrames += BusFramesOf(msg);
 }
 
-void Simulator::Emit(gateway::FrameKind kind, std::span<const uint8_t> payload)
+bool Simulator::Emit(gateway::FrameKind kind, std::span<const uint8_t> payload)
 {
     if (!m_lineUsable)
-        return;
+        return false;
     if (Silent()) {
         ++m_counters.framesSilenced;
-        return;
+        return false;
     }
     const size_t start = m_output.size();
     gateway::AppendFrame(m_output, gateway::KindByte(kind), payload);
@@ -191,6 +191,7 @@ void Simulator::Emit(gateway::FrameKind kind, std::span<const uint8_t> payload)
             break;
         }
     }
+    return true;
 }
 
 void Simulator::EmitN2K(const N2KMsg_s& msg)
@@ -202,9 +203,8 @@ void Simulator::EmitN2K(const N2KMsg_s& msg)
     std::vector<uint8_t> payload;
     if (!gateway::EncodeN2K(msg, payload))
         return;
-    if (m_lineUsable && !Silent())
+    if (Emit(gateway::FrameKind::N2KFromBus, payload))
         ++m_counters.n2kSent;
-    Emit(gateway::FrameKind::N2KFromBus, payload);
 }
 
 void Simulator::Advance(uint64_t now)
@@ -224,9 +224,8 @@ void Simulator::Advance(uint64_t now)
             std::vector<uint8_t> payload;
             if (!gateway::EncodeN183(static_cast<uint32_t>(time), text, payload))
                 continue;
-            if (m_lineUsable && !Silent())
+            if (Emit(gateway::FrameKind::N183FromLine, payload))
                 ++m_counters.n183Sent;
-            Emit(gateway::FrameKind::N183FromLine, payload);
         }
     }
     while (m_now >= m_nextStatus) {
