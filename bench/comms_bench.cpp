@@ -5,23 +5,13 @@
 #include "dll_load.h"
 #include "frame_codec.h"
 #include "gateway_messages.h"
-#include "pty_write.h"
+#include "pty_port.h"
 #include "zcomms_wrapper.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/circular_buffer.hpp>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <condition_variable>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -104,20 +94,11 @@ struct Reader {
 
 void BM_LibraryReceiveRoad(benchmark::State& state)
 {
-    char folder[] = "/tmp/keelsight-bench-XXXXXX";
-    int master = -1, slave = -1;
-    char name[128];
-    if (!mkdtemp(folder) || openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+    PtyPort port;
+    if (!port.Ready()) {
         state.SkipWithError("no pseudo-terminal");
         return;
     }
-    termios tio{};
-    tcgetattr(slave, &tio);
-    cfmakeraw(&tio);
-    tcsetattr(slave, TCSANOW, &tio);
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    setenv("KEELSIGHT_PORTS_DIR", folder, 1);
-    std::filesystem::create_symlink(name, std::string(folder) + "/COM1");
     {
         CDllLoadZComms dll;
         CZCommsWrapper wrapper(&dll);
@@ -132,7 +113,7 @@ void BM_LibraryReceiveRoad(benchmark::State& state)
             const std::vector<uint8_t> line = TrafficBurst();
             long expected = 0;
             for (auto _ : state) {
-                WriteAll(master, line);
+                WriteAll(port.Master(), line);
                 expected += kBurst;
                 std::unique_lock lock(reader.mutex);
                 reader.changed.wait(lock, [&] { return reader.read >= expected; });
@@ -142,10 +123,6 @@ void BM_LibraryReceiveRoad(benchmark::State& state)
         }
         wrapper.Close();
     }
-    close(master);
-    close(slave);
-    unsetenv("KEELSIGHT_PORTS_DIR");
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_LibraryReceiveRoad)->UseRealTime();
 

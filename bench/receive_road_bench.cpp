@@ -8,7 +8,7 @@
 #include "dll_load.h"
 #include "frame_codec.h"
 #include "gateway_messages.h"
-#include "pty_write.h"
+#include "pty_port.h"
 #include "devices.h"
 #include "ui_thread.h"
 #include "zcomms_wrapper.h"
@@ -23,16 +23,9 @@
 #include <QCoreApplication>
 #endif
 
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -129,41 +122,6 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_posted = false;
-};
-
-// A pseudo-terminal linked as COM1 in a ports folder of its own, for the benchmark's life.
-class PtyPort {
-public:
-    PtyPort()
-    {
-        char name[128];
-        if (!mkdtemp(m_folder) || openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
-            return;
-        termios tio{};
-        tcgetattr(m_slave, &tio);
-        cfmakeraw(&tio);
-        tcsetattr(m_slave, TCSANOW, &tio);
-        fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
-        setenv("KEELSIGHT_PORTS_DIR", m_folder, 1);
-        std::filesystem::create_symlink(name, std::string(m_folder) + "/COM1");
-    }
-    ~PtyPort()
-    {
-        if (m_master >= 0) {
-            close(m_master);
-            close(m_slave);
-        }
-        unsetenv("KEELSIGHT_PORTS_DIR");
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
-    }
-    bool Ready() const { return m_master >= 0; }
-    int Master() const { return m_master; }
-
-private:
-    char m_folder[64] = "/tmp/keelsight-road-XXXXXX";
-    int m_master = -1;
-    int m_slave = -1;
 };
 
 void BM_ReceiveRoadLibraryToStore(benchmark::State& state)

@@ -4,7 +4,7 @@
 #include "frame_codec.h"
 #include "frame_text.h"
 #include "gateway_messages.h"
-#include "reply_records.h"
+#include "record_builder.h"
 
 #include <cstddef>
 #include <cstdint>

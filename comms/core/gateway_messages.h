@@ -28,7 +28,6 @@ enum class FrameKind : uint8_t {
 inline constexpr uint8_t KindByte(FrameKind kind) { return static_cast<uint8_t>(kind); }
 
 // ---- NMEA 2000 ----
-inline constexpr size_t kN2KFixedSize = 12;
 inline constexpr uint32_t kN2KMaxData = 223;
 inline constexpr uint32_t kMaxPgn = 0x3FFFF;
 
@@ -138,9 +137,9 @@ struct TxEntry {
 struct ProductInfo {
     uint16_t databaseVersion = 0;
     uint16_t productCode = 0;
+    std::string modelId, softwareVersion, modelVersion, serialCode;  // at most 32 characters each
     uint8_t certificationLevel = 0;
     uint8_t loadEquivalency = 0;
-    std::string modelId, softwareVersion, modelVersion, serialCode;  // at most 32 characters each
 };
 
 std::vector<uint8_t> OperatingMode(uint8_t address, uint8_t mode);

@@ -155,7 +155,7 @@ typedef struct sDecodeCanInfoField {
 
 typedef struct sDecodeArray_u8 {
     sDecodeHeader header;
-    uint32_t word;          /* negative acknowledgement: the reply id of the refused command */
+    uint32_t word;          /* negative acknowledgement: the code of the command not understood */
     uint32_t count;         /* data bytes used */
     uint8_t data[ZCOMMS_ARRAY_DATA_CAPACITY];
 } sDecodeArray_u8;

@@ -1,6 +1,5 @@
 #include "connection.h"
 
-#include "frame_text.h"
 #include "port_map.h"
 #include "zcomms_errors.h"
 
@@ -151,16 +150,18 @@ std::string Connection::StateText() const
 
 // ---- Callbacks ----
 
-bool Connection::BeginCallback(std::unique_lock<std::mutex>& lock, const PortSession& session)
+bool Connection::AwaitTurn(std::unique_lock<std::mutex>& lock, const PortSession& session)
 {
     // A session opened from inside a callback waits for that callback to return, so that the
     // callbacks of a handle never overlap, and gives up when it is closed meanwhile.
     m_callbackDone.wait(lock, [&] { return session.stopping || !m_inCallback; });
-    if (session.stopping)
-        return false;
+    return !session.stopping;
+}
+
+void Connection::BeginCallback()
+{
     m_inCallback = true;
     m_callbackThread = std::this_thread::get_id();
-    return true;
 }
 
 void Connection::EndCallback()
@@ -218,10 +219,11 @@ template <class Msg>
 void Connection::NotifyRx(PortSession& session, RxQueue<Msg>& queue)
 {
     std::unique_lock lock(m_mutex);
+    if (!AwaitTurn(lock, session) || !queue.callback || queue.messages.empty())
+        return;
     const ZCommsRxCallback callback = queue.callback;
     void* const context = queue.context;
-    if (!callback || queue.messages.empty() || !BeginCallback(lock, session))
-        return;
+    BeginCallback();
     lock.unlock();
     Invoke(m_stats.callbackFaults, m_mutex, callback, context);
     EndCallback();
@@ -243,10 +245,11 @@ void Connection::NotifyReply(PortSession& session, unsigned id)
 {
     std::unique_lock lock(m_mutex);
     const auto& slot = m_replies[static_cast<size_t>(gateway::ReplyIndex(id))];
+    if (!AwaitTurn(lock, session) || !slot.callback)
+        return;
     const ZCommsDecodeCallback callback = slot.callback;
     void* const context = slot.context;
-    if (!callback || !BeginCallback(lock, session))
-        return;
+    BeginCallback();
     lock.unlock();
     Invoke(m_stats.callbackFaults, m_mutex, callback, context, id, 0);
     EndCallback();
@@ -296,7 +299,7 @@ void Connection::Malformed(uint8_t kind, std::span<const uint8_t> payload)
         std::lock_guard lock(m_mutex);
         ++m_stats.malformed;
     }
-    m_log.Note("DROP " + gateway::DescribeFrame(kind, payload));
+    m_log.NoteFrame("DROP", kind, payload);
 }
 
 template <class Msg>
@@ -347,9 +350,11 @@ void Connection::OnFrame(PortSession& session, uint8_t kind, std::span<const uin
         if (built != 0) {
             // Delivered all the same, with the error in its header, so the command waiting for it
             // fails with a reason.
-            std::lock_guard lock(m_mutex);
-            ++m_stats.malformed;
-            m_log.Note("BAD DATA " + gateway::DescribeFrame(kind, payload));
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_stats.malformed;
+            }
+            m_log.NoteFrame("BAD DATA", kind, payload);
         } else {
             m_log.Frame(ZCOMMS_LOG_RECEIVED, kind, payload);
         }
@@ -467,15 +472,11 @@ int Connection::ReadRecord(unsigned id, void* out, size_t size)
 
 int Connection::ReadTag(unsigned id, sDecodeTag* out)
 {
-    if (gateway::ReplyIndex(id) >= 0 && !gateway::IsTagReply(id))
-        return ERR_COMMS_UNEXPECTED_DATA_TYPE;
     return ReadRecord(id, out, sizeof *out);
 }
 
 int Connection::ReadArray(unsigned id, sDecodeArray_u8* out, int maxBytes)
 {
-    if (gateway::ReplyIndex(id) >= 0 && !gateway::IsArrayReply(id))
-        return ERR_COMMS_UNEXPECTED_DATA_TYPE;
     if (maxBytes < 0)
         return ERR_COMMS_DATA_OUT_OF_RANGE;
     const int r = ReadRecord(id, out, sizeof *out);

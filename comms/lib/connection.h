@@ -5,7 +5,7 @@
 
 #include "gateway_messages.h"
 #include "port_session.h"
-#include "reply_records.h"
+#include "record_builder.h"
 #include "rx_load.h"
 #include "traffic_log.h"
 #include "zcomms_api.h"
@@ -42,7 +42,7 @@ public:
     int ReadN183(N183Msg_s* out);
     int N2KPending(int* pending);
     int N183Pending(int* pending);
-    // Copies the latest record of the id; size must be the id's record size.
+    // Copies the latest record of the id; a size other than the id's record size gives -1156.
     int ReadRecord(unsigned id, void* out, size_t size);
     int ReadTag(unsigned id, sDecodeTag* out);
     int ReadArray(unsigned id, sDecodeArray_u8* out, int maxBytes);
@@ -96,10 +96,13 @@ private:
     void EndSession(std::unique_ptr<PortSession> session);
     std::string StateText() const;
 
-    // Callback delivery from the I/O thread. Begin returns false, and nothing may be called,
-    // when the session is stopping; End must follow every successful Begin. One callback of the
-    // handle at a time, even across a reopen from inside a callback.
-    bool BeginCallback(std::unique_lock<std::mutex>& lock, const PortSession& session);
+    // Callback delivery from the I/O thread, one callback of the handle at a time, even across a
+    // reopen from inside a callback. AwaitTurn returns false, and nothing may be called, when the
+    // session is stopping. The callback to call, and whether its queue holds anything, are read only
+    // once the turn has come: a clear or a read may have happened while it waited. End must follow
+    // every Begin.
+    bool AwaitTurn(std::unique_lock<std::mutex>& lock, const PortSession& session);
+    void BeginCallback();
     void EndCallback();
     // With the lock held: waits until a callback running on another thread has returned.
     void WaitForCallback(std::unique_lock<std::mutex>& lock);

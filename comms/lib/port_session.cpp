@@ -146,12 +146,6 @@ void PortSession::Stop()
     m_io.stop();
 }
 
-void PortSession::Join()
-{
-    if (m_thread.joinable() && !OnIoThread())
-        m_thread.join();
-}
-
 void PortSession::StartRead()
 {
     m_port.async_read_some(boost::asio::buffer(m_readBuffer), [this](const boost::system::error_code& ec, size_t n) {

@@ -41,7 +41,6 @@ public:
     // From any thread: the I/O thread finishes the handler it is in and ends. Deliveries already
     // check `stopping`, which the connection sets under its lock first.
     void Stop();
-    void Join();
     // Closes the device at once, so that it may be opened again before the session is joined. Only
     // on the I/O thread itself, where no operation on it can be running.
     void ReleasePort();

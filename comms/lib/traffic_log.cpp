@@ -1,10 +1,9 @@
 #include "traffic_log.h"
 
 #include "frame_text.h"
+#include "utc_clock.h"
 
 #include <climits>
-#include <cstring>
-#include <ctime>
 
 namespace zcomms {
 
@@ -25,11 +24,10 @@ int TrafficLog::Start(const char* name, int flags, const std::string& state)
     if (!file)
         return ERR_COMMS_LOG_CANNOT_OPEN;
 
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
+    const platform::UtcTime t = platform::UtcNow();
     char started[32];
-    std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S", &utc);
+    std::snprintf(started, sizeof started, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
     const char* what = (flags & 3) == 3 ? "received and sent traffic"
                        : flags & ZCOMMS_LOG_SENT ? "sent traffic"
                                                  : "received traffic";
@@ -72,20 +70,26 @@ void TrafficLog::Frame(int direction, uint8_t kind, std::span<const uint8_t> pay
     WriteLine(direction == ZCOMMS_LOG_SENT ? "TX" : "RX", gateway::DescribeFrame(kind, payload));
 }
 
-void TrafficLog::Note(const std::string& text)
+void TrafficLog::Note(std::string_view text)
 {
     if (Active())
         WriteLine("--", text);
 }
 
-void TrafficLog::WriteLine(const char* tag, const std::string& text)
+void TrafficLog::NoteFrame(std::string_view what, uint8_t kind, std::span<const uint8_t> payload)
+{
+    if (Active())
+        WriteLine("--", std::string(what) + ' ' + gateway::DescribeFrame(kind, payload));
+}
+
+void TrafficLog::WriteLine(const char* tag, std::string_view text)
 {
     std::lock_guard lock(m_mutex);
     if (!m_file)
         return;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_started).count();
-    std::fprintf(m_file, "%8lld.%03lld %s %s\r\n", static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000),
-                 tag, text.c_str());
+    std::fprintf(m_file, "%8lld.%03lld %s %.*s\r\n", static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000),
+                 tag, static_cast<int>(text.size()), text.data());
 }
 
 }  // namespace zcomms

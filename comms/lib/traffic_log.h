@@ -11,6 +11,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace zcomms {
 
@@ -30,10 +31,12 @@ public:
 
     // direction: ZCOMMS_LOG_RECEIVED or ZCOMMS_LOG_SENT.
     void Frame(int direction, uint8_t kind, std::span<const uint8_t> payload);
-    void Note(const std::string& text);
+    void Note(std::string_view text);
+    // A frame that was dropped or not understood, described after what; described only when a log runs.
+    void NoteFrame(std::string_view what, uint8_t kind, std::span<const uint8_t> payload);
 
 private:
-    void WriteLine(const char* tag, const std::string& text);
+    void WriteLine(const char* tag, std::string_view text);
 
     std::mutex m_mutex;
     std::FILE* m_file = nullptr;

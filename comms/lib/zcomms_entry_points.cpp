@@ -1,8 +1,8 @@
 // The extern "C" entry points: each finds its handle, calls into C++ and lets no exception out.
+#include "byte_io.h"
 #include "connection.h"
 #include "zcomms_api.h"
 
-#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -104,8 +104,8 @@ int CodeListCommand(int handle, gateway::Command code, int length, const uint8_t
 {
     if (!codes || length < 1 || length > static_cast<int>(gateway::kMaxCodeBytes))
         return With(handle, [](Connection&) { return ERR_COMMS_DATA_OUT_OF_RANGE; });
-    std::vector<uint8_t> args{static_cast<uint8_t>(length)};
-    args.insert(args.end(), codes, codes + length);
+    std::vector<uint8_t> args;
+    gateway::ByteWriter(args).U8(static_cast<uint8_t>(length)).Bytes({codes, static_cast<size_t>(length)});
     return Command(handle, code, std::move(args));
 }
 
@@ -116,21 +116,20 @@ int GetTextCommand(int handle, uint8_t field)
 
 int SetTextCommand(int handle, uint8_t field, const char* text)
 {
-    const size_t n = text ? std::strlen(text) : 0;
+    // Looks no further than one character past the longest text, terminated or not.
+    const size_t n = text ? strnlen(text, ZCOMMS_CAN_INFO_TEXT_MAX + 1) : 0;
     if (!text || n > ZCOMMS_CAN_INFO_TEXT_MAX)
         return With(handle, [](Connection&) { return ERR_COMMS_DATA_OUT_OF_RANGE; });
-    std::vector<uint8_t> args{field, static_cast<uint8_t>(n)};
-    args.insert(args.end(), text, text + n);
+    std::vector<uint8_t> args;
+    gateway::ByteWriter(args).U8(field).U8(static_cast<uint8_t>(n)).Text({text, n});
     return Command(handle, gateway::Command::SetCanInfoField, std::move(args));
 }
 
-std::vector<uint8_t> U32Args(std::initializer_list<uint32_t> words)
+std::vector<uint8_t> PgnArgs(uint32_t pgn)
 {
-    std::vector<uint8_t> out;
-    for (uint32_t w : words)
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<uint8_t>(w >> (8 * i)));
-    return out;
+    std::vector<uint8_t> args;
+    gateway::ByteWriter(args).U32(pgn);
+    return args;
 }
 
 bool ValidPgn(uint32_t pgn)
@@ -234,8 +233,9 @@ int ZCommsCommand_GetOperatingMode(int handle)
 
 int ZCommsCommand_SetOperatingMode(int handle, uint16_t mode)
 {
-    return Command(handle, gateway::Command::SetOperatingMode,
-                   {static_cast<uint8_t>(mode), static_cast<uint8_t>(mode >> 8)});
+    std::vector<uint8_t> args;
+    gateway::ByteWriter(args).U16(mode);
+    return Command(handle, gateway::Command::SetOperatingMode, std::move(args));
 }
 
 int ZCommsCommand_CommitToEEPROM(int handle)
@@ -327,10 +327,8 @@ int ZCommsCommand_SetRxPGNEx(int handle, uint32_t pgn, PGNEnable_e enable, uint3
 {
     if (!ValidPgn(pgn) || (enable != PGN_ENABLE && enable != PGN_DISABLE))
         return With(handle, [](Connection&) { return ERR_COMMS_DATA_OUT_OF_RANGE; });
-    std::vector<uint8_t> args = U32Args({pgn});
-    args.push_back(static_cast<uint8_t>(enable));
-    const auto rest = U32Args({mask});
-    args.insert(args.end(), rest.begin(), rest.end());
+    std::vector<uint8_t> args;
+    gateway::ByteWriter(args).U32(pgn).U8(static_cast<uint8_t>(enable)).U32(mask);
     return Command(handle, gateway::Command::SetRxPGN, std::move(args));
 }
 
@@ -338,17 +336,15 @@ int ZCommsCommand_GetRxPGN(int handle, uint32_t pgn)
 {
     if (!ValidPgn(pgn))
         return With(handle, [](Connection&) { return ERR_COMMS_DATA_OUT_OF_RANGE; });
-    return Command(handle, gateway::Command::GetRxPGN, U32Args({pgn}));
+    return Command(handle, gateway::Command::GetRxPGN, PgnArgs(pgn));
 }
 
 int ZCommsCommand_SetTxPGNEx(int handle, uint32_t pgn, PGNEnable_e enable, uint32_t word1, uint32_t word2)
 {
     if (!ValidPgn(pgn) || (enable != PGN_ENABLE && enable != PGN_DISABLE))
         return With(handle, [](Connection&) { return ERR_COMMS_DATA_OUT_OF_RANGE; });
-    std::vector<uint8_t> args = U32Args({pgn});
-    args.push_back(static_cast<uint8_t>(enable));
-    const auto rest = U32Args({word1, word2});
-    args.insert(args.end(), rest.begin(), rest.end());
+    std::vector<uint8_t> args;
+    gateway::ByteWriter(args).U32(pgn).U8(static_cast<uint8_t>(enable)).U32(word1).U32(word2);
     return Command(handle, gateway::Command::SetTxPGN, std::move(args));
 }
 
@@ -356,7 +352,7 @@ int ZCommsCommand_GetTxPGN(int handle, uint32_t pgn)
 {
     if (!ValidPgn(pgn))
         return With(handle, [](Connection&) { return ERR_COMMS_DATA_OUT_OF_RANGE; });
-    return Command(handle, gateway::Command::GetTxPGN, U32Args({pgn}));
+    return Command(handle, gateway::Command::GetTxPGN, PgnArgs(pgn));
 }
 
 int ZCommsCommand_GetRxPGNList(int handle)

@@ -194,6 +194,22 @@ TEST(FrameDecoder, GarbageBeforeTheFirstFlagIsCountedAndSkipped)
     EXPECT_EQ(decoder.Counters().garbageBytes, 5u);
 }
 
+TEST(FrameDecoder, GarbageBetweenFramesIsDroppedAsOneOversizedFrame)
+{
+    // Its second and third bytes read as a length of 0x4342; the two after them are skipped.
+    const Bytes good = gateway::EncodeFrame(0x10, Hex("00 01"));
+    Bytes line = good;
+    const Bytes garbage = Hex("41 42 43 44 45");
+    line.insert(line.end(), garbage.begin(), garbage.end());
+    line.insert(line.end(), good.begin(), good.end());
+    gateway::FrameDecoder decoder;
+    Recorder sink;
+    decoder.Feed(line, sink);
+    EXPECT_EQ(sink.frames.size(), 2u);
+    EXPECT_EQ(sink.errors, std::vector<gateway::FrameError>{gateway::FrameError::Oversized});
+    EXPECT_EQ(decoder.Counters().garbageBytes, 2u);
+}
+
 TEST(FrameDecoder, BodyGrowingPastTheLargestFrameIsDroppedWithoutBufferingTheRest)
 {
     // A flag, then far more bytes than any frame holds and no closing flag: the length field says

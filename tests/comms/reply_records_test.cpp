@@ -1,6 +1,6 @@
 // Gateway replies turned into the records the program reads, checked at the byte offsets the
 // program reads them from rather than through the record types.
-#include "reply_records.h"
+#include "record_builder.h"
 
 #include "zcomms_errors.h"
 

@@ -704,6 +704,64 @@ TEST_F(Library, CallbackMayReopenItsOwnPort)
     EXPECT_TRUE(w->IsOpen());
 }
 
+TEST_F(Library, ClearingWhileACallbackThatReopenedThePortRunsEndsTheNewSessionsCallbacksToo)
+{
+    // The first callback reopens the port and holds on; a message for the new session waits for it.
+    // A clear from another thread meanwhile must end that waiting delivery as well.
+    auto w = OpenWrapper();
+    struct Holder {
+        CZCommsWrapper* wrapper = nullptr;
+        std::mutex m;
+        std::condition_variable cv;
+        bool reopened = false;
+        bool release = false;
+        std::atomic<int> calls{0};
+    } holder;
+    holder.wrapper = w.get();
+    ASSERT_EQ(w->N2K_SetRxCallback(
+                  [](void* context) {
+                      auto& h = *static_cast<Holder*>(context);
+                      if (++h.calls > 1)
+                          return;
+                      N2KMsg_s m;
+                      while (h.wrapper->N2K_Read(&m) == 0) {
+                      }
+                      h.wrapper->Open();
+                      std::unique_lock lock(h.m);
+                      h.reopened = true;
+                      h.cv.notify_all();
+                      h.cv.wait(lock, [&] { return h.release; });
+                  },
+                  &holder),
+              0);
+    gateway.SendN2K(Message(127250, 35, 255, {1}));
+    {
+        std::unique_lock lock(holder.m);
+        ASSERT_TRUE(holder.cv.wait_for(lock, kDeadline, [&] { return holder.reopened; }));
+    }
+    gateway.SendN2K(Message(127250, 35, 255, {2}));
+    ASSERT_TRUE(WaitFor([&] { return Statistics(*w).framesReceived == 2; }));
+    // Let the new session's thread reach its wait for the running callback.
+    std::this_thread::sleep_for(100ms);
+    std::thread clearer([&] { w->N2K_ClearRxCallback(); });
+    std::this_thread::sleep_for(100ms);
+    {
+        std::lock_guard lock(holder.m);
+        holder.release = true;
+        holder.cv.notify_all();
+    }
+    clearer.join();
+    // A marker reply after the message proves its delivery has been settled.
+    Receiver r;
+    r.wrapper = w.get();
+    ASSERT_EQ(w->Decode_SetCallback(0xA0F2, Receiver::OnReply, &r), 0);
+    gateway.SendReply({0xA0F2, 0, 0, kDevice, kModel}, gateway::reply::SystemStatus(1));
+    ASSERT_TRUE(WaitFor([&] { return r.ReplyCount() == 1; }));
+    w->Decode_SetCallback(0xA0F2, nullptr, nullptr);
+    EXPECT_EQ(holder.calls, 1) << "a callback ran after its clear had returned";
+    EXPECT_TRUE(w->IsOpen());
+}
+
 TEST_F(Library, PortThatVanishesMidStreamEndsReadingWithoutCrashOrHang)
 {
     auto w = OpenWrapper();
@@ -752,6 +810,7 @@ TEST_F(Library, ConnectionLogRecordsTrafficBothWaysInReadableLines)
     w->Command_GetOperatingMode();
     ASSERT_TRUE(gateway.NextFrame());
     gateway.SendBytes(Bytes{0x7E, 0x10, 0x02, 0x00, 0x00, 0x03, 0x1F, 0xE8, 0x7E});
+    gateway.SendBytes(gateway::EncodeFrame(0x55, Bytes{0x01, 0x02}));
     gateway.SendReply({0xA0F2, 0, 0, kDevice, kModel}, gateway::reply::SystemStatus(5));
     ASSERT_TRUE(WaitFor([&] { return r.ReplyCount() == 1; }));
     ASSERT_EQ(w->ToggleLogging(), 0);
@@ -767,6 +826,7 @@ TEST_F(Library, ConnectionLogRecordsTrafficBothWaysInReadableLines)
         << log;
     EXPECT_NE(log.find("TX CMD stream 0 GetOperatingMode\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("DROP frame with a bad checksum\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("-- DROP kind 0x55 (malformed), 2 bytes: 01 02\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("RX REPLY 0xA0F2 stream 0 error 0 device 0x00C0FFEE model 36: 05\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("stopped: "), std::string::npos) << log;
     EXPECT_EQ(log.find("\n"), log.find("\r\n") + 1) << "lines end in CRLF";

@@ -201,6 +201,20 @@ TEST(SimulatorControl, UnknownOrMalformedCommandsAreExplained)
     EXPECT_NE(simulator.Control("status", 0).find("mode 1"), std::string::npos);
 }
 
+TEST(SimulatorControl, DurationsAndCountsTooLargeToHoldAreRefusedNotWrapped)
+{
+    // 2^64 / 1000 + 1 seconds wrap to a few milliseconds; 2^32 frames to none.
+    VirtualGateway g;
+    EXPECT_NE(g.simulator.Control("silence 18446744073709552", g.now).find("silence:"), std::string::npos);
+    EXPECT_NE(g.simulator.Control("burst full 18446744073709552", g.now).find("burst:"), std::string::npos);
+    EXPECT_NE(g.simulator.Control("badcrc 4294967296", g.now).find("badcrc:"), std::string::npos);
+    EXPECT_NE(g.simulator.Control("truncate 4294967296", g.now).find("truncate:"), std::string::npos);
+    g.received.Clear();
+    g.Send(Command::GetOperatingMode);
+    EXPECT_EQ(g.received.replies.size(), 1u);
+    EXPECT_EQ(g.received.Counters().badChecksum + g.received.Counters().truncated, 0u);
+}
+
 sim::SimulatorOptions Nmea0183()
 {
     sim::SimulatorOptions options;

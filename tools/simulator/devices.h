@@ -2,6 +2,7 @@
 // information, and the messages each one sends, at what interval.
 #pragma once
 
+#include "gateway_messages.h"
 #include "n2k_composer.h"
 #include "vessel.h"
 
@@ -29,16 +30,8 @@ std::array<uint8_t, 8> EncodeName(const DeviceName& name);
 // The NAME as the number that decides an address contest: the lower one wins.
 uint64_t NamePriority(const DeviceName& name);
 
-struct ProductInfo {
-    uint16_t databaseVersion = 2100;
-    uint16_t productCode = 0;
-    std::string modelId;
-    std::string softwareVersion;
-    std::string modelVersion;
-    std::string serialCode;
-    uint8_t certificationLevel = 1;
-    uint8_t loadEquivalency = 1;
-};
+// The same information as the gateway reports its own.
+using ProductInfo = gateway::reply::ProductInfo;
 
 struct ConfigInfo {
     std::string installation1;

@@ -1,7 +1,6 @@
 #include "gateway_model.h"
 
 #include "byte_io.h"
-#include "n2k_tables.h"
 #include "zcomms_errors.h"
 #include "zcomms_records.h"
 
@@ -25,12 +24,6 @@ constexpr std::array<uint32_t, 7> kProtocolPgns = {59392, 59904, 60928, 61184, 1
 constexpr std::array<uint32_t, 13> kDefaultRxPgns = {126992, 126996, 126998, 127250, 127251, 127488, 127489,
                                                     128259, 128267, 129025, 129026, 129029, 130306};
 constexpr std::array<uint32_t, 7> kDefaultTxPgns = {59392, 59904, 60928, 126208, 126464, 126996, 126998};
-
-uint8_t TablePriority(uint32_t pgn)
-{
-    const PGNDef_s* def = FindPGNDef(pgn);
-    return def ? def->priority : 6;
-}
 
 }  // namespace
 
@@ -226,12 +219,8 @@ GatewayModel::Answer GatewayModel::Handle(const gateway::CommandFrame& command)
         return Reply(id, PCodes());
     case Command::SetPortPCodes:
         return SetPCode(command.args);
-    case Command::GetProductInfo: {
-        const ProductInfo& p = m_settings.product;
-        return Reply(id, gateway::reply::Product({p.databaseVersion, p.productCode, p.certificationLevel,
-                                                  p.loadEquivalency, p.modelId, p.softwareVersion, p.modelVersion,
-                                                  p.serialCode}));
-    }
+    case Command::GetProductInfo:
+        return Reply(id, gateway::reply::Product(m_settings.product));
     case Command::GetCanConfig:
         return Reply(id, gateway::reply::CanConfig(EncodeName(m_settings.name), m_settings.address, true));
     case Command::SetCanConfig:

@@ -71,13 +71,11 @@ public:
 
     uint8_t Stream() const { return m_settings.family == Family::Nmea2000 ? 0 : 1; }
     const GatewaySettings& Settings() const { return m_settings; }
-    uint8_t ActivePCode() const { return m_activePCode; }
 
     using RxList = std::map<uint32_t, uint32_t>;                       // PGN -> mask
     using TxList = std::map<uint32_t, std::pair<uint32_t, uint32_t>>;  // PGN -> words
     const RxList& EditedRxList() const { return m_rx; }
     const RxList& ActiveRxList() const { return m_activeRx; }
-    const TxList& EditedTxList() const { return m_tx; }
     static RxList DefaultRxList();
     static TxList DefaultTxList();
 

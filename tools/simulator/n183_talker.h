@@ -28,8 +28,6 @@ public:
     // The sentences due up to and including now, oldest first, with their times.
     void Advance(uint64_t now, std::vector<std::pair<uint64_t, std::string>>& out);
 
-    uint64_t SentencesSent() const { return m_sent; }
-
 private:
     using Builder = std::function<std::vector<std::string>(uint64_t ms)>;
     struct Stream {

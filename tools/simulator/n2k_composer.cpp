@@ -39,9 +39,10 @@ const N2KFieldDef_s& N2KComposer::Field(unsigned field) const
     return m_def->fields[field];
 }
 
-uint8_t N2KComposer::Priority() const
+uint8_t TablePriority(uint32_t pgn)
 {
-    return m_def->priority;
+    const PGNDef_s* def = FindPGNDef(pgn);
+    return def ? def->priority : 6;
 }
 
 void N2KComposer::WriteBits(unsigned bitOffset, unsigned bits, uint64_t raw)

@@ -32,8 +32,6 @@ public:
 
     const std::vector<uint8_t>& Data() const { return m_data; }
     uint32_t Pgn() const { return m_pgn; }
-    // The table's default priority.
-    uint8_t Priority() const;
     // A message from source to destination (addressed PGNs only) with the given time stamp.
     N2KMsg_s Message(uint8_t source, uint8_t destination = 255, uint32_t timeStamp = 0) const;
 
@@ -50,5 +48,8 @@ private:
 
 // Bits a field occupies; 0 for a field of variable size.
 unsigned FieldBits(const N2KFieldDef_s& f);
+
+// The table's default priority of the PGN; 6 for a PGN the table does not hold.
+uint8_t TablePriority(uint32_t pgn);
 
 }  // namespace sim

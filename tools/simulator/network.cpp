@@ -1,7 +1,6 @@
 #include "network.h"
 
 #include "gateway_messages.h"
-#include "n2k_tables.h"
 
 #include <algorithm>
 #include <cstring>
@@ -83,10 +82,9 @@ N2KMsg_s Network::Make(const SimDevice& device, uint32_t pgn, const std::vector<
                        uint64_t time) const
 {
     N2KMsg_s msg{};
-    const PGNDef_s* def = FindPGNDef(pgn);
     msg.timeStamp = static_cast<uint32_t>(time);
     msg.pgn = pgn;
-    msg.priority = def ? def->priority : 6;
+    msg.priority = TablePriority(pgn);
     msg.source = device.address;
     msg.destination = gateway::IsAddressedPgn(pgn) ? destination : kGlobal;
     msg.length = static_cast<uint32_t>(std::min<size_t>(data.size(), gateway::kN2KMaxData));

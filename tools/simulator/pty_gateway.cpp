@@ -164,7 +164,6 @@ void PtyGateway::UpdateLine(bool open)
     termios settings{};
     const uint32_t baud = ::tcgetattr(m_master.native_handle(), &settings) == 0 ? BaudOfSpeed(::cfgetospeed(&settings)) : 0;
     m_lineOpen = open;
-    m_lineBaud = baud;
     m_simulator.SetLine(open, baud, Now());
     const bool usable = m_simulator.LineUsable();
     if (usable != m_lineWasUsable && m_log) {
@@ -245,10 +244,8 @@ void PtyGateway::Flush()
     std::vector<uint8_t> bytes = m_simulator.TakeOutput();
     if (bytes.empty())
         return;
-    if (!m_lineOpen || m_queuedBytes + bytes.size() > kMaxQueuedBytes) {
-        m_droppedBytes += bytes.size();
+    if (!m_lineOpen || m_queuedBytes + bytes.size() > kMaxQueuedBytes)
         return;
-    }
     m_queuedBytes += bytes.size();
     m_writes.push_back(std::move(bytes));
     WriteNext();
@@ -266,8 +263,6 @@ void PtyGateway::WriteNext()
                                  m_writes.pop_front();
                                  if (ec) {
                                      // The far end went away: what is queued is lost, as on a cable.
-                                     for (const auto& chunk : m_writes)
-                                         m_droppedBytes += chunk.size();
                                      m_writes.clear();
                                      m_queuedBytes = 0;
                                      return;

@@ -65,12 +65,10 @@ private:
     bool m_reading = false;
     bool m_lineOpen = false;
     bool m_lineWasUsable = false;
-    uint32_t m_lineBaud = 0;
     bool m_stopped = false;
     std::deque<std::vector<uint8_t>> m_writes;
     size_t m_queuedBytes = 0;
     bool m_writing = false;
-    uint64_t m_droppedBytes = 0;
 };
 
 // The rate a terminal speed constant stands for; 0 for none.

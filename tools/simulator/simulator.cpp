@@ -17,6 +17,9 @@ constexpr uint64_t kBitsPerBusFrame = 140;
 constexpr uint64_t kBusBitsPerSecond = 250'000;
 // PGNs a burst sends, from the devices that send them anyway.
 constexpr uint32_t kBurstPgns[] = {127250, 127251, 129025, 129026, 127488, 130306};
+// The most a control command asks for, well inside what the counters and the clock hold.
+constexpr uint64_t kMaxFaultSeconds = 86'400;
+constexpr uint64_t kMaxFaultCount = 1'000'000;
 
 std::vector<std::string_view> Words(std::string_view line)
 {
@@ -158,13 +161,13 @@ void Simulator::CountBusFrames(const N2KMsg_s& msg)
     m_busFrames += BusFramesOf(msg);
 }
 
-void Simulator::Emit(gateway::FrameKind kind, std::span<const uint8_t> payload)
+bool Simulator::Emit(gateway::FrameKind kind, std::span<const uint8_t> payload)
 {
     if (!m_lineUsable)
-        return;
+        return false;
     if (Silent()) {
         ++m_counters.framesSilenced;
-        return;
+        return false;
     }
     const size_t start = m_output.size();
     gateway::AppendFrame(m_output, gateway::KindByte(kind), payload);
@@ -188,6 +191,7 @@ void Simulator::Emit(gateway::FrameKind kind, std::span<const uint8_t> payload)
             break;
         }
     }
+    return true;
 }
 
 void Simulator::EmitN2K(const N2KMsg_s& msg)
@@ -199,9 +203,8 @@ void Simulator::EmitN2K(const N2KMsg_s& msg)
     std::vector<uint8_t> payload;
     if (!gateway::EncodeN2K(msg, payload))
         return;
-    if (m_lineUsable && !Silent())
+    if (Emit(gateway::FrameKind::N2KFromBus, payload))
         ++m_counters.n2kSent;
-    Emit(gateway::FrameKind::N2KFromBus, payload);
 }
 
 void Simulator::Advance(uint64_t now)
@@ -221,9 +224,8 @@ void Simulator::Advance(uint64_t now)
             std::vector<uint8_t> payload;
             if (!gateway::EncodeN183(static_cast<uint32_t>(time), text, payload))
                 continue;
-            if (m_lineUsable && !Silent())
+            if (Emit(gateway::FrameKind::N183FromLine, payload))
                 ++m_counters.n183Sent;
-            Emit(gateway::FrameKind::N183FromLine, payload);
         }
     }
     while (m_now >= m_nextStatus) {
@@ -286,8 +288,8 @@ std::string Simulator::Burst(std::string_view rateWord, std::string_view seconds
     else if (!ParseNumber(rateWord, rate) || rate == 0 || rate > 100'000)
         return "burst: the rate is a number of frames per second up to 100000, full or 10x";
     uint64_t seconds = 10;
-    if (!secondsWord.empty() && (!ParseNumber(secondsWord, seconds) || seconds == 0))
-        return "burst: the duration is a whole number of seconds";
+    if (!secondsWord.empty() && (!ParseNumber(secondsWord, seconds) || seconds == 0 || seconds > kMaxFaultSeconds))
+        return "burst: the duration is a whole number of seconds up to 86400";
     if (!m_network || m_network->Devices().empty())
         return "burst: this gateway has no NMEA 2000 bus";
     std::vector<N2KMsg_s> bus;
@@ -321,27 +323,31 @@ std::string Simulator::Control(std::string_view line, uint64_t now)
     bool ok = true;
     if (verb == "garbage") {
         const uint64_t count = NumberOr(words, 1, 64, ok);
-        if (!ok || count > 1'000'000)
-            return "garbage: give a number of bytes";
+        if (!ok || count > kMaxFaultCount)
+            return "garbage: give a number of bytes up to 1000000";
         if (m_lineUsable && !Silent())
             for (uint64_t i = 0; i < count; ++i)
                 m_output.push_back(static_cast<uint8_t>(m_random()));
         return std::to_string(count) + " garbage bytes";
     }
     if (verb == "badcrc") {
-        m_badChecksumsLeft = static_cast<uint32_t>(NumberOr(words, 1, 10, ok));
-        return ok ? "the next " + std::to_string(m_badChecksumsLeft) + " frames carry a wrong checksum"
-                  : "badcrc: give a number of frames";
+        const uint64_t frames = NumberOr(words, 1, 10, ok);
+        if (!ok || frames > kMaxFaultCount)
+            return "badcrc: give a number of frames up to 1000000";
+        m_badChecksumsLeft = static_cast<uint32_t>(frames);
+        return "the next " + std::to_string(frames) + " frames carry a wrong checksum";
     }
     if (verb == "truncate") {
-        m_truncationsLeft = static_cast<uint32_t>(NumberOr(words, 1, 10, ok));
-        return ok ? "the next " + std::to_string(m_truncationsLeft) + " frames are cut short"
-                  : "truncate: give a number of frames";
+        const uint64_t frames = NumberOr(words, 1, 10, ok);
+        if (!ok || frames > kMaxFaultCount)
+            return "truncate: give a number of frames up to 1000000";
+        m_truncationsLeft = static_cast<uint32_t>(frames);
+        return "the next " + std::to_string(frames) + " frames are cut short";
     }
     if (verb == "silence") {
         const uint64_t seconds = NumberOr(words, 1, 5, ok);
-        if (!ok)
-            return "silence: give a number of seconds";
+        if (!ok || seconds > kMaxFaultSeconds)
+            return "silence: give a number of seconds up to 86400";
         m_silenceUntil = m_now + seconds * 1000;
         return "silent for " + std::to_string(seconds) + " s";
     }

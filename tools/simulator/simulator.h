@@ -77,14 +77,14 @@ public:
     const GatewayModel& Gateway() const { return m_gateway; }
     const Network& Bus() const { return *m_network; }
     const SimulatorCounters& Counters() const { return m_counters; }
-    const gateway::FrameCounters& HostFrameCounters() const { return m_decoder.Counters(); }
     // What the gateway last reported as the bus load, percent.
     uint8_t BusLoad() const { return m_busLoad; }
 
 private:
     void OnFrame(uint8_t kind, std::span<const uint8_t> payload) override;
     void OnCommand(std::span<const uint8_t> payload);
-    void Emit(gateway::FrameKind kind, std::span<const uint8_t> payload);
+    // False when the frame does not go out: the line is not usable, or the gateway is silent.
+    bool Emit(gateway::FrameKind kind, std::span<const uint8_t> payload);
     void EmitN2K(const N2KMsg_s& msg);
     void RunBurst(uint64_t now);
     void CountBusFrames(const N2KMsg_s& msg);

@@ -1,65 +1,70 @@
-#include "reply_records.h"
+#include "record_builder.h"
 
 #include "byte_io.h"
 #include "zcomms_errors.h"
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace gateway {
 
-const uint16_t kReplyIds[kReplyKinds] = {
-    ZCOMMS_ID_OPERATING_MODE,  ZCOMMS_ID_STARTUP_STATUS,    ZCOMMS_ID_CAN_CONFIG,
-    ZCOMMS_ID_SYSTEM_STATUS,   ZCOMMS_ID_HARDWARE_BAUD_CODES, ZCOMMS_ID_PORT_BAUD_CODES,
-    ZCOMMS_ID_RX_PGN_LIST,     ZCOMMS_ID_TX_PGN_LIST,        ZCOMMS_ID_RX_PGN,
-    ZCOMMS_ID_TX_PGN,          ZCOMMS_ID_ACTIVATE_PGN_LISTS, ZCOMMS_ID_DEFAULT_PGN_LIST,
-    ZCOMMS_ID_PGN_LIST_DELETED, ZCOMMS_ID_COMMIT_TO_EEPROM,  ZCOMMS_ID_PGN_LIST_PARAMS,
-    ZCOMMS_ID_PRODUCT_INFO,    ZCOMMS_ID_NEGATIVE_ACKNOWLEDGE, ZCOMMS_ID_CAN_INFO_FIELD1,
-    ZCOMMS_ID_CAN_INFO_FIELD2, ZCOMMS_ID_CAN_INFO_FIELD3,    ZCOMMS_ID_PORT_P_CODES,
+namespace {
+
+struct ReplyKind {
+    uint16_t id;
+    size_t size;
 };
+
+constexpr ReplyKind kReplyKindTable[kReplyKinds] = {
+    {ZCOMMS_ID_OPERATING_MODE, sizeof(sDecodeOperatingMode)},
+    {ZCOMMS_ID_STARTUP_STATUS, sizeof(sDecodeStartupStatus)},
+    {ZCOMMS_ID_CAN_CONFIG, sizeof(sDecodeCanConfig)},
+    {ZCOMMS_ID_SYSTEM_STATUS, sizeof(sDecodeSystemStatus)},
+    {ZCOMMS_ID_HARDWARE_BAUD_CODES, sizeof(sDecodePortBaudCodes)},
+    {ZCOMMS_ID_PORT_BAUD_CODES, sizeof(sDecodePortBaudCodes)},
+    {ZCOMMS_ID_RX_PGN_LIST, sizeof(sDecodeRxPGNList)},
+    {ZCOMMS_ID_TX_PGN_LIST, sizeof(sDecodeTxPGNList)},
+    {ZCOMMS_ID_RX_PGN, sizeof(sDecodeRxPGN)},
+    {ZCOMMS_ID_TX_PGN, sizeof(sDecodeTxPGN)},
+    {ZCOMMS_ID_ACTIVATE_PGN_LISTS, sizeof(sDecodeTag)},
+    {ZCOMMS_ID_DEFAULT_PGN_LIST, sizeof(sDecodeTag)},
+    {ZCOMMS_ID_PGN_LIST_DELETED, sizeof(sDecodeTag)},
+    {ZCOMMS_ID_COMMIT_TO_EEPROM, sizeof(sDecodeTag)},
+    {ZCOMMS_ID_PGN_LIST_PARAMS, sizeof(sDecodePGNEnableListStatus)},
+    {ZCOMMS_ID_PRODUCT_INFO, sizeof(sDecodeProductInfoN2K)},
+    {ZCOMMS_ID_NEGATIVE_ACKNOWLEDGE, sizeof(sDecodeArray_u8)},
+    {ZCOMMS_ID_CAN_INFO_FIELD1, sizeof(sDecodeCanInfoField)},
+    {ZCOMMS_ID_CAN_INFO_FIELD2, sizeof(sDecodeCanInfoField)},
+    {ZCOMMS_ID_CAN_INFO_FIELD3, sizeof(sDecodeCanInfoField)},
+    {ZCOMMS_ID_PORT_P_CODES, sizeof(sDecodeArray_u8)},
+};
+
+constexpr size_t KindsOfSize(size_t size)
+{
+    size_t n = 0;
+    for (const ReplyKind& k : kReplyKindTable)
+        n += k.size == size;
+    return n;
+}
+
+// The tag and byte-array readers tell a record of another kind by its size.
+static_assert(KindsOfSize(sizeof(sDecodeTag)) == 4 && KindsOfSize(sizeof(sDecodeArray_u8)) == 2,
+              "no other record has the size of a tag or a byte array");
+
+}  // namespace
 
 int ReplyIndex(uint32_t id)
 {
-    const auto* end = kReplyIds + kReplyKinds;
-    const auto* it = std::find(kReplyIds, end, id);
-    return it == end ? -1 : static_cast<int>(it - kReplyIds);
-}
-
-bool IsTagReply(uint32_t id)
-{
-    return id == ZCOMMS_ID_ACTIVATE_PGN_LISTS || id == ZCOMMS_ID_DEFAULT_PGN_LIST ||
-           id == ZCOMMS_ID_PGN_LIST_DELETED || id == ZCOMMS_ID_COMMIT_TO_EEPROM;
-}
-
-bool IsArrayReply(uint32_t id)
-{
-    return id == ZCOMMS_ID_NEGATIVE_ACKNOWLEDGE || id == ZCOMMS_ID_PORT_P_CODES;
+    const auto* end = std::end(kReplyKindTable);
+    const auto* it = std::find_if(std::begin(kReplyKindTable), end, [id](const ReplyKind& k) { return k.id == id; });
+    return it == end ? -1 : static_cast<int>(it - std::begin(kReplyKindTable));
 }
 
 size_t RecordSize(uint32_t id)
 {
-    if (IsTagReply(id))
-        return sizeof(sDecodeTag);
-    if (IsArrayReply(id))
-        return sizeof(sDecodeArray_u8);
-    switch (id) {
-    case ZCOMMS_ID_OPERATING_MODE: return sizeof(sDecodeOperatingMode);
-    case ZCOMMS_ID_STARTUP_STATUS: return sizeof(sDecodeStartupStatus);
-    case ZCOMMS_ID_CAN_CONFIG: return sizeof(sDecodeCanConfig);
-    case ZCOMMS_ID_SYSTEM_STATUS: return sizeof(sDecodeSystemStatus);
-    case ZCOMMS_ID_HARDWARE_BAUD_CODES:
-    case ZCOMMS_ID_PORT_BAUD_CODES: return sizeof(sDecodePortBaudCodes);
-    case ZCOMMS_ID_RX_PGN_LIST: return sizeof(sDecodeRxPGNList);
-    case ZCOMMS_ID_TX_PGN_LIST: return sizeof(sDecodeTxPGNList);
-    case ZCOMMS_ID_RX_PGN: return sizeof(sDecodeRxPGN);
-    case ZCOMMS_ID_TX_PGN: return sizeof(sDecodeTxPGN);
-    case ZCOMMS_ID_PGN_LIST_PARAMS: return sizeof(sDecodePGNEnableListStatus);
-    case ZCOMMS_ID_PRODUCT_INFO: return sizeof(sDecodeProductInfoN2K);
-    case ZCOMMS_ID_CAN_INFO_FIELD1:
-    case ZCOMMS_ID_CAN_INFO_FIELD2:
-    case ZCOMMS_ID_CAN_INFO_FIELD3: return sizeof(sDecodeCanInfoField);
-    default: return 0;
-    }
+    const int index = ReplyIndex(id);
+    return index < 0 ? 0 : kReplyKindTable[index].size;
 }
 
 namespace {

@@ -12,17 +12,11 @@ namespace gateway {
 inline constexpr size_t kReplyKinds = 21;
 inline constexpr size_t kLargestRecord = sizeof(sDecodeTxPGNList);
 
-// The reply ids the library decodes, in the order in which the program registers them.
-extern const uint16_t kReplyIds[kReplyKinds];
-
-// Position of the id in kReplyIds, or -1.
+// Position of the id among the reply ids the library decodes, in the order in which the program
+// registers them; -1 for an id the library does not decode.
 int ReplyIndex(uint32_t id);
 // Size of the id's record, or 0 for an id the library does not decode.
 size_t RecordSize(uint32_t id);
-// True for the ids whose record is an sDecodeTag.
-bool IsTagReply(uint32_t id);
-// True for the ids whose record is an sDecodeArray_u8.
-bool IsArrayReply(uint32_t id);
 
 struct DecodedRecord {
     uint16_t id = 0;
