@@ -1,0 +1,10 @@
+#include "ui/app/caption.h"
+
+namespace ui {
+
+QString ProgramCaption()
+{
+    return QStringLiteral("Keelsight");
+}
+
+}  // namespace ui
