@@ -84,6 +84,7 @@ void BM_N183DecodeRefresh(benchmark::State& state)
     for (auto _ : state) {
         writers[next].StartRefresh();
         benchmark::DoNotOptimize(DecodeCopy(writers[next], samples[next]));
+        writers[next].EndRefresh();
         if (++next == samples.size())
             next = 0;
     }

@@ -20,6 +20,7 @@ public:
     void InsertRootItem(std::string_view text) override { m_items.emplace_back(text); }
     void InsertChildOfRoot(std::string_view text) override { m_items.emplace_back(text); }
     void SetItemText(size_t item, std::string_view text) override { m_items[item].assign(text); }
+    void DeleteItemsFrom(size_t first) override { m_items.resize(first); }
 
 private:
     std::vector<std::string> m_items;
@@ -141,6 +142,7 @@ void BM_RefreshN2KMix(benchmark::State& state)
         CDecodeTreeWriter& writer = shown[m.pgn].second;
         writer.StartRefresh();
         benchmark::DoNotOptimize(DecodeN2KToTree(writer, ViewOf(m)));
+        writer.EndRefresh();
         if (++next == mix.size())
             next = 0;
     }

@@ -35,5 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     DecodeN2KToTree(writer, view);
     writer.StartRefresh();
     DecodeN2KToTree(writer, view);
+    writer.EndRefresh();
     return 0;
 }

@@ -28,8 +28,17 @@ void CDecodeTreeWriter::AddLine(std::string_view text)
             m_sink->InsertChildOfRoot(text);
         return;
     }
-    if (m_currentLine >= m_lines.size())
+    if (m_currentLine >= m_lines.size()) {
+        m_lines.emplace_back(text);
+        if (m_sink) {
+            if (m_currentLine == 0)
+                m_sink->InsertRootItem(text);
+            else
+                m_sink->InsertChildOfRoot(text);
+        }
+        ++m_currentLine;
         return;
+    }
     std::string& recorded = m_lines[m_currentLine];
     if (recorded != text) {
         recorded.assign(text);
@@ -37,4 +46,14 @@ void CDecodeTreeWriter::AddLine(std::string_view text)
             m_sink->SetItemText(m_currentLine, text);
     }
     ++m_currentLine;
+}
+
+size_t CDecodeTreeWriter::EndRefresh()
+{
+    if (m_currentLine < m_lines.size()) {
+        m_lines.resize(m_currentLine);
+        if (m_sink)
+            m_sink->DeleteItemsFrom(m_currentLine);
+    }
+    return m_currentLine;
 }

@@ -11,4 +11,5 @@ public:
     MOCK_METHOD(void, InsertRootItem, (std::string_view), (override));
     MOCK_METHOD(void, InsertChildOfRoot, (std::string_view), (override));
     MOCK_METHOD(void, SetItemText, (size_t, std::string_view), (override));
+    MOCK_METHOD(void, DeleteItemsFrom, (size_t), (override));
 };

@@ -196,26 +196,29 @@ TEST(DecodeN2KRefresh, NewerMessageRewritesOnlyTheChangedLines)
     EXPECT_TRUE(DecodeN2KToTree(writer, MakeView(127250, second, 8)));
 }
 
-TEST(DecodeN2KRefresh, FewerLinesKeepTheOldTextsAndMoreLinesAreNotShown)
+std::vector<std::string> FreshLines(const std::vector<uint8_t>& data)
 {
     CDecodeTreeWriter writer;
-    std::vector<uint8_t> two = Sats(2);
+    DecodeN2KToTree(writer, MakeView(129540, data, static_cast<uint32_t>(data.size())));
+    return writer.Lines();
+}
+
+TEST(DecodeN2KRefresh, SatelliteCountChangesLeaveTheLinesOfAFreshDecode)
+{
+    CDecodeTreeWriter writer;
+    const std::vector<uint8_t> two = Sats(2);
     ASSERT_TRUE(DecodeN2KToTree(writer, MakeView(129540, two, static_cast<uint32_t>(two.size()))));
-    const std::vector<std::string> built = writer.Lines();
 
-    writer.StartRefresh();
-    std::vector<uint8_t> one = Sats(1);
-    EXPECT_TRUE(DecodeN2KToTree(writer, MakeView(129540, one, static_cast<uint32_t>(one.size()))));
-    ASSERT_EQ(writer.Lines().size(), built.size());
-    EXPECT_EQ(writer.Lines()[3], "Priority = 6, Length = 15");
-    EXPECT_EQ(writer.Lines()[8], "Field 4: Number of SVs = 1");
-    EXPECT_EQ(writer.Lines().back(), built.back());
-
-    writer.StartRefresh();
-    std::vector<uint8_t> three = Sats(3);
-    EXPECT_TRUE(DecodeN2KToTree(writer, MakeView(129540, three, static_cast<uint32_t>(three.size()))));
-    EXPECT_EQ(writer.Lines().size(), built.size());
-    EXPECT_EQ(writer.Lines()[8], "Field 4: Number of SVs = 3");
+    for (unsigned count : {1u, 3u, 0u, 2u}) {
+        SCOPED_TRACE(count);
+        const std::vector<uint8_t> data = Sats(count);
+        writer.StartRefresh();
+        EXPECT_TRUE(DecodeN2KToTree(writer, MakeView(129540, data, static_cast<uint32_t>(data.size()))));
+        const size_t reached = writer.EndRefresh();
+        const std::vector<std::string> fresh = FreshLines(data);
+        EXPECT_EQ(writer.Lines(), fresh);
+        EXPECT_EQ(reached, fresh.size());
+    }
 }
 
 TEST(DecodeN2KRefresh, PGNWithoutDefinitionLeavesAnEmptyTree)
