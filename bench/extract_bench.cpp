@@ -1,7 +1,7 @@
 // Field extraction over a mix of the messages a busy bus carries: every fixed-position field of
 // each message is read with the extractor its data-dictionary row calls for.
-#include "field_value.h"
-#include "n2k_tables.h"
+#include "protocol/field_value.h"
+#include "protocol/n2k_tables.h"
 
 #include <benchmark/benchmark.h>
 

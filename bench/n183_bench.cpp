@@ -1,6 +1,6 @@
 // NMEA 0183 over a mix of the sentences a busy instrument line and an AIS receiver carry: the
 // message store's split and look-up of every sentence, and the detailed view's decode of one.
-#include "n183_decode.h"
+#include "protocol/n183_decode.h"
 
 #include <benchmark/benchmark.h>
 

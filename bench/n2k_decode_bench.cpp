@@ -2,8 +2,8 @@
 // position and engine at 10 Hz, engine details at 2 Hz, the GNSS fix and the satellites in view
 // (12 of them) at 1 Hz, and now and then a product information reply. The lines go to a sink
 // that keeps them, as the detailed view's tree does.
-#include "decode_tree_writer.h"
-#include "n2k_decode.h"
+#include "protocol/decode_tree_writer.h"
+#include "protocol/n2k_decode.h"
 
 #include <benchmark/benchmark.h>
 

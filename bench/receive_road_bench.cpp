@@ -5,20 +5,20 @@
 // event, the device re-fires it to the bus model, then the NMEA 2000 store keeps it. Each burst is
 // written while the receiving thread works, and the next starts when the store has seen it all,
 // so the queues stay bounded; the peak of queued copies is reported.
-#include "dll_load.h"
-#include "frame_codec.h"
-#include "gateway_messages.h"
-#include "pty_port.h"
-#include "devices.h"
-#include "ui_thread.h"
-#include "zcomms_wrapper.h"
+#include "link/comms/dll_load.h"
+#include "comms/core/frame_codec.h"
+#include "comms/core/gateway_messages.h"
+#include "bench/pty_port.h"
+#include "tools/simulator/devices.h"
+#include "platform/ui_thread.h"
+#include "link/comms/zcomms_wrapper.h"
 
-#include "../tests/link/test_connection.h"
+#include "tests/link/test_connection.h"
 
 #include <benchmark/benchmark.h>
 
-#if __has_include("qt_ui_thread.h")
-#include "qt_ui_thread.h"
+#ifdef KEELSIGHT_WITH_QT
+#include "platform/qt/qt_ui_thread.h"
 
 #include <QCoreApplication>
 #endif
@@ -207,7 +207,7 @@ void BM_ReceiveRoadReceivingThread(benchmark::State& state)
 }
 BENCHMARK(BM_ReceiveRoadReceivingThread);
 
-#if __has_include("qt_ui_thread.h")
+#ifdef KEELSIGHT_WITH_QT
 // The receiving side on Qt's event loop, as the program runs it: another thread posts the copies,
 // as the library's callbacks do, and the loop hands them to the window, the device, the bus model
 // and the store.

@@ -1,7 +1,7 @@
 // The gateway simulator making traffic: one second of the ordinary network, and one second of a
 // burst at ten times the rate of a full bus (18,000 frames) with its framing. The simulator must
 // make them well inside a second of real time to play a full bus on a pseudo-terminal.
-#include "simulator.h"
+#include "tools/simulator/simulator.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Message-store updates over the traffic of a busy boat: a few hundred distinct keys (PGN,
 // instance, source, destination) arriving at their own rates, each with a little jitter, through
 // the raw message event as the store hears it, with one subscriber on Updated.
-#include "stock.h"
+#include "link/model/stock.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Arbitrary network-management messages and gateway replies into the device object and the bus
 // model: the parsers read nothing outside the data they are given, and no sequence of claims,
 // texts and replies breaks the table.
-#include "bus.h"
-#include "device.h"
+#include "link/model/bus.h"
+#include "link/model/device.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The gateway protocol's receive side fed arbitrary bytes in pieces of arbitrary sizes: every frame
 // that passes the checks goes through the parser of its kind, the record builder and the traffic
 // text. Nothing may be read or written outside the buffers, whatever the line brings.
-#include "frame_codec.h"
-#include "frame_text.h"
-#include "gateway_messages.h"
-#include "record_builder.h"
+#include "comms/core/frame_codec.h"
+#include "comms/core/frame_text.h"
+#include "comms/core/gateway_messages.h"
+#include "comms/core/record_builder.h"
 
 #include <cstddef>
 #include <cstdint>

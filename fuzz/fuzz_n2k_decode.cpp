@@ -1,10 +1,10 @@
 // Decodes arbitrary bytes as any PGN of the table with any length from 0 to 224 (or a length
 // beyond the buffer), first as a build and then as a refresh. The data is an exact-size heap
 // copy, so AddressSanitizer sees a read of even one byte past it.
-#include "decode_tree_writer.h"
-#include "field_value.h"
-#include "n2k_decode.h"
-#include "n2k_tables.h"
+#include "protocol/decode_tree_writer.h"
+#include "protocol/field_value.h"
+#include "protocol/n2k_decode.h"
+#include "protocol/n2k_tables.h"
 
 #include <algorithm>
 #include <cstddef>

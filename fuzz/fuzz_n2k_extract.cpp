@@ -1,7 +1,7 @@
 // Reads every field of a chosen PGN from arbitrary bytes with arbitrary lengths: nothing may be
 // read outside the data, whatever the offsets, sizes and lengths.
-#include "field_value.h"
-#include "n2k_tables.h"
+#include "protocol/field_value.h"
+#include "protocol/n2k_tables.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "port_map.h"
+#include "platform/port_map.h"
 
-#include "documents_folder.h"
+#include "platform/documents_folder.h"
 
 #include <charconv>
 #include <cstdio>

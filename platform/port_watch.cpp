@@ -1,4 +1,4 @@
-#include "port_watch.h"
+#include "platform/port_watch.h"
 
 #include <memory>
 #include <unordered_map>

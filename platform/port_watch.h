@@ -6,8 +6,8 @@
 // it with the virtual user-interface thread, or announce changes by hand with ManualPortWatch.
 #pragma once
 
-#include "serial_devices.h"
-#include "ui_thread.h"
+#include "platform/serial_devices.h"
+#include "platform/ui_thread.h"
 
 #include <cstdint>
 #include <functional>

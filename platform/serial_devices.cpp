@@ -1,6 +1,6 @@
-#include "serial_devices.h"
+#include "platform/serial_devices.h"
 
-#include "port_map.h"
+#include "platform/port_map.h"
 
 #include <algorithm>
 #include <array>

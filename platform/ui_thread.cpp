@@ -1,4 +1,4 @@
-#include "ui_thread.h"
+#include "platform/ui_thread.h"
 
 #include <chrono>
 #include <map>

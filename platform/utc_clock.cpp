@@ -1,4 +1,4 @@
-#include "utc_clock.h"
+#include "platform/utc_clock.h"
 
 #include <chrono>
 #include <cstdio>

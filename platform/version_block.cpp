@@ -1,4 +1,4 @@
-#include "version_block.h"
+#include "platform/version_block.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "version_resources.h"
+#include "platform/version_resources.h"
 
-#include "version_block.h"
+#include "platform/version_block.h"
 
 #include <elf.h>
 #include <fcntl.h>

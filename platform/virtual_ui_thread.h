@@ -9,7 +9,7 @@
 // operating system's are.
 #pragma once
 
-#include "ui_thread.h"
+#include "platform/ui_thread.h"
 
 #include <cstdint>
 #include <map>

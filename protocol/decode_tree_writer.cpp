@@ -1,4 +1,4 @@
-#include "decode_tree_writer.h"
+#include "protocol/decode_tree_writer.h"
 
 void CDecodeTreeWriter::BeginDecode()
 {

@@ -1,6 +1,6 @@
-#include "field_value.h"
+#include "protocol/field_value.h"
 
-#include "n2k_tables.h"
+#include "protocol/n2k_tables.h"
 
 const int64_t PowersOfTen[17] = {
     1LL,

@@ -1,6 +1,6 @@
-#include "file_version.h"
+#include "protocol/file_version.h"
 
-#include "version_block.h"
+#include "platform/version_block.h"
 
 #include <algorithm>
 #include <iterator>

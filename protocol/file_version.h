@@ -4,7 +4,7 @@
 // stored version equals it).
 #pragma once
 
-#include "version_resources.h"
+#include "platform/version_resources.h"
 
 #include <cstdint>
 #include <span>

@@ -1,6 +1,6 @@
-#include "lib_n2k.h"
+#include "protocol/lib_n2k.h"
 
-#include "safe_format.h"
+#include "protocol/safe_format.h"
 
 #include <new>
 

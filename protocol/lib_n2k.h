@@ -4,8 +4,8 @@
 // construction of other static objects) and destroyed at exit after every static object built later.
 #pragma once
 
-#include "n2k_name_map.h"
-#include "n2k_tables.h"
+#include "protocol/n2k_name_map.h"
+#include "protocol/n2k_tables.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
-#include "n183_decode.h"
+#include "protocol/n183_decode.h"
 
-#include "value_format.h"
+#include "protocol/value_format.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 // "---- Repeat Section #n" line before each pass of a repeated group.
 #pragma once
 
-#include "decode_tree_writer.h"
-#include "n183_sentence.h"
+#include "protocol/decode_tree_writer.h"
+#include "protocol/n183_sentence.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "n183_sentence.h"
+#include "protocol/n183_sentence.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // text into talker, formatter and fields, and the look-up of the sentence's definition.
 #pragma once
 
-#include "n183_tables.h"
+#include "protocol/n183_tables.h"
 #include "zcomms_messages.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Generated data: the constant NMEA 0183 tables declared in n183_tables.h, one row per line.
-#include "n183_tables.h"
+#include "protocol/n183_tables.h"
 
 const N183FieldDef_s N183FieldDefTable[kN183FieldDefCount] = {
     /* 0 APB */ {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", 0, 0, 0, 0, "", "Magnitude of Cross track Error, Nautical Miles", "", ""},

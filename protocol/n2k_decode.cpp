@@ -1,7 +1,7 @@
-#include "n2k_decode.h"
+#include "protocol/n2k_decode.h"
 
-#include "field_value.h"
-#include "value_format.h"
+#include "protocol/field_value.h"
+#include "protocol/value_format.h"
 
 #include <algorithm>
 #include <cstdio>

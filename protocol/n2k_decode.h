@@ -3,8 +3,8 @@
 // repeated group. Nothing is read beyond the message's data (its length, at most 224 bytes).
 #pragma once
 
-#include "decode_tree_writer.h"
-#include "n2k_tables.h"
+#include "protocol/decode_tree_writer.h"
+#include "protocol/n2k_tables.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "n2k_tables.h"
+#include "protocol/n2k_tables.h"
 
 uint32_t PGNRangeSpan(uint8_t rangeType)
 {

@@ -1,4 +1,4 @@
-#include "n2k_name_map.h"
+#include "protocol/n2k_name_map.h"
 
 void FillClassMap(N2KClassMap& classes, std::span<const N2KClassRow_s> classRows,
                   std::span<const N2KFunctionRow_s> functionRows)

@@ -2,7 +2,7 @@
 // class name and the class's own map of function names.
 #pragma once
 
-#include "n2k_name_rows.h"
+#include "protocol/n2k_name_rows.h"
 
 #include <cstdint>
 #include <map>

@@ -1,5 +1,5 @@
 // Generated data: the rows of the two NMEA 2000 name tables, one row per line.
-#include "n2k_name_rows.h"
+#include "protocol/n2k_name_rows.h"
 
 const N2KClassRow_s AppDeviceClassRows[kAppDeviceClassCount] = {
     {10, "System tools"},

@@ -1,4 +1,4 @@
-#include "n2k_name_table.h"
+#include "protocol/n2k_name_table.h"
 
 CN2KNameTable::CN2KNameTable()
 {

@@ -3,7 +3,7 @@
 // yields the empty text, never a placeholder, and that is what the views test for.
 #pragma once
 
-#include "n2k_name_map.h"
+#include "protocol/n2k_name_map.h"
 
 #include <cstdint>
 #include <map>

@@ -1,5 +1,5 @@
 // Generated data: the constant NMEA 2000 tables declared in n2k_tables.h, one row per line.
-#include "n2k_tables.h"
+#include "protocol/n2k_tables.h"
 
 const uint32_t PGNRangeMasks[3] = {0x03FFFFFF, 0x03FFFF00, 0x03FF0000};
 

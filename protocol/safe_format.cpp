@@ -1,4 +1,4 @@
-#include "safe_format.h"
+#include "protocol/safe_format.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "value_format.h"
+#include "protocol/value_format.h"
 
-#include "n2k_tables.h"
+#include "protocol/n2k_tables.h"
 
 #include <bit>
 #include <charconv>

@@ -4,7 +4,7 @@
 // depends on the C locale.
 #pragma once
 
-#include "field_value.h"
+#include "protocol/field_value.h"
 
 #include <charconv>
 #include <concepts>

@@ -1,6 +1,6 @@
 // keelsight-gateway-sim: a gateway and a small NMEA 2000 network on a pseudo-terminal. See Usage().
-#include "options.h"
-#include "pty_gateway.h"
+#include "tools/simulator/options.h"
+#include "tools/simulator/pty_gateway.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>

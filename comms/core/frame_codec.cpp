@@ -1,4 +1,4 @@
-#include "frame_codec.h"
+#include "comms/core/frame_codec.h"
 
 #include <array>
 #include <cassert>

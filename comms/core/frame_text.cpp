@@ -1,6 +1,6 @@
-#include "frame_text.h"
+#include "comms/core/frame_text.h"
 
-#include "gateway_messages.h"
+#include "comms/core/gateway_messages.h"
 
 #include <cstdio>
 

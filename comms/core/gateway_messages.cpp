@@ -1,6 +1,6 @@
-#include "gateway_messages.h"
+#include "comms/core/gateway_messages.h"
 
-#include "byte_io.h"
+#include "comms/core/byte_io.h"
 
 #include <algorithm>
 #include <cstring>

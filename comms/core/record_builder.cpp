@@ -1,6 +1,6 @@
-#include "record_builder.h"
+#include "comms/core/record_builder.h"
 
-#include "byte_io.h"
+#include "comms/core/byte_io.h"
 #include "zcomms_errors.h"
 
 #include <algorithm>

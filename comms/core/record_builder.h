@@ -1,7 +1,7 @@
 // Turns a gateway reply into the fixed-size record the program reads (zcomms_records.h).
 #pragma once
 
-#include "gateway_messages.h"
+#include "comms/core/gateway_messages.h"
 #include "zcomms_records.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "connection.h"
+#include "comms/lib/connection.h"
 
-#include "port_map.h"
+#include "platform/port_map.h"
 #include "zcomms_errors.h"
 
 #include <cstring>

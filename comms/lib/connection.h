@@ -3,11 +3,11 @@
 // delivers. Everything shared is guarded by one lock, which is never held while a callback runs.
 #pragma once
 
-#include "gateway_messages.h"
-#include "port_session.h"
-#include "record_builder.h"
-#include "rx_load.h"
-#include "traffic_log.h"
+#include "comms/core/gateway_messages.h"
+#include "comms/lib/port_session.h"
+#include "comms/core/record_builder.h"
+#include "comms/core/rx_load.h"
+#include "comms/lib/traffic_log.h"
 #include "zcomms_api.h"
 
 #include <boost/circular_buffer.hpp>

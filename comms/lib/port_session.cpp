@@ -1,6 +1,6 @@
-#include "port_session.h"
+#include "comms/lib/port_session.h"
 
-#include "connection.h"
+#include "comms/lib/connection.h"
 #include "zcomms_errors.h"
 
 #include <boost/asio/post.hpp>

@@ -2,7 +2,7 @@
 // callbacks all run on that thread; writes from any thread are queued and sent by it.
 #pragma once
 
-#include "frame_codec.h"
+#include "comms/core/frame_codec.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/serial_port.hpp>

@@ -1,7 +1,7 @@
-#include "traffic_log.h"
+#include "comms/lib/traffic_log.h"
 
-#include "frame_text.h"
-#include "utc_clock.h"
+#include "comms/core/frame_text.h"
+#include "platform/utc_clock.h"
 
 #include <climits>
 

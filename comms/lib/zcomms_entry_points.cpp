@@ -1,6 +1,6 @@
 // The extern "C" entry points: each finds its handle, calls into C++ and lets no exception out.
-#include "byte_io.h"
-#include "connection.h"
+#include "comms/core/byte_io.h"
+#include "comms/lib/connection.h"
 #include "zcomms_api.h"
 
 #include <cstring>

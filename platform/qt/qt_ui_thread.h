@@ -6,7 +6,7 @@
 // event loop, after the QCoreApplication, and destroy it after every timer and receiver is gone.
 #pragma once
 
-#include "ui_thread.h"
+#include "platform/ui_thread.h"
 
 #include <atomic>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "string_table.h"
+#include "resources/strings/string_table.h"
 
 #include <algorithm>
 #include <iterator>

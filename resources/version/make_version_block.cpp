@@ -1,7 +1,7 @@
 // Writes the program's version block: the fixed information from the four version numbers and, under
 // the one translation English (United States) / Windows-1252, each Key=Value string given.
 // Usage: keelsight_make_version_block <output> <major> <minor> <patch> <tweak> [Key=Value]...
-#include "version_block.h"
+#include "platform/version_block.h"
 
 #include <cstdint>
 #include <cstdio>

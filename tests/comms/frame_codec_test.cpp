@@ -1,6 +1,6 @@
 // The framing of the gateway protocol against the byte vectors of docs/gateway-protocol.md, and
 // the decoder's handling of everything a noisy line can bring.
-#include "frame_codec.h"
+#include "comms/core/frame_codec.h"
 
 #include <gtest/gtest.h>
 

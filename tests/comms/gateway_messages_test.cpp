@@ -1,5 +1,5 @@
 // Messages inside the frames: NMEA 2000 addressing, NMEA 0183 text, commands and their replies.
-#include "gateway_messages.h"
+#include "comms/core/gateway_messages.h"
 
 #include <gtest/gtest.h>
 

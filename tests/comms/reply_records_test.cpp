@@ -1,6 +1,6 @@
 // Gateway replies turned into the records the program reads, checked at the byte offsets the
 // program reads them from rather than through the record types.
-#include "record_builder.h"
+#include "comms/core/record_builder.h"
 
 #include "zcomms_errors.h"
 

@@ -1,4 +1,4 @@
-#include "rx_load.h"
+#include "comms/core/rx_load.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // library calls the program's callbacks on its own thread, the copies cross to Qt's event loop, and
 // the device object and the bus model learn the gateway and the network from what arrives.
 // Built only where the Qt backend is.
-#if __has_include("qt_ui_thread.h")
+#ifdef KEELSIGHT_WITH_QT
 
-#include "simulated_gateway.h"
+#include "tests/e2e/simulated_gateway.h"
 
-#include "link/device_journal.h"
-#include "link/test_connection.h"
-#include "qt_ui_thread.h"
+#include "tests/link/device_journal.h"
+#include "tests/link/test_connection.h"
+#include "platform/qt/qt_ui_thread.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,5 +1,5 @@
 // The program's side of a connection to the simulated NMEA 0183 gateway, through the real library.
-#include "simulated_gateway.h"
+#include "tests/e2e/simulated_gateway.h"
 
 #include <set>
 

@@ -1,7 +1,7 @@
 // The program's side of a connection to the simulated NMEA 2000 gateway, through the real
 // communications library: the replies it waits for, the devices on the bus, live traffic, a refused
 // command and a baud change that the program's port follows.
-#include "simulated_gateway.h"
+#include "tests/e2e/simulated_gateway.h"
 
 #include <dlfcn.h>
 

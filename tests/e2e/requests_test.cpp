@@ -2,16 +2,16 @@
 // 2000 gateway and its bus through the real communications library: the replies travel through the
 // callbacks, the message-only window, the device object and the bus model, and each run ends as the
 // command log would show it.
-#include "simulated_gateway.h"
+#include "tests/e2e/simulated_gateway.h"
 
-#include "controller.h"
-#include "error_texts.h"
-#include "gateway_requests.h"
-#include "link/task_journal.h"
-#include "link/test_connection.h"
-#include "msg_only_wnd.h"
-#include "n2k_requests.h"
-#include "virtual_ui_thread.h"
+#include "link/commands/controller.h"
+#include "link/app/error_texts.h"
+#include "link/commands/gateway_requests.h"
+#include "tests/link/task_journal.h"
+#include "tests/link/test_connection.h"
+#include "link/comms/msg_only_wnd.h"
+#include "link/commands/n2k_requests.h"
+#include "platform/virtual_ui_thread.h"
 
 #include <algorithm>
 #include <chrono>

@@ -4,12 +4,12 @@
 // library's thread they read what is pending through the wrapper, and keep a copy.
 #pragma once
 
-#include "dll_load.h"
-#include "pty_gateway.h"
-#include "reply_records.h"
-#include "scoped_environment.h"
-#include "tools/sim_test_util.h"
-#include "zcomms_wrapper.h"
+#include "link/comms/dll_load.h"
+#include "tools/simulator/pty_gateway.h"
+#include "link/comms/reply_records.h"
+#include "tests/scoped_environment.h"
+#include "tests/tools/sim_test_util.h"
+#include "link/comms/zcomms_wrapper.h"
 
 #include <gtest/gtest.h>
 

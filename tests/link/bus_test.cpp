@@ -1,6 +1,6 @@
-#include "bus.h"
+#include "link/model/bus.h"
 
-#include "device_journal.h"
+#include "tests/link/device_journal.h"
 
 #include <gtest/gtest.h>
 

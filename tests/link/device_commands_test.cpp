@@ -1,6 +1,6 @@
-#include "device.h"
+#include "link/model/device.h"
 
-#include "zcomms_wrapper.h"
+#include "link/comms/zcomms_wrapper.h"
 
 #include <gtest/gtest.h>
 

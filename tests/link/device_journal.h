@@ -2,8 +2,8 @@
 // in firing order, so that tests compare whole sequences.
 #pragma once
 
-#include "bus.h"
-#include "device.h"
+#include "link/model/bus.h"
+#include "link/model/device.h"
 
 #include <boost/function.hpp>
 

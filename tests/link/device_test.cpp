@@ -1,6 +1,6 @@
-#include "device.h"
+#include "link/model/device.h"
 
-#include "device_journal.h"
+#include "tests/link/device_journal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "error_texts.h"
+#include "link/app/error_texts.h"
 
 #include <gtest/gtest.h>
 

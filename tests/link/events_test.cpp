@@ -1,4 +1,4 @@
-#include "events.h"
+#include "link/events/events.h"
 
 #include <gtest/gtest.h>
 

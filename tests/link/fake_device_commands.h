@@ -4,7 +4,7 @@
 // none is left).
 #pragma once
 
-#include "device.h"
+#include "link/model/device.h"
 #include "zcomms_messages.h"
 
 #include <cstdio>

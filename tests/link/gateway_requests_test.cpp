@@ -1,8 +1,8 @@
-#include "gateway_requests.h"
+#include "link/commands/gateway_requests.h"
 
-#include "error_texts.h"
-#include "request_rig.h"
-#include "zcomms_wrapper.h"
+#include "link/app/error_texts.h"
+#include "tests/link/request_rig.h"
+#include "link/comms/zcomms_wrapper.h"
 
 #include <gtest/gtest.h>
 

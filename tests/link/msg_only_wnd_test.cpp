@@ -1,9 +1,9 @@
-#include "msg_only_wnd.h"
+#include "link/comms/msg_only_wnd.h"
 
-#include "device_journal.h"
-#include "test_connection.h"
-#include "virtual_ui_thread.h"
-#include "zcomms_wrapper.h"
+#include "tests/link/device_journal.h"
+#include "tests/link/test_connection.h"
+#include "platform/virtual_ui_thread.h"
+#include "link/comms/zcomms_wrapper.h"
 
 #include <gtest/gtest.h>
 

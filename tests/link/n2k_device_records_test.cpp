@@ -1,4 +1,4 @@
-#include "n2k_device_records.h"
+#include "link/model/n2k_device_records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "n2k_requests.h"
+#include "link/commands/n2k_requests.h"
 
-#include "request_rig.h"
+#include "tests/link/request_rig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "documents_folder.h"
-#include "platform/fake_serial_tree.h"
-#include "port_list.h"
-#include "utc_clock.h"
+#include "platform/documents_folder.h"
+#include "tests/platform/fake_serial_tree.h"
+#include "link/app/port_list.h"
+#include "platform/utc_clock.h"
 
 #include <gtest/gtest.h>
 

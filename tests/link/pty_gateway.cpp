@@ -1,4 +1,4 @@
-#include "pty_gateway.h"
+#include "tests/link/pty_gateway.h"
 
 #include <fcntl.h>
 #include <poll.h>

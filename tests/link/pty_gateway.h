@@ -3,8 +3,8 @@
 // on the other side, sending what it likes and reading what the library sent.
 #pragma once
 
-#include "frame_codec.h"
-#include "gateway_messages.h"
+#include "comms/core/frame_codec.h"
+#include "comms/core/gateway_messages.h"
 
 #include <atomic>
 #include <chrono>

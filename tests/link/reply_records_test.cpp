@@ -1,5 +1,5 @@
 // Reading reply records field by field, and never past them whatever the library put there.
-#include "reply_records.h"
+#include "link/comms/reply_records.h"
 
 #include <gtest/gtest.h>
 

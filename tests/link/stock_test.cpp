@@ -1,4 +1,4 @@
-#include "stock.h"
+#include "link/model/stock.h"
 
 #include <gtest/gtest.h>
 

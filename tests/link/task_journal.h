@@ -2,9 +2,9 @@
 // that write every task event into it, and a command whose runs a test scripts.
 #pragma once
 
-#include "command.h"
-#include "controller.h"
-#include "virtual_ui_thread.h"
+#include "link/commands/command.h"
+#include "link/commands/controller.h"
+#include "platform/virtual_ui_thread.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,11 +4,11 @@
 // library's handle before the window goes.
 #pragma once
 
-#include "bus.h"
-#include "device.h"
-#include "msg_only_wnd.h"
-#include "stock.h"
-#include "zcomms_wrapper.h"
+#include "link/model/bus.h"
+#include "link/model/device.h"
+#include "link/comms/msg_only_wnd.h"
+#include "link/model/stock.h"
+#include "link/comms/zcomms_wrapper.h"
 
 #include <utility>
 #include <vector>
@@ -39,7 +39,7 @@ public:
 
     CZCommsWrapper& CallbackWrapper() override { return wrapper; }
     CMsgOnlyWnd& CallbackWindow() override { return window; }
-    CDevice& DecodeDevice() override { return device; }
+    DecodeEvents& DecodeTargets() override { return device.m_decodeEvents; }
     void OnError(CError error) override { errors.push_back(std::move(error)); }
 
     CMsgOnlyWnd window;

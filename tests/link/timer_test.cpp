@@ -1,6 +1,6 @@
-#include "timer.h"
+#include "link/events/timer.h"
 
-#include "virtual_ui_thread.h"
+#include "platform/virtual_ui_thread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "watchdog.h"
+#include "link/model/watchdog.h"
 
-#include "virtual_ui_thread.h"
+#include "platform/virtual_ui_thread.h"
 
 #include <gtest/gtest.h>
 

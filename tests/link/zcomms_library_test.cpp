@@ -1,10 +1,10 @@
 // The real communications library, loaded by the program's loader and driven through the wrapper,
 // against a scripted gateway on a pseudo-terminal. Callbacks behave as the program's do: they run
 // on the library's thread and read through the wrapper there.
-#include "dll_load.h"
-#include "pty_gateway.h"
-#include "reply_records.h"
-#include "zcomms_wrapper.h"
+#include "link/comms/dll_load.h"
+#include "tests/link/pty_gateway.h"
+#include "link/comms/reply_records.h"
+#include "link/comms/zcomms_wrapper.h"
 
 #include <gtest/gtest.h>
 

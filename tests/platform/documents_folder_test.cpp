@@ -1,6 +1,6 @@
-#include "documents_folder.h"
-#include "fake_serial_tree.h"
-#include "utc_clock.h"
+#include "platform/documents_folder.h"
+#include "tests/platform/fake_serial_tree.h"
+#include "platform/utc_clock.h"
 
 #include <gtest/gtest.h>
 

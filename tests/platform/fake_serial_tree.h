@@ -2,8 +2,8 @@
 // data under one temporary folder, with the configuration, ports and home folders pointed there too.
 #pragma once
 
-#include "scoped_environment.h"
-#include "serial_devices.h"
+#include "tests/scoped_environment.h"
+#include "platform/serial_devices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "port_map.h"
+#include "platform/port_map.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Built only where the Qt backend is.
-#if __has_include("qt_ui_thread.h")
+#ifdef KEELSIGHT_WITH_QT
 
-#include "qt_ui_thread.h"
+#include "platform/qt/qt_ui_thread.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

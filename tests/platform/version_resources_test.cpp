@@ -1,5 +1,5 @@
-#include "version_block.h"
-#include "version_resources.h"
+#include "platform/version_block.h"
+#include "platform/version_resources.h"
 
 #include <elf.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "virtual_ui_thread.h"
+#include "platform/virtual_ui_thread.h"
 
 #include <gtest/gtest.h>
 

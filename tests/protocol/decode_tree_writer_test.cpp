@@ -1,5 +1,5 @@
-#include "decode_tree_writer.h"
-#include "mock_decode_tree_sink.h"
+#include "protocol/decode_tree_writer.h"
+#include "tests/protocol/mock_decode_tree_sink.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "field_value.h"
-#include "n2k_tables.h"
+#include "protocol/field_value.h"
+#include "protocol/n2k_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "file_version.h"
-#include "version_block.h"
-#include "version_resources.h"
+#include "protocol/file_version.h"
+#include "platform/version_block.h"
+#include "platform/version_resources.h"
 
 #include <gtest/gtest.h>
 

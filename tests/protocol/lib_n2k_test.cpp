@@ -1,4 +1,4 @@
-#include "lib_n2k.h"
+#include "protocol/lib_n2k.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A tree sink that records what the writer does to the tree.
 #pragma once
 
-#include "decode_tree_writer.h"
+#include "protocol/decode_tree_writer.h"
 
 #include <gmock/gmock.h>
 

@@ -2,7 +2,7 @@
 // Shared by the fuzz target and the deterministic sweep of the ordinary suite.
 #pragma once
 
-#include "n183_decode.h"
+#include "protocol/n183_decode.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "n183_sentence.h"
-#include "protocol/n183_test_util.h"
+#include "protocol/n183_sentence.h"
+#include "tests/protocol/n183_test_util.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

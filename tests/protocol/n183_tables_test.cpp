@@ -1,5 +1,5 @@
-#include "n183_sentence.h"
-#include "n183_tables.h"
+#include "protocol/n183_sentence.h"
+#include "protocol/n183_tables.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Sentences as the program's callers hand them over, for the NMEA 0183 tests.
 #pragma once
 
-#include "n183_sentence.h"
+#include "protocol/n183_sentence.h"
 
 #include <algorithm>
 #include <cstring>

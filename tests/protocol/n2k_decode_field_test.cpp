@@ -1,6 +1,6 @@
-#include "n2k_decode.h"
-#include "mock_decode_tree_sink.h"
-#include "n2k_test_bytes.h"
+#include "protocol/n2k_decode.h"
+#include "tests/protocol/mock_decode_tree_sink.h"
+#include "tests/protocol/n2k_test_bytes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

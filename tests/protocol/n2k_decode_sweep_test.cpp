@@ -1,8 +1,8 @@
 // Decodes every PGN of the table with every data length from 0 to 224 bytes, and with lengths
 // beyond the buffer, over fixed byte patterns. Each message is an exact-size heap copy, so the
 // sanitizer build catches a read of even one byte past the data.
-#include "field_value.h"
-#include "n2k_decode.h"
+#include "protocol/field_value.h"
+#include "protocol/n2k_decode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "n2k_decode.h"
-#include "n2k_test_bytes.h"
+#include "protocol/n2k_decode.h"
+#include "tests/protocol/n2k_test_bytes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

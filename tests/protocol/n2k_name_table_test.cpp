@@ -1,6 +1,6 @@
-#include "lib_n2k.h"
-#include "n2k_name_rows.h"
-#include "n2k_name_table.h"
+#include "protocol/lib_n2k.h"
+#include "protocol/n2k_name_rows.h"
+#include "protocol/n2k_name_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Builds message data for tests field by field, little-endian as on the bus.
 #pragma once
 
-#include "n2k_decode.h"
+#include "protocol/n2k_decode.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "n2k_tables.h"
-#include "safe_format.h"
-#include "value_format.h"
+#include "protocol/n2k_tables.h"
+#include "protocol/safe_format.h"
+#include "protocol/value_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "field_value.h"
-#include "n183_decode.h"
-#include "n183_talker.h"
-#include "n2k_composer.h"
-#include "n2k_tables.h"
-#include "options.h"
+#include "protocol/field_value.h"
+#include "protocol/n183_decode.h"
+#include "tools/simulator/n183_talker.h"
+#include "tools/simulator/n2k_composer.h"
+#include "protocol/n2k_tables.h"
+#include "tools/simulator/options.h"
 
 #include <gtest/gtest.h>
 

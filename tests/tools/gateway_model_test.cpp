@@ -1,5 +1,5 @@
-#include "byte_io.h"
-#include "sim_test_util.h"
+#include "comms/core/byte_io.h"
+#include "tests/tools/sim_test_util.h"
 #include "zcomms_errors.h"
 #include "zcomms_records.h"
 

@@ -1,5 +1,5 @@
-#include "n2k_tables.h"
-#include "sim_test_util.h"
+#include "protocol/n2k_tables.h"
+#include "tests/tools/sim_test_util.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "pty_gateway.h"
-#include "sim_test_util.h"
+#include "tools/simulator/pty_gateway.h"
+#include "tests/tools/sim_test_util.h"
 #include "zcomms_records.h"
 
 #include <gtest/gtest.h>

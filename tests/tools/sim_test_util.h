@@ -2,9 +2,9 @@
 // into replies, NMEA 2000 messages and NMEA 0183 sentences, with the decoder's fault counters.
 #pragma once
 
-#include "frame_codec.h"
-#include "gateway_messages.h"
-#include "simulator.h"
+#include "comms/core/frame_codec.h"
+#include "comms/core/gateway_messages.h"
+#include "tools/simulator/simulator.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "sim_test_util.h"
+#include "tests/tools/sim_test_util.h"
 #include "zcomms_records.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "devices.h"
+#include "tools/simulator/devices.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 // information, and the messages each one sends, at what interval.
 #pragma once
 
-#include "gateway_messages.h"
-#include "n2k_composer.h"
-#include "vessel.h"
+#include "comms/core/gateway_messages.h"
+#include "tools/simulator/n2k_composer.h"
+#include "tools/simulator/vessel.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "gateway_model.h"
+#include "tools/simulator/gateway_model.h"
 
-#include "byte_io.h"
+#include "comms/core/byte_io.h"
 #include "zcomms_errors.h"
 #include "zcomms_records.h"
 

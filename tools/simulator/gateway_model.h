@@ -5,8 +5,8 @@
 // an error code; a command it does not know gets a negative acknowledgement.
 #pragma once
 
-#include "devices.h"
-#include "gateway_messages.h"
+#include "tools/simulator/devices.h"
+#include "comms/core/gateway_messages.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "n183_talker.h"
+#include "tools/simulator/n183_talker.h"
 
-#include "n2k_composer.h"
+#include "tools/simulator/n2k_composer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // "$PQMV" status and "!PQMVB" encapsulation sentences, each at its usual rate, with correct checksums.
 #pragma once
 
-#include "vessel.h"
+#include "tools/simulator/vessel.h"
 
 #include <cstdint>
 #include <functional>

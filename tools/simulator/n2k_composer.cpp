@@ -1,6 +1,6 @@
-#include "n2k_composer.h"
+#include "tools/simulator/n2k_composer.h"
 
-#include "n2k_tables.h"
+#include "protocol/n2k_tables.h"
 
 #include <algorithm>
 #include <cmath>

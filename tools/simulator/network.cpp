@@ -1,6 +1,6 @@
-#include "network.h"
+#include "tools/simulator/network.h"
 
-#include "gateway_messages.h"
+#include "comms/core/gateway_messages.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 // milliseconds after the request, as they do on a real bus.
 #pragma once
 
-#include "devices.h"
-#include "vessel.h"
+#include "tools/simulator/devices.h"
+#include "tools/simulator/vessel.h"
 #include "zcomms_messages.h"
 
 #include <cstdint>

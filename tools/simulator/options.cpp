@@ -1,4 +1,4 @@
-#include "options.h"
+#include "tools/simulator/options.h"
 
 #include <charconv>
 #include <chrono>

@@ -1,7 +1,7 @@
 // The simulator's command line.
 #pragma once
 
-#include "simulator.h"
+#include "tools/simulator/simulator.h"
 
 #include <optional>
 #include <string>

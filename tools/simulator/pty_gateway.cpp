@@ -1,6 +1,6 @@
-#include "pty_gateway.h"
+#include "tools/simulator/pty_gateway.h"
 
-#include "port_map.h"
+#include "platform/port_map.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>

@@ -4,8 +4,8 @@
 // open, reads and writes through Boost.Asio, and runs the simulator on the steady clock.
 #pragma once
 
-#include "options.h"
-#include "simulator.h"
+#include "tools/simulator/options.h"
+#include "tools/simulator/simulator.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>

@@ -1,7 +1,7 @@
-#include "simulator.h"
+#include "tools/simulator/simulator.h"
 
-#include "gateway_messages.h"
-#include "n2k_tables.h"
+#include "comms/core/gateway_messages.h"
+#include "protocol/n2k_tables.h"
 #include "zcomms_records.h"
 
 #include <algorithm>

@@ -8,11 +8,11 @@
 // the port at that rate; what arrives meanwhile is ignored as line noise.
 #pragma once
 
-#include "frame_codec.h"
-#include "gateway_model.h"
-#include "n183_talker.h"
-#include "network.h"
-#include "vessel.h"
+#include "comms/core/frame_codec.h"
+#include "tools/simulator/gateway_model.h"
+#include "tools/simulator/n183_talker.h"
+#include "tools/simulator/network.h"
+#include "tools/simulator/vessel.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "vessel.h"
+#include "tools/simulator/vessel.h"
 
 #include <cmath>
 #include <numbers>

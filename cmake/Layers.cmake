@@ -1,0 +1,10 @@
+# A static library from the .cpp files of a folder.
+# Usage: keelsight_folder_library(name dir [dependencies...])
+function(keelsight_folder_library name dir)
+  file(GLOB _srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  if(NOT _srcs)
+    message(FATAL_ERROR "${name}: no sources in ${dir}")
+  endif()
+  add_library(${name} STATIC ${_srcs})
+  target_link_libraries(${name} PUBLIC keelsight_settings ${ARGN})
+endfunction()

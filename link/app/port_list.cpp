@@ -1,0 +1,78 @@
+#include "link/app/port_list.h"
+
+#include "platform/documents_folder.h"
+#include "platform/port_map.h"
+#include "platform/utc_clock.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+std::string PortName(int port)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "COM%d", port);
+    return name;
+}
+
+std::string ScanLogPath(const std::string& directory)
+{
+    return directory + "/comx_" + platform::UtcStamp(platform::UtcNow()) + ".txt";
+}
+
+}  // namespace
+
+PortList::PortList(std::string& logDirectory, platform::SerialDeviceRoots roots)
+    : baudRates{4800, 9600, 19200, 38400, 57600, 115200, 230400}, m_logDirectory(logDirectory),
+      m_roots(std::move(roots))
+{
+    Enumerate();
+}
+
+bool PortList::Enumerate()
+{
+    ports.clear();
+    // The scan hands out the numbers of new devices, so it runs before the numbers are probed.
+    const auto present = platform::ScanSerialPorts(m_roots);
+    for (int n = platform::kFirstPortNumber; n <= platform::kLastPortNumber; ++n)
+        if (platform::PortDeviceExists(n))
+            ports.emplace(static_cast<uint8_t>(n), PortInfo{PortName(n), {}});
+
+    if (m_logDirectory.empty()) {
+        const std::string documents = platform::DocumentsFolder();
+        if (!documents.empty())
+            m_logDirectory = documents;
+    }
+    std::ofstream log;
+    if (!m_logDirectory.empty())
+        log.open(ScanLogPath(m_logDirectory), std::ios::binary | std::ios::trunc);
+
+    if (!present)
+        return false;
+    for (const platform::PresentPort& device : *present) {
+        log << device.portName;
+        PortInfo* matched = nullptr;
+        for (auto& [n, info] : ports) {
+            if (info.name == device.portName) {
+                matched = &info;
+                log << " (match)";
+            }
+        }
+        log << "\r\n";
+        if (matched)
+            matched->description = device.description;
+    }
+    return true;
+}
+
+bool PortList::HasPort(int port) const
+{
+    return std::any_of(ports.begin(), ports.end(), [port](const auto& entry) { return entry.first == port; });
+}
+
+bool PortList::HasBaud(int baud) const
+{
+    return std::find(baudRates.begin(), baudRates.end(), baud) != baudRates.end();
+}

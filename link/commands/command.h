@@ -1,0 +1,115 @@
+// Commands: everything the program asks of the gateway, or of another device through it. A
+// creator builds a command, sets its fields, pushes its observers and submits it to its
+// connection's controller (controller.h), which owns it from then on, runs it one run at a time
+// under its task and finally ends and deletes it.
+//
+// A command's handlers act only while it has begun (m_controller set): from Begin, on the
+// controller's tick, until End.
+#pragma once
+
+#include "link/events/events.h"
+
+#include <boost/function.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Controller;
+struct TaskEvents;
+class CDevice;
+class CBus;
+
+// Statuses of sends that a request refuses itself, without calling the gateway; their texts are
+// in the error table.
+inline constexpr int ERR_REQUEST_PARAMETER_INVALID = -490;  // "Parameter Invalid!": nothing defined to send
+inline constexpr int ERR_REQUEST_PARAMETER_MISSING = -489;  // "Parameter Missing!": a value to send is unknown
+
+// How a view follows the runs of a command: Attach connects its handlers to the task's events
+// when the command begins, Detach disconnects them when it ends. The observer belongs to the
+// command; what it points at must outlive the command (the document cancels its queue when the
+// port closes, before its views go).
+class TaskObserver {
+public:
+    virtual ~TaskObserver() = default;
+    virtual void Attach(TaskEvents* events);
+    virtual void Detach(TaskEvents* events);
+};
+
+class Command {
+public:
+    Command();
+    virtual ~Command();
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+
+    // Hands the command (created with new) to the controller: it joins the tail of the queue and
+    // the controller's tick starts if it was stopped. The caller keeps no pointer to it.
+    virtual void Submit(Controller& controller);
+    virtual void SetTaskName() {}
+    // Connect and disconnect the handlers of the replies the command waits for.
+    virtual void Subscribe() {}
+    virtual void Unsubscribe() {}
+    // The string-table identifier of the task name.
+    virtual uint32_t GetNameId() const { return 0; }
+    // Called by the controller only: Begin, then one Execute per run, then End.
+    virtual void Begin(Controller& controller);
+    virtual void End();
+    virtual void Execute();
+    virtual int OnTaskAborted();
+    virtual int OnTaskTimedOut();
+
+    Controller* m_controller = nullptr;
+    // Attached in this order, before the command's own handlers, so they hear every task event
+    // first. Deleted by the controller when it releases the command.
+    std::vector<std::unique_ptr<TaskObserver>> m_observers;
+    // Further runs the controller may start after a run that did not succeed.
+    int32_t m_retries = 1;
+    boost::function<int()> m_onTimedOut;
+    boost::function<int()> m_onAborted;
+
+protected:
+    bool HasBegun() const { return m_controller != nullptr; }
+    // Ends the current run with the result: the task's result is set and the task completes
+    // (Succeeded or Failed). Nothing happens unless the command has begun.
+    void CompleteRun(bool result);
+    // The outcome of one send, a sequence of calls that stopped at its first non-zero status:
+    // 0 lets the run wait for its reply or time-out; any other status is reported on the task's
+    // Error event; a negative one also ends the run as failed when negativeFailsRun is set.
+    void HandleSendResult(int status, bool negativeFailsRun = true);
+    // A reply of an awaited kind arrived: whatever it carries, the run has succeeded.
+    int OnReply()
+    {
+        CompleteRun(true);
+        return 0;
+    }
+};
+
+// A command whose task is named from the program's string table. Its Unsubscribe disconnects
+// every handler that its Subscribe connected through Listen.
+class CCommand : public Command {
+public:
+    ~CCommand() override = default;
+    void SetTaskName() override;
+    void Unsubscribe() override;
+
+protected:
+    // The connection's device object and bus model, reached through the controller of the current
+    // run; null while the command has not begun or when its controller has none.
+    CDevice* Device() const;
+    CBus* Bus() const;
+
+    template <class Event, class Delegate>
+    void Listen(Event& event, Delegate& handler)
+    {
+        event.Connect(&handler);
+        m_listening.push_back([&event, &handler] { event.Disconnect(&handler); });
+    }
+
+    // Selects the gateway's data stream, then sends; the first non-zero status.
+    static int SendOnStream(CDevice& device, const std::function<int()>& send);
+
+private:
+    std::vector<std::function<void()>> m_listening;
+};

@@ -1,0 +1,240 @@
+#include "link/commands/n2k_requests.h"
+
+#include "resources/strings/string_table.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// A message from no address in particular (the gateway sends it with its own), at the lowest
+// priority, to one device or to all.
+N2KMsg_s MakeRequestMessage(uint32_t pgn, uint8_t destination)
+{
+    N2KMsg_s msg{};
+    msg.pgn = pgn;
+    msg.priority = 7;
+    msg.source = 255;
+    msg.destination = destination;
+    return msg;
+}
+
+void PutPGN(uint8_t* data, uint32_t pgn)
+{
+    data[0] = static_cast<uint8_t>(pgn);
+    data[1] = static_cast<uint8_t>(pgn >> 8);
+    data[2] = static_cast<uint8_t>(pgn >> 16);
+}
+
+N2KMsg_s MakeISORequest(uint8_t destination, uint32_t pgn)
+{
+    N2KMsg_s msg = MakeRequestMessage(kPGNISORequest, destination);
+    PutPGN(msg.data, pgn);
+    msg.length = 3;
+    return msg;
+}
+
+// A group-function Command for `pgn` that leaves the transmission priority unchanged; the caller
+// appends the parameter pairs from byte 5 (their count) on.
+N2KMsg_s MakeGroupFunctionCommand(uint8_t destination, uint32_t pgn)
+{
+    constexpr uint8_t kCommandFunction = 1;
+    constexpr uint8_t kPriorityUnchanged = 0xF8;
+    N2KMsg_s msg = MakeRequestMessage(kPGNGroupFunction, destination);
+    msg.data[0] = kCommandFunction;
+    PutPGN(msg.data + 1, pgn);
+    msg.data[4] = kPriorityUnchanged;
+    return msg;
+}
+
+}  // namespace
+
+CN2KDataRequest::CN2KDataRequest(N2KDataRequest_e code)
+    : m_code(code),
+      m_onAddressClaimed([this](unsigned char, sCANName&) { return OnReply(); }),
+      m_onProductInformation([this](unsigned char, sProductInformation&) { return OnReply(); }),
+      m_onConfigurationInformation([this](unsigned char, sConfigurationInformation&) { return OnReply(); })
+{
+}
+
+CN2KDataRequest::~CN2KDataRequest() = default;
+
+void CN2KDataRequest::Subscribe()
+{
+    if (CBus* bus = Bus()) {
+        Listen(bus->AddressClaimed, m_onAddressClaimed);
+        Listen(bus->ProductInformationReceived, m_onProductInformation);
+        Listen(bus->ConfigurationInformationReceived, m_onConfigurationInformation);
+    }
+}
+
+uint32_t CN2KDataRequest::GetNameId() const
+{
+    switch (m_code) {
+    case N2KDataRequest_e::UpdateCANName: return IDS_TASK_UPDATE_CAN_NAME;
+    case N2KDataRequest_e::UpdateProductInfo: return IDS_TASK_UPDATE_PRODUCT_INFO;
+    case N2KDataRequest_e::UpdateConfigInfo1:
+    case N2KDataRequest_e::UpdateConfigInfo2:
+    case N2KDataRequest_e::UpdateConfigInfo3: return IDS_TASK_UPDATE_CONFIG_INFO;
+    case N2KDataRequest_e::RequestAddressClaim: return IDS_TASK_REQUEST_ADDRESS_CLAIM;
+    case N2KDataRequest_e::RequestProductInfo: return IDS_TASK_REQUEST_PRODUCT_INFO;
+    case N2KDataRequest_e::RequestConfigInfo: return IDS_TASK_REQUEST_CONFIG_INFO;
+    }
+    return IDS_TASK_UNKNOWN;
+}
+
+void CN2KDataRequest::Execute()
+{
+    CDevice* device = Device();
+    HandleSendResult(device != nullptr && Bus() != nullptr ? Send(*device) : ERR_REQUEST_PARAMETER_MISSING);
+}
+
+int CN2KDataRequest::Send(CDevice& d)
+{
+    const auto request = [&](uint32_t pgn) {
+        N2KMsg_s msg = MakeISORequest(m_destination, pgn);
+        return d.SendN2KMessage(&msg);
+    };
+    switch (m_code) {
+    case N2KDataRequest_e::UpdateCANName: return SendOnStream(d, d.m_cmdGetCanConfig);
+    case N2KDataRequest_e::UpdateProductInfo: return SendOnStream(d, d.m_cmdGetProductInfoN2K);
+    case N2KDataRequest_e::UpdateConfigInfo1: return SendOnStream(d, d.m_cmdGetCanInfoField1);
+    case N2KDataRequest_e::UpdateConfigInfo2: return SendOnStream(d, d.m_cmdGetCanInfoField2);
+    case N2KDataRequest_e::UpdateConfigInfo3: return SendOnStream(d, d.m_cmdGetCanInfoField3);
+    case N2KDataRequest_e::RequestAddressClaim: return request(kPGNAddressClaim);
+    case N2KDataRequest_e::RequestProductInfo: return request(kPGNProductInformation);
+    case N2KDataRequest_e::RequestConfigInfo: return request(kPGNConfigurationInformation);
+    }
+    return ERR_REQUEST_PARAMETER_INVALID;
+}
+
+CChangeInstanceRequest::CChangeInstanceRequest(ChangeInstanceRequest_e kind)
+    : m_kind(kind),
+      m_onDeviceInstanceAcknowledged([this] { return OnReply(); }),
+      m_onSystemInstanceAcknowledged([this] { return OnReply(); }),
+      m_onGatewayCANName([this](sCANName&) { return OnReply(); })
+{
+}
+
+CChangeInstanceRequest::~CChangeInstanceRequest() = default;
+
+void CChangeInstanceRequest::Subscribe()
+{
+    CBus* bus = Bus();
+    CDevice* device = Device();
+    if (bus == nullptr || device == nullptr)
+        return;
+    Listen(bus->DeviceInstanceAcknowledged, m_onDeviceInstanceAcknowledged);
+    Listen(bus->SystemInstanceAcknowledged, m_onSystemInstanceAcknowledged);
+    Listen(device->CANNameReceived, m_onGatewayCANName);
+}
+
+uint32_t CChangeInstanceRequest::GetNameId() const
+{
+    switch (m_kind) {
+    case ChangeInstanceRequest_e::DeviceInstance: return IDS_TASK_CHANGE_DEVICE_INSTANCE;
+    case ChangeInstanceRequest_e::SystemInstance: return IDS_TASK_CHANGE_SYSTEM_INSTANCE;
+    }
+    return IDS_TASK_UNKNOWN;
+}
+
+void CChangeInstanceRequest::Execute()
+{
+    CDevice* device = Device();
+    HandleSendResult(device != nullptr && Bus() != nullptr ? Send(*device) : ERR_REQUEST_PARAMETER_MISSING);
+}
+
+int CChangeInstanceRequest::Send(CDevice& d)
+{
+    const bool deviceInstance = m_kind == ChangeInstanceRequest_e::DeviceInstance;
+    if (!deviceInstance && m_kind != ChangeInstanceRequest_e::SystemInstance)
+        return ERR_REQUEST_PARAMETER_INVALID;
+
+    if (m_destination == d.m_address) {
+        const sNodeInformation* gateway = Bus()->FindNode(m_destination);
+        if (gateway == nullptr || gateway->nameValid == 0)
+            return ERR_REQUEST_PARAMETER_MISSING;
+        const sCANName& name = gateway->name;
+        return SendOnStream(d, [&] {
+            return deviceInstance ? d.m_cmdSetCanConfig(m_destination, name.systemInstance, m_value)
+                                  : d.m_cmdSetCanConfig(m_destination, m_value, DeviceInstance(name));
+        });
+    }
+
+    constexpr uint8_t kDeviceInstanceLowerField = 3;
+    constexpr uint8_t kDeviceInstanceUpperField = 4;
+    constexpr uint8_t kSystemInstanceField = 8;
+    N2KMsg_s msg = MakeGroupFunctionCommand(m_destination, kPGNAddressClaim);
+    if (deviceInstance) {
+        msg.data[5] = 2;
+        msg.data[6] = kDeviceInstanceLowerField;
+        msg.data[7] = m_value & 7;
+        msg.data[8] = kDeviceInstanceUpperField;
+        msg.data[9] = m_value >> 3;
+        msg.length = 10;
+    } else {
+        msg.data[5] = 1;
+        msg.data[6] = kSystemInstanceField;
+        msg.data[7] = m_value;
+        msg.length = 8;
+    }
+    return d.SendN2KMessage(&msg);
+}
+
+CInstallationDetailsRequest::CInstallationDetailsRequest(InstallationDetailsRequest_e field)
+    : m_field(field),
+      m_onAcknowledged([this] { return OnReply(); }),
+      m_onGatewayConfiguration([this](sConfigurationInformation&) { return OnReply(); })
+{
+}
+
+CInstallationDetailsRequest::~CInstallationDetailsRequest() = default;
+
+void CInstallationDetailsRequest::Subscribe()
+{
+    CBus* bus = Bus();
+    CDevice* device = Device();
+    if (bus == nullptr || device == nullptr)
+        return;
+    Listen(bus->InstallationDescriptionAcknowledged, m_onAcknowledged);
+    Listen(device->ConfigurationInformationReceived, m_onGatewayConfiguration);
+}
+
+uint32_t CInstallationDetailsRequest::GetNameId() const
+{
+    // The two installation descriptions have no task name of their own.
+    switch (m_field) {
+    case InstallationDetailsRequest_e::Details1:
+    case InstallationDetailsRequest_e::Details2: return 0;
+    }
+    return IDS_TASK_UNKNOWN;
+}
+
+void CInstallationDetailsRequest::Execute()
+{
+    CDevice* device = Device();
+    HandleSendResult(device != nullptr && Bus() != nullptr ? Send(*device) : ERR_REQUEST_PARAMETER_MISSING);
+}
+
+int CInstallationDetailsRequest::Send(CDevice& d)
+{
+    if (m_field != InstallationDetailsRequest_e::Details1 && m_field != InstallationDetailsRequest_e::Details2)
+        return ERR_REQUEST_PARAMETER_INVALID;
+    const auto field = static_cast<uint8_t>(m_field);
+    const auto length = static_cast<std::size_t>(std::clamp<int32_t>(m_length, 0, kInstallationTextMax));
+
+    if (m_destination == d.m_address) {
+        const std::string text(m_text, length);
+        return d.SetCanInfoField(text.c_str(), field);
+    }
+
+    constexpr uint8_t kAsciiText = 1;
+    N2KMsg_s msg = MakeGroupFunctionCommand(m_destination, kPGNConfigurationInformation);
+    msg.data[5] = 1;
+    msg.data[6] = field;
+    msg.data[7] = static_cast<uint8_t>(length + 2);
+    msg.data[8] = kAsciiText;
+    std::copy_n(m_text, length, msg.data + 9);
+    msg.length = static_cast<uint32_t>(length + 9);
+    return d.SendN2KMessage(&msg);
+}

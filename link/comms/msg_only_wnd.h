@@ -1,0 +1,121 @@
+// The one crossing from the communications library's thread to the user-interface thread. The
+// library's callbacks read the pending message or reply through the connection's wrapper and post
+// an owned heap copy of it, with a registered message, to the connection's message-only window;
+// a failed read posts its error code instead. On the user-interface thread the window fires the
+// matching raw decode event of the device with the copy, then frees it; an error code goes to the
+// connection's error handler. Purging removes and frees the queued record messages and leaves the
+// queued error messages (they carry no copy).
+#pragma once
+
+#include "link/comms/decode_events.h"
+#include "platform/ui_thread.h"
+#include "zcomms_api.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+class CZCommsWrapper;
+class CMsgOnlyWnd;
+
+// The registered callback messages, registered in this order by name on first use.
+struct CallbackMessages {
+    uint32_t N183_RX_MESSAGE;
+    uint32_t N2K_RX_MESSAGE;
+    uint32_t OPERATION_MODE_MESSAGE;
+    uint32_t STARTUP_STATUS_MESSAGE;
+    uint32_t CAN_CONFIG_MESSAGE;
+    uint32_t SYSTEM_STATUS_MESSAGE;
+    uint32_t HARDWARE_BAUD_CODES_MESSAGE;
+    uint32_t PORT_BAUD_CODES_MESSAGE;
+    uint32_t ERROR_MESSAGE;
+    uint32_t RX_PGN_LIST_MESSAGE;
+    uint32_t TX_PGN_LIST_MESSAGE;
+    uint32_t RX_PGN_MESSAGE;
+    uint32_t TX_PGN_MESSAGE;
+    uint32_t ACTIVATE_PGN_LISTS;
+    uint32_t DEFAULT_PGN_LIST;
+    uint32_t PGN_LIST_DELETED;
+    uint32_t COMMIT_TO_EEPROM;
+    uint32_t PGN_LISTS_PARAMS;
+    uint32_t PRODUCT_INFO_MESSAGE;
+    uint32_t CAN_INFO_MESSAGE;
+    uint32_t NEGATIVE_ACKNOWLEDGE;
+    uint32_t PORT_P_CODES_MESSAGE;
+};
+// Any thread; the program calls it once at start-up so that the identifiers are taken in order.
+const CallbackMessages& RegisteredCallbackMessages();
+
+// The 22 identifiers in the order the purge walks them.
+inline constexpr std::size_t kPostedMessageCount = 22;
+const std::array<uint32_t, kPostedMessageCount>& PostedMessageTable();
+
+// What the callbacks and the window need of their connection (the connection document), which is
+// the callbacks' context. The connection builds its window first and destroys it last, after its
+// wrapper has ended the library's handle, so that no callback outlives the window.
+class CMsgOnlyWndOwner {
+public:
+    // Called on the library's thread: only the wrapper's reads and the window's posting.
+    virtual CZCommsWrapper& CallbackWrapper() = 0;
+    virtual CMsgOnlyWnd& CallbackWindow() = 0;
+    // Called on the user-interface thread.
+    virtual DecodeEvents& DecodeTargets() = 0;
+    virtual void OnError(CError error) = 0;
+
+protected:
+    ~CMsgOnlyWndOwner() = default;
+};
+
+class CMsgOnlyWnd final : public platform::PostedMessageHandler {
+public:
+    // Registers as a receiver of the user-interface thread at once; the owner is only stored.
+    explicit CMsgOnlyWnd(CMsgOnlyWndOwner* owner, platform::UiThread& thread = *platform::CurrentUiThread());
+    // Stops receiving: messages still queued are freed, later posts are refused and freed.
+    ~CMsgOnlyWnd();
+    CMsgOnlyWnd(const CMsgOnlyWnd&) = delete;
+    CMsgOnlyWnd& operator=(const CMsgOnlyWnd&) = delete;
+
+    // Any thread. False, the copy freed, when the window is gone or the queue is full.
+    bool Post(uint32_t message, intptr_t wParam, intptr_t lParam, std::unique_ptr<platform::PostedPayload> copy);
+    // User-interface thread: removes and frees the queued record messages; returns how many.
+    std::size_t PurgeRecords();
+
+    void OnPostedMessage(platform::PostedMessage& message) override;
+
+private:
+    CMsgOnlyWndOwner* m_owner;
+    platform::UiThread& m_thread;
+    const platform::ReceiverId m_receiver;
+};
+
+// Posts ERROR_MESSAGE with the code to the owner's window.
+void PostErrorMessage(CMsgOnlyWndOwner* owner, int code);
+// Removes and frees the record copies still queued for the owner's window.
+std::size_t PurgePostedRecords(CMsgOnlyWndOwner* owner);
+
+// The callbacks given to the library, with the owner as context. A null context does nothing.
+void N2KRxCallback(void* context);
+void N183RxCallback(void* context);
+void DecodeOperatingModeCallback(void* context, unsigned id, int status);
+void DecodeStartupStatusCallback(void* context, unsigned id, int status);
+void DecodeCanConfigCallback(void* context, unsigned id, int status);
+void DecodeSystemStatusCallback(void* context, unsigned id, int status);
+void DecodeBaudCodesCallback(void* context, unsigned id, int status);  // 0xA016 hardware, 0xA012 port
+void DecodeRxPGNListCallback(void* context, unsigned id, int status);
+void DecodeTxPGNListCallback(void* context, unsigned id, int status);
+void DecodeRxPGNCallback(void* context, unsigned id, int status);
+void DecodeTxPGNCallback(void* context, unsigned id, int status);
+void DecodeActivatePGNListsCallback(void* context, unsigned id, int status);
+void DecodeDefaultPGNListCallback(void* context, unsigned id, int status);
+void DecodePGNListDeletedCallback(void* context, unsigned id, int status);
+void DecodeCommitToEEPROMCallback(void* context, unsigned id, int status);
+void DecodePGNListsParamsCallback(void* context, unsigned id, int status);
+void DecodeProductInfoCallback(void* context, unsigned id, int status);
+void DecodeNegativeAcknowledgeCallback(void* context, unsigned id, int status);
+void DecodeCanInfoFieldCallback(void* context, unsigned id, int status);  // 0xA043 to 0xA045: fields 1 to 3
+void DecodePortPCodesCallback(void* context, unsigned id, int status);
+
+// Registers the two receive callbacks and the reply callbacks of the 21 reply ids, in that order,
+// with the owner as context. Every registration is tried; the results are combined with a bitwise
+// OR, so 0 means that all succeeded.
+int RegisterConnectionCallbacks(CZCommsWrapper& wrapper, CMsgOnlyWndOwner* owner);

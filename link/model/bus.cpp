@@ -1,0 +1,288 @@
+#include "link/model/bus.h"
+
+#include "protocol/field_value.h"
+#include "protocol/n2k_tables.h"
+#include "protocol/value_format.h"
+
+#include <boost/bind/bind.hpp>
+
+#include <algorithm>
+#include <string>
+
+using namespace boost::placeholders;
+
+namespace {
+
+constexpr uint8_t kGroupFunctionAcknowledge = 2;
+
+std::string CutAtZero(std::string text)
+{
+    if (const auto zero = text.find('\0'); zero != std::string::npos)
+        text.resize(zero);
+    return text;
+}
+
+}  // namespace
+
+bool IsSameDevice(const sCANName& a, const sCANName& b)
+{
+    return a.uniqueNumber == b.uniqueNumber && a.manufacturerCode == b.manufacturerCode &&
+           a.deviceFunction == b.deviceFunction && a.deviceClass == b.deviceClass &&
+           a.industryGroup == b.industryGroup;
+}
+
+bool ParseProductInformation(const uint8_t* data, std::size_t length, sProductInformation& info)
+{
+    info = sProductInformation{};
+    const PGNDef_s* def = FindPGNDef(kPGNProductInformation);
+    if (def == nullptr || def->fields == nullptr)
+        return false;
+    for (uint32_t i = 0; i < def->fieldCount; ++i) {
+        const N2KFieldDef_s& field = def->fields[i];
+        const DataDictEntry_s& dd = DataDictionary[field.ddRow];
+        if (field.bitOffset < 0)
+            continue;
+        const auto bitOffset = static_cast<unsigned>(field.bitOffset);
+        if (dd.basicKind >= 9 && dd.basicKind <= 17) {
+            FieldValue v;
+            ExtractBytes(v, &dd, data, length, field.byteSize, bitOffset);
+            if (v.status != FS_VALID)
+                continue;
+            switch (i) {
+            case 0: info.nmea2000DatabaseVersion = static_cast<uint16_t>(v.value); break;
+            case 1: info.productCode = static_cast<uint16_t>(v.value); break;
+            case 6: info.certificationLevel = static_cast<uint8_t>(v.value); break;
+            case 7: info.loadEquivalency = static_cast<uint8_t>(v.value); break;
+            default: break;
+            }
+        } else if (dd.basicKind == 3) {
+            const std::size_t start = bitOffset / 8;
+            std::string text;
+            if (start < length) {
+                const std::size_t count = std::min<std::size_t>(field.byteSize, length - start);
+                text = CutAtZero(AsciiFieldText(data + start, static_cast<unsigned>(count)));
+            }
+            switch (i) {
+            case 2: info.modelId = std::move(text); break;
+            case 3: info.softwareVersionCode = std::move(text); break;
+            case 4: info.modelVersion = std::move(text); break;
+            case 5: info.modelSerialCode = std::move(text); break;
+            default: break;
+            }
+        }
+    }
+    return true;
+}
+
+bool ParseConfigurationInformation(const uint8_t* data, std::size_t length, sConfigurationInformation& info)
+{
+    info = sConfigurationInformation{};
+    const PGNDef_s* def = FindPGNDef(kPGNConfigurationInformation);
+    if (def == nullptr || def->fields == nullptr)
+        return false;
+    std::size_t p = 0;
+    for (uint32_t i = 0; i < def->fieldCount; ++i) {
+        if (DataDictionary[def->fields[i].ddRow].basicKind != 1)
+            continue;
+        if (p + 2 > length)
+            break;
+        const std::size_t fieldLength = data[p];
+        if (fieldLength < 2 || p + fieldLength > length)
+            break;
+        std::string text;
+        if (data[p + 1] == 1)
+            text = AsciiFieldText(data + p + 2, static_cast<unsigned>(fieldLength - 2));
+        if (i <= 2) {
+            info.present[i] = 1;
+            SetConfigurationText(info, static_cast<int>(i), text);
+        }
+        p += fieldLength;
+    }
+    return true;
+}
+
+CBus::CBus(CDevice* d)
+    : device(d),
+      m_onN2KMessage(boost::bind(&CBus::OnN2KMessage, this, _1)),
+      m_onGatewayCANName(boost::bind(&CBus::OnGatewayCANName, this, _1)),
+      m_onGatewayProductInformation(boost::bind(&CBus::OnGatewayProductInformation, this, _1)),
+      m_onGatewayConfigurationInformation(boost::bind(&CBus::OnGatewayConfigurationInformation, this, _1)),
+      m_onPortClosed(boost::bind(&CBus::OnPortClosed, this))
+{
+    pgnHandlers[kPGNAddressClaim] = boost::bind(&CBus::OnISOAddressClaim, this, _1);
+    pgnHandlers[kPGNProductInformation] = boost::bind(&CBus::OnProductInformation, this, _1);
+    pgnHandlers[kPGNConfigurationInformation] = boost::bind(&CBus::OnConfigurationInformation, this, _1);
+    pgnHandlers[kPGNGroupFunction] = boost::bind(&CBus::OnGroupFunction, this, _1);
+    device->N2KMessageReceived.Connect(&m_onN2KMessage);
+    device->CANNameReceived.Connect(&m_onGatewayCANName);
+    device->ProductInformationReceived.Connect(&m_onGatewayProductInformation);
+    device->ConfigurationInformationReceived.Connect(&m_onGatewayConfigurationInformation);
+    device->m_portEvents.Closed.Connect(&m_onPortClosed);
+}
+
+CBus::~CBus()
+{
+    device->N2KMessageReceived.Disconnect(&m_onN2KMessage);
+    device->CANNameReceived.Disconnect(&m_onGatewayCANName);
+    device->ProductInformationReceived.Disconnect(&m_onGatewayProductInformation);
+    device->ConfigurationInformationReceived.Disconnect(&m_onGatewayConfigurationInformation);
+    device->m_portEvents.Closed.Disconnect(&m_onPortClosed);
+}
+
+const sNodeInformation* CBus::FindNode(uint8_t address) const
+{
+    const auto it = nodes.find(address);
+    return it == nodes.end() ? nullptr : &it->second;
+}
+
+int CBus::OnN2KMessage(N2KMsg_s& message)
+{
+    const auto it = pgnHandlers.find(message.pgn);
+    if (it != pgnHandlers.end())
+        it->second(message);
+    return 0;
+}
+
+int CBus::OnPortClosed()
+{
+    nodes.clear();
+    return 0;
+}
+
+int CBus::OnGatewayCANName(sCANName& name)
+{
+    ProcessAddressClaim(device->m_address, name);
+    return 0;
+}
+
+int CBus::OnGatewayProductInformation(sProductInformation& info)
+{
+    SetProductInformation(device->m_address, info);
+    return 0;
+}
+
+int CBus::OnGatewayConfigurationInformation(sConfigurationInformation& info)
+{
+    SetConfigurationInformation(device->m_address, info);
+    return 0;
+}
+
+int CBus::OnISOAddressClaim(N2KMsg_s& message)
+{
+    if (message.pgn != kPGNAddressClaim)
+        return 0;
+    sCANName name;
+    if (DecodeCANName(message.data, N2KReadableLength(message.length), name))
+        ProcessAddressClaim(message.source, name);
+    return 0;
+}
+
+int CBus::OnProductInformation(N2KMsg_s& message)
+{
+    if (message.pgn != kPGNProductInformation)
+        return 0;
+    sProductInformation info;
+    if (ParseProductInformation(message.data, N2KReadableLength(message.length), info))
+        SetProductInformation(message.source, info);
+    return 0;
+}
+
+int CBus::OnConfigurationInformation(N2KMsg_s& message)
+{
+    if (message.pgn != kPGNConfigurationInformation)
+        return 0;
+    sConfigurationInformation info;
+    if (ParseConfigurationInformation(message.data, N2KReadableLength(message.length), info))
+        SetConfigurationInformation(message.source, info);
+    return 0;
+}
+
+int CBus::OnGroupFunction(N2KMsg_s& message)
+{
+    if (message.pgn != kPGNGroupFunction || N2KReadableLength(message.length) < 7)
+        return 0;
+    const uint8_t* d = message.data;
+    if (d[0] != kGroupFunctionAcknowledge || d[4] != 0)
+        return 0;
+    const uint32_t pgn = d[1] | (d[2] << 8) | (d[3] << 16);
+    const uint8_t parameters = d[5];
+    const uint8_t firstError = d[6] & 0x0F;
+    if (pgn == kPGNAddressClaim && parameters == 2 && d[6] == 0)
+        DeviceInstanceAcknowledged.Fire();
+    else if (pgn == kPGNAddressClaim && parameters == 1 && firstError == 0)
+        SystemInstanceAcknowledged.Fire();
+    else if (pgn == kPGNConfigurationInformation && parameters == 1 && firstError == 0)
+        InstallationDescriptionAcknowledged.Fire();
+    return 0;
+}
+
+void CBus::ProcessAddressClaim(uint8_t address, sCANName& name)
+{
+    if (address >= 254)
+        return;
+    const auto it = nodes.find(address);
+    if (it == nodes.end()) {
+        AddNode(address, name);
+        AddressClaimed.Fire(address, name);
+        return;
+    }
+    sNodeInformation& node = it->second;
+    if (node.nameValid != 0 && IsSameDevice(node.name, name)) {
+        if (DeviceInstance(node.name) != DeviceInstance(name)) {
+            node.name.deviceInstanceLower = name.deviceInstanceLower;
+            node.name.deviceInstanceUpper = name.deviceInstanceUpper;
+            DeviceInstanceChanged.Fire(address);
+        }
+        // A subscriber may have emptied the table.
+        const auto again = nodes.find(address);
+        if (again != nodes.end() && again->second.name.systemInstance != name.systemInstance) {
+            again->second.name.systemInstance = name.systemInstance;
+            SystemInstanceChanged.Fire(address);
+        }
+        return;
+    }
+    NodeRemoved.Fire(address);
+    AddNode(address, name);
+    AddressClaimed.Fire(address, name);
+}
+
+void CBus::AddNode(uint8_t address, sCANName& name)
+{
+    sNodeInformation node;
+    node.nameValid = 1;
+    node.name = name;
+    const auto moved = std::find_if(nodes.begin(), nodes.end(), [&](const auto& entry) {
+        return entry.second.nameValid != 0 && IsSameDevice(entry.second.name, name);
+    });
+    if (moved != nodes.end()) {
+        const uint8_t oldAddress = moved->first;
+        NodeRemoved.Fire(oldAddress);
+        nodes.erase(oldAddress);
+    }
+    nodes[address] = std::move(node);
+    NodeAdded.Fire(address);
+}
+
+void CBus::SetProductInformation(uint8_t address, sProductInformation& info)
+{
+    if (const auto it = nodes.find(address); it != nodes.end()) {
+        it->second.product = info;
+        it->second.productValid = 1;
+    }
+    ProductInformationReceived.Fire(address, info);
+}
+
+void CBus::SetConfigurationInformation(uint8_t address, sConfigurationInformation& info)
+{
+    if (const auto it = nodes.find(address); it != nodes.end()) {
+        sConfigurationInformation& stored = it->second.configuration;
+        for (int i = 0; i < 3; ++i) {
+            if (info.present[i] == 0)
+                continue;
+            SetConfigurationText(stored, i, ConfigurationText(info, i));
+            stored.present[i] = 1;
+        }
+        it->second.configurationValid = 1;
+    }
+    ConfigurationInformationReceived.Fire(address, info);
+}

@@ -1,0 +1,97 @@
+// Message stores: the latest message of each kind received on one connection, with the
+// statistics of the intervals at which that kind arrives. The NMEA 2000 store keys a message by
+// PGN, instance byte, source and destination; the NMEA 0183 store by its sentence formatter
+// without the talker. Entries keep their index, in order of first arrival, until Clear.
+#pragma once
+
+#include "link/events/events.h"
+#include "zcomms_messages.h"
+
+#include <boost/circular_buffer.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+inline constexpr std::size_t kMinIntervalWindow = 2;
+inline constexpr std::size_t kMaxIntervalWindow = 40;
+
+// Receive intervals of one store entry, from the messages' own time stamps (milliseconds, 32-bit,
+// wrapping). The window's capacity adapts: every message within a sixteenth of the mean widens it
+// by one up to 40, every other narrows it by three down to 2, dropping the newest intervals.
+struct sIntervalStatistics {
+    explicit sIntervalStatistics(uint32_t firstTimeStamp);
+    void Update(uint32_t now);
+
+    std::size_t WindowCapacity() const { return intervals.capacity().capacity(); }
+
+    boost::circular_buffer_space_optimized<uint32_t> intervals;  // ms, oldest first
+    uint32_t lastTime;
+    double meanInterval = 0;  // ms, a whole number; 0 until the window holds two intervals
+};
+
+// 8-bit instance byte of the message (0 when its PGN has none) below PGN, source, destination.
+int64_t MakeN2KStockKey(const N2KMsg_s& msg);
+// The sentence formatter: the text after the talker ("RMC" for $GPRMC and $GNRMC alike; the
+// manufacturer and formatter after "P" for a proprietary sentence) up to the first ',' or '*'.
+std::string MakeN183StockKey(const N183Msg_s& msg);
+
+inline int64_t MakeStockKey(const N2KMsg_s& msg) { return MakeN2KStockKey(msg); }
+inline std::string MakeStockKey(const N183Msg_s& msg) { return MakeN183StockKey(msg); }
+
+template <class Msg, class Key, class Time>
+class Stock {
+public:
+    struct Entry {
+        Msg message;
+        Key key;
+    };
+
+    Stock() : m_onMessage([this](Msg& msg) { return OnMessage(msg); }) {}
+    Stock(const Stock&) = delete;
+    Stock& operator=(const Stock&) = delete;
+
+    // Stores one message and fires Updated with it and its entry's index. Always returns 0.
+    int OnMessage(Msg& msg)
+    {
+        Key key = MakeStockKey(msg);
+        const auto found = m_index.find(key);
+        if (found != m_index.end()) {
+            const int i = found->second;
+            entries[static_cast<std::size_t>(i)].message = msg;
+            statistics[static_cast<std::size_t>(i)].Update(static_cast<Time>(msg.timeStamp));
+            Updated.Fire(msg, i);
+            return 0;
+        }
+        const int i = static_cast<int>(entries.size());
+        entries.push_back(Entry{msg, key});
+        statistics.emplace_back(static_cast<Time>(msg.timeStamp));
+        m_index.emplace(std::move(key), i);
+        Updated.Fire(msg, i);
+        return 0;
+    }
+
+    // Empties the store, then fires Cleared (also when it was empty already).
+    void Clear()
+    {
+        entries.clear();
+        statistics.clear();
+        m_index.clear();
+        Cleared.Fire();
+    }
+
+    std::vector<Entry> entries;
+    std::vector<sIntervalStatistics> statistics;  // same index as entries
+    TEvent0<int> Cleared;
+    TEvent2<int, const Msg&, int> Updated;
+    // The store's handler of the raw message event; connect it there, after the device object.
+    boost::function<int(Msg&)> m_onMessage;
+
+private:
+    std::unordered_map<Key, int> m_index;  // key to entry index
+};
+
+using N2KStock = Stock<N2KMsg_s, int64_t, uint32_t>;
+using N183Stock = Stock<N183Msg_s, std::string, uint32_t>;
