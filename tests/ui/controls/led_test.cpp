@@ -1,0 +1,90 @@
+#include "ui/controls/led.h"
+
+#include "ui/controls/led_geometry.h"
+#include "platform/virtual_ui_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPalette>
+
+#include <vector>
+
+namespace ui {
+namespace {
+
+class LedTest : public ::testing::Test {
+protected:
+    LedTest()
+    {
+        led.m_row = LedRowOffset(LedColour::Green, false);
+    }
+
+    bool Bright() const { return led.m_column == static_cast<int32_t>(LedColumn::Bright); }
+
+    platform::VirtualUiThread thread;
+    platform::ScopedUiThread scope{thread};
+    CLed led;
+};
+
+TEST_F(LedTest, RestsDark)
+{
+    EXPECT_EQ(led.m_column, static_cast<int32_t>(LedColumn::Dark));
+    EXPECT_EQ(led.m_timerRunning, 0);
+}
+
+// Each case: the moments of the blinks, and the moment the lamp goes dark after the last one.
+TEST_F(LedTest, StaysBrightUntilThreeHundredMillisecondsAfterTheLastBlink)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint64_t> blinks;
+        uint64_t darkAt;
+    };
+    const Case cases[] = {
+        {"one blink", {0}, 300},
+        {"a second blink restarts the flash", {0, 200}, 500},
+        {"a blink just before the end", {0, 299}, 599},
+        {"a blink after the flash ended", {0, 300}, 600},
+        {"blinks at every report", {0, 100, 200, 300, 400}, 700},
+    };
+    for (const Case& c : cases) {
+        const uint64_t start = thread.Now();
+        for (uint64_t at : c.blinks) {
+            thread.RunUntil(start + at);
+            led.Blink();
+            EXPECT_TRUE(Bright()) << c.name;
+            EXPECT_EQ(led.m_timerRunning, 1) << c.name;
+        }
+        thread.RunUntil(start + c.darkAt - 1);
+        EXPECT_TRUE(Bright()) << c.name << ": dark too soon";
+        thread.RunUntil(start + c.darkAt);
+        EXPECT_EQ(led.m_column, static_cast<int32_t>(LedColumn::Dark)) << c.name;
+        EXPECT_EQ(led.m_timerRunning, 0) << c.name;
+        thread.Advance(1000);
+        EXPECT_EQ(led.m_column, static_cast<int32_t>(LedColumn::Dark)) << c.name << ": lit again";
+    }
+}
+
+TEST_F(LedTest, PaintsTheCellWithItsMagentaLeftTransparent)
+{
+    QWidget ground;
+    QPalette palette;
+    palette.setColor(QPalette::Window, Qt::white);
+    ground.setPalette(palette);
+    ground.setAutoFillBackground(true);
+    ground.resize(20, 20);
+    led.setParent(&ground);
+    led.setGeometry(0, 0, 20, 20);
+    led.Blink();
+
+    const QImage image = ground.grab().toImage();
+    const QColor centre = image.pixelColor(10, 10);  // the lamp's middle, centred at (2, 2)
+    EXPECT_GT(centre.green(), 150);
+    EXPECT_LT(centre.blue(), centre.green());
+    EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::white));  // the cell's magenta corner
+    led.setParent(nullptr);
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,114 @@
+#include "ui/controls/text_progress_ctrl.h"
+
+#include "platform/virtual_ui_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QImage>
+
+#include <vector>
+
+namespace ui {
+namespace {
+
+const QColor kOrange{255, 128, 0};
+
+class TextProgressTest : public ::testing::Test {
+protected:
+    TextProgressTest() { CTextProgressCtrl::s_marqueeDirection = 1; }
+
+    platform::VirtualUiThread thread;
+    platform::ScopedUiThread scope{thread};
+    CTextProgressCtrl meter;
+};
+
+TEST_F(TextProgressTest, StartsWithThePercentOverAFullRange)
+{
+    EXPECT_EQ(meter.GetRange(), (ProgressRange{0, 100}));
+    EXPECT_EQ(meter.GetPos(), 0);
+    meter.SetCaption("PC Receive Load ");
+    EXPECT_EQ(meter.DisplayText(), QString("PC Receive Load (0%)"));
+}
+
+TEST_F(TextProgressTest, PositionRequestsReturnThePreviousPosition)
+{
+    EXPECT_EQ(meter.SetRange(0, 200), (ProgressRange{0, 100}));
+    EXPECT_EQ(meter.SetRange(0, 100), (ProgressRange{0, 200}));
+    EXPECT_EQ(meter.SetPos(95), 0);
+    EXPECT_EQ(meter.StepIt(), 95);
+    EXPECT_EQ(meter.GetPos(), 5);
+    EXPECT_EQ(meter.OffsetPos(-10), 5);
+    EXPECT_EQ(meter.GetPos(), 0);
+    EXPECT_EQ(meter.SetStep(1), 10);
+    meter.StepIt();
+    EXPECT_EQ(meter.GetPos(), 1);
+    EXPECT_EQ(meter.SetPos(150), 1);
+    EXPECT_EQ(meter.GetPos(), 100);
+}
+
+TEST_F(TextProgressTest, UnsetColoursFollowThePaletteAndSettersReturnWhatWasStored)
+{
+    EXPECT_EQ(meter.GetBarColor(), meter.palette().color(QPalette::Highlight));
+    EXPECT_EQ(meter.GetBkColor(), meter.palette().color(QPalette::Button));
+    EXPECT_EQ(meter.GetTextColor(), meter.palette().color(QPalette::WindowText));
+    EXPECT_EQ(meter.GetTextOnBarColor(), meter.palette().color(QPalette::Window));
+
+    EXPECT_FALSE(meter.SetBarColor(kOrange).isValid());
+    EXPECT_EQ(meter.GetBarColor(), kOrange);
+    EXPECT_EQ(meter.SetBarColor(QColor()), kOrange);
+    EXPECT_EQ(meter.GetBarColor(), meter.palette().color(QPalette::Highlight));
+}
+
+TEST_F(TextProgressTest, MarqueeBouncesBetweenLowerAndItsOvershootWithoutThePercent)
+{
+    meter.SetRange(0, 10);  // the overshoot is 12 with the 20 percent segment
+    EXPECT_TRUE(meter.SetMarquee(true, 30));
+    EXPECT_EQ(meter.DisplayText(), QString());
+    EXPECT_EQ(meter.SetPos(50), 0);
+    EXPECT_EQ(meter.GetPos(), 12);
+    meter.SetPos(0);
+
+    std::vector<int32_t> seen;
+    for (int tick = 0; tick < 26; ++tick) {
+        thread.Advance(30);
+        seen.push_back(meter.GetPos());
+    }
+    const std::vector<int32_t> expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2};
+    EXPECT_EQ(seen, expected);
+
+    meter.SetMarquee(false, 0);
+    EXPECT_FALSE(meter.IsMarquee());
+    thread.Advance(300);
+    EXPECT_EQ(meter.GetPos(), 2);
+    EXPECT_EQ(meter.SetPos(50), 2);
+    EXPECT_EQ(meter.GetPos(), 10);
+}
+
+TEST_F(TextProgressTest, PaintsTheOrangeBarUpToThePositionAndTheBackgroundAfterIt)
+{
+    meter.setFont(QFont("DejaVu Sans", 8));
+    meter.resize(300, 20);
+    meter.SetBarColor(kOrange);
+    meter.SetBkColor(Qt::white);
+    meter.SetCaption("PC Receive Load ");
+    meter.SetPos(42);
+
+    const QImage image = meter.grab().toImage();
+    // The caption is centred, so the bar's first pixels and the rest's last ones carry no text.
+    EXPECT_EQ(image.pixelColor(3, 10), kOrange);
+    EXPECT_EQ(image.pixelColor(295, 10), QColor(Qt::white));
+}
+
+TEST_F(TextProgressTest, DrawsNothingWhenTheRangeIsEmpty)
+{
+    meter.resize(100, 20);
+    meter.SetBarColor(kOrange);
+    meter.SetRange(50, 50);
+    meter.SetPos(50);
+    const QImage image = meter.grab().toImage();
+    EXPECT_NE(image.pixelColor(3, 10), kOrange);
+}
+
+}  // namespace
+}  // namespace ui

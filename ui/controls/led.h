@@ -1,0 +1,50 @@
+// A 16 x 16 lamp cut from the lamp strip. The owner picks the cell by setting m_row, m_column and
+// m_rowExtra and then repaints; Blink lights the bright column for 300 ms, and a blink during a
+// flash restarts the 300 ms. The flash runs on the link layer's Timer, so a user-interface thread
+// must be installed for the lamp to go dark again.
+#pragma once
+
+#include "link/events/timer.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <boost/function.hpp>
+
+#include <cstdint>
+
+class QPainter;
+
+namespace ui {
+
+class CLed : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr uint32_t kFlashMs = 300;
+
+    explicit CLed(QWidget* parent = nullptr);
+    ~CLed() override;
+
+    void DrawFrame(QPainter& painter);
+    void Blink();
+
+    QSize sizeHint() const override;
+
+    int32_t m_row = 0;       // pixel offset of the colour row in the strip
+    int32_t m_column = 1;    // LedColumn: 0 bright, 1 dark, 2 off
+    int32_t m_rowExtra = 0;  // further pixel offset, added to m_row
+    int32_t m_timerRunning = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int OnTimer();
+
+    QPixmap m_strip;
+    Timer m_flashTimer;
+    boost::function<int()> m_onFlashTimer;
+};
+
+}  // namespace ui

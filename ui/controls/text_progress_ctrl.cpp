@@ -1,0 +1,201 @@
+#include "ui/controls/text_progress_ctrl.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace ui {
+
+namespace {
+
+// The frame drawn around the bar, inside the client area.
+constexpr int kEdgeWidth = 1;
+
+QRect ToQRect(const PixelRect& r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+}  // namespace
+
+int CTextProgressCtrl::s_marqueeDirection = 1;
+
+CTextProgressCtrl::CTextProgressCtrl(QWidget* parent) : QWidget(parent)
+{
+    m_onMarqueeTimer = [this] { return OnMarqueeTimer(); };
+    m_marqueeTimer.Elapsed.Connect(&m_onMarqueeTimer);
+}
+
+CTextProgressCtrl::~CTextProgressCtrl()
+{
+    m_marqueeTimer.Elapsed.Disconnect(&m_onMarqueeTimer);
+}
+
+ProgressRange CTextProgressCtrl::SetRange(int32_t lower, int32_t upper)
+{
+    const ProgressRange previous = GetRange();
+    m_lower = lower;
+    m_upper = upper;
+    return previous;
+}
+
+int32_t CTextProgressCtrl::SetPos(int32_t position)
+{
+    const int32_t previous = m_pos;
+    m_pos = ClampPosition(position, GetRange(), m_marquee, m_marqueeWidth);
+    repaint();
+    return previous;
+}
+
+int32_t CTextProgressCtrl::OffsetPos(int32_t delta)
+{
+    const int32_t previous = m_pos;
+    m_pos = ClampPosition(int64_t{m_pos} + delta, GetRange(), m_marquee, m_marqueeWidth);
+    repaint();
+    return previous;
+}
+
+int32_t CTextProgressCtrl::StepIt()
+{
+    const int32_t previous = m_pos;
+    m_pos = ClampPosition(SteppedPosition(m_pos, m_step, GetRange()), GetRange(), m_marquee, m_marqueeWidth);
+    repaint();
+    return previous;
+}
+
+int32_t CTextProgressCtrl::SetStep(int32_t step)
+{
+    const int32_t previous = m_step;
+    m_step = step;
+    return previous;
+}
+
+QColor CTextProgressCtrl::Replace(QColor& member, const QColor& colour)
+{
+    const QColor previous = member;
+    member = colour;
+    repaint();
+    return previous;
+}
+
+QColor CTextProgressCtrl::SetBarColor(const QColor& colour) { return Replace(m_crBar, colour); }
+QColor CTextProgressCtrl::SetBkColor(const QColor& colour) { return Replace(m_crBk, colour); }
+QColor CTextProgressCtrl::SetTextColor(const QColor& colour) { return Replace(m_crText, colour); }
+QColor CTextProgressCtrl::SetTextOnBarColor(const QColor& colour) { return Replace(m_crTextOnBar, colour); }
+
+QColor CTextProgressCtrl::Resolved(const QColor& colour, QPalette::ColorRole role) const
+{
+    return colour.isValid() ? colour : palette().color(role);
+}
+
+QColor CTextProgressCtrl::GetBarColor() const { return Resolved(m_crBar, QPalette::Highlight); }
+QColor CTextProgressCtrl::GetBkColor() const { return Resolved(m_crBk, QPalette::Button); }
+QColor CTextProgressCtrl::GetTextColor() const { return Resolved(m_crText, QPalette::WindowText); }
+QColor CTextProgressCtrl::GetTextOnBarColor() const { return Resolved(m_crTextOnBar, QPalette::Window); }
+
+bool CTextProgressCtrl::SetShowPercent(bool show)
+{
+    const bool previous = m_showPercent;
+    m_showPercent = show;
+    repaint();
+    return previous;
+}
+
+ProgressAlign CTextProgressCtrl::SetTextAlign(ProgressAlign align)
+{
+    const ProgressAlign previous = m_textAlign;
+    m_textAlign = align;
+    repaint();
+    return previous;
+}
+
+void CTextProgressCtrl::SetMarqueeWidth(int32_t percent)
+{
+    m_marqueeWidth = percent;
+    repaint();
+}
+
+bool CTextProgressCtrl::SetMarquee(bool on, uint32_t periodMs)
+{
+    m_showPercent = false;
+    if (on) {
+        m_marquee = true;
+        m_marqueeTimer.SetPeriod(periodMs);
+        m_marqueeTimer.Start();
+    } else {
+        m_marqueeTimer.Stop();
+        m_marquee = false;
+    }
+    repaint();
+    return on;
+}
+
+void CTextProgressCtrl::SetVertical(bool vertical)
+{
+    m_vertical = vertical;
+    repaint();
+}
+
+void CTextProgressCtrl::SetCaption(const QString& caption)
+{
+    m_caption = caption;
+    repaint();
+}
+
+QString CTextProgressCtrl::DisplayText() const
+{
+    return ProgressCaption(m_caption, m_showPercent, ProgressFraction(m_pos, GetRange()));
+}
+
+QSize CTextProgressCtrl::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(DisplayText()) + 12, metrics.height() + 6};
+}
+
+int CTextProgressCtrl::OnMarqueeTimer()
+{
+    s_marqueeDirection = NextMarqueeDirection(s_marqueeDirection, m_pos, GetRange(), m_marqueeWidth);
+    OffsetPos(s_marqueeDirection);
+    return 0;
+}
+
+void CTextProgressCtrl::paintEvent(QPaintEvent*)
+{
+    if (m_lower >= m_upper)
+        return;
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QRect inside = rect().adjusted(kEdgeWidth, kEdgeWidth, -kEdgeWidth, -kEdgeWidth);
+    const PixelRect inner{inside.left(), inside.top(), inside.left() + inside.width(),
+                          inside.top() + inside.height()};
+
+    const double fraction = ProgressFraction(m_pos, GetRange());
+    const std::vector<ProgressArea> areas =
+        ProgressAreas(inner, fraction, {m_vertical, m_marquee, m_marqueeWidth});
+    const auto fillOf = [&](ProgressPaint paint) {
+        return paint == ProgressPaint::Bar ? GetBarColor() : GetBkColor();
+    };
+    for (const ProgressArea& area : areas)
+        painter.fillRect(ToQRect(area.rect), fillOf(area.paint));
+
+    const QString text = DisplayText();
+    if (text.isEmpty())
+        return;
+    const QFontMetrics metrics(font());
+    const int cx = metrics.horizontalAdvance(text);
+    const int cy = metrics.height();
+    const TextPoint origin = CaptionOrigin(inner, cx, cy, m_textAlign, m_vertical);
+    for (const ProgressArea& area : areas) {
+        painter.save();
+        painter.setClipRect(ToQRect(area.rect).intersected(inside));
+        painter.setPen(area.paint == ProgressPaint::Bar ? GetTextOnBarColor() : GetTextColor());
+        painter.translate(origin.x, origin.y);
+        if (m_vertical)
+            painter.rotate(-90);
+        painter.drawText(0, metrics.ascent(), text);
+        painter.restore();
+    }
+}
+
+}  // namespace ui
