@@ -30,6 +30,8 @@ int OpenError(int error)
     case ENODEV:
     case ENXIO:
     case ENOTDIR:
+    case EISDIR:
+    case ELOOP:
     case EIO:
         return ERR_COMMS_PORT_NOT_EXIST;
     default:

@@ -258,6 +258,9 @@ TEST_F(Library, PortWithoutADeviceDoesNotExist)
     folder.Link(11, folder.Path() + "/plain-file");
     w.SetPort(11);
     EXPECT_EQ(w.Open(), ERR_COMMS_PORT_NOT_EXIST);
+    folder.Link(12, folder.Path());
+    w.SetPort(12);
+    EXPECT_EQ(w.Open(), ERR_COMMS_PORT_NOT_EXIST) << "a link to a folder";
     EXPECT_FALSE(w.IsOpen());
 }
 
