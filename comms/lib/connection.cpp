@@ -60,6 +60,11 @@ Connection::~Connection()
 int Connection::Open(int port, int baud)
 {
     JoinEndedSessions();
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_gone)
+            return ERR_COMMS_INVALID_HANDLE;
+    }
     if (port < platform::kFirstPortNumber || port > platform::kLastPortNumber)
         return ERR_COMMS_PORT_OUT_OF_RANGE;
     if (!IsSupportedBaud(baud))
@@ -82,7 +87,14 @@ int Connection::Open(int port, int baud)
     }
     if (const int r = session->Start(shared_from_this()))
         return r;
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    if (m_gone) {
+        // Destroyed while the port was being opened: the session must not outlive the handle.
+        session->stopping = true;
+        lock.unlock();
+        EndSession(std::move(session));
+        return ERR_COMMS_INVALID_HANDLE;
+    }
     m_port = port;
     m_session = std::move(session);
     m_log.Note(StateText() + " opened");
@@ -124,6 +136,10 @@ void Connection::EndSession(std::unique_ptr<PortSession> session)
 
 void Connection::Shutdown()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_gone = true;
+    }
     Close();
     {
         std::unique_lock lock(m_mutex);

@@ -31,7 +31,8 @@ public:
     int Open(int port, int baud);
     // 0 also when no port is open. A barrier for the callbacks of this handle.
     int Close();
-    // Closes and clears every callback; the handle is gone afterwards.
+    // Closes and clears every callback; the handle is gone afterwards, and an open racing it, or
+    // after it, gives -1197 and keeps no port.
     void Shutdown();
 
     int SetN2KCallback(ZCommsRxCallback callback, void* context);
@@ -121,6 +122,7 @@ private:
     uint64_t m_callbacksDone = 0;
 
     std::unique_ptr<PortSession> m_session;
+    bool m_gone = false;  // shut down: an open still under way must not install its session
     int m_port = 0;
     int m_stream = STREAM_N2K;
 

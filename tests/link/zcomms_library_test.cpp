@@ -19,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -244,6 +245,36 @@ TEST_F(Library, SecondOpenerInAnotherProcessGetsBusy)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process could open the port";
+}
+
+TEST_F(Library, OpenRacingTheDestroyOfItsHandleNeverLeavesThePortHeld)
+{
+    const auto create = dll.Entry<ZCommsCreate_fn>(ZCOMMS_INDEX_ZCommsCreate);
+    const auto open = dll.Entry<ZCommsOpen_fn>(ZCOMMS_INDEX_ZCommsOpen);
+    const auto destroy = dll.Entry<ZCommsDestroy_fn>(ZCOMMS_INDEX_ZCommsDestroy);
+    // The destroy lands at a different point of the open each round: before it, during it, after.
+    for (int round = 0; round < 500; ++round) {
+        int handle = 0;
+        ASSERT_EQ(create(&handle), 0);
+        std::atomic<bool> go{false};
+        std::atomic<int> opened{1};
+        std::thread opener([&] {
+            while (!go) {
+            }
+            opened = open(handle, kPort, 115200);
+        });
+        go = true;
+        const auto destroyAt = std::chrono::steady_clock::now() + std::chrono::microseconds(round % 30 * 10);
+        while (std::chrono::steady_clock::now() < destroyAt) {
+        }
+        ASSERT_EQ(destroy(handle), 0);
+        opener.join();
+        EXPECT_TRUE(opened == 0 || opened == ERR_COMMS_INVALID_HANDLE) << opened;
+        int probe = 0;
+        ASSERT_EQ(create(&probe), 0);
+        ASSERT_EQ(open(probe, kPort, 115200), 0) << "round " << round << ": a destroyed handle still holds the port";
+        ASSERT_EQ(destroy(probe), 0);
+    }
 }
 
 TEST_F(Library, PortWithoutADeviceDoesNotExist)
