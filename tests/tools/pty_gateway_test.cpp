@@ -9,12 +9,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -132,6 +134,7 @@ protected:
             received.Feed(std::span<const uint8_t>(buffer, static_cast<size_t>(n)));
     }
     bool HasReply(uint16_t id) const { return !received.RepliesWithId(id).empty(); }
+    const std::string& Folder() const { return m_folder; }
 
     sim::RunOptions options;
     boost::asio::io_context io;
@@ -158,6 +161,81 @@ TEST_F(PtyGatewayTest, LinkOfARunningGatewayIsNotTakenOver)
 {
     StartGateway();
     EXPECT_THROW(sim::PtyGateway(io, options, nullptr), std::runtime_error);
+}
+
+// A pseudo-terminal whose near end the test holds, as a running simulator holds its own.
+class HeldTerminal {
+public:
+    HeldTerminal() : m_fd(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC))
+    {
+        char name[128] = {};
+        if (m_fd >= 0 && ::grantpt(m_fd) == 0 && ::unlockpt(m_fd) == 0 && ::ptsname_r(m_fd, name, sizeof name) == 0)
+            m_path = name;
+    }
+    ~HeldTerminal()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldTerminal(const HeldTerminal&) = delete;
+    HeldTerminal& operator=(const HeldTerminal&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    int m_fd;
+    std::string m_path;
+};
+
+TEST_F(PtyGatewayTest, LinkLeftBehindIsStaleOnlyWhenNothingElseHoldsItsTarget)
+{
+    HeldTerminal own;
+    HeldTerminal other;
+    ASSERT_FALSE(own.Path().empty());
+    ASSERT_FALSE(other.Path().empty());
+    const std::string file = Folder() + "/plain-file";
+    std::ofstream(file) << "not a line";
+    const struct {
+        const char* name;
+        std::string target;  // empty: a plain file instead of a link
+        bool stale;
+    } cases[] = {
+        {"a link pointing nowhere", Folder() + "/gone", true},
+        {"a link to the new gateway's own terminal", own.Path(), true},
+        {"a link to a terminal another gateway holds", other.Path(), false},
+        {"a link to a plain file", file, false},
+        {"a plain file", "", false},
+    };
+    const std::string link = Folder() + "/COM201";
+    for (const auto& c : cases) {
+        fs::remove(link);
+        if (c.target.empty())
+            std::ofstream(link) << "COM201";
+        else
+            fs::create_symlink(c.target, link);
+        EXPECT_EQ(sim::IsStaleLink(link, own.Path()), c.stale) << c.name;
+    }
+}
+
+TEST_F(PtyGatewayTest, GatewayStartsAgainOnThePortOfOneThatWasKilled)
+{
+    // The child makes its link and ends without removing it, as under kill -9; its terminal is freed
+    // and usually handed to the next gateway.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            sim::PtyGateway killed(io, options, nullptr);
+            ::_exit(0);
+        } catch (...) {
+            ::_exit(1);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(Folder() + "/COM200")));
+    ASSERT_NO_THROW(StartGateway());
+    EXPECT_EQ(fs::read_symlink(gateway->LinkPath()), gateway->DevicePath());
 }
 
 TEST_F(PtyGatewayTest, AnswersTheProgramAndSendsTraffic)

@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -40,7 +42,74 @@ std::runtime_error SystemError(const std::string& what)
     return std::runtime_error(what + ": " + std::strerror(errno));
 }
 
+// The number of a pseudo-terminal's far end, /dev/pts/N; -1 for any other path.
+int PtsIndex(const fs::path& device)
+{
+    const std::string name = device.filename().string();
+    if (device.parent_path() != "/dev/pts" || name.empty() || name.size() > 9 ||
+        name.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::stoi(name);
+}
+
+// The terminal whose near end this descriptor holds, from its fdinfo; -1 when it holds none.
+int HeldPtsIndex(const fs::path& fdinfo)
+{
+    std::ifstream in(fdinfo);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.starts_with("tty-index:")) {
+            const size_t digits = line.find_first_not_of(" \t", 10);
+            return digits == std::string::npos ? -1 : PtsIndex(fs::path("/dev/pts") / line.substr(digits));
+        }
+    return -1;
+}
+
+// Whether any process we can see holds the character device open: the device itself, or, for a
+// pseudo-terminal, its near end (without which the far end would not exist for long).
+bool DeviceHeld(const fs::path& device, dev_t rdev)
+{
+    const int pts = PtsIndex(device);
+    std::error_code ec;
+    for (const auto& process : fs::directory_iterator("/proc", ec)) {
+        const std::string pid = process.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code fdError;
+        for (const auto& fd : fs::directory_iterator(process.path() / "fd", fdError)) {
+            std::error_code linkError;
+            const fs::path target = fs::read_symlink(fd.path(), linkError);
+            if (linkError || !target.string().starts_with("/dev/"))
+                continue;
+            struct stat held {};
+            if (::stat(fd.path().c_str(), &held) == 0 && S_ISCHR(held.st_mode) && held.st_rdev == rdev)
+                return true;
+            if (pts >= 0 && target.filename() == "ptmx" &&
+                HeldPtsIndex(process.path() / "fdinfo" / fd.path().filename()) == pts)
+                return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+bool IsStaleLink(const std::string& linkPath, const std::string& ownDevice)
+{
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(linkPath, ec)))
+        return false;
+    const fs::path target = fs::canonical(linkPath, ec);
+    if (ec)
+        return true;
+    // A killed simulator's terminal is freed, and the next one opened is usually given its path.
+    if (target == fs::path(ownDevice))
+        return true;
+    struct stat device {};
+    if (::stat(target.c_str(), &device) != 0 || !S_ISCHR(device.st_mode))
+        return false;
+    return !DeviceHeld(target, device.st_rdev);
+}
 
 uint32_t BaudOfSpeed(unsigned speed)
 {
@@ -96,10 +165,8 @@ PtyGateway::PtyGateway(boost::asio::io_context& io, const RunOptions& options, L
     std::error_code ec;
     fs::create_directories(folder, ec);
     m_linkPath = (fs::path(folder) / ("COM" + std::to_string(options.port))).string();
-    const fs::file_status status = fs::symlink_status(m_linkPath, ec);
-    if (fs::exists(status)) {
-        // A link left by a simulator that did not end cleanly points nowhere; anything else is in use.
-        if (!fs::is_symlink(status) || fs::exists(m_linkPath, ec))
+    if (fs::exists(fs::symlink_status(m_linkPath, ec))) {
+        if (!IsStaleLink(m_linkPath, m_devicePath))
             throw std::runtime_error(m_linkPath + " is already there; choose another --port");
         fs::remove(m_linkPath, ec);
     }

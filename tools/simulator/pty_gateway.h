@@ -71,6 +71,11 @@ private:
     bool m_writing = false;
 };
 
+// Whether the link COMn left in the ports folder may be replaced by a new gateway whose terminal is
+// ownDevice: a link pointing nowhere, to ownDevice itself, or to a character device no process
+// holds was left by a simulator that did not end cleanly. Anything else is in use.
+bool IsStaleLink(const std::string& linkPath, const std::string& ownDevice);
+
 // The rate a terminal speed constant stands for; 0 for none.
 uint32_t BaudOfSpeed(unsigned speed);
 unsigned SpeedOfBaud(uint32_t baud);
