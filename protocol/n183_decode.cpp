@@ -36,6 +36,42 @@ const N183SentenceDef_s* ChooseVariant(const N183SentenceDef_s* def, const N183F
     return def;
 }
 
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The line that ends the decode of a sentence whose checksum does not match its text: a receiver
+// that splices two sentences keeps the checksum of the second, and the fields alone look valid.
+// Empty for a sentence without a checksum and for one whose checksum matches.
+std::string ChecksumErrorLine(std::string_view sentence)
+{
+    const size_t star = sentence.find('*');
+    if (star == std::string_view::npos)
+        return {};
+    uint8_t sum = 0;
+    for (size_t i = 1; i < star; ++i)
+        sum = static_cast<uint8_t>(sum ^ static_cast<uint8_t>(sentence[i]));
+    std::string_view received = sentence.substr(star + 1, 2);
+    received = received.substr(0, received.find_first_of("\r\n"));
+    if (received.size() == 2 && HexDigit(received[0]) >= 0 && HexDigit(received[1]) >= 0 &&
+        HexDigit(received[0]) * 16 + HexDigit(received[1]) == sum)
+        return {};
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string line = "Checksum Error: received ";
+    line += received.empty() ? std::string_view("none") : received;
+    line += ", computed ";
+    line += kHex[sum >> 4];
+    line += kHex[sum & 0x0F];
+    return line;
+}
+
 }  // namespace
 
 bool DecodeN183ToTree(CDecodeTreeWriter& writer, const N183MsgView_s& view)
@@ -44,6 +80,7 @@ bool DecodeN183ToTree(CDecodeTreeWriter& writer, const N183MsgView_s& view)
 
     N183Msg_s copy{};
     CopySentence(view, copy);
+    const std::string checksumError = ChecksumErrorLine({copy.text, ::strnlen(copy.text, copy.length)});
     N183MsgView_s split;
     MakeSentenceView(copy, split);
     N183Fields_s fields;
@@ -70,6 +107,8 @@ bool DecodeN183ToTree(CDecodeTreeWriter& writer, const N183MsgView_s& view)
     }
     AddN183Header(writer, fields, def, static_cast<int>(length));
     AddN183Fields(split, fields, def, writer);
+    if (def && !checksumError.empty())
+        writer.AddLine(checksumError);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Decode of one NMEA 0183 sentence into the text lines of the detailed view: four header lines
 // from the sentence's definition, then one line per field that has a descriptor, with a
-// "---- Repeat Section #n" line before each pass of a repeated group.
+// "---- Repeat Section #n" line before each pass of a repeated group, and a last line
+// "Checksum Error: received XX, computed YY" when the sentence's checksum does not match it.
 #pragma once
 
 #include "protocol/decode_tree_writer.h"

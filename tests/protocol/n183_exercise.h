@@ -37,10 +37,11 @@ inline std::string ExerciseN183(const uint8_t* input, size_t size)
     if (!result && (capacity < 6 || std::memcmp(bytes.data(), "!PQMVB", 6) != 0))
         return "false for a sentence other than !PQMVB";
     const std::vector<std::string> lines = writer.Lines();
-    if (lines.size() > 4 + 2 * kN183MaxFields)
-        return "more lines than fields and section headers";
+    if (lines.size() > 4 + 2 * kN183MaxFields + 1)
+        return "more lines than fields, section headers and a checksum error";
     for (size_t k = 4; k < lines.size(); ++k) {
-        if (lines[k].rfind("Field ", 0) != 0 && lines[k].rfind("---- Repeat Section #", 0) != 0)
+        if (lines[k].rfind("Field ", 0) != 0 && lines[k].rfind("---- Repeat Section #", 0) != 0 &&
+            (k + 1 != lines.size() || lines[k].rfind("Checksum Error: received ", 0) != 0))
             return "unexpected line " + lines[k];
     }
     writer.StartRefresh();
