@@ -1,0 +1,90 @@
+#include "platform/qt/qt_settings_store.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QSettings>
+#include <QVariant>
+
+namespace platform {
+
+namespace {
+
+QString Key(std::string_view section, std::string_view name)
+{
+    return QString::fromUtf8(section.data(), static_cast<qsizetype>(section.size())) + QLatin1Char('/') +
+           QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+QString Group(std::string_view section)
+{
+    return QString::fromUtf8(section.data(), static_cast<qsizetype>(section.size()));
+}
+
+}  // namespace
+
+QtSettingsStore::QtSettingsStore()
+    : m_settings(std::make_unique<QSettings>(kOrganisation, QCoreApplication::applicationName()))
+{
+}
+
+QtSettingsStore::QtSettingsStore(const QString& fileName)
+    : m_settings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
+{
+}
+
+QtSettingsStore::~QtSettingsStore() = default;
+
+std::optional<std::string> QtSettingsStore::ReadString(std::string_view section, std::string_view name) const
+{
+    const QVariant value = m_settings->value(Key(section, name));
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString().toStdString();
+}
+
+std::optional<std::vector<uint8_t>> QtSettingsStore::ReadBinary(std::string_view section, std::string_view name) const
+{
+    const QVariant value = m_settings->value(Key(section, name));
+    if (value.typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    const QByteArray bytes = value.toByteArray();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+bool QtSettingsStore::StoreString(std::string_view section, std::string_view name, std::string_view value)
+{
+    m_settings->setValue(Key(section, name), QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+    return Flush();
+}
+
+bool QtSettingsStore::WriteBinary(std::string_view section, std::string_view name, std::span<const uint8_t> value)
+{
+    m_settings->setValue(Key(section, name),
+                         QByteArray(reinterpret_cast<const char*>(value.data()), static_cast<qsizetype>(value.size())));
+    return Flush();
+}
+
+bool QtSettingsStore::DeleteValue(std::string_view section, std::string_view name)
+{
+    m_settings->remove(Key(section, name));
+    return Flush();
+}
+
+bool QtSettingsStore::DeleteSection(std::string_view section)
+{
+    m_settings->remove(Group(section));
+    return Flush();
+}
+
+QString QtSettingsStore::FileName() const
+{
+    return m_settings->fileName();
+}
+
+bool QtSettingsStore::Flush()
+{
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
+}
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// The settings store on QSettings: the program's settings live under the organisation "Zelvane"
+// and the executable's name (~/.config/Zelvane/<executable>.conf), one group per section. Every
+// write is flushed at once, so its result says whether the file took it.
+#pragma once
+
+#include "platform/settings_store.h"
+
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+namespace platform {
+
+class QtSettingsStore final : public SettingsStore {
+public:
+    // The program's own settings; needs the QCoreApplication, whose application name is the
+    // executable's name unless someone changed it.
+    QtSettingsStore();
+    // Settings in one file of the given path.
+    explicit QtSettingsStore(const QString& fileName);
+    ~QtSettingsStore() override;
+
+    std::optional<std::string> ReadString(std::string_view section, std::string_view name) const override;
+    std::optional<std::vector<uint8_t>> ReadBinary(std::string_view section, std::string_view name) const override;
+    bool WriteBinary(std::string_view section, std::string_view name, std::span<const uint8_t> value) override;
+    bool DeleteValue(std::string_view section, std::string_view name) override;
+    bool DeleteSection(std::string_view section) override;
+
+    QString FileName() const;
+
+    static inline const QString kOrganisation = QStringLiteral("Zelvane");
+
+private:
+    bool StoreString(std::string_view section, std::string_view name, std::string_view value) override;
+    bool Flush();
+
+    std::unique_ptr<QSettings> m_settings;
+};
+
+}  // namespace platform

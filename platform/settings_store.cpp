@@ -1,0 +1,177 @@
+#include "platform/settings_store.h"
+
+#include <charconv>
+
+namespace platform {
+
+std::optional<int64_t> SettingsStore::ReadInteger(std::string_view section, std::string_view name) const
+{
+    const auto text = ReadString(section, name);
+    if (!text || text->empty())
+        return std::nullopt;
+    int64_t value = 0;
+    const char* end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, value);
+    if (error != std::errc{} || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+bool SettingsStore::WriteString(std::string_view section, std::string_view name, std::string_view value)
+{
+    return IsValidUtf8(value) && StoreString(section, name, value);
+}
+
+bool SettingsStore::WriteInteger(std::string_view section, std::string_view name, int64_t value)
+{
+    return WriteString(section, name, std::to_string(value));
+}
+
+bool IsValidUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<uint8_t>(text[i]);
+        std::size_t length = 0;
+        uint32_t codePoint = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            codePoint = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            codePoint = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            codePoint = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length)
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<uint8_t>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (codePoint < kSmallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+const InMemorySettingsStore::Value* InMemorySettingsStore::Find(std::string_view section, std::string_view name) const
+{
+    const auto values = m_sections.find(section);
+    if (values == m_sections.end())
+        return nullptr;
+    const auto value = values->second.find(name);
+    return value == values->second.end() ? nullptr : &value->second;
+}
+
+std::optional<std::string> InMemorySettingsStore::ReadString(std::string_view section, std::string_view name) const
+{
+    const Value* value = Find(section, name);
+    if (!value || !std::holds_alternative<std::string>(*value))
+        return std::nullopt;
+    return std::get<std::string>(*value);
+}
+
+std::optional<std::vector<uint8_t>> InMemorySettingsStore::ReadBinary(std::string_view section,
+                                                                      std::string_view name) const
+{
+    const Value* value = Find(section, name);
+    if (!value || !std::holds_alternative<std::vector<uint8_t>>(*value))
+        return std::nullopt;
+    return std::get<std::vector<uint8_t>>(*value);
+}
+
+bool InMemorySettingsStore::StoreString(std::string_view section, std::string_view name, std::string_view value)
+{
+    if (m_failWrites)
+        return false;
+    m_sections[std::string(section)][std::string(name)] = std::string(value);
+    return true;
+}
+
+bool InMemorySettingsStore::WriteBinary(std::string_view section, std::string_view name,
+                                        std::span<const uint8_t> value)
+{
+    if (m_failWrites)
+        return false;
+    m_sections[std::string(section)][std::string(name)] = std::vector<uint8_t>(value.begin(), value.end());
+    return true;
+}
+
+bool InMemorySettingsStore::DeleteValue(std::string_view section, std::string_view name)
+{
+    if (m_failWrites)
+        return false;
+    const auto values = m_sections.find(section);
+    if (values != m_sections.end()) {
+        if (const auto value = values->second.find(name); value != values->second.end())
+            values->second.erase(value);
+        if (values->second.empty())
+            m_sections.erase(values);
+    }
+    return true;
+}
+
+bool InMemorySettingsStore::DeleteSection(std::string_view section)
+{
+    if (m_failWrites)
+        return false;
+    if (const auto values = m_sections.find(section); values != m_sections.end())
+        m_sections.erase(values);
+    return true;
+}
+
+bool InMemorySettingsStore::HasSection(std::string_view section) const
+{
+    return m_sections.contains(section);
+}
+
+std::size_t InMemorySettingsStore::ValueCount() const
+{
+    std::size_t count = 0;
+    for (const auto& [section, values] : m_sections)
+        count += values.size();
+    return count;
+}
+
+namespace {
+
+SettingsStore*& Current()
+{
+    static SettingsStore* store = nullptr;
+    return store;
+}
+
+}  // namespace
+
+SettingsStore* CurrentSettingsStore()
+{
+    return Current();
+}
+
+void SetCurrentSettingsStore(SettingsStore* store)
+{
+    Current() = store;
+}
+
+ScopedSettingsStore::ScopedSettingsStore(SettingsStore& store) : m_previous(CurrentSettingsStore())
+{
+    SetCurrentSettingsStore(&store);
+}
+
+ScopedSettingsStore::~ScopedSettingsStore()
+{
+    SetCurrentSettingsStore(m_previous);
+}
+
+}  // namespace platform

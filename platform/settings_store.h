@@ -1,0 +1,93 @@
+// The user's settings: named values in named sections, kept between runs (where the original
+// platform kept them in the registry). A value is a text, an integer or a binary block. Integers are
+// kept as decimal text, so an integer reads back as its text and a text that is a whole decimal
+// number reads as an integer. Texts are UTF-8 (paths and names as Linux gives them): a text that is
+// not valid UTF-8 is refused.
+//
+// The program installs one store (QtSettingsStore in qt/) before any window exists; tests install an
+// InMemorySettingsStore. Reads of a missing value give nothing, so a caller can tell it from an empty
+// text; a value that is not of the kind asked for reads as missing. Writes and deletions report
+// whether the store took them: a store that fails keeps the values it had.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+class SettingsStore {
+public:
+    SettingsStore() = default;
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+    virtual ~SettingsStore() = default;
+
+    virtual std::optional<std::string> ReadString(std::string_view section, std::string_view name) const = 0;
+    virtual std::optional<std::vector<uint8_t>> ReadBinary(std::string_view section, std::string_view name) const = 0;
+    // Missing when the value is not a whole decimal number in range.
+    std::optional<int64_t> ReadInteger(std::string_view section, std::string_view name) const;
+
+    bool WriteString(std::string_view section, std::string_view name, std::string_view value);
+    virtual bool WriteBinary(std::string_view section, std::string_view name, std::span<const uint8_t> value) = 0;
+    bool WriteInteger(std::string_view section, std::string_view name, int64_t value);
+
+    // Deleting what does not exist succeeds.
+    virtual bool DeleteValue(std::string_view section, std::string_view name) = 0;
+    // Removes the section with every value in it.
+    virtual bool DeleteSection(std::string_view section) = 0;
+
+protected:
+    // Called with valid UTF-8 only.
+    virtual bool StoreString(std::string_view section, std::string_view name, std::string_view value) = 0;
+};
+
+bool IsValidUtf8(std::string_view text);
+
+// Holds everything in memory; for tests. FailWrites makes every later write and deletion fail
+// without changing anything, as a store on a full or read-only disk would.
+class InMemorySettingsStore final : public SettingsStore {
+public:
+    using Value = std::variant<std::string, std::vector<uint8_t>>;
+
+    std::optional<std::string> ReadString(std::string_view section, std::string_view name) const override;
+    std::optional<std::vector<uint8_t>> ReadBinary(std::string_view section, std::string_view name) const override;
+    bool WriteBinary(std::string_view section, std::string_view name, std::span<const uint8_t> value) override;
+    bool DeleteValue(std::string_view section, std::string_view name) override;
+    bool DeleteSection(std::string_view section) override;
+
+    void FailWrites(bool fail) { m_failWrites = fail; }
+    bool HasSection(std::string_view section) const;
+    std::size_t ValueCount() const;
+
+private:
+    bool StoreString(std::string_view section, std::string_view name, std::string_view value) override;
+    const Value* Find(std::string_view section, std::string_view name) const;
+
+    std::map<std::string, std::map<std::string, Value, std::less<>>, std::less<>> m_sections;
+    bool m_failWrites = false;
+};
+
+// The store of the process: installed by the application (or a test) before any window reads a
+// setting. Null when none is installed.
+SettingsStore* CurrentSettingsStore();
+void SetCurrentSettingsStore(SettingsStore* store);
+
+// Installs a store for one scope and restores the previous one after it.
+class ScopedSettingsStore {
+public:
+    explicit ScopedSettingsStore(SettingsStore& store);
+    ~ScopedSettingsStore();
+    ScopedSettingsStore(const ScopedSettingsStore&) = delete;
+    ScopedSettingsStore& operator=(const ScopedSettingsStore&) = delete;
+
+private:
+    SettingsStore* m_previous;
+};
+
+}  // namespace platform

@@ -1,0 +1,224 @@
+#include "platform/settings_store.h"
+
+#ifdef KEELSIGHT_WITH_QT
+#include "platform/qt/qt_settings_store.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#endif
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::SettingsStore;
+using Bytes = std::vector<uint8_t>;
+
+// Each backend the same way; `open` gives a second look at the same values, as a later run sees
+// them (the Qt backend reopens its file).
+class SettingsContract : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == "memory") {
+            auto memory = std::make_shared<platform::InMemorySettingsStore>();
+            open = [memory] { return std::unique_ptr<SettingsStore>(new Borrowed(*memory)); };
+        }
+#ifdef KEELSIGHT_WITH_QT
+        if (GetParam() == "qsettings") {
+            ASSERT_TRUE(folder.isValid());
+            const QString file = folder.filePath(QStringLiteral("settings.conf"));
+            open = [file] { return std::unique_ptr<SettingsStore>(new platform::QtSettingsStore(file)); };
+        }
+#endif
+        store = open();
+    }
+
+    // Forwards to a store that outlives it, so the memory backend can be "reopened".
+    class Borrowed final : public SettingsStore {
+    public:
+        explicit Borrowed(SettingsStore& to) : m_to(to) {}
+        std::optional<std::string> ReadString(std::string_view s, std::string_view n) const override
+        {
+            return m_to.ReadString(s, n);
+        }
+        std::optional<Bytes> ReadBinary(std::string_view s, std::string_view n) const override
+        {
+            return m_to.ReadBinary(s, n);
+        }
+        bool WriteBinary(std::string_view s, std::string_view n, std::span<const uint8_t> v) override
+        {
+            return m_to.WriteBinary(s, n, v);
+        }
+        bool DeleteValue(std::string_view s, std::string_view n) override { return m_to.DeleteValue(s, n); }
+        bool DeleteSection(std::string_view s) override { return m_to.DeleteSection(s); }
+
+    private:
+        bool StoreString(std::string_view s, std::string_view n, std::string_view v) override
+        {
+            return m_to.WriteString(s, n, v);
+        }
+        SettingsStore& m_to;
+    };
+
+#ifdef KEELSIGHT_WITH_QT
+    QTemporaryDir folder;
+#endif
+    std::function<std::unique_ptr<SettingsStore>()> open;
+    std::unique_ptr<SettingsStore> store;
+};
+
+TEST_P(SettingsContract, ValuesOfEachKindSurviveAReopen)
+{
+    const Bytes blob{0x02, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x0D, 0x0A, 0x40, 0x2C};
+    ASSERT_TRUE(store->WriteString("Session", "Version", "0.1.0.0"));
+    ASSERT_TRUE(store->WriteString("Session", "LogFileLocation", "/home/anna/Sjöfart, logs/@2024"));
+    ASSERT_TRUE(store->WriteString("Session", "Session-only", ""));
+    ASSERT_TRUE(store->WriteBinary("Session", "Data", blob));
+    ASSERT_TRUE(store->WriteBinary("Session", "Empty", Bytes{}));
+    ASSERT_TRUE(store->WriteInteger("Layout", "Width", -2147483648LL));
+    store.reset();
+
+    const auto again = open();
+    EXPECT_EQ(again->ReadString("Session", "Version"), "0.1.0.0");
+    EXPECT_EQ(again->ReadString("Session", "LogFileLocation"), "/home/anna/Sjöfart, logs/@2024");
+    EXPECT_EQ(again->ReadString("Session", "Session-only"), "");
+    EXPECT_EQ(again->ReadBinary("Session", "Data"), blob);
+    EXPECT_EQ(again->ReadBinary("Session", "Empty"), Bytes{});
+    EXPECT_EQ(again->ReadInteger("Layout", "Width"), -2147483648LL);
+    EXPECT_EQ(again->ReadString("Layout", "Width"), "-2147483648");
+}
+
+TEST_P(SettingsContract, MissingAndMismatchedValuesReadAsMissing)
+{
+    ASSERT_TRUE(store->WriteString("Session", "Version", "1.2"));
+    ASSERT_TRUE(store->WriteBinary("Session", "Data", Bytes{1, 2}));
+    ASSERT_TRUE(store->WriteString("Session", "Count", "12x"));
+    ASSERT_TRUE(store->WriteString("Session", "Huge", "99999999999999999999"));
+
+    struct Case {
+        const char* name;
+        bool string, binary, integer;
+    };
+    const Case cases[] = {
+        {"Absent", false, false, false},
+        {"Version", true, false, false},  // not a whole number
+        {"Data", false, true, false},
+        {"Count", true, false, false},
+        {"Huge", true, false, false},  // out of range
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(store->ReadString("Session", c.name).has_value(), c.string);
+        EXPECT_EQ(store->ReadBinary("Session", c.name).has_value(), c.binary);
+        EXPECT_EQ(store->ReadInteger("Session", c.name).has_value(), c.integer);
+    }
+    EXPECT_FALSE(store->ReadString("Elsewhere", "Version"));
+}
+
+TEST_P(SettingsContract, DeletingASectionRemovesEveryValueInItAndNothingElse)
+{
+    ASSERT_TRUE(store->WriteString("Session", "Version", "1"));
+    ASSERT_TRUE(store->WriteString("Session", "Session-only", "1a2b "));
+    ASSERT_TRUE(store->WriteBinary("Session", "Show-Time", Bytes(8, 0x11)));
+    ASSERT_TRUE(store->WriteString("Other", "Version", "kept"));
+
+    ASSERT_TRUE(store->DeleteValue("Session", "Version"));
+    EXPECT_FALSE(store->ReadString("Session", "Version"));
+    EXPECT_EQ(store->ReadString("Session", "Session-only"), "1a2b ");
+    EXPECT_TRUE(store->DeleteValue("Session", "Never written"));
+
+    ASSERT_TRUE(store->DeleteSection("Session"));
+    EXPECT_TRUE(store->DeleteSection("Session"));
+    store.reset();
+    const auto again = open();
+    EXPECT_FALSE(again->ReadString("Session", "Session-only"));
+    EXPECT_FALSE(again->ReadBinary("Session", "Show-Time"));
+    EXPECT_EQ(again->ReadString("Other", "Version"), "kept");
+}
+
+TEST_P(SettingsContract, TextThatIsNotUtf8IsRefused)
+{
+    ASSERT_TRUE(store->WriteString("Session", "LogFileLocation", "/old"));
+    const std::string refused[] = {"\xB0", "caf\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80"};
+    for (const std::string& text : refused) {
+        EXPECT_FALSE(store->WriteString("Session", "LogFileLocation", text));
+        EXPECT_EQ(store->ReadString("Session", "LogFileLocation"), "/old");
+    }
+    EXPECT_TRUE(store->WriteString("Session", "LogFileLocation", "\xC2\xB0 \xE2\x82\xAC \xF0\x9F\x9A\xA2"));
+}
+
+std::vector<std::string> Backends()
+{
+    std::vector<std::string> names{"memory"};
+#ifdef KEELSIGHT_WITH_QT
+    names.emplace_back("qsettings");
+#endif
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SettingsContract, ::testing::ValuesIn(Backends()),
+                         [](const auto& info) { return info.param; });
+
+TEST(InMemorySettings, FailingWritesChangeNothing)
+{
+    platform::InMemorySettingsStore store;
+    ASSERT_TRUE(store.WriteString("Session", "Version", "1"));
+    store.FailWrites(true);
+    EXPECT_FALSE(store.WriteString("Session", "Version", "2"));
+    EXPECT_FALSE(store.WriteBinary("Session", "Data", Bytes{1}));
+    EXPECT_FALSE(store.DeleteValue("Session", "Version"));
+    EXPECT_FALSE(store.DeleteSection("Session"));
+    EXPECT_EQ(store.ReadString("Session", "Version"), "1");
+    EXPECT_EQ(store.ValueCount(), 1u);
+}
+
+TEST(CurrentSettings, ScopedStoreIsInstalledAndTheOldOneComesBack)
+{
+    platform::InMemorySettingsStore outer;
+    platform::InMemorySettingsStore inner;
+    EXPECT_EQ(platform::CurrentSettingsStore(), nullptr);
+    {
+        platform::ScopedSettingsStore first(outer);
+        {
+            platform::ScopedSettingsStore second(inner);
+            EXPECT_EQ(platform::CurrentSettingsStore(), &inner);
+        }
+        EXPECT_EQ(platform::CurrentSettingsStore(), &outer);
+    }
+    EXPECT_EQ(platform::CurrentSettingsStore(), nullptr);
+}
+
+#ifdef KEELSIGHT_WITH_QT
+TEST(QtSettings, AWriteTheFileCannotTakeIsReported)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A folder where the file should be: no one, not even the superuser, can write it as a file.
+    platform::QtSettingsStore store(folder.path());
+    EXPECT_FALSE(store.WriteString("Session", "Version", "1"));
+}
+
+TEST(QtSettings, ValuesAreInTheNamedSection)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("keelsight.conf"));
+    {
+        platform::QtSettingsStore store(file);
+        ASSERT_TRUE(store.WriteString("Session", "Version", "0.1.0.0"));
+        ASSERT_TRUE(store.WriteInteger("Session", "Count", 3));
+    }
+    QSettings raw(file, QSettings::IniFormat);
+    EXPECT_EQ(raw.childGroups(), QStringList{QStringLiteral("Session")});
+    EXPECT_EQ(raw.value(QStringLiteral("Session/Version")).toString(), QStringLiteral("0.1.0.0"));
+    EXPECT_EQ(raw.value(QStringLiteral("Session/Count")).toInt(), 3);
+}
+#endif
+
+}  // namespace
