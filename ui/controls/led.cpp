@@ -5,7 +5,7 @@
 
 #include <QPainter>
 
-namespace ui {
+using namespace ui;
 
 CLed::CLed(QWidget* parent) : QWidget(parent)
 {
@@ -58,5 +58,3 @@ void CLed::paintEvent(QPaintEvent*)
     QPainter painter(this);
     DrawFrame(painter);
 }
-
-}  // namespace ui

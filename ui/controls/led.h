@@ -15,8 +15,6 @@
 
 class QPainter;
 
-namespace ui {
-
 class CLed : public QWidget {
     Q_OBJECT
 
@@ -46,5 +44,3 @@ private:
     Timer m_flashTimer;
     boost::function<int()> m_onFlashTimer;
 };
-
-}  // namespace ui

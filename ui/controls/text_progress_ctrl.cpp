@@ -3,7 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-namespace ui {
+using namespace ui;
 
 namespace {
 
@@ -197,5 +197,3 @@ void CTextProgressCtrl::paintEvent(QPaintEvent*)
         painter.restore();
     }
 }
-
-}  // namespace ui

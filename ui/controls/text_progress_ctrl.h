@@ -16,8 +16,6 @@
 
 #include <cstdint>
 
-namespace ui {
-
 class CTextProgressCtrl : public QWidget {
     Q_OBJECT
 
@@ -27,8 +25,8 @@ public:
 
     // The range is stored as given and not repainted; a lower bound not below the upper one
     // draws nothing. Returns the previous range.
-    ProgressRange SetRange(int32_t lower, int32_t upper);
-    ProgressRange GetRange() const { return {m_lower, m_upper}; }
+    ui::ProgressRange SetRange(int32_t lower, int32_t upper);
+    ui::ProgressRange GetRange() const { return {m_lower, m_upper}; }
     // Position setters clamp (see MaximumPosition) and return the previous position.
     int32_t SetPos(int32_t position);
     int32_t OffsetPos(int32_t delta);
@@ -48,7 +46,7 @@ public:
     QColor GetTextOnBarColor() const;
 
     bool SetShowPercent(bool show);
-    ProgressAlign SetTextAlign(ProgressAlign align);
+    ui::ProgressAlign SetTextAlign(ui::ProgressAlign align);
     void SetMarqueeWidth(int32_t percent);
     // Switches the marquee form on (stepping every periodMs) or off; either way the percentage is
     // no longer shown. Returns on.
@@ -79,7 +77,7 @@ private:
     QColor m_crBk;
     QColor m_crText;
     QColor m_crTextOnBar;
-    ProgressAlign m_textAlign = ProgressAlign::Centre;
+    ui::ProgressAlign m_textAlign = ui::ProgressAlign::Centre;
     int32_t m_pos = 0;
     int32_t m_step = 10;
     int32_t m_lower = 0;
@@ -91,5 +89,3 @@ private:
     Timer m_marqueeTimer;
     boost::function<int()> m_onMarqueeTimer;
 };
-
-}  // namespace ui
