@@ -1,0 +1,55 @@
+#include "ui/views/commandlog/log_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+std::string CleanLogTitle(std::string_view title)
+{
+    constexpr std::string_view kRemoved = "*:<>?\\/|\"";
+    std::string clean;
+    for (char c : title.substr(0, 20)) {
+        if (kRemoved.find(c) == std::string_view::npos)
+            clean.push_back(c);
+    }
+    return clean;
+}
+
+std::string SerializeLogRows(const CLogRows& rows)
+{
+    std::string bytes;
+    for (std::size_t r = 0; r < rows.Count(); ++r) {
+        for (const std::string& cell : rows.Row(r).cells) {
+            bytes.append(cell, 0, kLogCellMaxLength);
+            bytes.append("  ");
+        }
+        bytes.append("\r\n");
+    }
+    return bytes;
+}
+
+std::string WriteCommandLogFile(const std::string& directory, const std::string& fileTitle,
+                                const platform::UtcTime& time, const CLogRows& rows)
+{
+    std::string base = directory;
+    if (base.empty() || base.back() != '/')
+        base.push_back('/');
+    base += fileTitle + "_" + platform::UtcStamp(time);
+
+    const std::string bytes = SerializeLogRows(rows);
+    for (int counter = 1; counter < 1000; ++counter) {
+        const std::string path = counter == 1 ? base + ".txt" : base + "_" + std::to_string(counter) + ".txt";
+        // "x": fails when the file exists, so no earlier log is ever replaced.
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wbx"), &std::fclose);
+        if (!file) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+        if (std::fclose(file.release()) != 0 || !written)
+            return {};
+        return path;
+    }
+    return {};
+}
