@@ -13,7 +13,8 @@
 #include "platform/ui_thread.h"
 #include "link/comms/zcomms_wrapper.h"
 
-#include "tests/link/test_connection.h"
+#include "link/connection/connection.h"
+#include "tests/link/posted_errors.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,17 +137,18 @@ void BM_ReceiveRoadLibraryToStore(benchmark::State& state)
     ReceivingThread thread;
     platform::ScopedUiThread installed(thread);
     {
-        testing_link::TestConnection<CZCommsWrapper> link(thread, &dll);
+        CConnection link(thread, &dll);
+        testing_link::PostedErrors errors(link);
         long stored = 0;
         TEvent2<int, const N2KMsg_s&, int>::Delegate count = [&](const N2KMsg_s&, int) { return ++stored, 0; };
-        link.n2kStock.Updated.Connect(&count);
-        RegisterConnectionCallbacks(link.wrapper, &link);
-        link.wrapper.SetPort(1);
-        link.wrapper.SetBaud(921600);
-        if (link.wrapper.Open() != 0) {
+        link.m_n2kStock.Updated.Connect(&count);
+        link.RegisterCallbacks();
+        link.m_wrapper.SetPort(1);
+        link.m_wrapper.SetBaud(921600);
+        if (link.m_wrapper.Open() != 0) {
             state.SkipWithError("the library cannot open the port");
         } else {
-            link.device.m_portEvents.Opened.Fire();
+            link.m_device.m_portEvents.Opened.Fire();
             const std::vector<uint8_t> line = Line(BusMix());
             long expected = 0;
             for (auto _ : state) {
@@ -157,23 +159,25 @@ void BM_ReceiveRoadLibraryToStore(benchmark::State& state)
             }
             state.SetItemsProcessed(state.iterations() * kBurst);
             state.counters["peak queued copies"] = static_cast<double>(thread.peakQueued);
-            state.counters["devices"] = static_cast<double>(link.bus.nodes.size());
-            state.counters["store entries"] = static_cast<double>(link.n2kStock.entries.size());
-            state.counters["read errors"] = static_cast<double>(link.errors.size());
+            state.counters["devices"] = static_cast<double>(link.m_bus.nodes.size());
+            state.counters["store entries"] = static_cast<double>(link.m_n2kStock.entries.size());
+            state.counters["read errors"] = static_cast<double>(errors.list.size());
         }
-        link.wrapper.Close();
-        link.n2kStock.Updated.Disconnect(&count);
+        link.m_wrapper.Close();
+        link.m_n2kStock.Updated.Disconnect(&count);
     }
 }
 BENCHMARK(BM_ReceiveRoadLibraryToStore)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+constexpr const CDllLoadZComms* kNoLibrary = nullptr;
+
 // One connection's receiving side on the given thread, counting the messages the store keeps.
 struct ReceivingSide {
-    explicit ReceivingSide(platform::UiThread& thread) : link(thread, nullptr)
+    explicit ReceivingSide(platform::UiThread& thread) : link(thread, kNoLibrary)
     {
-        link.n2kStock.Updated.Connect(&count);
+        link.m_n2kStock.Updated.Connect(&count);
     }
-    ~ReceivingSide() { link.n2kStock.Updated.Disconnect(&count); }
+    ~ReceivingSide() { link.m_n2kStock.Updated.Disconnect(&count); }
     ReceivingSide(const ReceivingSide&) = delete;
     ReceivingSide& operator=(const ReceivingSide&) = delete;
 
@@ -181,10 +185,10 @@ struct ReceivingSide {
     void PostBurst()
     {
         for (const N2KMsg_s& m : mix)
-            link.window.Post(message, 0, 0, std::make_unique<platform::PostedCopy<N2KMsg_s>>(m));
+            link.m_msgWnd.Post(message, 0, 0, std::make_unique<platform::PostedCopy<N2KMsg_s>>(m));
     }
 
-    testing_link::TestConnection<CZCommsWrapper> link;
+    CConnection link;
     const std::vector<N2KMsg_s> mix = BusMix();
     const uint32_t message = RegisteredCallbackMessages().N2K_RX_MESSAGE;
     long stored = 0;
@@ -203,7 +207,7 @@ void BM_ReceiveRoadReceivingThread(benchmark::State& state)
         thread.RunUntil([&] { return thread.QueuedMessageCount() == 0; });
     }
     state.SetItemsProcessed(state.iterations() * kBurst);
-    state.counters["devices"] = static_cast<double>(side.link.bus.nodes.size());
+    state.counters["devices"] = static_cast<double>(side.link.m_bus.nodes.size());
 }
 BENCHMARK(BM_ReceiveRoadReceivingThread);
 

@@ -13,8 +13,6 @@ using platform::PostedMessage;
 
 const CallbackMessages& Ids() { return RegisteredCallbackMessages(); }
 
-constexpr int kTagAndDataBytes = 223;
-
 // Reads one record on the library's thread and posts its copy, or the read's error code. Nothing
 // may leave a callback: it runs on the library's thread, under a C interface.
 template <class Record, class Read>

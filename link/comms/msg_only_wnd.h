@@ -46,6 +46,10 @@ struct CallbackMessages {
 // Any thread; the program calls it once at start-up so that the identifiers are taken in order.
 const CallbackMessages& RegisteredCallbackMessages();
 
+// The data bytes the callbacks ask for when they read a tag-and-data reply (negative
+// acknowledgement, P-codes).
+inline constexpr int kTagAndDataBytes = 223;
+
 // The 22 identifiers in the order the purge walks them.
 inline constexpr std::size_t kPostedMessageCount = 22;
 const std::array<uint32_t, kPostedMessageCount>& PostedMessageTable();

@@ -7,7 +7,7 @@
 #include "tests/e2e/simulated_gateway.h"
 
 #include "tests/link/device_journal.h"
-#include "tests/link/test_connection.h"
+#include "tests/link/posted_errors.h"
 #include "platform/qt/qt_ui_thread.h"
 
 #include <QCoreApplication>
@@ -60,22 +60,23 @@ protected:
     LinkRoad()
     {
         StartSimulator();
-        EXPECT_EQ(RegisterConnectionCallbacks(link->wrapper, link.get()), 0);
-        link->wrapper.SetPort(kPort);
-        link->wrapper.SetBaud(115200);
-        EXPECT_EQ(link->wrapper.Open(), 0);
-        link->device.m_portEvents.Opened.Fire();
+        EXPECT_EQ(link->RegisterCallbacks(), 0);
+        link->m_wrapper.SetPort(kPort);
+        link->m_wrapper.SetBaud(115200);
+        EXPECT_EQ(link->m_wrapper.Open(), 0);
+        link->m_device.m_portEvents.Opened.Fire();
     }
     ~LinkRoad() override
     {
         journal.reset();
+        errors.reset();
         link.reset();
     }
 
     // A command as the requests send it: the device's stream first, then the delegate.
     int Send(const std::function<int(CDevice&)>& command)
     {
-        CDevice& d = link->device;
+        CDevice& d = link->m_device;
         if (const int r = d.m_cmdSetStream(d.m_stream); r != 0)
             return r;
         return command(d);
@@ -86,7 +87,7 @@ protected:
         N2KMsg_s request = ProgramMessage(kIsoRequest, 7, destination,
                                           {static_cast<uint8_t>(pgn), static_cast<uint8_t>(pgn >> 8),
                                            static_cast<uint8_t>(pgn >> 16)});
-        return link->device.SendN2KMessage(&request);
+        return link->m_device.SendN2KMessage(&request);
     }
 
     std::vector<sim::SimDevice> Devices()
@@ -97,15 +98,15 @@ protected:
     QCoreApplication& app = App();  // before the Qt backend
     platform::QtUiThread thread;
     platform::ScopedUiThread installed{thread};
-    std::unique_ptr<testing_link::TestConnection<CZCommsWrapper>> link =
-        std::make_unique<testing_link::TestConnection<CZCommsWrapper>>(thread, &dll);
+    std::unique_ptr<CConnection> link = std::make_unique<CConnection>(thread, &dll);
+    std::unique_ptr<testing_link::PostedErrors> errors = std::make_unique<testing_link::PostedErrors>(*link);
     std::unique_ptr<testing_link::DeviceJournal> journal =
-        std::make_unique<testing_link::DeviceJournal>(link->device, &link->bus);
+        std::make_unique<testing_link::DeviceJournal>(link->m_device, &link->m_bus);
 };
 
 TEST_F(LinkRoad, DeviceLearnsTheGatewaysModeNameAndProductInformation)
 {
-    CDevice& device = link->device;
+    CDevice& device = link->m_device;
     ASSERT_EQ(device.RequestOperatingMode(), 0);
     ASSERT_TRUE(RunLoopUntil([&] { return device.m_operatingMode != OPERATING_MODE_NONE; }));
     EXPECT_EQ(device.m_operatingMode, OPERATING_MODE_TRANSFER_NORMAL);
@@ -124,10 +125,10 @@ TEST_F(LinkRoad, DeviceLearnsTheGatewaysModeNameAndProductInformation)
     ASSERT_EQ(Send([](CDevice& d) { return d.m_cmdGetCanInfoField2(); }), 0);
     ASSERT_EQ(Send([](CDevice& d) { return d.m_cmdGetCanInfoField3(); }), 0);
     ASSERT_TRUE(RunLoopUntil([&] {
-        const sNodeInformation* gateway = link->bus.FindNode(1);
+        const sNodeInformation* gateway = link->m_bus.FindNode(1);
         return gateway && gateway->productValid && gateway->configuration.present[2];
     }));
-    const sNodeInformation& gateway = *link->bus.FindNode(1);
+    const sNodeInformation& gateway = *link->m_bus.FindNode(1);
     EXPECT_TRUE(SameName(gateway.name, options.simulator.gateway.name));
     EXPECT_EQ(gateway.product.modelId, "KZT-1 NMEA 2000 PC Gateway");
     EXPECT_EQ(gateway.product.softwareVersionCode, "1.8.4");
@@ -144,12 +145,12 @@ TEST_F(LinkRoad, DeviceLearnsTheGatewaysModeNameAndProductInformation)
     EXPECT_EQ(gatewayEvents,
               (Journal{"OperatingMode(1)", "OperatingMode(2)", "CANName(" + testing_link::NameText(gateway.name) + ")",
                        "Product(" + testing_link::ProductText(gateway.product) + ")"}));
-    EXPECT_TRUE(link->errors.empty());
+    EXPECT_TRUE(errors->list.empty());
 }
 
 TEST_F(LinkRoad, BusListsEveryDeviceWithItsProductAndConfigurationAfterISORequests)
 {
-    CDevice& device = link->device;
+    CDevice& device = link->m_device;
     ASSERT_EQ(device.RequestOperatingMode(), 0);
     ASSERT_TRUE(RunLoopUntil([&] { return device.m_operatingMode != OPERATING_MODE_NONE; }));
     ASSERT_EQ(IsoRequest(kAddressClaim, 255), 0);
@@ -158,21 +159,21 @@ TEST_F(LinkRoad, BusListsEveryDeviceWithItsProductAndConfigurationAfterISOReques
     ASSERT_GE(devices.size(), 5u);
     ASSERT_TRUE(RunLoopUntil([&] {
         return std::all_of(devices.begin(), devices.end(),
-                           [&](const sim::SimDevice& d) { return link->bus.FindNode(d.address) != nullptr; });
+                           [&](const sim::SimDevice& d) { return link->m_bus.FindNode(d.address) != nullptr; });
     }));
     // Each newly claimed device is asked for its product and configuration, as the connection does.
-    for (const auto& [address, node] : link->bus.nodes) {
+    for (const auto& [address, node] : link->m_bus.nodes) {
         ASSERT_EQ(IsoRequest(kProductInformation, address), 0);
         ASSERT_EQ(IsoRequest(kConfigurationInformation, address), 0);
     }
     ASSERT_TRUE(RunLoopUntil([&] {
         return std::all_of(devices.begin(), devices.end(), [&](const sim::SimDevice& d) {
-            const sNodeInformation* node = link->bus.FindNode(d.address);
+            const sNodeInformation* node = link->m_bus.FindNode(d.address);
             return node && node->productValid && node->configurationValid;
         });
     }));
     for (const sim::SimDevice& d : devices) {
-        const sNodeInformation& node = *link->bus.FindNode(d.address);
+        const sNodeInformation& node = *link->m_bus.FindNode(d.address);
         EXPECT_EQ(node.nameValid, 1) << d.label;
         EXPECT_TRUE(SameName(node.name, d.name)) << d.label;
         EXPECT_EQ(node.product.modelId, d.product.modelId) << d.label;
@@ -183,13 +184,13 @@ TEST_F(LinkRoad, BusListsEveryDeviceWithItsProductAndConfigurationAfterISOReques
         EXPECT_EQ(ConfigurationText(node.configuration, 1), d.config.installation2) << d.label;
         EXPECT_EQ(ConfigurationText(node.configuration, 2), d.config.manufacturer) << d.label;
     }
-    EXPECT_GT(link->n2kStock.entries.size(), devices.size()) << "the store saw the same messages";
-    EXPECT_TRUE(link->errors.empty());
+    EXPECT_GT(link->m_n2kStock.entries.size(), devices.size()) << "the store saw the same messages";
+    EXPECT_TRUE(errors->list.empty());
 
-    link->wrapper.Close();
-    link->device.m_portEvents.Closed.Fire();
-    EXPECT_TRUE(link->bus.nodes.empty());
-    EXPECT_EQ(link->device.m_stream, STREAM_UNKNOWN);
+    link->m_wrapper.Close();
+    link->m_device.m_portEvents.Closed.Fire();
+    EXPECT_TRUE(link->m_bus.nodes.empty());
+    EXPECT_EQ(link->m_device.m_stream, STREAM_UNKNOWN);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "link/app/error_texts.h"
 #include "link/commands/gateway_requests.h"
 #include "tests/link/task_journal.h"
-#include "tests/link/test_connection.h"
+#include "link/connection/connection.h"
 #include "link/comms/msg_only_wnd.h"
 #include "link/commands/n2k_requests.h"
 #include "platform/virtual_ui_thread.h"
@@ -72,14 +72,11 @@ protected:
     RequestsEndToEnd()
     {
         StartSimulator();
-        controller.m_device = &connection.device;
-        controller.m_bus = &connection.bus;
-        controller.m_wrapper = &connection.wrapper;
-        EXPECT_EQ(RegisterConnectionCallbacks(connection.wrapper, &connection), 0);
-        connection.wrapper.SetPort(kPort);
-        connection.wrapper.SetBaud(115200);
-        EXPECT_EQ(connection.wrapper.Open(), 0);
-        connection.device.m_portEvents.Opened.Fire();
+        EXPECT_EQ(connection.RegisterCallbacks(), 0);
+        connection.m_wrapper.SetPort(kPort);
+        connection.m_wrapper.SetBaud(115200);
+        EXPECT_EQ(connection.m_wrapper.Open(), 0);
+        connection.m_device.m_portEvents.Opened.Fire();
         OpenedPolicy();
     }
 
@@ -92,8 +89,8 @@ protected:
         pause->m_delay = 100;
         Run({pause, new COperatingMode, new COperatingMode(OPERATING_MODE_TRANSFER_RECEIVE_ALL),
              new CN2KDataRequest(N2KDataRequest_e::UpdateCANName)});
-        ASSERT_EQ(connection.device.m_address, kGatewayAddress);
-        ASSERT_EQ(connection.device.m_operatingMode, OPERATING_MODE_TRANSFER_RECEIVE_ALL);
+        ASSERT_EQ(connection.m_device.m_address, kGatewayAddress);
+        ASSERT_EQ(connection.m_device.m_operatingMode, OPERATING_MODE_TRANSFER_RECEIVE_ALL);
         log.rows.clear();
     }
 
@@ -139,14 +136,14 @@ protected:
     void RefreshNetwork(const std::vector<sim::SimDevice>& devices)
     {
         controller.CancelAll();
-        connection.bus.nodes.clear();
+        connection.m_bus.nodes.clear();
         EXPECT_EQ(Run({new CN2KDataRequest(N2KDataRequest_e::UpdateCANName),
                        new CN2KDataRequest(N2KDataRequest_e::RequestAddressClaim)}),
                   (std::vector<LogRow>{Passed("Update CAN Name"), Passed("Requesting Address Claim Info")}));
         // Later claims would complete the next request as well: wait for all of them first.
         ASSERT_TRUE(Pump([&] {
             return std::all_of(devices.begin(), devices.end(),
-                               [&](const sim::SimDevice& d) { return connection.bus.FindNode(d.address) != nullptr; });
+                               [&](const sim::SimDevice& d) { return connection.m_bus.FindNode(d.address) != nullptr; });
         }));
     }
 
@@ -157,8 +154,8 @@ protected:
 
     platform::VirtualUiThread ui;
     platform::ScopedUiThread installed{ui};
-    testing_link::TestConnection<CZCommsWrapper> connection{ui, &dll};
-    CController controller;  // destroyed first: its requests listen to the connection's objects
+    CConnection connection{ui, &dll};
+    CController& controller = connection.m_controller;
     CommandLog log{controller.m_task};
 };
 
@@ -175,7 +172,7 @@ TEST_F(RequestsEndToEnd, PortOpenedPolicyLearnsTheGatewayAndPassesEveryStep)
                                    Passed("Update Product Information"), Passed("Update Configuration Information"),
                                    Passed("Update Configuration Information"),
                                    Passed("Update Configuration Information")}));
-    const sNodeInformation* gateway = connection.bus.FindNode(kGatewayAddress);
+    const sNodeInformation* gateway = connection.m_bus.FindNode(kGatewayAddress);
     ASSERT_NE(gateway, nullptr);
     EXPECT_EQ(gateway->product.modelId, "KZT-1 NMEA 2000 PC Gateway");
     EXPECT_EQ(ConfigurationText(gateway->configuration, kInstallationDescription1), "Chart table");
@@ -189,8 +186,8 @@ TEST_F(RequestsEndToEnd, ListDownloadsBaudAndPCodeReadsPass)
         lists.push_back(list);
         return 0;
     };
-    connection.device.RxPGNListReceived.Connect(&onList);
-    connection.device.TxPGNListReceived.Connect(&onList);
+    connection.m_device.RxPGNListReceived.Connect(&onList);
+    connection.m_device.TxPGNListReceived.Connect(&onList);
     auto* rx = new CPGNDataRequest(PGNDataRequest_e::DownloadList);
     rx->m_list = PGN_LIST_RX;
     auto* tx = new CPGNDataRequest(PGNDataRequest_e::DownloadList);
@@ -202,14 +199,14 @@ TEST_F(RequestsEndToEnd, ListDownloadsBaudAndPCodeReadsPass)
               (std::vector<LogRow>{Passed("Get Lists Params"), Passed("Download Rx PGN Enable List"),
                                    Passed("Download Tx PGN Enable List"), Passed("Get Port Baudrate"),
                                    Passed("Get Hardware Baudrate"), Passed("Get Port P Code")}));
-    connection.device.RxPGNListReceived.Disconnect(&onList);
-    connection.device.TxPGNListReceived.Disconnect(&onList);
+    connection.m_device.RxPGNListReceived.Disconnect(&onList);
+    connection.m_device.TxPGNListReceived.Disconnect(&onList);
     ASSERT_EQ(lists.size(), 2u);
     EXPECT_EQ(lists[0].kind, 0);
     EXPECT_TRUE(lists[0].pgns.contains(60928));
     EXPECT_EQ(lists[1].kind, 1);
     EXPECT_FALSE(lists[1].pgns.empty());
-    EXPECT_EQ(connection.device.m_portBaud, 115200);
+    EXPECT_EQ(connection.m_device.m_portBaud, 115200);
 }
 
 TEST_F(RequestsEndToEnd, EditedReceiveListIsActivatedAndCommitted)
@@ -234,8 +231,8 @@ TEST_F(RequestsEndToEnd, ProductInformationOfADeviceArrivesThroughTheBusModel)
     auto* product = new CN2KDataRequest(N2KDataRequest_e::RequestProductInfo);
     product->m_destination = target.address;
     EXPECT_EQ(Run({product}), (std::vector<LogRow>{Passed("Update Product Information (remote device)")}));
-    ASSERT_TRUE(Pump([&] { return connection.bus.FindNode(target.address)->productValid == 1; }));
-    EXPECT_EQ(connection.bus.FindNode(target.address)->product.modelId, target.product.modelId);
+    ASSERT_TRUE(Pump([&] { return connection.m_bus.FindNode(target.address)->productValid == 1; }));
+    EXPECT_EQ(connection.m_bus.FindNode(target.address)->product.modelId, target.product.modelId);
 }
 
 TEST_F(RequestsEndToEnd, InstallationDescriptionIsWrittenAndReadBack)
@@ -243,7 +240,7 @@ TEST_F(RequestsEndToEnd, InstallationDescriptionIsWrittenAndReadBack)
     const auto devices = Devices();
     ASSERT_FALSE(devices.empty());
     const uint8_t address = devices[0].address;
-    ASSERT_TRUE(Pump([&] { return connection.bus.FindNode(address) != nullptr; }));
+    ASSERT_TRUE(Pump([&] { return connection.m_bus.FindNode(address) != nullptr; }));
     const std::string helm = "Helm station, port side";
     const std::string mast = "Mast foot";
 
@@ -261,8 +258,8 @@ TEST_F(RequestsEndToEnd, InstallationDescriptionIsWrittenAndReadBack)
                    new CN2KDataRequest(N2KDataRequest_e::UpdateConfigInfo2)}),
               (std::vector<LogRow>{Passed(""), Passed("Update Configuration Information (remote device)"), Passed(""),
                                    Passed("Update Configuration Information")}));
-    EXPECT_EQ(ConfigurationText(connection.bus.FindNode(address)->configuration, kInstallationDescription1), helm);
-    EXPECT_EQ(ConfigurationText(connection.bus.FindNode(kGatewayAddress)->configuration, kInstallationDescription2),
+    EXPECT_EQ(ConfigurationText(connection.m_bus.FindNode(address)->configuration, kInstallationDescription1), helm);
+    EXPECT_EQ(ConfigurationText(connection.m_bus.FindNode(kGatewayAddress)->configuration, kInstallationDescription2),
               mast);
     EXPECT_EQ(Simulator([](const sim::Simulator& s) { return s.Gateway().Settings().config.installation2; }), mast);
 }
@@ -283,10 +280,10 @@ TEST_F(RequestsEndToEnd, InstanceChangesAreAcknowledgedAndClaimedAgain)
     EXPECT_EQ(Run({device, system}),
               (std::vector<LogRow>{Passed("Change Device Instance"), Passed("Change System Instance")}));
     ASSERT_TRUE(Pump([&] {
-        const sCANName& name = connection.bus.FindNode(address)->name;
+        const sCANName& name = connection.m_bus.FindNode(address)->name;
         return ((name.deviceInstanceUpper << 3) | name.deviceInstanceLower) == 0x2B;
     }));
-    EXPECT_EQ(connection.bus.FindNode(kGatewayAddress)->name.systemInstance, 5);
+    EXPECT_EQ(connection.m_bus.FindNode(kGatewayAddress)->name.systemInstance, 5);
     EXPECT_EQ(Simulator([](const sim::Simulator& s) { return s.Gateway().Settings().name.systemInstance; }), 5);
 }
 

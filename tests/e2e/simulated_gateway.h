@@ -5,6 +5,7 @@
 #pragma once
 
 #include "link/comms/dll_load.h"
+#include "link/comms/msg_only_wnd.h"
 #include "tools/simulator/pty_gateway.h"
 #include "link/comms/reply_records.h"
 #include "tests/scoped_environment.h"
@@ -192,7 +193,7 @@ private:
         case ZCOMMS_ID_CAN_INFO_FIELD3: return w.Decode_GetCanInfoField3(static_cast<sDecodeCanInfoField*>(record));
         case ZCOMMS_ID_PORT_P_CODES:
         case ZCOMMS_ID_NEGATIVE_ACKNOWLEDGE:
-            return w.Decode_GetTagAndData(static_cast<sDecodeArray_u8*>(record), id, 223);
+            return w.Decode_GetTagAndData(static_cast<sDecodeArray_u8*>(record), id, kTagAndDataBytes);
         default: return w.Decode_GetTag(static_cast<sDecodeTag*>(record), id);
         }
     }

@@ -1,9 +1,10 @@
 #include "link/comms/msg_only_wnd.h"
 
 #include "tests/link/device_journal.h"
-#include "tests/link/test_connection.h"
+#include "tests/link/posted_errors.h"
 #include "platform/virtual_ui_thread.h"
 #include "link/comms/zcomms_wrapper.h"
+#include "link/connection/connection.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,19 @@ private:
     }
 };
 
+// A connection over a QueueWrapper, with the errors its window reports.
+struct QueueConnection {
+    explicit QueueConnection(platform::UiThread& thread)
+        : made(std::make_unique<QueueWrapper>()), wrapper(*made), connection(thread, std::move(made))
+    {
+    }
+
+    std::unique_ptr<QueueWrapper> made;  // handed to the connection
+    QueueWrapper& wrapper;
+    CConnection connection;
+    testing_link::PostedErrors errors{connection};
+};
+
 template <class Record>
 std::vector<uint8_t> BytesOf(const Record& r)
 {
@@ -141,20 +155,20 @@ protected:
 
     platform::VirtualUiThread thread;
     platform::ScopedUiThread installed{thread};
-    testing_link::TestConnection<QueueWrapper> link{thread};
-    DeviceJournal journal{link.device, &link.bus};
+    QueueConnection link{thread};
+    DeviceJournal journal{link.connection.m_device, &link.connection.m_bus};
     const CallbackMessages& ids = RegisteredCallbackMessages();
 };
 
 TEST_F(MarshallingTest, OneNotificationDrainsTheQueueOnePostPerMessageInOrder)
 {
     link.wrapper.n2k = {N2K(127250, 1), N2K(128259, 2), N2K(129025, 3)};
-    OnLibraryThread([&] { N2KRxCallback(&link); });
+    OnLibraryThread([&] { N2KRxCallback(&link.connection); });
     EXPECT_TRUE(journal.lines.empty()) << "nothing is handled on the library's thread";
     EXPECT_EQ(thread.QueuedMessageCount(), 3u);
     thread.RunPending();
     EXPECT_EQ(journal.lines, (Journal{"N2KMessage(127250)", "N2KMessage(128259)", "N2KMessage(129025)"}));
-    EXPECT_EQ(link.n2kStock.entries.size(), 3u);
+    EXPECT_EQ(link.connection.m_n2kStock.entries.size(), 3u);
     EXPECT_EQ(thread.QueuedMessageCount(), 0u);
 }
 
@@ -163,25 +177,25 @@ TEST_F(MarshallingTest, SentencesTakeTheSameRoad)
     N183Msg_s s{};
     std::strcpy(s.text, "$GPGLL,1");
     link.wrapper.n183 = {s, s};
-    OnLibraryThread([&] { N183RxCallback(&link); });
+    OnLibraryThread([&] { N183RxCallback(&link.connection); });
     thread.RunPending();
     EXPECT_EQ(journal.lines, (Journal{"N183Message($GPGLL,1)", "N183Message($GPGLL,1)"}));
-    EXPECT_EQ(link.n183Stock.entries.size(), 1u);
-    EXPECT_EQ(link.device.m_stream, STREAM_N183);
+    EXPECT_EQ(link.connection.m_n183Stock.entries.size(), 1u);
+    EXPECT_EQ(link.connection.m_device.m_stream, STREAM_N183);
 }
 
 TEST_F(MarshallingTest, ReadErrorPostsItsCodeAndNoRecord)
 {
     link.wrapper.n2k = {N2K(127250, 1)};
     link.wrapper.readError = ERR_COMMS_PORT_CLOSED;
-    OnLibraryThread([&] { N2KRxCallback(&link); });
+    OnLibraryThread([&] { N2KRxCallback(&link.connection); });
     EXPECT_EQ(thread.QueuedMessageCount(), 1u);
     thread.RunPending();
     EXPECT_TRUE(journal.lines.empty());
-    ASSERT_EQ(link.errors.size(), 1u);
-    EXPECT_EQ(link.errors[0].code, ERR_COMMS_PORT_CLOSED);
-    EXPECT_EQ(link.errors[0].number, 0);
-    EXPECT_EQ(link.errors[0].text, "");
+    ASSERT_EQ(link.errors.list.size(), 1u);
+    EXPECT_EQ(link.errors.list[0].code, ERR_COMMS_PORT_CLOSED);
+    EXPECT_EQ(link.errors.list[0].number, 0);
+    EXPECT_EQ(link.errors.list[0].text, "");
 }
 
 TEST_F(MarshallingTest, NullContextDoesNothing)
@@ -210,7 +224,7 @@ TEST_P(ReplyRouteTest, ReplyIsReadByItsReaderAndFiresItsEvent)
 {
     const ReplyRoute& r = GetParam();
     link.wrapper.replies[r.id] = r.record;
-    OnLibraryThread([&] { r.callback(&link, r.id, 0); });
+    OnLibraryThread([&] { r.callback(&link.connection, r.id, 0); });
     EXPECT_EQ(link.wrapper.reads, (std::vector<std::string>{r.reader}));
     thread.RunPending();
     EXPECT_EQ(journal.lines, r.events);
@@ -323,19 +337,19 @@ TEST_F(MarshallingTest, CanConfigurationReplyReachesTheDevice)
     r.address = 35;
     r.addressValid = 1;
     link.wrapper.replies[ZCOMMS_ID_CAN_CONFIG] = BytesOf(r);
-    OnLibraryThread([&] { DecodeCanConfigCallback(&link, ZCOMMS_ID_CAN_CONFIG, 0); });
+    OnLibraryThread([&] { DecodeCanConfigCallback(&link.connection, ZCOMMS_ID_CAN_CONFIG, 0); });
     thread.RunPending();
-    EXPECT_EQ(link.device.m_address, 35);
-    ASSERT_NE(link.bus.FindNode(35), nullptr);
+    EXPECT_EQ(link.connection.m_device.m_address, 35);
+    ASSERT_NE(link.connection.m_bus.FindNode(35), nullptr);
 }
 
 TEST_F(MarshallingTest, ReplyWithAStatusOrAnotherIdIsIgnored)
 {
     link.wrapper.replies[ZCOMMS_ID_OPERATING_MODE] = ModeRecord();
-    DecodeOperatingModeCallback(&link, ZCOMMS_ID_OPERATING_MODE, -1);
-    DecodeOperatingModeCallback(&link, ZCOMMS_ID_STARTUP_STATUS, 0);
-    DecodeBaudCodesCallback(&link, ZCOMMS_ID_PORT_P_CODES, 0);
-    DecodeCanInfoFieldCallback(&link, ZCOMMS_ID_PRODUCT_INFO, 0);
+    DecodeOperatingModeCallback(&link.connection, ZCOMMS_ID_OPERATING_MODE, -1);
+    DecodeOperatingModeCallback(&link.connection, ZCOMMS_ID_STARTUP_STATUS, 0);
+    DecodeBaudCodesCallback(&link.connection, ZCOMMS_ID_PORT_P_CODES, 0);
+    DecodeCanInfoFieldCallback(&link.connection, ZCOMMS_ID_PRODUCT_INFO, 0);
     EXPECT_TRUE(link.wrapper.reads.empty());
     EXPECT_EQ(thread.QueuedMessageCount(), 0u);
 }
@@ -343,11 +357,11 @@ TEST_F(MarshallingTest, ReplyWithAStatusOrAnotherIdIsIgnored)
 TEST_F(MarshallingTest, FailedReplyReadPostsItsCode)
 {
     link.wrapper.replyErrors[ZCOMMS_ID_PRODUCT_INFO] = ERR_COMMS_DECODE_BAD_DATA;
-    OnLibraryThread([&] { DecodeProductInfoCallback(&link, ZCOMMS_ID_PRODUCT_INFO, 0); });
+    OnLibraryThread([&] { DecodeProductInfoCallback(&link.connection, ZCOMMS_ID_PRODUCT_INFO, 0); });
     thread.RunPending();
     EXPECT_TRUE(journal.lines.empty());
-    ASSERT_EQ(link.errors.size(), 1u);
-    EXPECT_EQ(link.errors[0].code, ERR_COMMS_DECODE_BAD_DATA);
+    ASSERT_EQ(link.errors.list.size(), 1u);
+    EXPECT_EQ(link.errors.list[0].code, ERR_COMMS_DECODE_BAD_DATA);
 }
 
 TEST_F(MarshallingTest, PurgeFreesQueuedRecordsAndLeavesErrorMessages)
@@ -356,19 +370,19 @@ TEST_F(MarshallingTest, PurgeFreesQueuedRecordsAndLeavesErrorMessages)
     link.wrapper.replies[ZCOMMS_ID_OPERATING_MODE] = ModeRecord();
     link.wrapper.replyErrors[ZCOMMS_ID_PRODUCT_INFO] = -1175;
     OnLibraryThread([&] {
-        N2KRxCallback(&link);
-        DecodeProductInfoCallback(&link, ZCOMMS_ID_PRODUCT_INFO, 0);
-        DecodeOperatingModeCallback(&link, ZCOMMS_ID_OPERATING_MODE, 0);
-        PostErrorMessage(&link, -1176);
+        N2KRxCallback(&link.connection);
+        DecodeProductInfoCallback(&link.connection, ZCOMMS_ID_PRODUCT_INFO, 0);
+        DecodeOperatingModeCallback(&link.connection, ZCOMMS_ID_OPERATING_MODE, 0);
+        PostErrorMessage(&link.connection, -1176);
     });
     EXPECT_EQ(thread.QueuedMessageCount(), 5u);
-    EXPECT_EQ(PurgePostedRecords(&link), 3u);
+    EXPECT_EQ(PurgePostedRecords(&link.connection), 3u);
     EXPECT_EQ(thread.QueuedMessageCount(), 2u);
     thread.RunPending();
     EXPECT_TRUE(journal.lines.empty());
-    ASSERT_EQ(link.errors.size(), 2u);
-    EXPECT_EQ(link.errors[0].code, -1175);
-    EXPECT_EQ(link.errors[1].code, -1176);
+    ASSERT_EQ(link.errors.list.size(), 2u);
+    EXPECT_EQ(link.errors.list[0].code, -1175);
+    EXPECT_EQ(link.errors.list[1].code, -1176);
 }
 
 TEST_F(MarshallingTest, PostedMessageTableHoldsTheTwentyTwoMessagesInItsOrder)
@@ -391,16 +405,16 @@ TEST(MarshallingLifetimeTest, DestroyedConnectionLeavesNoCopyQueuedAndRefusesLat
     platform::ScopedUiThread installed(thread);
     std::vector<uint8_t> stale;
     {
-        testing_link::TestConnection<QueueWrapper> link(thread);
+        QueueConnection link(thread);
         link.wrapper.n2k = {N2K(127250, 1)};
         link.wrapper.replyErrors[ZCOMMS_ID_OPERATING_MODE] = -1175;
-        N2KRxCallback(&link);
-        DecodeOperatingModeCallback(&link, ZCOMMS_ID_OPERATING_MODE, 0);
+        N2KRxCallback(&link.connection);
+        DecodeOperatingModeCallback(&link.connection, ZCOMMS_ID_OPERATING_MODE, 0);
         EXPECT_EQ(thread.QueuedMessageCount(), 2u);
     }
     EXPECT_EQ(thread.QueuedMessageCount(), 0u) << "the window takes even its queued error messages with it";
     // A receiver that is gone takes nothing more, whoever still holds its identifier.
-    testing_link::TestConnection<QueueWrapper> other(thread);
+    QueueConnection other(thread);
     EXPECT_FALSE(thread.Post(1, platform::PostedMessage{RegisteredCallbackMessages().N2K_RX_MESSAGE, 0, 0,
                                                         std::make_unique<platform::PostedCopy<N2KMsg_s>>(N2KMsg_s{})}));
     EXPECT_EQ(thread.QueuedMessageCount(), 0u);
@@ -409,7 +423,7 @@ TEST(MarshallingLifetimeTest, DestroyedConnectionLeavesNoCopyQueuedAndRefusesLat
 TEST_F(MarshallingTest, RegistrationTriesAllTwentyThreeAndCombinesTheResults)
 {
     link.wrapper.registrationResults = {0, 0, 0, 0, -1, 0};
-    EXPECT_NE(RegisterConnectionCallbacks(link.wrapper, &link), 0);
+    EXPECT_NE(link.connection.RegisterCallbacks(), 0);
     const std::vector<unsigned> expected = {0, 1, 0xA011, 0xA0F0, 0xA042, 0xA0F2, 0xA016, 0xA012, 0xA048, 0xA049, 0xA046, 0xA047,
                                             0xA04B, 0xA04C, 0xA04A, 0xA001, 0xA04D, 0xA041, 0xA0F4, 0xA043, 0xA044, 0xA045, 0xA013};
     std::vector<unsigned> got;
@@ -420,7 +434,7 @@ TEST_F(MarshallingTest, RegistrationTriesAllTwentyThreeAndCombinesTheResults)
     EXPECT_EQ(link.wrapper.registered[7].second, &DecodeBaudCodesCallback);
     EXPECT_EQ(link.wrapper.registered[20].second, &DecodeCanInfoFieldCallback);
     link.wrapper.registered.clear();
-    EXPECT_EQ(RegisterConnectionCallbacks(link.wrapper, &link), 0);
+    EXPECT_EQ(link.connection.RegisterCallbacks(), 0);
 }
 
 }  // namespace

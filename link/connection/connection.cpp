@@ -1,0 +1,50 @@
+#include "link/connection/connection.h"
+
+#include <utility>
+
+CConnection::CConnection(platform::UiThread& thread, const CDllLoadZComms* loader)
+    : CConnection(thread, loader, nullptr)
+{
+}
+
+CConnection::CConnection(platform::UiThread& thread, std::unique_ptr<CZCommsWrapper> wrapper)
+    : CConnection(thread, nullptr, std::move(wrapper))
+{
+}
+
+CConnection::CConnection(platform::UiThread& thread, const CDllLoadZComms* loader,
+                         std::unique_ptr<CZCommsWrapper> wrapper)
+    : m_msgWnd(this, thread),
+      m_bus(&m_device),
+      m_ownedWrapper(wrapper ? std::move(wrapper) : std::make_unique<CZCommsWrapper>(loader)),
+      m_wrapper(*m_ownedWrapper)
+{
+    m_createResult = m_wrapper.LastResult();
+    m_controller.m_device = &m_device;
+    m_controller.m_bus = &m_bus;
+    m_controller.m_wrapper = &m_wrapper;
+    ClearContents();
+    BindDeviceCommands(m_device, m_wrapper);
+    m_device.m_decodeEvents.N2KRx.Connect(&m_n2kStock.m_onMessage);
+    m_device.m_decodeEvents.N183Rx.Connect(&m_n183Stock.m_onMessage);
+    m_wrapper.SetPort(0);
+}
+
+CConnection::~CConnection()
+{
+    ClearContents();
+    m_device.m_decodeEvents.N2KRx.Disconnect(&m_n2kStock.m_onMessage);
+    m_device.m_decodeEvents.N183Rx.Disconnect(&m_n183Stock.m_onMessage);
+}
+
+int CConnection::RegisterCallbacks()
+{
+    return RegisterConnectionCallbacks(m_wrapper, this);
+}
+
+void CConnection::ClearContents()
+{
+    m_n2kStock.Clear();
+    m_n183Stock.Clear();
+    PurgePostedRecords(this);
+}

@@ -1,0 +1,111 @@
+#include "link/connection/connection.h"
+
+#include "platform/virtual_ui_thread.h"
+#include "tests/link/posted_errors.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr const CDllLoadZComms* kNoLibrary = nullptr;
+
+N2KMsg_s Heading(uint8_t source)
+{
+    N2KMsg_s m{};
+    m.pgn = 127250;
+    m.source = source;
+    m.destination = 255;
+    m.length = 8;
+    return m;
+}
+
+N183Msg_s Sentence(const char* text)
+{
+    N183Msg_s m{};
+    m.length = static_cast<uint32_t>(std::strlen(text));
+    std::memcpy(m.text, text, m.length);
+    return m;
+}
+
+void PostRecord(CConnection& c, const N2KMsg_s& m)
+{
+    c.m_msgWnd.Post(RegisteredCallbackMessages().N2K_RX_MESSAGE, 0, 0, std::make_unique<platform::PostedCopy<N2KMsg_s>>(m));
+}
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    platform::VirtualUiThread thread;
+    platform::ScopedUiThread installed{thread};
+    CConnection connection{thread, kNoLibrary};
+};
+
+TEST_F(ConnectionTest, WiresTheControllerAndTheDeviceCommandsToItsOwnMembers)
+{
+    EXPECT_EQ(connection.CreateResult(), ERR_DLL_NOT_LOADED);
+    EXPECT_EQ(connection.m_controller.m_device, &connection.m_device);
+    EXPECT_EQ(connection.m_controller.m_bus, &connection.m_bus);
+    EXPECT_EQ(connection.m_controller.m_wrapper, &connection.m_wrapper);
+    EXPECT_EQ(connection.m_wrapper.GetPort(), 0);
+    // The device's commands reach this connection's wrapper, which has no library behind it.
+    ASSERT_FALSE(connection.m_device.m_cmdGetOperatingMode.empty());
+    EXPECT_EQ(connection.m_device.m_cmdGetOperatingMode(), ERR_DLL_NOT_LOADED);
+    EXPECT_EQ(connection.RegisterCallbacks(), ERR_DLL_NOT_LOADED) << "no registration can succeed";
+}
+
+TEST_F(ConnectionTest, StoresHearEachRawMessageAfterTheDevice)
+{
+    std::vector<std::size_t> storeSizeSeenByDevice;
+    boost::function<int(N2KMsg_s&)> onDeviceMessage = [&](N2KMsg_s&) {
+        storeSizeSeenByDevice.push_back(connection.m_n2kStock.entries.size());
+        return 0;
+    };
+    connection.m_device.N2KMessageReceived.Connect(&onDeviceMessage);
+    PostRecord(connection, Heading(1));
+    PostRecord(connection, Heading(2));
+    thread.RunPending();
+    EXPECT_EQ(storeSizeSeenByDevice, (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(connection.m_n2kStock.entries.size(), 2u);
+
+    N183Msg_s rmc = Sentence("$GPRMC,,V,,,,,,,,,,N*53");
+    connection.m_device.m_decodeEvents.N183Rx.Fire(rmc);
+    EXPECT_EQ(connection.m_n183Stock.entries.size(), 1u);
+    connection.m_device.N2KMessageReceived.Disconnect(&onDeviceMessage);
+}
+
+TEST_F(ConnectionTest, ClearContentsEmptiesBothStoresAndDropsQueuedRecordsButNotErrors)
+{
+    testing_link::PostedErrors errors(connection);
+    PostRecord(connection, Heading(1));
+    thread.RunPending();
+    N183Msg_s rmc = Sentence("$GPRMC,,V,,,,,,,,,,N*53");
+    connection.m_device.m_decodeEvents.N183Rx.Fire(rmc);
+    PostRecord(connection, Heading(2));
+    PostErrorMessage(&connection, -1176);
+
+    connection.ClearContents();
+    EXPECT_TRUE(connection.m_n2kStock.entries.empty());
+    EXPECT_TRUE(connection.m_n183Stock.entries.empty());
+    EXPECT_EQ(thread.QueuedMessageCount(), 1u);
+    thread.RunPending();
+    EXPECT_TRUE(connection.m_n2kStock.entries.empty()) << "the queued record was dropped";
+    ASSERT_EQ(errors.list.size(), 1u);
+    EXPECT_EQ(errors.list[0].code, -1176);
+}
+
+TEST(ConnectionLifetimeTest, DestroyedConnectionLeavesNothingConnectedOrQueued)
+{
+    platform::VirtualUiThread thread;
+    platform::ScopedUiThread installed(thread);
+    auto connection = std::make_unique<CConnection>(thread, kNoLibrary);
+    PostRecord(*connection, Heading(1));
+    PostErrorMessage(connection.get(), -1175);
+    connection.reset();
+    EXPECT_EQ(thread.QueuedMessageCount(), 0u);
+    thread.RunPending();
+}
+
+}  // namespace
