@@ -3,6 +3,7 @@
 // changes on, all installed for the test and removed after it. Clocks a test fixes are given back.
 #pragma once
 
+#include "platform/local_clock.h"
 #include "platform/port_watch.h"
 #include "platform/settings_store.h"
 #include "platform/utc_clock.h"
@@ -14,7 +15,11 @@ namespace ui_test {
 
 class UiFixture : public ::testing::Test {
 protected:
-    ~UiFixture() override { platform::SetUtcNowForTesting(nullptr); }
+    ~UiFixture() override
+    {
+        platform::SetUtcNowForTesting(nullptr);
+        platform::SetLocalNowForTesting(nullptr);
+    }
 
     platform::VirtualUiThread uiThread;
     platform::InMemorySettingsStore settings;
