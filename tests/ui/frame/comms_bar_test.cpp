@@ -1,0 +1,121 @@
+#include "ui/frame/comms_bar.h"
+
+#include "ui/frame/port_combo_box.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QImage>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class CommsBarTest : public ::testing::Test {
+protected:
+    CommsBarTest()
+    {
+        ports.ports.clear();
+        ports.ports[3] = {"COM3", "USB Serial Port"};
+        ports.ports[10] = {"COM10", "FT232"};
+        ports.ports[200] = {"COM200", "Keelsight gateway simulator"};
+        bar.m_onPortSelChange = [this](int port) { portChoices.push_back(port); };
+        bar.m_onBaudSelChange = [this](int baud) { baudChoices.push_back(baud); };
+        bar.m_onPortDropDown = [this] { ++dropDowns; };
+        bar.FillPortList(ports);
+        bar.FillBaudList(ports.baudRates);
+    }
+
+    std::vector<int> Data(const QComboBox& box) const
+    {
+        std::vector<int> data;
+        for (int i = 0; i < box.count(); ++i)
+            data.push_back(box.itemData(i).toInt());
+        return data;
+    }
+
+    std::string logDirectory = "/nonexistent-keelsight-logs";
+    PortList ports{logDirectory, {"/nonexistent", "/nonexistent", "/nonexistent"}};
+    CCommsBar bar;
+    std::vector<int> portChoices;
+    std::vector<int> baudChoices;
+    int dropDowns = 0;
+};
+
+TEST_F(CommsBarTest, ListsThePortsByTextAndTheRatesInOrder)
+{
+    EXPECT_EQ(Data(*bar.m_cbPort), (std::vector<int>{0, 10, 200, 3}));
+    EXPECT_EQ(bar.m_cbPort->itemText(0), QString(" - NOT SELECTED - "));
+    EXPECT_EQ(bar.m_cbPort->itemText(3), QString("COM3: USB Serial Port"));
+    EXPECT_EQ(bar.SelectedPort(), 0);
+    EXPECT_EQ(bar.m_cbBaud->itemText(0), QString("4800"));
+    EXPECT_EQ(bar.m_cbBaud->itemData(0).toInt(), 4800);
+    EXPECT_EQ(bar.m_cbBaud->count(), static_cast<int>(ports.baudRates.size()));
+    EXPECT_EQ(bar.SelectedBaudRate(), 4800);
+    EXPECT_EQ(bar.PortColour(), ui::kPortInitial);
+}
+
+TEST_F(CommsBarTest, SelectsByItemDataAndKeepsTheSelectionForAnUnknownValue)
+{
+    struct Case {
+        int request;
+        int selected;
+    };
+    const Case cases[] = {{3, 3}, {200, 200}, {42, 200}, {0, 0}, {10, 10}, {-1, 10}};
+    for (const Case& c : cases) {
+        bar.SelectPort(c.request);
+        EXPECT_EQ(bar.SelectedPort(), c.selected) << c.request;
+    }
+    bar.SelectBaudRate(115200);
+    EXPECT_EQ(bar.SelectedBaudRate(), 115200);
+    bar.SelectBaudRate(12345);
+    EXPECT_EQ(bar.SelectedBaudRate(), 115200);
+    EXPECT_TRUE(portChoices.empty());
+    EXPECT_TRUE(baudChoices.empty());
+}
+
+TEST_F(CommsBarTest, RefillKeepsTheSelectedPortAndFallsBackToTheEmptyEntry)
+{
+    bar.SelectPort(200);
+    ports.ports[1] = {"COM1", "Built-in"};
+    bar.FillPortList(ports);
+    EXPECT_EQ(Data(*bar.m_cbPort), (std::vector<int>{0, 10, 1, 200, 3}));
+    EXPECT_EQ(bar.SelectedPort(), 200);
+
+    ports.ports.erase(200);
+    bar.FillPortList(ports);
+    EXPECT_EQ(bar.SelectedPort(), 0);
+    EXPECT_EQ(bar.m_cbPort->currentText(), QString(" - NOT SELECTED - "));
+    EXPECT_TRUE(portChoices.empty());
+}
+
+TEST_F(CommsBarTest, OnlyAUsersChoiceReachesTheOwner)
+{
+    bar.show();
+    bar.m_cbPort->setFocus();
+    QTest::keyClick(bar.m_cbPort, Qt::Key_Down);
+    QTest::keyClick(bar.m_cbPort, Qt::Key_Down);
+    EXPECT_EQ(portChoices, (std::vector<int>{10, 200}));
+    bar.m_cbBaud->setFocus();
+    QTest::keyClick(bar.m_cbBaud, Qt::Key_Down);
+    EXPECT_EQ(baudChoices, (std::vector<int>{9600}));
+
+    bar.m_cbPort->showPopup();
+    EXPECT_EQ(dropDowns, 1);
+    bar.m_cbPort->hidePopup();
+}
+
+TEST_F(CommsBarTest, PortColourReachesTheBoxAndItsList)
+{
+    for (const QColor& colour : {ui::kPortNotOpen, ui::kPortOpen, ui::kPortInUse}) {
+        bar.SetPortColour(colour);
+        EXPECT_EQ(bar.PortColour(), colour);
+        const QImage field = bar.m_cbPort->grab().toImage();
+        EXPECT_EQ(field.pixelColor(3, field.height() / 2), colour) << colour.name().toStdString();
+        EXPECT_EQ(bar.m_cbPort->view()->palette().color(QPalette::Base), colour);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// CCommsBar: the main frame's communications bar: the port box, the baud box and the bus-activity
+// LED. The box colour says the state of the active connection's port: white at first, yellow not
+// open, green open, red in use by another program. The owner acts on a user's choice through the
+// hooks; filling and selecting from the program never calls them.
+#pragma once
+
+#include "ui/frame/port_entries.h"
+
+#include <QColor>
+#include <QComboBox>
+#include <QToolBar>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class CLed;
+class CPortComboBox;
+class PortList;
+
+namespace ui {
+
+inline const QColor kPortInitial{255, 255, 255};
+inline const QColor kPortNotOpen{255, 255, 0};
+inline const QColor kPortOpen{0, 255, 0};
+inline const QColor kPortInUse{255, 0, 0};
+
+}  // namespace ui
+
+class CCommsBar final : public QToolBar {
+    Q_OBJECT
+
+public:
+    explicit CCommsBar(QWidget* parent = nullptr);
+
+    void FillPortList(const PortList& ports);
+    void FillBaudList(const std::vector<int32_t>& rates);
+    void SelectPort(int port);
+    void SelectBaudRate(int baud);
+    // The port colour, set on the box and redrawn at once.
+    void SetPortColour(const QColor& colour);
+    void ShowPortNotOpen() { SetPortColour(ui::kPortNotOpen); }
+    const QColor& PortColour() const { return m_editBkColor; }
+
+    // The item data of the selected entries: 0 for the empty port entry; -1 with no entry.
+    int SelectedPort() const;
+    int SelectedBaudRate() const;
+
+    // A user's doing: the port list is about to drop down; a port or a rate was chosen.
+    std::function<void()> m_onPortDropDown;
+    std::function<void(int port)> m_onPortSelChange;
+    std::function<void(int baud)> m_onBaudSelChange;
+
+    QComboBox* m_cbBaud;
+    CPortComboBox* m_cbPort;
+    CLed* m_led;
+    QColor m_editBkColor = ui::kPortInitial;
+    QColor m_editTextColor{0, 0, 0};
+};

@@ -1,0 +1,26 @@
+// CLoadingBar: one load meter band of the main frame: an orange text progress bar from 0 to 100
+// with its caption and the percentage. A load outside the range leaves the meter as it was.
+#pragma once
+
+#include <QString>
+#include <QToolBar>
+
+class CTextProgressCtrl;
+
+namespace ui {
+
+inline const QColor kLoadBarColour{255, 128, 0};
+
+}  // namespace ui
+
+class CLoadingBar final : public QToolBar {
+    Q_OBJECT
+
+public:
+    explicit CLoadingBar(QWidget* parent = nullptr);
+
+    void InitMeter(const QString& caption);
+    void SetLoad(int value);
+
+    CTextProgressCtrl* m_meter;
+};
