@@ -1,5 +1,7 @@
 #include "ui/views/commandlog/log_model.h"
 
+#include "ui/common/text.h"
+
 namespace {
 
 struct ColumnSpec {
@@ -10,11 +12,6 @@ struct ColumnSpec {
 constexpr ColumnSpec kColumns[LogColumnCount] = {
     {"Line", 6}, {"Time", 9}, {"Action", 45}, {"Result", 9}, {"Error", 30},
 };
-
-QString TextToWidget(const std::string& text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
@@ -61,7 +58,7 @@ QVariant CLogModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= LogColumnCount)
         return {};
     if (role == Qt::DisplayRole)
-        return TextToWidget(m_rows.Row(static_cast<std::size_t>(index.row())).cells[index.column()]);
+        return ui::FromCp1252(m_rows.Row(static_cast<std::size_t>(index.row())).cells[index.column()]);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     return {};
@@ -72,7 +69,7 @@ QVariant CLogModel::headerData(int section, Qt::Orientation orientation, int rol
     if (orientation != Qt::Horizontal || section < 0 || section >= LogColumnCount)
         return {};
     if (role == Qt::DisplayRole)
-        return QString::fromLatin1(kColumns[section].title);
+        return ui::FromCp1252(kColumns[section].title);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     return {};

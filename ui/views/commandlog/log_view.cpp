@@ -3,13 +3,14 @@
 #include "link/app/error_texts.h"
 #include "link/commands/controller.h"
 #include "link/model/device.h"
+#include "platform/local_clock.h"
 #include "platform/utc_clock.h"
+#include "ui/common/text.h"
 #include "ui/views/commandlog/log_file.h"
 
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QTime>
 
 #include <algorithm>
 
@@ -17,8 +18,8 @@ namespace {
 
 std::string LocalTimeText()
 {
-    const QTime now = QTime::currentTime();
-    return FormatLogTime(now.hour(), now.minute(), now.second());
+    const platform::LocalTime now = platform::LocalNow();
+    return FormatLogTime(now.hour, now.minute, now.second);
 }
 
 }  // namespace
@@ -124,7 +125,7 @@ int CLogView::OnPortClosed()
     const std::string directory = m_source.logDirectory ? m_source.logDirectory() : std::string();
     if (!directory.empty() && m_source.isLogging && m_source.isLogging()) {
         const QString title = m_source.title ? m_source.title() : QString();
-        const QString clean = QString::fromLatin1(CleanLogTitle(title.toLatin1().toStdString()));
+        const QString clean = ui::FromCp1252(CleanLogTitle(ui::ToCp1252(title)));
         m_lastFile = WriteCommandLogFile(directory, QFile::encodeName(clean).toStdString(), platform::UtcNow(),
                                          m_model.Rows());
     }
@@ -149,7 +150,7 @@ int CLogView::FittedColumnWidth(int column) const
 {
     const QFontMetrics metrics(font());
     const int blanks = metrics.horizontalAdvance(QStringLiteral("    "));
-    int widest = metrics.horizontalAdvance(QString::fromLatin1(CLogModel::ColumnTitle(column)));
+    int widest = metrics.horizontalAdvance(ui::FromCp1252(CLogModel::ColumnTitle(column)));
     for (int row = 0; row < m_model.rowCount(); ++row)
         widest = std::max(widest, metrics.horizontalAdvance(m_model.index(row, column).data().toString()));
     return widest + blanks;

@@ -1,17 +1,9 @@
 #include "ui/views/detail/detail_view.h"
 
 #include "link/model/device.h"
+#include "ui/common/text.h"
 
 #include <QHeaderView>
-
-namespace {
-
-QString TextToWidget(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 CDetailedView::CDetailedView(QWidget* parent)
     : QTreeWidget(parent),
@@ -105,7 +97,7 @@ void CDetailedView::DeleteAllItems()
 
 void CDetailedView::InsertRootItem(std::string_view text)
 {
-    auto* item = new QTreeWidgetItem(QStringList{TextToWidget(text)});
+    auto* item = new QTreeWidgetItem(QStringList{ui::FromCp1252(text)});
     addTopLevelItem(item);
     m_items.push_back(item);
 }
@@ -116,7 +108,7 @@ void CDetailedView::InsertChildOfRoot(std::string_view text)
         InsertRootItem(text);
         return;
     }
-    auto* item = new QTreeWidgetItem(QStringList{TextToWidget(text)});
+    auto* item = new QTreeWidgetItem(QStringList{ui::FromCp1252(text)});
     m_items.front()->addChild(item);
     m_items.push_back(item);
 }
@@ -124,7 +116,7 @@ void CDetailedView::InsertChildOfRoot(std::string_view text)
 void CDetailedView::SetItemText(size_t item, std::string_view text)
 {
     if (item < m_items.size())
-        m_items[item]->setText(0, TextToWidget(text));
+        m_items[item]->setText(0, ui::FromCp1252(text));
 }
 
 void CDetailedView::DeleteItemsFrom(size_t first)

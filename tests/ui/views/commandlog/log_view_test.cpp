@@ -2,14 +2,15 @@
 
 #include "link/commands/controller.h"
 #include "link/model/device.h"
+#include "platform/local_clock.h"
 #include "platform/utc_clock.h"
+#include "tests/ui/support/ui_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
 #include <QFocusEvent>
 #include <QHeaderView>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -135,12 +136,17 @@ TEST(CLogView, AFreeRowNeverTakesTheResultOfTheRunningCommand)
                                                     {"2", "Get Port Baudrate", "Failed", ""}}));
 }
 
-TEST(CLogView, RowsShowTheirLocalTimeAndTheColumnsTheirTitles)
+using CLogViewClock = ui_test::UiFixture;
+
+TEST_F(CLogViewClock, RowsShowTheirLocalTimeAndWindows1252TextsAndTheColumnsTheirTitles)
 {
+    platform::SetLocalNowForTesting([] { return platform::LocalTime{2024, 5, 1, 14, 5, 9, 500, 0}; });
     LogFixture f;
-    f.view.AddLine("a", "b", "c");
-    const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
-    EXPECT_TRUE(time.match(f.view.Model().index(0, LogColumnTime).data().toString()).hasMatch());
+    f.view.AddLine("Water 20\xB0", "\x80", "c");
+    const CLogModel& model = f.view.Model();
+    EXPECT_EQ(model.index(0, LogColumnTime).data().toString(), QStringLiteral("14:05:09"));
+    EXPECT_EQ(model.index(0, LogColumnAction).data().toString(), QString::fromUtf8("Water 20\u00B0"));
+    EXPECT_EQ(model.index(0, LogColumnResult).data().toString(), QString::fromUtf8("\u20AC"));
     QStringList titles;
     for (int c = 0; c < LogColumnCount; ++c)
         titles << f.view.Model().headerData(c, Qt::Horizontal).toString();
@@ -150,11 +156,12 @@ TEST(CLogView, RowsShowTheirLocalTimeAndTheColumnsTheirTitles)
     EXPECT_EQ(f.view.columnWidth(LogColumnResult), f.view.columnWidth(LogColumnTime));
 }
 
-TEST(CLogView, PortCloseWritesTheFileWhenLoggingIntoADirectoryAndAlwaysEmptiesTheList)
+TEST_F(CLogViewClock, PortCloseWritesTheFileWhenLoggingIntoADirectoryAndAlwaysEmptiesTheList)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     platform::SetUtcNowForTesting([] { return platform::UtcTime{2024, 5, 1, 12, 0, 0, 0}; });
+    platform::SetLocalNowForTesting([] { return platform::LocalTime{2024, 5, 1, 14, 5, 9, 0, 0}; });
     const struct {
         const char* name;
         bool logging;
@@ -185,12 +192,8 @@ TEST(CLogView, PortCloseWritesTheFileWhenLoggingIntoADirectoryAndAlwaysEmptiesTh
         if (c.written) {
             const std::string path = f.directory + "/COM3 USB Serial Por_20240501_120000.txt";
             EXPECT_EQ(f.view.LastFileWritten(), path);
-            const std::string bytes = ReadBytes(path);
-            const QRegularExpression shape(QStringLiteral(
-                "^0  \\d\\d:\\d\\d:\\d\\d  Download Rx PGN Enable List  Invalid    \r\n"
-                "1  \\d\\d:\\d\\d:\\d\\d  Water 20\\x{FFFD}      \r\n$"));
-            EXPECT_TRUE(shape.match(QString::fromUtf8(bytes)).hasMatch()) << bytes;
-            EXPECT_NE(bytes.find("Water 20\xB0  "), std::string::npos);
+            EXPECT_EQ(ReadBytes(path), "0  14:05:09  Download Rx PGN Enable List  Invalid    \r\n"
+                                       "1  14:05:09  Water 20\xB0      \r\n");
         } else {
             EXPECT_EQ(f.view.LastFileWritten(), "");
             if (c.directory) {
@@ -204,7 +207,21 @@ TEST(CLogView, PortCloseWritesTheFileWhenLoggingIntoADirectoryAndAlwaysEmptiesTh
         f.view.AddLine("after", "", "");
         EXPECT_EQ(Outcomes(f.view), (std::vector<Cells>{{"0", "after", "", ""}}));
     }
-    platform::SetUtcNowForTesting({});
+}
+
+TEST_F(CLogViewClock, TheFileIsNamedByTheCleanedTitleInTheFileSystemsEncoding)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    platform::SetUtcNowForTesting([] { return platform::UtcTime{2026, 12, 12, 18, 30, 5, 0}; });
+    LogFixture f;
+    f.logging = true;
+    f.directory = dir.path().toStdString();
+    f.title = QString::fromUtf8("COM1: 20\u00B0 \"deck\" sensor/aft");
+    f.port.Closed.Fire();
+    const std::string path = f.directory + "/COM1 20\u00B0 deck sen_20261212_183005.txt";
+    EXPECT_EQ(f.view.LastFileWritten(), path);
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 TEST(CLogView, AClickedRowStopsTheFollowUntilTheListLosesTheFocus)
