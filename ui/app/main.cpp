@@ -1,13 +1,60 @@
-#include "ui/app/caption.h"
+#include "link/comms/dll_load.h"
+#include "link/comms/msg_only_wnd.h"
+#include "link/events/timer.h"
+#include "platform/qt/qt_settings_store.h"
+#include "platform/qt/qt_ui_thread.h"
+#include "platform/settings_store.h"
+#include "ui/app/keelsight_app.h"
+#include "ui/common/prompts.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+class DialogPrompts final : public ui::Prompts {
+public:
+    void Message(const QString& text, const QString& caption) override
+    {
+        QMessageBox::information(QApplication::activeWindow(), caption, text);
+    }
+    std::optional<QString> OpenFileName() override { return Chosen(QFileDialog::getOpenFileName()); }
+    std::optional<QString> SaveFileName() override { return Chosen(QFileDialog::getSaveFileName()); }
+    std::optional<QString> ChooseFolder(const QString& startFolder) override
+    {
+        return Chosen(QFileDialog::getExistingDirectory(nullptr, QString(), startFolder));
+    }
+
+private:
+    static std::optional<QString> Chosen(const QString& path)
+    {
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
+    }
+};
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(ui::ProgramCaption());
-    window.show();
-    return app.exec();
+    CDllLoadZComms& library = LoadZCommsLibrary();
+    QApplication application(argc, argv);
+    platform::QtUiThread uiThread;
+    platform::ScopedUiThread installedThread(uiThread);
+    platform::QtSettingsStore settings;
+    platform::ScopedSettingsStore installedSettings(settings);
+    DialogPrompts prompts;
+    int result = 0;
+    {
+        CKeelsightApp app({prompts, &library});
+        RegisteredCallbackMessages();
+        TimerRegistry::Instance();
+        if (!app.InitInstance())
+            return 1;
+        result = QApplication::exec();
+        app.ExitInstance();
+    }
+    return result;
 }

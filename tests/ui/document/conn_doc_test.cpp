@@ -1,0 +1,330 @@
+#include "link/commands/gateway_requests.h"
+#include "link/commands/n2k_requests.h"
+#include "tests/ui/support/app_fixture.h"
+#include "ui/document/conn_doc.h"
+#include "ui/document/log_name.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+std::string Describe(Command& command)
+{
+    if (auto* pause = dynamic_cast<CCoffeeBreak*>(&command))
+        return "pause " + std::to_string(pause->m_delay);
+    if (auto* mode = dynamic_cast<COperatingMode*>(&command))
+        return mode->m_mode == OPERATING_MODE_NONE ? "mode?" : "mode " + std::to_string(mode->m_mode);
+    if (auto* request = dynamic_cast<CN2KDataRequest*>(&command)) {
+        switch (request->m_code) {
+        case N2KDataRequest_e::UpdateCANName: return "gateway NAME";
+        case N2KDataRequest_e::UpdateProductInfo: return "gateway product";
+        case N2KDataRequest_e::UpdateConfigInfo1: return "gateway config 1";
+        case N2KDataRequest_e::UpdateConfigInfo2: return "gateway config 2";
+        case N2KDataRequest_e::UpdateConfigInfo3: return "gateway config 3";
+        case N2KDataRequest_e::RequestAddressClaim: return "claim to " + std::to_string(request->m_destination);
+        case N2KDataRequest_e::RequestProductInfo: return "product of " + std::to_string(request->m_destination);
+        case N2KDataRequest_e::RequestConfigInfo: return "config of " + std::to_string(request->m_destination);
+        }
+    }
+    return "other";
+}
+
+class ConnDoc : public ui_test::AppFixture {
+protected:
+    ConnDoc()
+    {
+        MakeApp();
+        app->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"};
+        doc = CNMEAConnDoc::Create(*app, library.get());
+        doc->m_device.m_portEvents.Opened.Connect(&onOpened);
+        doc->m_device.m_portEvents.Closed.Connect(&onClosed);
+    }
+    ~ConnDoc() override
+    {
+        doc->m_device.m_portEvents.Opened.Disconnect(&onOpened);
+        doc->m_device.m_portEvents.Closed.Disconnect(&onClosed);
+    }
+
+    std::vector<std::string> Queue() const
+    {
+        std::vector<std::string> queue;
+        for (const auto& command : doc->m_controller.m_queue)
+            queue.push_back(Describe(*command));
+        return queue;
+    }
+    void ClearQueue() { doc->m_controller.CancelAll(); }
+    // A gateway of the model reports its operating mode.
+    void Report(int32_t modelId, OperatingMode_e mode)
+    {
+        doc->m_device.m_modelId = modelId;
+        doc->m_device.m_operatingMode = mode;
+        doc->m_device.OperatingModeReceived.Fire(mode);
+    }
+
+    std::unique_ptr<CNMEAConnDoc> doc;
+    std::vector<std::string> events;
+    boost::function<int()> onOpened = [this] {
+        events.push_back("opened " + doc->GetTitle().toStdString());
+        return 0;
+    };
+    boost::function<int()> onClosed = [this] {
+        events.push_back("closed");
+        return 0;
+    };
+};
+
+constexpr int32_t kFamily2Model = 14;
+constexpr int32_t kFamily1Model = 7;
+
+TEST_F(ConnDoc, NoDocumentWhenTheLibraryRefusesACallbackOrIsMissing)
+{
+    ui_test::FakeLibrary().decodeCallbackResult = -1139;
+    EXPECT_EQ(CNMEAConnDoc::Create(*app, library.get()), nullptr);
+    CDllLoadZComms missing("libKeelsightNoSuchLibrary.so");
+    EXPECT_EQ(CNMEAConnDoc::Create(*app, &missing), nullptr);
+}
+
+TEST_F(ConnDoc, OpeningAPortTitlesItThenFiresOpenedAndQueuesThePauseAndTheModeQuery)
+{
+    EXPECT_EQ(doc->GetTitle(), "NMEA Connection");
+    EXPECT_EQ(doc->m_wrapper.GetPort(), 0);
+    doc->OpenPort(7);
+    EXPECT_THAT(events, ElementsAre("opened COM7: Simulated gateway"));
+    EXPECT_THAT(Queue(), ElementsAre("pause 100", "mode?"));
+    EXPECT_TRUE(doc->m_controller.m_tickTimer.m_enabled);
+    EXPECT_EQ(doc->PanePortText(), "COM 7");
+    EXPECT_EQ(doc->PanePortStateText(), "Open");
+}
+
+TEST_F(ConnDoc, ReopeningClosesFirstAndEmptiesTheStoresWhileTheEmptyEntryTitlesNotSelected)
+{
+    doc->OpenPort(7);
+    N2KMsg_s message{};
+    message.pgn = 127250;
+    doc->m_device.m_decodeEvents.N2KRx.Fire(message);
+    ASSERT_EQ(doc->m_n2kStock.entries.size(), 1u);
+    events.clear();
+    doc->OpenPort(7);
+    EXPECT_THAT(events, ElementsAre("closed", "opened COM7: Simulated gateway"));
+    EXPECT_TRUE(doc->m_n2kStock.entries.empty());
+    EXPECT_THAT(Queue(), ElementsAre("pause 100", "mode?"));  // the close cancelled the first opening's
+
+    events.clear();
+    doc->OpenPort(0);
+    EXPECT_THAT(events, ElementsAre("closed"));
+    EXPECT_EQ(doc->GetTitle(), "NOT SELECTED");
+    EXPECT_THAT(Queue(), IsEmpty());
+    EXPECT_EQ(doc->PanePortText(), " ");
+    EXPECT_EQ(doc->PanePortStateText(), "Close");
+}
+
+TEST_F(ConnDoc, AFailedOpenShowsTheBusyBoxOnlyForTheTwoPortCodesAndKeepsTheTitle)
+{
+    struct Case {
+        int code;
+        bool boxShown;
+    };
+    for (const Case& c : {Case{-1175, true}, Case{-1176, true}, Case{-1139, false}}) {
+        SCOPED_TRACE(c.code);
+        prompts.messages.clear();
+        events.clear();
+        ui_test::FakeLibrary().openResult = c.code;
+        doc->OpenPort(7);
+        EXPECT_THAT(events, IsEmpty());
+        EXPECT_EQ(doc->GetTitle(), "NMEA Connection");
+        EXPECT_EQ(doc->m_wrapper.GetPort(), 7);
+        ASSERT_EQ(prompts.messages.size(), c.boxShown ? 1u : 0u);
+        if (c.boxShown) {
+            EXPECT_EQ(prompts.messages[0].text, "COM port 7 already open. Please select a different port.");
+            EXPECT_EQ(prompts.messages[0].caption, QCoreApplication::applicationName());
+        }
+    }
+}
+
+TEST_F(ConnDoc, ABaudChangeOfAClosedPortOnlyStoresTheRateAndOfAnOpenOneReopensAtIt)
+{
+    doc->SetBaudRate(38400);
+    EXPECT_THAT(events, IsEmpty());
+    EXPECT_EQ(doc->PaneBaudRateText(), "38400");
+    doc->OpenPort(7);
+    events.clear();
+    ui_test::FakeLibrary().calls.clear();
+    doc->SetBaudRate(9600);
+    EXPECT_THAT(events, ElementsAre("closed", "opened COM7: Simulated gateway"));
+    EXPECT_THAT(ui_test::FakeLibrary().calls, ElementsAre("Open 7 9600"));
+}
+
+TEST_F(ConnDoc, AMoveAskedForLaterWaitsForTheEventLoop)
+{
+    doc->OpenPortLater(7);
+    EXPECT_THAT(events, IsEmpty());
+    uiThread.RunPending();
+    EXPECT_THAT(events, ElementsAre("opened COM7: Simulated gateway"));
+    doc->SetBaudRateLater(4800);
+    uiThread.RunPending();
+    EXPECT_EQ(doc->m_wrapper.GetBaud(), 4800);
+    EXPECT_THAT(events, ElementsAre("opened COM7: Simulated gateway", "closed", "opened COM7: Simulated gateway"));
+}
+
+TEST_F(ConnDoc, ThePolicyFollowsTheGatewayFamilyAndTheDesiredMode)
+{
+    struct Case {
+        const char* name;
+        int32_t model;
+        OperatingMode_e desired;
+        OperatingMode_e reported;
+        std::vector<std::string> queued;
+    };
+    const Case cases[] = {
+        {"family 2 in the desired mode", kFamily2Model, OPERATING_MODE_TRANSFER_RECEIVE_ALL,
+         OPERATING_MODE_TRANSFER_RECEIVE_ALL, {"gateway NAME", "claim to 255"}},
+        {"family 2 in another mode", kFamily2Model, OPERATING_MODE_TRANSFER_RECEIVE_ALL,
+         OPERATING_MODE_TRANSFER_NORMAL, {"mode 2"}},
+        {"family 2, normal desired", kFamily2Model, OPERATING_MODE_TRANSFER_NORMAL,
+         OPERATING_MODE_TRANSFER_RECEIVE_ALL, {"mode 1"}},
+        {"family 1", kFamily1Model, OPERATING_MODE_TRANSFER_RECEIVE_ALL, OPERATING_MODE_TRANSFER_NORMAL, {}},
+        {"unknown model", 0xFFFF, OPERATING_MODE_TRANSFER_RECEIVE_ALL, OPERATING_MODE_TRANSFER_NORMAL, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->OpenPort(7);
+        ClearQueue();
+        app->m_desiredOperatingMode = c.desired;
+        Report(c.model, c.reported);
+        EXPECT_EQ(Queue(), c.queued);
+    }
+}
+
+TEST_F(ConnDoc, AGatewayThatKeepsRefusingTheModeIsAskedThreeTimesAPortOpeningThenANoteSaysSo)
+{
+    doc->OpenPort(7);
+    std::vector<QString> notes;
+    boost::function<int(const QString&)> onNote = [&](const QString& note) {
+        notes.push_back(note);
+        return 0;
+    };
+    doc->NoteAdded.Connect(&onNote);
+    int resends = 0;
+    for (int report = 0; report < 6; ++report) {
+        ClearQueue();
+        Report(kFamily2Model, OPERATING_MODE_TRANSFER_NORMAL);
+        resends += static_cast<int>(Queue().size());
+    }
+    EXPECT_EQ(resends, kMaxOperatingModeResends);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_TRUE(notes[0].contains("operating mode 1")) << notes[0].toStdString();
+
+    doc->OpenPort(7);
+    ClearQueue();
+    Report(kFamily2Model, OPERATING_MODE_TRANSFER_NORMAL);
+    EXPECT_THAT(Queue(), ElementsAre("mode 2"));
+    doc->NoteAdded.Disconnect(&onNote);
+}
+
+TEST_F(ConnDoc, AClaimOfTheGatewayAsksForItsOwnRecordsAndAnotherDevicesForProductAndConfiguration)
+{
+    doc->OpenPort(7);
+    doc->m_device.m_address = 1;
+    sCANName name{};
+    ClearQueue();
+    doc->m_bus.AddressClaimed.Fire(1, name);
+    EXPECT_THAT(Queue(), ElementsAre("gateway product", "gateway config 1", "gateway config 2", "gateway config 3"));
+    ClearQueue();
+    doc->m_bus.AddressClaimed.Fire(35, name);
+    EXPECT_THAT(Queue(), ElementsAre("pause 100", "product of 35", "config of 35"));
+}
+
+TEST_F(ConnDoc, TheTransferCommandsAreEnabledForFamilyTwoOnlyAndCheckedByTheReportedMode)
+{
+    struct Case {
+        int32_t model;
+        OperatingMode_e reported;
+        bool enabled;
+        bool normalChecked;
+        bool receiveAllChecked;
+    };
+    for (const Case& c : {Case{kFamily2Model, OPERATING_MODE_TRANSFER_NORMAL, true, true, false},
+                          Case{kFamily2Model, OPERATING_MODE_TRANSFER_RECEIVE_ALL, true, false, true},
+                          Case{kFamily2Model, OPERATING_MODE_TRANSFER_RAW, true, false, false},
+                          Case{kFamily1Model, OPERATING_MODE_TRANSFER_NORMAL, false, false, false}}) {
+        SCOPED_TRACE(c.model * 10 + c.reported);
+        doc->m_device.m_modelId = c.model;
+        doc->m_device.m_operatingMode = c.reported;
+        EXPECT_EQ(doc->IsTransferEnabled(), c.enabled);
+        EXPECT_EQ(doc->IsTransferChecked(OPERATING_MODE_TRANSFER_NORMAL), c.normalChecked);
+        EXPECT_EQ(doc->IsTransferChecked(OPERATING_MODE_TRANSFER_RECEIVE_ALL), c.receiveAllChecked);
+    }
+}
+
+TEST_F(ConnDoc, TransferNormalSetsTheDesiredModeAndSendsItUnlogged)
+{
+    doc->OpenPort(7);
+    ClearQueue();
+    doc->OnTransferNormal();
+    EXPECT_EQ(app->m_desiredOperatingMode, OPERATING_MODE_TRANSFER_NORMAL);
+    EXPECT_THAT(Queue(), ElementsAre("mode 1"));
+    EXPECT_TRUE(doc->m_controller.m_queue.front()->m_observers.empty());
+}
+
+TEST(LogBaseName, CutsAtTwentyCharactersThenRemovesWhatAFileNameCannotHold)
+{
+    struct Case {
+        QString title;
+        QString name;
+    };
+    const Case cases[] = {
+        {"NMEA Connection", "NMEA Connection"},
+        {"COM3: USB Serial Port (COM3)", "COM3 USB Serial Por"},
+        {"USB device has been unplugged", "USB device has been "},
+        {"a/b\\c*d?e\"f<g>h|i:j", "abcdefghij"},
+        {QString::fromUtf8("COM4: Ger\u00e4t \u00fcber USB \u00e4\u00f6\u00fc"), QString::fromUtf8("COM4 Ger\u00e4t \u00fcber USB")},
+        {QString::fromUtf8("COM5: \U0001F6A2\U0001F6A2 seventeen more"), QString::fromUtf8("COM5 \U0001F6A2\U0001F6A2 seventeen m")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::LogBaseName(c.title), c.name) << c.title.toStdString();
+}
+
+TEST_F(ConnDoc, LogConnectionDataNamesTheLogAfterTheTitleInTheLogDirectoryAndToggles)
+{
+    platform::SetUtcNowForTesting([] { return platform::UtcTime{2026, 12, 12, 10, 11, 12, 0}; });
+    doc->OpenPort(7);
+    doc->OnFileLogConnectionData();
+    EXPECT_TRUE(doc->IsLogging());
+    EXPECT_EQ(doc->PaneLoggingText(), "Logging");
+    EXPECT_EQ(ui_test::FakeLibrary().logName, app->m_logDirectory + "/COM7 Simulated gate_20261212_101112");
+    EXPECT_EQ(ui_test::FakeLibrary().logFlags, 3);
+    doc->OnFileLogConnectionData();
+    EXPECT_FALSE(doc->IsLogging());
+    EXPECT_EQ(ui_test::FakeLibrary().logName, "");
+    EXPECT_EQ(doc->PaneLoggingText(), "");
+}
+
+TEST_F(ConnDoc, SaveAsksForAFileEveryTimeAndNeverEmptiesOneItDidNotWrite)
+{
+    const QString mine = folder.path() + "/connection.txt";
+    const QString theirs = folder.path() + "/notes.txt";
+    QFile file(theirs);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+    file.close();
+
+    prompts.answers = {mine, mine, theirs};
+    doc->OnFileSave();
+    EXPECT_EQ(doc->GetTitle(), "connection.txt");
+    EXPECT_TRUE(QFile::exists(mine));
+    doc->OnFileSave();  // asked again, and its own file may be written again
+    EXPECT_TRUE(prompts.answers.size() == 1);
+    doc->OnFileSave();
+    EXPECT_EQ(doc->GetTitle(), "connection.txt");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "keep me");
+    EXPECT_EQ(prompts.messages.size(), 1u);
+}
+
+}  // namespace

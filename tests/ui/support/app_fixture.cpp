@@ -1,0 +1,95 @@
+#include "tests/ui/support/app_fixture.h"
+
+namespace ui_test {
+
+FakeLibraryState& FakeLibrary()
+{
+    static FakeLibraryState state;
+    return state;
+}
+
+namespace {
+
+void Call(std::string text)
+{
+    FakeLibrary().calls.push_back(std::move(text));
+}
+
+int FakeCreate(int* handle)
+{
+    *handle = 7;
+    return 0;
+}
+int FakeDestroy(int)
+{
+    return 0;
+}
+int FakeEnumerate(void*)
+{
+    return 0;
+}
+int FakeOpen(int, int port, int baud)
+{
+    Call("Open " + std::to_string(port) + " " + std::to_string(baud));
+    return FakeLibrary().openResult;
+}
+int FakeClose(int)
+{
+    return 0;
+}
+int FakeSetRxCallback(int, ZCommsRxCallback, void*)
+{
+    return 0;
+}
+int FakeDecodeSetCallback(int, unsigned, ZCommsDecodeCallback, void*)
+{
+    return FakeLibrary().decodeCallbackResult;
+}
+int FakeLogEnable(int, const char* name, int flags)
+{
+    FakeLibrary().logName = name;
+    FakeLibrary().logFlags = flags;
+    return 0;
+}
+int FakeSend(int)
+{
+    return 0;
+}
+int FakeSetStream(int, stream_t)
+{
+    return 0;
+}
+int FakeSetOperatingMode(int, uint16_t mode)
+{
+    Call("SetOperatingMode " + std::to_string(mode));
+    return 0;
+}
+
+template <class Fn>
+void Fill(CDllLoadZComms& dll, ZCommsExportIndex index, Fn fn)
+{
+    dll.ZCommsExportTable[index] = reinterpret_cast<ZCommsProc>(fn);
+}
+
+}  // namespace
+
+std::unique_ptr<CDllLoadZComms> MakeFakeLibrary()
+{
+    auto dll = std::make_unique<CDllLoadZComms>("libKeelsightNoSuchLibrary.so");
+    Fill(*dll, ZCOMMS_INDEX_ZCommsCreate, FakeCreate);
+    Fill(*dll, ZCOMMS_INDEX_ZCommsDestroy, FakeDestroy);
+    Fill(*dll, ZCOMMS_INDEX_ZCommsEnumerateSerialPorts, FakeEnumerate);
+    Fill(*dll, ZCOMMS_INDEX_ZCommsOpen, FakeOpen);
+    Fill(*dll, ZCOMMS_INDEX_ZCommsClose, FakeClose);
+    Fill(*dll, ZCOMMS_INDEX_ZCommsN2K_SetRxCallback, FakeSetRxCallback);
+    Fill(*dll, ZCOMMS_INDEX_ZCommsN183_SetRxCallback, FakeSetRxCallback);
+    Fill(*dll, ZCOMMS_INDEX_ZCommsSXP_SetRxCallback, FakeSetRxCallback);
+    Fill(*dll, ZCOMMS_INDEX_ZCommsDecode_SetCallback, FakeDecodeSetCallback);
+    Fill(*dll, ZCOMMS_INDEX_ZCommsLog_Enable, FakeLogEnable);
+    Fill(*dll, ZCOMMS_INDEX_ZCommsCommand_SetStream, FakeSetStream);
+    Fill(*dll, ZCOMMS_INDEX_ZCommsCommand_GetOperatingMode, FakeSend);
+    Fill(*dll, ZCOMMS_INDEX_ZCommsCommand_SetOperatingMode, FakeSetOperatingMode);
+    return dll;
+}
+
+}  // namespace ui_test

@@ -1,0 +1,101 @@
+// The application object as widget tests build it: the virtual user-interface thread, an in-memory
+// settings store, scripted prompts, an empty serial-device tree and a documents folder of the
+// test's own, over a communications library whose entry points the test fills (FakeLibrary).
+#pragma once
+
+#include "link/comms/dll_load.h"
+#include "link/comms/zcomms_wrapper.h"
+#include "platform/documents_folder.h"
+#include "tests/ui/support/ui_fixture.h"
+#include "ui/app/keelsight_app.h"
+#include "ui/common/prompts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui_test {
+
+// Answers from a script; records every message.
+class ScriptedPrompts final : public ui::Prompts {
+public:
+    void Message(const QString& text, const QString& caption) override { messages.push_back({text, caption}); }
+    std::optional<QString> OpenFileName() override { return Next(); }
+    std::optional<QString> SaveFileName() override { return Next(); }
+    std::optional<QString> ChooseFolder(const QString& start) override
+    {
+        folderStarts.push_back(start);
+        return Next();
+    }
+
+    struct Shown {
+        QString text;
+        QString caption;
+    };
+    std::vector<Shown> messages;
+    std::vector<QString> folderStarts;
+    std::deque<std::optional<QString>> answers;  // a missing answer cancels
+
+private:
+    std::optional<QString> Next()
+    {
+        if (answers.empty())
+            return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// A library of fakes: every call is recorded in calls(); Open answers openResult.
+struct FakeLibraryState {
+    std::vector<std::string> calls;
+    int openResult = 0;
+    int decodeCallbackResult = 0;
+    std::string logName;
+    int logFlags = -1;
+};
+FakeLibraryState& FakeLibrary();
+// A loader that found no file, with the fakes put in its table.
+std::unique_ptr<CDllLoadZComms> MakeFakeLibrary();
+
+class AppFixture : public UiFixture {
+protected:
+    AppFixture()
+    {
+        FakeLibrary() = {};
+        CZCommsWrapper::s_serialPortsEnumerated = true;
+        platform::SetDocumentsFolderForTesting(folder.path().toStdString() + "/Documents");
+        QDir().mkpath(folder.path() + "/Documents");
+        QDir().mkpath(folder.path() + "/dev");
+        QDir().mkpath(folder.path() + "/sys");
+        QDir().mkpath(folder.path() + "/udev");
+    }
+    ~AppFixture() override
+    {
+        app.reset();
+        platform::SetDocumentsFolderForTesting(std::nullopt);
+    }
+
+    // The application over the fake library (or the one given), not yet initialised.
+    CKeelsightApp& MakeApp(const CDllLoadZComms* dll = nullptr)
+    {
+        const std::string root = folder.path().toStdString();
+        app = std::make_unique<CKeelsightApp>(CKeelsightApp::Services{
+            prompts, dll ? dll : library.get(), platform::SerialDeviceRoots{root + "/dev", root + "/sys", root + "/udev"}});
+        return *app;
+    }
+
+    QTemporaryDir folder;
+    ScriptedPrompts prompts;
+    std::unique_ptr<CDllLoadZComms> library = MakeFakeLibrary();
+    std::unique_ptr<CKeelsightApp> app;
+};
+
+}  // namespace ui_test

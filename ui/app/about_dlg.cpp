@@ -1,0 +1,71 @@
+#include "ui/app/about_dlg.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 300;
+
+// The picture: a sea at dusk with the program's name.
+QPixmap AboutPicture()
+{
+    QPixmap picture(kWidth, kHeight);
+    QPainter painter(&picture);
+    QLinearGradient sky(0, 0, 0, kHeight);
+    sky.setColorAt(0.0, QColor(12, 34, 72));
+    sky.setColorAt(0.6, QColor(36, 92, 140));
+    sky.setColorAt(0.61, QColor(10, 60, 96));
+    sky.setColorAt(1.0, QColor(4, 28, 52));
+    painter.fillRect(picture.rect(), sky);
+    painter.setPen(QColor(230, 240, 250));
+    QFont font = painter.font();
+    font.setPointSize(28);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 120, kWidth, 60), Qt::AlignCenter, QStringLiteral("Keelsight"));
+    return picture;
+}
+
+}  // namespace
+
+CAboutDlg::CAboutDlg(QString fileVersion, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_fileVersion(std::move(fileVersion))
+{
+    setFixedSize(kWidth, kHeight);
+    m_picture = new QLabel(this);
+    m_picture->setPixmap(AboutPicture());
+    m_picture->setGeometry(0, 0, kWidth, kHeight);
+    m_picture->installEventFilter(this);
+    m_version = new QLabel(QStringLiteral("[version]"), this);
+    m_version->setObjectName(QStringLiteral("version"));
+    m_version->setAlignment(Qt::AlignCenter);
+    m_version->setFrameShape(QFrame::Panel);
+    m_version->setFrameShadow(QFrame::Sunken);
+    m_version->setStyleSheet(QStringLiteral("color: rgb(230, 240, 250); background: transparent;"));
+    m_version->setGeometry(28, 78, 160, 20);
+}
+
+QString CAboutDlg::VersionText() const
+{
+    return m_version->text();
+}
+
+void CAboutDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_version->setText(QStringLiteral("Version ") + m_fileVersion);
+}
+
+bool CAboutDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_picture && event->type() == QEvent::MouseButtonRelease) {
+        accept();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

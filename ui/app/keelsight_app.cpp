@@ -1,0 +1,117 @@
+#include "ui/app/keelsight_app.h"
+
+#include "platform/documents_folder.h"
+#include "platform/settings_store.h"
+#include "ui/app/about_dlg.h"
+#include "ui/common/prompts.h"
+#include "ui/document/conn_doc.h"
+#include "ui/frame/conn_frame.h"
+#include "ui/frame/main_frame.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+CKeelsightApp::CKeelsightApp(Services services)
+    : m_portList(m_logDirectory, services.serialRoots), m_libN2K(VexLib::GetLibN2K()), m_services(services)
+{
+}
+
+CKeelsightApp::~CKeelsightApp()
+{
+    ExitInstance();
+}
+
+bool CKeelsightApp::InitInstance()
+{
+    m_fileVersion.LoadFromModule(nullptr);
+    m_desiredOperatingMode = OPERATING_MODE_TRANSFER_RECEIVE_ALL;
+    m_mainFrame = std::make_unique<CMainFrame>(*this);
+    if (!m_loadSession || !m_loadSession(*this)) {
+        OnFileNewConnection();
+        if (!m_connFrames.empty())
+            m_connFrames.front()->showMaximized();
+    }
+    m_mainFrame->show();
+    return true;
+}
+
+int CKeelsightApp::ExitInstance()
+{
+    m_mainFrame.reset();
+    return 0;
+}
+
+platform::SettingsStore* CKeelsightApp::Settings() const
+{
+    return platform::CurrentSettingsStore();
+}
+
+void CKeelsightApp::RestoreDesiredOperatingMode(int32_t mode)
+{
+    m_desiredOperatingMode = mode == OPERATING_MODE_TRANSFER_NORMAL ? OPERATING_MODE_TRANSFER_NORMAL
+                                                                    : OPERATING_MODE_TRANSFER_RECEIVE_ALL;
+}
+
+QString CKeelsightApp::ConnectionFailureCause() const
+{
+    const CDllLoadZComms* library = m_services.library;
+    if (library == nullptr || library->State() != 0)
+        return QStringLiteral("The communications library %1 could not be loaded, so no connection can be opened.")
+            .arg(QString::fromLatin1(kZCommsLibraryName));
+    return QStringLiteral("The communications library %1 refused the connection's callbacks, so no connection "
+                          "can be opened.")
+        .arg(QString::fromLatin1(kZCommsLibraryName));
+}
+
+CNMEAConnFrame* CKeelsightApp::OpenConnection(const QString& title)
+{
+    std::unique_ptr<CNMEAConnDoc> document = CNMEAConnDoc::Create(*this, m_services.library);
+    if (!document) {
+        Prompts().Message(ConnectionFailureCause(), QCoreApplication::applicationName());
+        return nullptr;
+    }
+    document->SetTitle(title);
+    auto* frame = new CNMEAConnFrame(*this, std::move(document));
+    if (m_mainFrame)
+        m_mainFrame->AddConnectionFrame(frame);
+    return frame;
+}
+
+CNMEAConnFrame* CKeelsightApp::OnFileNewConnection()
+{
+    return OpenConnection(QStringLiteral("NMEA Connection"));
+}
+
+void CKeelsightApp::OnFileOpen()
+{
+    // Only the name is taken: the connection keeps no path, so a later Save asks for its own file.
+    const std::optional<QString> chosen = Prompts().OpenFileName();
+    if (!chosen || chosen->isEmpty())
+        return;
+    OpenConnection(QFileInfo(*chosen).fileName());
+}
+
+void CKeelsightApp::OnAppExit()
+{
+    if (m_mainFrame)
+        m_mainFrame->close();
+}
+
+void CKeelsightApp::OnAppAbout()
+{
+    CAboutDlg about(QString::fromStdString(m_fileVersion.GetFileVersion()), m_mainFrame.get());
+    about.exec();
+}
+
+void CKeelsightApp::OnChooseLogDirectory()
+{
+    if (m_logDirectory.empty()) {
+        std::string documents = platform::DocumentsFolder();
+        if (documents.empty())
+            return;
+        m_logDirectory = std::move(documents);
+    }
+    const std::optional<QString> chosen = Prompts().ChooseFolder(QString::fromStdString(m_logDirectory));
+    if (chosen && !chosen->isEmpty())
+        m_logDirectory = chosen->toStdString();
+}

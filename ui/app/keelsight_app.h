@@ -1,0 +1,94 @@
+// CKeelsightApp: the one application object. It holds what every connection shares (the desired
+// operating mode, the log directory, the port list, the name tables, the program's version, the
+// list of connection frames), makes the main window at start and opens the first connection, and
+// carries the commands that do not need a connection: New Connection, File Open, Exit, About,
+// "Choose Log directory..." and the Transfer commands while no connection is active.
+// User-interface thread only.
+#pragma once
+
+#include "link/comms/dll_load.h"
+#include "link/app/port_list.h"
+#include "zcomms_api.h"
+#include "protocol/file_version.h"
+#include "protocol/lib_n2k.h"
+#include "protocol/n2k_name_table.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMainFrame;
+class CNMEAConnFrame;
+
+namespace ui {
+class Prompts;
+}
+namespace platform {
+class SettingsStore;
+}
+
+class CKeelsightApp {
+public:
+    // What the program's start gives the application; tests give fakes.
+    struct Services {
+        ui::Prompts& prompts;
+        const CDllLoadZComms* library = nullptr;  // null: no communications library at all
+        platform::SerialDeviceRoots serialRoots = {};
+    };
+
+    // Builds the members in order: desired mode 2, empty log directory, the port list (whose first
+    // scan sets the log directory to the documents folder), the name tables, the version reader.
+    explicit CKeelsightApp(Services services);
+    ~CKeelsightApp();
+    CKeelsightApp(const CKeelsightApp&) = delete;
+    CKeelsightApp& operator=(const CKeelsightApp&) = delete;
+
+    OperatingMode_e m_desiredOperatingMode = OPERATING_MODE_TRANSFER_RECEIVE_ALL;
+    std::string m_logDirectory;
+    PortList m_portList;
+    CN2KNameTable m_nameTable;
+    VexLib::ILibN2K* m_libN2K;
+    // Every open connection frame, in the order their client areas were made.
+    std::vector<CNMEAConnFrame*> m_connFrames;
+    VexLib::FileVersion m_fileVersion;
+
+    // Start-up: the version, the main frame, the session or one new maximised connection, the
+    // main window shown. False when the main frame cannot be made.
+    bool InitInstance();
+    // Closes what is left and drops the main frame.
+    int ExitInstance();
+
+    // A stored desired mode other than 1 or 2 becomes 2.
+    void RestoreDesiredOperatingMode(int32_t mode);
+
+    // Restores the saved session; false when there is none. Empty until sessions are kept.
+    std::function<bool(CKeelsightApp&)> m_loadSession;
+
+    // Commands.
+    CNMEAConnFrame* OnFileNewConnection();
+    void OnFileOpen();
+    void OnAppExit();
+    void OnAppAbout();
+    void OnTransferReceiveAll() { m_desiredOperatingMode = OPERATING_MODE_TRANSFER_RECEIVE_ALL; }
+    void OnTransferNormal() { m_desiredOperatingMode = OPERATING_MODE_TRANSFER_NORMAL; }
+    void OnChooseLogDirectory();
+
+    CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+    ui::Prompts& Prompts() const { return m_services.prompts; }
+    // The settings store the program installed (platform::CurrentSettingsStore).
+    platform::SettingsStore* Settings() const;
+    const CDllLoadZComms* Library() const { return m_services.library; }
+
+    // Why no connection can open, for the one message that says so; empty while one can.
+    QString ConnectionFailureCause() const;
+
+private:
+    CNMEAConnFrame* OpenConnection(const QString& title);
+
+    Services m_services;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+    bool m_failureShown = false;
+};

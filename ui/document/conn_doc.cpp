@@ -1,0 +1,423 @@
+#include "ui/document/conn_doc.h"
+
+#include "link/commands/gateway_requests.h"
+#include "link/commands/n2k_requests.h"
+#include "platform/documents_folder.h"
+#include "ui/app/keelsight_app.h"
+#include "ui/common/prompts.h"
+#include "ui/document/log_name.h"
+#include "ui/frame/main_frame.h"
+#include "ui/views/conn_view.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPortNotExist = -1176;
+constexpr int kPortCannotOpen = -1175;
+constexpr int32_t kCoffeeBreakMs = 100;
+
+uint32_t DeferredWorkMessage()
+{
+    static const uint32_t id = platform::RegisterMessage("Keelsight.ConnectionDeferredWork");
+    return id;
+}
+
+}  // namespace
+
+// The connection's link objects in the order they are built; destroyed in reverse.
+struct CNMEAConnDoc::Link {
+    Link(CMsgOnlyWndOwner* owner, platform::UiThread& thread, const CDllLoadZComms* dll)
+        : window(owner, thread), bus(&device), wrapper(dll)
+    {
+        controller.m_device = &device;
+        controller.m_bus = &bus;
+        controller.m_wrapper = &wrapper;
+        n2kStock.Clear();
+        n183Stock.Clear();
+        BindDeviceCommands(device, wrapper);
+        device.m_decodeEvents.N2KRx.Connect(&n2kStock.m_onMessage);
+        device.m_decodeEvents.N183Rx.Connect(&n183Stock.m_onMessage);
+    }
+    ~Link()
+    {
+        device.m_decodeEvents.N2KRx.Disconnect(&n2kStock.m_onMessage);
+        device.m_decodeEvents.N183Rx.Disconnect(&n183Stock.m_onMessage);
+    }
+
+    CMsgOnlyWnd window;
+    CDevice device;
+    CBus bus;
+    CZCommsWrapper wrapper;
+    N2KStock n2kStock;
+    N183Stock n183Stock;
+    CController controller;
+};
+
+std::unique_ptr<CNMEAConnDoc> CNMEAConnDoc::Create(CKeelsightApp& app, const CDllLoadZComms* dll)
+{
+    if (platform::CurrentUiThread() == nullptr)
+        return nullptr;
+    std::unique_ptr<CNMEAConnDoc> document(new CNMEAConnDoc(app, dll));
+    if (!document->OnNewDocument())
+        return nullptr;
+    return document;
+}
+
+CNMEAConnDoc::CNMEAConnDoc(CKeelsightApp& app, const CDllLoadZComms* dll)
+    : m_link(std::make_unique<Link>(this, *platform::CurrentUiThread(), dll)),
+      m_msgWnd(m_link->window),
+      m_device(m_link->device),
+      m_bus(m_link->bus),
+      m_wrapper(m_link->wrapper),
+      m_n2kStock(m_link->n2kStock),
+      m_n183Stock(m_link->n183Stock),
+      m_controller(m_link->controller),
+      m_app(app),
+      m_thread(*platform::CurrentUiThread())
+{
+    PurgePostedRecords(this);
+    m_onPortOpened = [this] { return OnPortOpened(); };
+    m_onPortClosed = [this] { return OnPortClosed(); };
+    m_onOperatingMode = [this](OperatingMode_e mode) { return OnOperatingMode(mode); };
+    m_onAddressClaimed = [this](unsigned char address, sCANName& name) { return OnAddressClaimed(address, name); };
+    m_device.m_portEvents.Opened.Connect(&m_onPortOpened);
+    m_device.m_portEvents.Closed.Connect(&m_onPortClosed);
+    m_device.OperatingModeReceived.Connect(&m_onOperatingMode);
+    m_bus.AddressClaimed.Connect(&m_onAddressClaimed);
+    m_wrapper.SetPort(0);
+    m_receiver = m_thread.AddReceiver(*this);
+}
+
+CNMEAConnDoc::~CNMEAConnDoc()
+{
+    m_thread.RemoveReceiver(m_receiver);
+    DeleteContents();
+    m_device.m_portEvents.Opened.Disconnect(&m_onPortOpened);
+    m_device.m_portEvents.Closed.Disconnect(&m_onPortClosed);
+    m_device.OperatingModeReceived.Disconnect(&m_onOperatingMode);
+    m_bus.AddressClaimed.Disconnect(&m_onAddressClaimed);
+}
+
+bool CNMEAConnDoc::OnNewDocument()
+{
+    DeleteContents();
+    return RegisterConnectionCallbacks(m_wrapper, this) == 0;
+}
+
+ui::Prompts& CNMEAConnDoc::Prompts() const
+{
+    return m_app.Prompts();
+}
+
+void CNMEAConnDoc::SetTitle(const QString& title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    TitleChanged.Fire();
+}
+
+void CNMEAConnDoc::DeleteContents()
+{
+    m_n2kStock.Clear();
+    m_n183Stock.Clear();
+    PurgePostedRecords(this);
+}
+
+void CNMEAConnDoc::OnCloseDocument()
+{
+    OpenPort(0);
+}
+
+void CNMEAConnDoc::OpenPort(int port)
+{
+    if (m_wrapper.IsOpen()) {
+        m_wrapper.Close();
+        m_device.m_portEvents.Closed.Fire();
+    }
+    m_n183Stock.Clear();
+    m_n2kStock.Clear();
+    m_wrapper.SetPort(port);
+    const int result = m_wrapper.Open();
+    if (result < 0) {
+        OnError(CError{result, 0, {}});
+        return;
+    }
+    if (port == 0) {
+        SetTitle(QStringLiteral("NOT SELECTED"));
+        return;
+    }
+    QString title = QStringLiteral("COM%1").arg(port);
+    const auto found = m_app.m_portList.ports.find(static_cast<uint8_t>(port));
+    if (port > 0 && port <= 255 && found != m_app.m_portList.ports.end())
+        title = QString::fromStdString(found->second.name) + QStringLiteral(": ") +
+                QString::fromUtf8(found->second.description);
+    SetTitle(title);
+    m_device.m_portEvents.Opened.Fire();
+}
+
+void CNMEAConnDoc::SetBaudRate(int baud)
+{
+    const bool wasOpen = m_wrapper.IsOpen();
+    if (wasOpen) {
+        m_wrapper.Close();
+        m_device.m_portEvents.Closed.Fire();
+    }
+    m_wrapper.SetBaud(baud);
+    if (!wasOpen)
+        return;
+    const int result = m_wrapper.Open();
+    if (result < 0) {
+        OnError(CError{result, 0, {}});
+        return;
+    }
+    m_device.m_portEvents.Opened.Fire();
+}
+
+void CNMEAConnDoc::OpenPortLater(int port)
+{
+    RunLater([this, port] { OpenPort(port); });
+}
+
+void CNMEAConnDoc::SetBaudRateLater(int baud)
+{
+    RunLater([this, baud] { SetBaudRate(baud); });
+}
+
+void CNMEAConnDoc::RunLater(std::function<void()> work)
+{
+    platform::PostedMessage message;
+    message.id = DeferredWorkMessage();
+    message.payload = std::make_unique<platform::PostedCopy<std::function<void()>>>(std::move(work));
+    m_thread.Post(m_receiver, std::move(message));
+}
+
+void CNMEAConnDoc::OnPostedMessage(platform::PostedMessage& message)
+{
+    if (message.id != DeferredWorkMessage())
+        return;
+    if (auto* work = dynamic_cast<platform::PostedCopy<std::function<void()>>*>(message.payload.get()))
+        work->value();
+}
+
+void CNMEAConnDoc::OnError(CError error)
+{
+    if (error.code != kPortNotExist && error.code != kPortCannotOpen)
+        return;
+    CMainFrame* main = m_app.MainFrame();
+    if (error.code == kPortNotExist && main != nullptr)
+        main->SelectPort(0);
+    Prompts().Message(QStringLiteral("COM port %1 already open. Please select a different port.").arg(m_wrapper.GetPort()),
+                      QCoreApplication::applicationName());
+    if (main != nullptr)
+        main->ShowPortInUse();
+}
+
+void CNMEAConnDoc::AddLogObserver(Command* command)
+{
+    for (CConnView* view : m_views) {
+        if (auto observer = view->MakeLogObserver()) {
+            command->m_observers.push_back(std::move(observer));
+            return;
+        }
+    }
+}
+
+void CNMEAConnDoc::Submit(Command* command, bool logged)
+{
+    if (logged)
+        AddLogObserver(command);
+    command->Submit(m_controller);
+}
+
+void CNMEAConnDoc::AddNote(const QString& note)
+{
+    m_notes.push_back(note);
+    NoteAdded.Fire(note);
+}
+
+void CNMEAConnDoc::OnFileLogConnectionData()
+{
+    const QString base = ui::LogBaseName(m_title);
+    if (m_app.m_logDirectory.empty()) {
+        std::string documents = platform::DocumentsFolder();
+        if (documents.empty())
+            return;
+        m_app.m_logDirectory = std::move(documents);
+    }
+    const std::string name = m_app.m_logDirectory + "/" + base.toStdString();
+    m_wrapper.SetLogFileName(name.c_str(), true);
+    m_wrapper.ToggleLogging();
+}
+
+void CNMEAConnDoc::OnFileSave()
+{
+    const std::optional<QString> chosen = Prompts().SaveFileName();
+    if (!chosen || chosen->isEmpty())
+        return;
+    const QFileInfo info(*chosen);
+    if (info.exists() && info.size() > 0 && info.absoluteFilePath() != m_savedPath) {
+        Prompts().Message(QStringLiteral("%1 is not empty; it was left as it is.").arg(info.fileName()),
+                          QCoreApplication::applicationName());
+        return;
+    }
+    QFile file(*chosen);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    file.close();
+    m_savedPath = info.absoluteFilePath();
+    SetTitle(info.fileName());
+}
+
+void CNMEAConnDoc::OnTransferNormal()
+{
+    m_app.m_desiredOperatingMode = OPERATING_MODE_TRANSFER_NORMAL;
+    Submit(new COperatingMode(OPERATING_MODE_TRANSFER_NORMAL), false);
+}
+
+void CNMEAConnDoc::OnTransferReceiveAll()
+{
+    m_app.m_desiredOperatingMode = OPERATING_MODE_TRANSFER_RECEIVE_ALL;
+    Submit(new COperatingMode(OPERATING_MODE_TRANSFER_RECEIVE_ALL), false);
+}
+
+bool CNMEAConnDoc::IsTransferEnabled() const
+{
+    return GetGatewayFamily(m_device.m_modelId) == 2;
+}
+
+bool CNMEAConnDoc::IsTransferChecked(OperatingMode_e mode) const
+{
+    return IsTransferEnabled() && m_device.m_operatingMode == mode;
+}
+
+QString CNMEAConnDoc::PanePortText()
+{
+    const int port = m_wrapper.GetPort();
+    return m_app.m_portList.HasPort(port) ? QStringLiteral("COM %1").arg(port) : QStringLiteral(" ");
+}
+
+QString CNMEAConnDoc::PaneBaudRateText()
+{
+    return QString::number(m_wrapper.GetBaud());
+}
+
+QString CNMEAConnDoc::PanePortStateText()
+{
+    return m_wrapper.IsOpen() ? QStringLiteral("Open") : QStringLiteral("Close");
+}
+
+QString CNMEAConnDoc::PaneTransferModeText() const
+{
+    switch (m_device.m_operatingMode) {
+    case OPERATING_MODE_TRANSFER_NORMAL: return QStringLiteral("Transfer Normal");
+    case OPERATING_MODE_TRANSFER_RECEIVE_ALL: return QStringLiteral("Transfer Receive All");
+    case OPERATING_MODE_TRANSFER_RAW: return QStringLiteral("Transfer Raw");
+    case OPERATING_MODE_TRANSLATE_NORMAL: return QStringLiteral("Translate Normal");
+    default: return QStringLiteral(" ");
+    }
+}
+
+QString CNMEAConnDoc::PaneLoggingText()
+{
+    return m_wrapper.IsLogging() ? QStringLiteral("Logging") : QString();
+}
+
+CConnView* CNMEAConnDoc::FindView(ui::ViewKind kind) const
+{
+    const auto found = std::find_if(m_views.begin(), m_views.end(), [kind](CConnView* v) { return v->Kind() == kind; });
+    return found == m_views.end() ? nullptr : *found;
+}
+
+CConnView* CNMEAConnDoc::FindLastView(ui::ViewKind kind) const
+{
+    const auto found =
+        std::find_if(m_views.rbegin(), m_views.rend(), [kind](CConnView* v) { return v->Kind() == kind; });
+    return found == m_views.rend() ? nullptr : *found;
+}
+
+void CNMEAConnDoc::AddView(CConnView* view)
+{
+    m_views.push_back(view);
+}
+
+void CNMEAConnDoc::RemoveView(CConnView* view)
+{
+    std::erase(m_views, view);
+}
+
+int CNMEAConnDoc::OnPortOpened()
+{
+    m_modeResends = 0;
+    m_modeGivenUp = false;
+    m_controller.m_tickTimer.Start();
+    auto* pause = new CCoffeeBreak();
+    pause->m_delay = kCoffeeBreakMs;
+    Submit(pause, false);
+    Submit(new COperatingMode(), true);
+    return 0;
+}
+
+int CNMEAConnDoc::OnPortClosed()
+{
+    m_controller.CancelAll();
+    return 0;
+}
+
+int CNMEAConnDoc::OnOperatingMode(OperatingMode_e mode)
+{
+    if (GetGatewayFamily(m_device.m_modelId) != 2)
+        return 0;
+    const OperatingMode_e desired = m_app.m_desiredOperatingMode;
+    if (mode == desired) {
+        Submit(new CN2KDataRequest(N2KDataRequest_e::UpdateCANName), true);
+        auto* claim = new CN2KDataRequest(N2KDataRequest_e::RequestAddressClaim);
+        claim->m_destination = kN2KAllDevices;
+        Submit(claim, true);
+        return 0;
+    }
+    if (m_modeResends >= kMaxOperatingModeResends) {
+        if (!m_modeGivenUp) {
+            m_modeGivenUp = true;
+            AddNote(QStringLiteral("The gateway still reports operating mode %1 after %2 requests for mode %3; "
+                                   "it is not asked again until the port opens again.")
+                        .arg(static_cast<int>(mode))
+                        .arg(kMaxOperatingModeResends)
+                        .arg(static_cast<int>(desired)));
+        }
+        return 0;
+    }
+    ++m_modeResends;
+    Submit(new COperatingMode(desired), true);
+    return 0;
+}
+
+int CNMEAConnDoc::OnAddressClaimed(unsigned char address, sCANName&)
+{
+    if (address == m_device.m_address) {
+        CN2KDataRequest* requests[] = {new CN2KDataRequest(N2KDataRequest_e::UpdateProductInfo),
+                                       new CN2KDataRequest(N2KDataRequest_e::UpdateConfigInfo1),
+                                       new CN2KDataRequest(N2KDataRequest_e::UpdateConfigInfo2),
+                                       new CN2KDataRequest(N2KDataRequest_e::UpdateConfigInfo3)};
+        for (CN2KDataRequest* request : requests)
+            AddLogObserver(request);
+        for (CN2KDataRequest* request : requests)
+            request->Submit(m_controller);
+        return 0;
+    }
+    auto* product = new CN2KDataRequest(N2KDataRequest_e::RequestProductInfo);
+    auto* configuration = new CN2KDataRequest(N2KDataRequest_e::RequestConfigInfo);
+    auto* pause = new CCoffeeBreak();
+    pause->m_delay = kCoffeeBreakMs;
+    Submit(pause, false);
+    product->m_destination = address;
+    Submit(product, true);
+    configuration->m_destination = address;
+    Submit(configuration, true);
+    return 0;
+}

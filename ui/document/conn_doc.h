@@ -1,0 +1,159 @@
+// CNMEAConnDoc: one connection. It owns the connection's link objects (the message-only window,
+// device, bus model, wrapper, both message stores and the controller, built in that order and
+// destroyed in reverse) and names them as the views read them: m_device, m_bus, m_wrapper,
+// m_n2kStock, m_n183Stock, m_controller. It opens and closes the port, changes its baud rate and
+// applies the connection policy: what the gateway is asked when the port opens, when it reports
+// its operating mode and when a device claims an address.
+//
+// Views subscribe to the link objects' events themselves (CConnView::Listen) and reach the shared
+// services through the document: the application's values, the prompts and the settings store.
+// User-interface thread only.
+#pragma once
+
+#include "link/model/bus.h"
+#include "link/commands/controller.h"
+#include "link/model/device.h"
+#include "link/comms/dll_load.h"
+#include "link/events/events.h"
+#include "link/comms/msg_only_wnd.h"
+#include "link/model/stock.h"
+#include "link/comms/zcomms_wrapper.h"
+#include "platform/ui_thread.h"
+#include "ui/views/view_kind.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CConnView;
+class CKeelsightApp;
+class Command;
+
+namespace ui {
+class Prompts;
+}
+
+// The most re-sends of the desired operating mode per port opening to a gateway that reports
+// another mode.
+inline constexpr int kMaxOperatingModeResends = 3;
+
+class CNMEAConnDoc final : public CMsgOnlyWndOwner, private platform::PostedMessageHandler {
+    struct Link;
+
+public:
+    // The new document, or null when any callback registration fails (the library missing, say).
+    static std::unique_ptr<CNMEAConnDoc> Create(CKeelsightApp& app, const CDllLoadZComms* dll);
+    ~CNMEAConnDoc();
+    CNMEAConnDoc(const CNMEAConnDoc&) = delete;
+    CNMEAConnDoc& operator=(const CNMEAConnDoc&) = delete;
+
+private:
+    std::unique_ptr<Link> m_link;
+
+public:
+    CMsgOnlyWnd& m_msgWnd;
+    CDevice& m_device;
+    CBus& m_bus;
+    CZCommsWrapper& m_wrapper;
+    N2KStock& m_n2kStock;
+    N183Stock& m_n183Stock;
+    CController& m_controller;
+
+    CKeelsightApp& App() const { return m_app; }
+    ui::Prompts& Prompts() const;
+
+    // "NMEA Connection", "%s: %s" of the open port's name and description, "NOT SELECTED",
+    // "USB device has been unplugged", or a file's name.
+    const QString& GetTitle() const { return m_title; }
+    void SetTitle(const QString& title);
+    TEvent0<int> TitleChanged;
+
+    // Lines the document has for the command log (a gateway that keeps refusing the desired mode).
+    std::vector<QString> m_notes;
+    TEvent1<int, const QString&> NoteAdded;
+
+    // Port 0 closes the port. Fires PortEvents::Closed before anything else changes, and
+    // PortEvents::Opened after the title is set.
+    void OpenPort(int port);
+    void SetBaudRate(int baud);
+    // The same, run from the event loop once the current event has returned: for a handler whose
+    // own view the port close removes.
+    void OpenPortLater(int port);
+    void SetBaudRateLater(int baud);
+    // -1176 and -1175: the port-busy message box; others nothing.
+    void OnError(CError error) override;
+    // Gives the command the command log's observer, when the document has a log view.
+    void AddLogObserver(Command* command);
+    // Closes the port; the frame then destroys the views and the document.
+    void OnCloseDocument();
+    void DeleteContents();
+
+    // Commands and their update state.
+    void OnFileLogConnectionData();
+    // Asks for a file and writes it empty; a non-empty file the document did not write stays as it is.
+    void OnFileSave();
+    bool IsLogging() const { return m_wrapper.IsLogging(); }
+    void OnTransferNormal();
+    void OnTransferReceiveAll();
+    // Enabled only for a gateway of family 2; checked by the gateway's reported mode.
+    bool IsTransferEnabled() const;
+    bool IsTransferChecked(OperatingMode_e mode) const;
+
+    // The status panes' texts while this connection is active.
+    QString PanePortText();
+    QString PaneBaudRateText();
+    QString PanePortStateText();
+    QString PaneTransferModeText() const;
+    QString PaneLoggingText();
+
+    // The views in the document's order (creation order).
+    const std::vector<CConnView*>& Views() const { return m_views; }
+    CConnView* FindView(ui::ViewKind kind) const;
+    CConnView* FindLastView(ui::ViewKind kind) const;
+    template <class T>
+    T* FindView() const
+    {
+        for (CConnView* view : m_views)
+            if (T* found = dynamic_cast<T*>(view))
+                return found;
+        return nullptr;
+    }
+    // Called by CConnView only.
+    void AddView(CConnView* view);
+    void RemoveView(CConnView* view);
+
+    // The connection policy.
+    int OnPortOpened();
+    int OnPortClosed();
+    int OnOperatingMode(OperatingMode_e mode);
+    int OnAddressClaimed(unsigned char address, sCANName& name);
+
+private:
+    CNMEAConnDoc(CKeelsightApp& app, const CDllLoadZComms* dll);
+    bool OnNewDocument();
+    void Submit(Command* command, bool logged);
+    void AddNote(const QString& note);
+    void RunLater(std::function<void()> work);
+
+    CZCommsWrapper& CallbackWrapper() override { return m_wrapper; }
+    CMsgOnlyWnd& CallbackWindow() override { return m_msgWnd; }
+    DecodeEvents& DecodeTargets() override { return m_device.m_decodeEvents; }
+    void OnPostedMessage(platform::PostedMessage& message) override;
+
+    CKeelsightApp& m_app;
+    QString m_title = QStringLiteral("NMEA Connection");
+    std::vector<CConnView*> m_views;
+    QString m_savedPath;  // the file Save last wrote
+    int m_modeResends = 0;
+    bool m_modeGivenUp = false;
+    platform::UiThread& m_thread;
+    platform::ReceiverId m_receiver = 0;
+
+    boost::function<int()> m_onPortOpened;
+    boost::function<int()> m_onPortClosed;
+    boost::function<int(OperatingMode_e)> m_onOperatingMode;
+    boost::function<int(unsigned char, sCANName&)> m_onAddressClaimed;
+};

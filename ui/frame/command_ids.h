@@ -1,0 +1,44 @@
+// The program's command identifiers, as its menus, keys and toolbar issue them.
+#pragma once
+
+namespace ui {
+
+enum CommandId : int {
+    ID_FILE_NEW_CONNECTION = 40002,
+    ID_VIEW_REFRESH = 40003,
+    ID_FILE_LOG_CONNECTION_DATA = 40004,
+    ID_TRANSFER_RECEIVE_ALL = 40026,
+    ID_TRANSFER_NORMAL = 40027,
+    ID_AUTO_SAVE_CHANGES = 40028,
+    ID_CHOOSE_LOG_DIRECTORY = 40038,
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_SAVE = 57603,
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_PASTE = 57637,
+    ID_EDIT_UNDO = 57643,
+    ID_WINDOW_CASCADE = 57650,
+    ID_WINDOW_TILE_HORZ = 57651,
+    ID_WINDOW_TILE_VERT = 57652,
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+    ID_NEXT_PANE = 57680,
+    ID_PREV_PANE = 57681,
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+};
+
+// The status bar's panes.
+enum PaneId : int {
+    ID_PANE_PORT = 40009,
+    ID_PANE_BAUD_RATE = 40010,
+    ID_PANE_PORT_STATE = 40011,
+    ID_PANE_TRANSFER_MODE = 40012,
+    ID_PANE_AUTOSAVE = 40013,
+    ID_PANE_LOGGING = 40014,
+    ID_PANE_EMPTY_2 = 40015,
+    ID_PANE_EMPTY_1 = 40016,
+};
+
+}  // namespace ui

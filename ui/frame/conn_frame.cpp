@@ -1,0 +1,172 @@
+#include "ui/frame/conn_frame.h"
+
+#include "ui/app/keelsight_app.h"
+#include "ui/document/conn_doc.h"
+#include "ui/frame/main_frame.h"
+#include "ui/frame/tabbed_view.h"
+#include "ui/views/conn_view.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QSplitter>
+
+#include <algorithm>
+
+using ui::Column;
+using ui::ViewKind;
+
+CNMEAConnFrame::CNMEAConnFrame(CKeelsightApp& app, std::unique_ptr<CNMEAConnDoc> document, QWidget* parent)
+    : QMdiSubWindow(parent), m_app(app), m_document(std::move(document))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(m_document->GetTitle());
+    m_subscriptions.Listen(m_document->TitleChanged, [this] {
+        setWindowTitle(m_document->GetTitle());
+        return 0;
+    });
+    OnCreateClient();
+}
+
+CNMEAConnFrame::~CNMEAConnFrame()
+{
+    CloseDocument();
+    if (m_active) {
+        if (CMainFrame* main = m_app.MainFrame())
+            main->OnConnectionGone(this);
+        OnMDIActivate(false);
+    }
+    std::erase(m_app.m_connFrames, this);
+    m_subscriptions.Clear();
+    // The views go before the document they subscribe to.
+    delete m_splitter;
+    m_splitter = nullptr;
+    m_document.reset();
+}
+
+void CNMEAConnFrame::OnCreateClient()
+{
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setChildrenCollapsible(true);
+    setWidget(m_splitter);
+    m_app.m_connFrames.push_back(this);
+    m_left = new CTabbedView(Column::Left, *m_document, m_splitter);
+    m_right = new CTabbedView(Column::Right, *m_document, m_splitter);
+    m_splitter->addWidget(m_left);
+    m_splitter->addWidget(m_right);
+    for (ViewKind kind : ui::kAllViewKinds)
+        Pane(ui::ColumnOf(kind)).AddView(kind);
+    m_left->OnInitialUpdate();
+    m_right->OnInitialUpdate();
+    m_left->setCurrentIndex(0);
+    m_right->setCurrentIndex(0);
+    QObject::connect(m_left, &QTabWidget::currentChanged, m_left, [this](int) { OnLeftViewActivated(); });
+    QObject::connect(m_splitter, &QSplitter::splitterMoved, m_splitter,
+                     [this](int, int) { m_sizer.OnSizeMoveStart(SplitWidth(), m_splitter->width()); });
+}
+
+CTabbedView& CNMEAConnFrame::Pane(Column column) const
+{
+    return column == Column::Left ? *m_left : *m_right;
+}
+
+void CNMEAConnFrame::OnViewRefresh()
+{
+    if (CConnView* view = m_left->ActiveView())
+        view->Refresh();
+}
+
+void CNMEAConnFrame::OnNextPane()
+{
+    CTabbedView* target = m_left->isAncestorOf(QApplication::focusWidget()) ? m_right : m_left;
+    if (QWidget* w = target->currentWidget())
+        w->setFocus(Qt::TabFocusReason);
+    else
+        target->setFocus(Qt::TabFocusReason);
+}
+
+void CNMEAConnFrame::OnLeftViewActivated()
+{
+    CConnView* view = m_left->ActiveView();
+    if (view == nullptr || view->Kind() != ViewKind::HardwareConfig)
+        return;
+    for (CConnView* logView : m_right->TabViews())
+        if (logView->Kind() == ViewKind::CommandLog)
+            m_right->setCurrentWidget(logView);
+}
+
+void CNMEAConnFrame::OnMDIActivate(bool activating)
+{
+    m_active = activating;
+    CMainFrame* main = m_app.MainFrame();
+    if (main == nullptr)
+        return;
+    if (activating)
+        main->OnConnectionActivated(*m_document);
+    else
+        main->OnConnectionDeactivated(*m_document);
+}
+
+int CNMEAConnFrame::SplitWidth() const
+{
+    const QList<int> sizes = m_splitter->sizes();
+    return sizes.isEmpty() ? 0 : sizes.front();
+}
+
+void CNMEAConnFrame::RestoreSplit(int leftWidth)
+{
+    m_sizer.OnRestore(leftWidth);
+    ApplySizer();
+}
+
+void CNMEAConnFrame::OnEnterSizeMove()
+{
+    m_sizer.OnSizeMoveStart(SplitWidth(), m_splitter->width());
+}
+
+void CNMEAConnFrame::ApplySplit(int leftWidth)
+{
+    const auto [left, right] = ui::SplitterSizes(leftWidth, m_splitter->width(), m_splitter->handleWidth());
+    m_splitter->setSizes({left, right});
+}
+
+void CNMEAConnFrame::ApplySizer()
+{
+    if (const auto left = m_sizer.OnSize(m_splitter->width()))
+        ApplySplit(*left);
+}
+
+void CNMEAConnFrame::showEvent(QShowEvent* event)
+{
+    QMdiSubWindow::showEvent(event);
+    if (m_bFirstShow) {
+        m_bFirstShow = false;
+        m_sizer.OnFirstShow();
+        ApplySizer();
+    }
+}
+
+void CNMEAConnFrame::resizeEvent(QResizeEvent* event)
+{
+    QMdiSubWindow::resizeEvent(event);
+    if (!m_bFirstShow)
+        ApplySizer();
+}
+
+void CNMEAConnFrame::CloseDocument()
+{
+    if (m_documentClosed)
+        return;
+    m_documentClosed = true;
+    m_document->OnCloseDocument();
+}
+
+void CNMEAConnFrame::closeEvent(QCloseEvent* event)
+{
+    CloseDocument();
+    if (m_active) {
+        if (CMainFrame* main = m_app.MainFrame())
+            main->OnConnectionGone(this);
+        OnMDIActivate(false);
+    }
+    QMdiSubWindow::closeEvent(event);
+}

@@ -1,0 +1,69 @@
+// CNMEAConnFrame: the window of one connection inside the main window's MDI area. It owns its
+// document; its client is a splitter of two tabbed columns: "Data View", "Network View",
+// "Hardware Config" on the left, "Details", "Properties", "Log" on the right. Closing the frame
+// closes its document (the port first), then destroys the views, then the document.
+#pragma once
+
+#include "ui/frame/split_sizer.h"
+#include "ui/views/subscriptions.h"
+#include "ui/views/view_kind.h"
+
+#include <QMdiSubWindow>
+
+#include <memory>
+
+class CConnView;
+class CKeelsightApp;
+class CNMEAConnDoc;
+class CTabbedView;
+class QSplitter;
+
+class CNMEAConnFrame final : public QMdiSubWindow {
+public:
+    CNMEAConnFrame(CKeelsightApp& app, std::unique_ptr<CNMEAConnDoc> document, QWidget* parent = nullptr);
+    ~CNMEAConnFrame() override;
+
+    CNMEAConnDoc& GetDocument() const { return *m_document; }
+    CTabbedView& Pane(ui::Column column) const;
+    QSplitter& Splitter() const { return *m_splitter; }
+
+    // View > Refresh: the left column's active view only.
+    void OnViewRefresh();
+    // F6 and Shift+F6: the keyboard focus moves to the other column.
+    void OnNextPane();
+
+    // Closed or being destroyed: no longer a connection to activate.
+    bool IsClosing() const { return m_documentClosed; }
+
+    // The main frame's active connection changes (deactivation of the old one comes first).
+    void OnMDIActivate(bool activating);
+
+    // The left column's width as the session keeps it, and its restore.
+    int SplitWidth() const;
+    void RestoreSplit(int leftWidth);
+    // The user starts to resize the window: later resizes keep the split's proportion.
+    void OnEnterSizeMove();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void OnCreateClient();
+    void ApplySplit(int leftWidth);
+    void ApplySizer();
+    void OnLeftViewActivated();
+    void CloseDocument();
+
+    CKeelsightApp& m_app;
+    std::unique_ptr<CNMEAConnDoc> m_document;
+    QSplitter* m_splitter = nullptr;
+    CTabbedView* m_left = nullptr;
+    CTabbedView* m_right = nullptr;
+    ui::SplitSizer m_sizer;
+    bool m_bFirstShow = true;
+    bool m_documentClosed = false;
+    bool m_active = false;
+    ui::Subscriptions m_subscriptions;
+};

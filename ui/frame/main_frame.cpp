@@ -1,0 +1,335 @@
+#include "ui/frame/main_frame.h"
+
+#include "ui/app/caption.h"
+#include "ui/app/keelsight_app.h"
+#include "ui/document/conn_doc.h"
+#include "ui/frame/conn_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+#include <algorithm>
+
+using namespace ui;
+
+CMainFrame::CMainFrame(CKeelsightApp& app) : m_app(app)
+{
+    m_onBusLoad = [this](int load) { return OnBusLoad(load); };
+    setWindowTitle(ProgramCaption());
+    m_mdiArea = new QMdiArea(this);
+    setCentralWidget(m_mdiArea);
+    QObject::connect(m_mdiArea, &QMdiArea::subWindowActivated, this,
+                     [this](QMdiSubWindow* window) { OnSubWindowActivated(window); });
+    CreateMenus();
+    CreateToolBar();
+    statusBar();
+    UpdateCommandUI();
+}
+
+CMainFrame::~CMainFrame()
+{
+    CloseAllConnections();
+}
+
+QAction* CMainFrame::MakeAction(int id, const QString& text, const QList<QKeySequence>& keys)
+{
+    auto* action = new QAction(text, this);
+    action->setObjectName(QStringLiteral("command_%1").arg(id));
+    action->setData(id);
+    action->setShortcuts(keys);
+    QObject::connect(action, &QAction::triggered, this, [this, id] {
+        OnCommand(id);
+        UpdateCommandUI();
+    });
+    // A command on the menu and on the toolbar: Action() gives the menu's.
+    m_actions.emplace(id, action);
+    return action;
+}
+
+QAction* CMainFrame::AddAction(QMenu* menu, int id, const QString& text, const QList<QKeySequence>& keys)
+{
+    QAction* action = MakeAction(id, text, keys);
+    menu->addAction(action);
+    return action;
+}
+
+QAction* CMainFrame::Action(int id) const
+{
+    const auto found = m_actions.find(id);
+    return found == m_actions.end() ? nullptr : found->second;
+}
+
+void CMainFrame::CreateMenus()
+{
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    AddAction(file, ID_FILE_NEW_CONNECTION, QStringLiteral("&New Connection"), {QKeySequence(Qt::CTRL | Qt::Key_N)});
+    AddAction(file, ID_FILE_LOG_CONNECTION_DATA, QStringLiteral("Log Connection Data"))->setCheckable(true);
+    file->addSeparator();
+    AddAction(file, ID_APP_EXIT, QStringLiteral("E&xit"));
+
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    QMenu* preferences = edit->addMenu(QStringLiteral("&Preferences..."));
+    AddAction(preferences, ID_TRANSFER_RECEIVE_ALL, QStringLiteral("Transfer: Receive All"))->setCheckable(true);
+    AddAction(preferences, ID_TRANSFER_NORMAL, QStringLiteral("Transfer: Normal"))->setCheckable(true);
+    preferences->addSeparator();
+    AddAction(preferences, ID_CHOOSE_LOG_DIRECTORY, QStringLiteral("&Choose Log directory..."));
+    AddAction(preferences, ID_AUTO_SAVE_CHANGES, QStringLiteral("Auto Save Changes"))->setCheckable(true);
+
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    AddAction(view, ID_VIEW_TOOLBAR, QStringLiteral("&Toolbar"))->setCheckable(true);
+    AddAction(view, ID_VIEW_STATUS_BAR, QStringLiteral("&Status Bar"))->setCheckable(true);
+    view->addSeparator();
+    AddAction(view, ID_VIEW_REFRESH, QStringLiteral("Refresh"));
+
+    QMenu* window = bar->addMenu(QStringLiteral("&Window"));
+    AddAction(window, ID_WINDOW_CASCADE, QStringLiteral("&Cascade"));
+    AddAction(window, ID_WINDOW_TILE_HORZ, QStringLiteral("&Tile Horizontally"));
+    AddAction(window, ID_WINDOW_TILE_VERT, QStringLiteral("&Tile Vertically"));
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    AddAction(help, ID_APP_ABOUT, QStringLiteral("&About Keelsight..."));
+
+    for (QMenu* menu : {file, edit, preferences, view, window, help})
+        QObject::connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
+
+    // Keys without a menu item.
+    addAction(MakeAction(ID_FILE_OPEN, QStringLiteral("Open"), {QKeySequence(Qt::CTRL | Qt::Key_O)}));
+    addAction(MakeAction(ID_FILE_SAVE, QStringLiteral("Save"), {QKeySequence(Qt::CTRL | Qt::Key_S)}));
+    addAction(MakeAction(ID_NEXT_PANE, QStringLiteral("Next Pane"), {QKeySequence(Qt::Key_F6)}));
+    addAction(MakeAction(ID_PREV_PANE, QStringLiteral("Previous Pane"), {QKeySequence(Qt::SHIFT | Qt::Key_F6)}));
+    // Undo, cut, copy and paste have no handler in the program; their keys do nothing here.
+    addAction(MakeAction(ID_EDIT_UNDO, QStringLiteral("Undo"),
+                         {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}));
+    addAction(MakeAction(ID_EDIT_CUT, QStringLiteral("Cut"),
+                         {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}));
+    addAction(MakeAction(ID_EDIT_COPY, QStringLiteral("Copy"),
+                         {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}));
+    addAction(MakeAction(ID_EDIT_PASTE, QStringLiteral("Paste"),
+                         {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}));
+}
+
+void CMainFrame::CreateToolBar()
+{
+    m_toolBar = addToolBar(QStringLiteral("Toolbar"));
+    m_toolBar->setObjectName(QStringLiteral("toolbar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setIconSize(QSize(16, 15));
+    QAction* about = MakeAction(ID_APP_ABOUT, QStringLiteral("About"));
+    about->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    about->setToolTip(QStringLiteral("About"));
+    QAction* refresh = MakeAction(ID_VIEW_REFRESH, QStringLiteral("Refresh"));
+    refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    refresh->setToolTip(QStringLiteral("Refresh"));
+    QAction* log = MakeAction(ID_FILE_LOG_CONNECTION_DATA, QStringLiteral("Log Connection Data"));
+    log->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    log->setToolTip(QStringLiteral("Toggle Log File"));
+    m_toolBar->addAction(about);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(refresh);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(log);
+}
+
+void CMainFrame::AddConnectionFrame(CNMEAConnFrame* frame)
+{
+    m_mdiArea->addSubWindow(frame);
+    frame->show();
+    m_mdiArea->setActiveSubWindow(frame);
+    OnSubWindowActivated(frame);
+}
+
+CNMEAConnFrame* CMainFrame::ActiveFrame() const
+{
+    return m_activeFrame;
+}
+
+CNMEAConnDoc* CMainFrame::ActiveDocument() const
+{
+    return m_activeFrame ? &m_activeFrame->GetDocument() : nullptr;
+}
+
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow*)
+{
+    auto* next = dynamic_cast<CNMEAConnFrame*>(m_mdiArea->currentSubWindow());
+    if (next != nullptr && next->IsClosing())
+        next = nullptr;
+    if (next == m_activeFrame)
+        return;
+    CNMEAConnFrame* previous = m_activeFrame;
+    m_activeFrame = next;
+    if (previous != nullptr)
+        previous->OnMDIActivate(false);
+    if (next != nullptr)
+        next->OnMDIActivate(true);
+    UpdateCommandUI();
+}
+
+void CMainFrame::OnConnectionGone(CNMEAConnFrame* frame)
+{
+    if (m_activeFrame == frame)
+        m_activeFrame = nullptr;
+}
+
+void CMainFrame::OnConnectionActivated(CNMEAConnDoc& document)
+{
+    m_busLoadDocument = &document;
+    document.m_device.BusLoadReceived.Connect(&m_onBusLoad);
+    SelectPort(document.m_wrapper.GetPort());
+    SelectBaudRate(document.m_wrapper.GetBaud());
+}
+
+void CMainFrame::OnConnectionDeactivated(CNMEAConnDoc& document)
+{
+    document.m_device.BusLoadReceived.Disconnect(&m_onBusLoad);
+    if (m_busLoadDocument == &document)
+        m_busLoadDocument = nullptr;
+    SelectPort(0);
+}
+
+void CMainFrame::SelectPort(int) {}
+
+void CMainFrame::SelectBaudRate(int) {}
+
+void CMainFrame::ShowPortInUse() {}
+
+int CMainFrame::OnBusLoad(int)
+{
+    return 0;
+}
+
+bool CMainFrame::OnCommand(int id)
+{
+    CNMEAConnFrame* frame = ActiveFrame();
+    CNMEAConnDoc* document = ActiveDocument();
+    switch (id) {
+    case ID_FILE_NEW_CONNECTION: m_app.OnFileNewConnection(); return true;
+    case ID_FILE_OPEN: m_app.OnFileOpen(); return true;
+    case ID_FILE_SAVE:
+        if (document == nullptr)
+            return false;
+        document->OnFileSave();
+        return true;
+    case ID_FILE_LOG_CONNECTION_DATA:
+        if (document != nullptr)
+            document->OnFileLogConnectionData();
+        return true;
+    case ID_APP_EXIT: m_app.OnAppExit(); return true;
+    case ID_APP_ABOUT: m_app.OnAppAbout(); return true;
+    case ID_TRANSFER_RECEIVE_ALL:
+    case ID_TRANSFER_NORMAL:
+        if (document == nullptr) {
+            id == ID_TRANSFER_NORMAL ? m_app.OnTransferNormal() : m_app.OnTransferReceiveAll();
+        } else if (document->IsTransferEnabled()) {
+            id == ID_TRANSFER_NORMAL ? document->OnTransferNormal() : document->OnTransferReceiveAll();
+        }
+        return true;
+    case ID_CHOOSE_LOG_DIRECTORY: m_app.OnChooseLogDirectory(); return true;
+    case ID_AUTO_SAVE_CHANGES: m_autoSave = !m_autoSave; return true;
+    case ID_VIEW_REFRESH:
+        if (frame != nullptr)
+            frame->OnViewRefresh();
+        return true;
+    case ID_VIEW_TOOLBAR: m_toolBar->setVisible(!m_toolBar->isVisible()); return true;
+    case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisible()); return true;
+    case ID_WINDOW_CASCADE: m_mdiArea->cascadeSubWindows(); return true;
+    case ID_WINDOW_TILE_HORZ: TileHorizontally(); return true;
+    case ID_WINDOW_TILE_VERT: TileVertically(); return true;
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE:
+        if (frame != nullptr)
+            frame->OnNextPane();
+        return frame != nullptr;
+    default: return false;
+    }
+}
+
+void CMainFrame::UpdateCommandUI()
+{
+    CNMEAConnDoc* document = ActiveDocument();
+    const auto set = [this](int id, bool enabled, bool checked) {
+        for (QAction* action : findChildren<QAction*>()) {
+            if (action->data().toInt() != id)
+                continue;
+            action->setEnabled(enabled);
+            if (action->isCheckable())
+                action->setChecked(checked);
+        }
+    };
+    set(ID_FILE_LOG_CONNECTION_DATA, true, document != nullptr && document->IsLogging());
+    if (document != nullptr) {
+        const bool enabled = document->IsTransferEnabled();
+        set(ID_TRANSFER_RECEIVE_ALL, enabled, document->IsTransferChecked(OPERATING_MODE_TRANSFER_RECEIVE_ALL));
+        set(ID_TRANSFER_NORMAL, enabled, document->IsTransferChecked(OPERATING_MODE_TRANSFER_NORMAL));
+    } else {
+        set(ID_TRANSFER_RECEIVE_ALL, true, m_app.m_desiredOperatingMode == OPERATING_MODE_TRANSFER_RECEIVE_ALL);
+        set(ID_TRANSFER_NORMAL, true, m_app.m_desiredOperatingMode == OPERATING_MODE_TRANSFER_NORMAL);
+    }
+    set(ID_AUTO_SAVE_CHANGES, true, m_autoSave);
+    set(ID_FILE_SAVE, document != nullptr, false);
+    set(ID_VIEW_TOOLBAR, true, !m_toolBar->isHidden());
+    set(ID_VIEW_STATUS_BAR, true, !statusBar()->isHidden());
+}
+
+void CMainFrame::TileHorizontally()
+{
+    const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList();
+    if (windows.isEmpty())
+        return;
+    const QRect area = m_mdiArea->viewport()->rect();
+    const int height = area.height() / static_cast<int>(windows.size());
+    int y = 0;
+    for (QMdiSubWindow* window : windows) {
+        window->showNormal();
+        window->setGeometry(0, y, area.width(), height);
+        y += height;
+    }
+}
+
+void CMainFrame::TileVertically()
+{
+    const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList();
+    if (windows.isEmpty())
+        return;
+    const QRect area = m_mdiArea->viewport()->rect();
+    const int width = area.width() / static_cast<int>(windows.size());
+    int x = 0;
+    for (QMdiSubWindow* window : windows) {
+        window->showNormal();
+        window->setGeometry(x, 0, width, area.height());
+        x += width;
+    }
+}
+
+void CMainFrame::CloseAllConnections()
+{
+    // Each document closes its port while its views and the bars still exist.
+    const std::vector<CNMEAConnFrame*> frames = m_app.m_connFrames;
+    for (CNMEAConnFrame* frame : frames)
+        delete frame;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_onClosing)
+        m_onClosing();
+    CloseAllConnections();
+    event->accept();
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    // A maximised connection would otherwise put its title into the main window's.
+    if (event->type() == QEvent::WindowTitleChange && !m_settingTitle && windowTitle() != ProgramCaption()) {
+        m_settingTitle = true;
+        setWindowTitle(ProgramCaption());
+        m_settingTitle = false;
+    }
+    return QMainWindow::event(event);
+}

@@ -1,0 +1,56 @@
+#include "ui/frame/split_sizer.h"
+
+#include <algorithm>
+
+namespace ui {
+
+void SplitSizer::OnFirstShow()
+{
+    m_firstShowPending = true;
+}
+
+void SplitSizer::OnSizeMoveStart(int leftWidth, int clientWidth)
+{
+    if (!m_sized)
+        return;
+    m_cxSplit = leftWidth;
+    m_cxClient = clientWidth;
+    m_sizeMoveCaptured = true;
+}
+
+void SplitSizer::OnRestore(int leftWidth)
+{
+    m_cxSplit = leftWidth;
+    m_restorePending = true;
+}
+
+std::optional<int> SplitSizer::OnSize(int clientWidth)
+{
+    std::optional<int> left;
+    if (m_restorePending) {
+        left = m_cxSplit;
+        m_restorePending = false;
+    } else if (m_sized && m_sizeMoveCaptured && m_cxClient > 0) {
+        left = static_cast<int>(static_cast<long long>(clientWidth) * m_cxSplit / m_cxClient);
+    } else if (m_firstShowPending) {
+        left = static_cast<int>(static_cast<long long>(clientWidth) * 6 / 10);
+    } else {
+        return std::nullopt;
+    }
+    m_sized = true;
+    m_firstShowPending = false;
+    if (!m_sizeMoveCaptured)
+        m_cxClient = clientWidth;
+    return left;
+}
+
+std::pair<int, int> SplitterSizes(int leftWidth, int total, int handleWidth)
+{
+    const int space = std::max(0, total - handleWidth);
+    if (leftWidth < kMinLeftColumnWidth)
+        return {0, total};
+    const int left = std::min(leftWidth, space);
+    return {left, space - left};
+}
+
+}  // namespace ui

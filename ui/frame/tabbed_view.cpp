@@ -1,0 +1,106 @@
+#include "ui/frame/tabbed_view.h"
+
+#include "ui/document/conn_doc.h"
+#include "ui/frame/view_factory.h"
+#include "ui/views/conn_view.h"
+
+using ui::Column;
+using ui::ViewKind;
+
+CTabbedView::CTabbedView(Column column, CNMEAConnDoc& document, QWidget* parent)
+    : QTabWidget(parent), m_column(column), m_document(document)
+{
+}
+
+CTabbedView::~CTabbedView() = default;
+
+void CTabbedView::OnInitialUpdate()
+{
+    m_subscriptions.Listen(m_document.m_device.OperatingModeReceived,
+                           [this](OperatingMode_e mode) { return OnOperatingMode(mode); });
+    m_subscriptions.Listen(m_document.m_device.m_portEvents.Closed, [this] { return OnPortClosed(); });
+}
+
+CConnView* CTabbedView::AddView(ViewKind kind)
+{
+    CConnView* view = ui::CreateView(kind, m_document, this);
+    addTab(view, QString::fromLatin1(ui::TabLabel(kind)));
+    view->OnInitialUpdate();
+    return view;
+}
+
+void CTabbedView::RemoveView(CConnView* view)
+{
+    const int index = indexOf(view);
+    if (index < 0)
+        return;
+    removeTab(index);
+    view->Detach();
+    view->hide();
+    view->deleteLater();
+}
+
+CConnView* CTabbedView::ActiveView() const
+{
+    return dynamic_cast<CConnView*>(currentWidget());
+}
+
+std::vector<CConnView*> CTabbedView::TabViews() const
+{
+    std::vector<CConnView*> views;
+    for (int i = 0; i < count(); ++i)
+        if (auto* view = dynamic_cast<CConnView*>(widget(i)))
+            views.push_back(view);
+    return views;
+}
+
+QStringList CTabbedView::TabLabels() const
+{
+    QStringList labels;
+    for (int i = 0; i < count(); ++i)
+        labels << tabText(i);
+    return labels;
+}
+
+void CTabbedView::EnsureView(ViewKind kind)
+{
+    if (m_document.FindView(kind) == nullptr)
+        AddView(kind);
+}
+
+void CTabbedView::DropView(ViewKind kind)
+{
+    if (CConnView* view = m_document.FindLastView(kind))
+        RemoveView(view);
+}
+
+int CTabbedView::OnOperatingMode(OperatingMode_e)
+{
+    const int family = GetGatewayFamily(m_document.m_device.m_modelId);
+    if (family != 1 && family != 2)
+        return 0;
+    if (m_column == Column::Left) {
+        if (family == 2)
+            EnsureView(ViewKind::Network);
+        else
+            DropView(ViewKind::Network);
+        EnsureView(ViewKind::HardwareConfig);
+    } else {
+        if (family == 2)
+            EnsureView(ViewKind::NodeProperties);
+        else
+            DropView(ViewKind::NodeProperties);
+    }
+    return 0;
+}
+
+int CTabbedView::OnPortClosed()
+{
+    if (m_column == Column::Left) {
+        DropView(ViewKind::Network);
+        DropView(ViewKind::HardwareConfig);
+    } else {
+        DropView(ViewKind::NodeProperties);
+    }
+    return 0;
+}

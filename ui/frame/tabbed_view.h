@@ -1,0 +1,45 @@
+// CTabbedView: one column of a connection frame, a tab per view. The tabs that depend on the
+// gateway family follow each operating-mode report ("Network View", "Hardware Config" and
+// "Properties" for family 2; "Hardware Config" for family 1) and go when the port closes; a tab
+// added again goes to the end of its column.
+#pragma once
+
+#include "ui/views/subscriptions.h"
+#include "ui/views/view_kind.h"
+
+#include "zcomms_api.h"
+
+#include <QTabWidget>
+
+class CConnView;
+class CNMEAConnDoc;
+
+class CTabbedView final : public QTabWidget {
+public:
+    CTabbedView(ui::Column column, CNMEAConnDoc& document, QWidget* parent = nullptr);
+    ~CTabbedView() override;
+
+    ui::Column GetColumn() const { return m_column; }
+
+    // Subscribes to the document's operating-mode reports and port closes.
+    void OnInitialUpdate();
+    // A new view of the kind in a tab at the end, initially updated; returns it.
+    CConnView* AddView(ui::ViewKind kind);
+    // Removes the tab of the view: its subscriptions end now, the widget is deleted later.
+    void RemoveView(CConnView* view);
+    CConnView* ActiveView() const;
+    // The views of this column, in tab order.
+    std::vector<CConnView*> TabViews() const;
+    QStringList TabLabels() const;
+
+    int OnOperatingMode(OperatingMode_e mode);
+    int OnPortClosed();
+
+private:
+    void EnsureView(ui::ViewKind kind);
+    void DropView(ui::ViewKind kind);
+
+    const ui::Column m_column;
+    CNMEAConnDoc& m_document;
+    ui::Subscriptions m_subscriptions;
+};

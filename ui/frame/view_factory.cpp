@@ -1,0 +1,30 @@
+#include "ui/frame/view_factory.h"
+
+#include "ui/views/conn_view.h"
+
+namespace ui {
+
+namespace {
+
+// Holds the tab of a view that has no widget of its own yet.
+class CPlaceholderView final : public CConnView {
+public:
+    using CConnView::CConnView;
+};
+
+}  // namespace
+
+CConnView* CreateView(ViewKind kind, CNMEAConnDoc& document, QWidget* parent)
+{
+    switch (kind) {
+    case ViewKind::Data: return new CPlaceholderView(kind, document, parent);
+    case ViewKind::Network: return new CPlaceholderView(kind, document, parent);
+    case ViewKind::HardwareConfig: return new CPlaceholderView(kind, document, parent);
+    case ViewKind::Details: return new CPlaceholderView(kind, document, parent);
+    case ViewKind::NodeProperties: return new CPlaceholderView(kind, document, parent);
+    case ViewKind::CommandLog: return new CPlaceholderView(kind, document, parent);
+    }
+    return new CPlaceholderView(kind, document, parent);
+}
+
+}  // namespace ui

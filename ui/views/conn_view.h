@@ -1,0 +1,61 @@
+// The base of every view of a connection. The connection frame creates the views through
+// CreateView (ui/frame/view_factory.h), puts each in its tab, then calls OnInitialUpdate; the view
+// reaches the link objects through its document (GetDocument().m_device, m_bus, m_n2kStock, ...)
+// and subscribes to their events with Listen, which ties each subscription to the view.
+//
+// When a tab is removed (port closed, another gateway family), the frame calls Detach: every
+// subscription ends at once and the view leaves the document's list, while the widget itself is
+// deleted later, so a view whose own handler closed the port is never destroyed under it.
+#pragma once
+
+#include "link/commands/command.h"
+#include "ui/views/subscriptions.h"
+#include "ui/views/view_kind.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <utility>
+
+class CNMEAConnDoc;
+
+class CConnView : public QWidget {
+public:
+    CConnView(ui::ViewKind kind, CNMEAConnDoc& document, QWidget* parent = nullptr);
+    ~CConnView() override;
+    CConnView(const CConnView&) = delete;
+    CConnView& operator=(const CConnView&) = delete;
+
+    ui::ViewKind Kind() const { return m_kind; }
+    CNMEAConnDoc& GetDocument() const { return m_document; }
+
+    // Once the view sits in its tab: at the frame's creation, or when its tab is added again inside
+    // an operating-mode report, whose fire then reaches the handlers connected here.
+    virtual void OnInitialUpdate() {}
+    // View > Refresh; asked of the left column's active view only.
+    virtual void Refresh() {}
+    // The command log view gives each logged command's task an observer of its own; the document
+    // asks the first view that returns one (CNMEAConnDoc::AddLogObserver).
+    virtual std::unique_ptr<TaskObserver> MakeLogObserver() { return nullptr; }
+
+    // Ends every subscription and leaves the document's list; the frame then deletes the widget
+    // later. Safe to call twice.
+    void Detach();
+    bool IsDetached() const { return m_detached; }
+
+protected:
+    // Connects the handler to the event until Detach or destruction. A handler may be connected
+    // while the event fires; it is then called in that same fire.
+    template <class R, class... A, class F>
+    void Listen(TEvent<R(A...)>& event, F&& handler)
+    {
+        m_subscriptions.Listen(event, std::forward<F>(handler));
+    }
+    void StopListening() { m_subscriptions.Clear(); }
+
+private:
+    const ui::ViewKind m_kind;
+    CNMEAConnDoc& m_document;
+    ui::Subscriptions m_subscriptions;
+    bool m_detached = false;
+};
