@@ -227,6 +227,38 @@ TEST(Network, WriteFieldsWithoutAMatchingInstanceIsRefused)
     EXPECT_EQ(acks[1].data[6], 0xF3);
 }
 
+// The second tank of the engine gateway is instance 1 with fluid type 1: its first byte is 0x11.
+TEST(Network, WriteFieldsSelectsAndWritesOnlyTheFluidInstanceBits)
+{
+    struct Case {
+        const char* name;
+        uint8_t selection;
+        uint8_t newValue;
+        uint8_t ackError;                 // the parameter's error nibble
+        std::set<uint8_t> firstBytesAfter;  // of both tanks' later messages
+    };
+    const Case cases[] = {
+        {"instance 1 becomes 5, its fluid type stays", 1, 5, 0x0, {0x00, 0x15}},
+        {"the whole byte matches no tank", 0x11, 5, 0x3, {0x00, 0x11}},
+        {"a value wider than the four-bit field is refused", 1, 16, 0x3, {0x00, 0x11}},
+    };
+    for (const Case& c : cases) {
+        VirtualGateway g = ReceiveAll();
+        g.Advance(1000);
+        g.received.Clear();
+        g.SendN2K(kGroupFunction, 51, {5, 0x11, 0xF2, 0x01, 0xFF, 1, 1, 1, c.selection, 1, c.newValue}, 3);
+        g.Advance(6000, 1);
+        const auto acks = Acknowledgements(g.received);
+        ASSERT_EQ(acks.size(), 1u) << c.name;
+        EXPECT_EQ(acks[0].data[6], 0xF0 | c.ackError) << c.name;
+        std::set<uint8_t> firstBytes;
+        for (const N2KMsg_s& m : g.received.MessagesOf(127505))
+            if (m.timeStamp > acks[0].timeStamp)
+                firstBytes.insert(m.data[0]);
+        EXPECT_EQ(firstBytes, c.firstBytesAfter) << c.name;
+    }
+}
+
 TEST(Network, AddressConflictEndsWithBothDevicesOnDifferentAddresses)
 {
     VirtualGateway g;

@@ -242,11 +242,10 @@ std::vector<uint8_t> ConfigInfoData(const ConfigInfo& info)
 
 std::vector<uint8_t> TrafficStream::Data(const Vessel& vessel, uint64_t ms, uint8_t sid) const
 {
-    std::vector<uint8_t> data = build(vessel, ms, sid).Data();
-    for (const auto& [index, value] : rewritten)
-        if (index < data.size())
-            data[index] = value;
-    return data;
+    N2KComposer message = build(vessel, ms, sid);
+    for (const auto& [field, raw] : rewritten)
+        message.SetRaw(field, raw);
+    return message.Data();
 }
 
 std::vector<SimDevice> DefaultDevices()

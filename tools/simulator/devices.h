@@ -53,7 +53,8 @@ struct TrafficStream {
     uint32_t intervalMs;
     MessageBuilder build;
     uint64_t nextDue = 0;
-    // Data bytes a Write Fields command has rewritten (the data instance), by byte index.
+    // Fields a Write Fields command has rewritten (the data instance): raw values by the field's
+    // index in the PGN's definition.
     std::map<unsigned, uint8_t> rewritten = {};
 
     std::vector<uint8_t> Data(const Vessel& vessel, uint64_t ms, uint8_t sid) const;

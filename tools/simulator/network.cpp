@@ -1,6 +1,7 @@
 #include "tools/simulator/network.h"
 
 #include "comms/core/gateway_messages.h"
+#include "protocol/n2k_field_place.h"
 
 #include <algorithm>
 #include <cstring>
@@ -281,7 +282,14 @@ void Network::AnswerWriteFields(size_t d, const N2KMsg_s& command, uint64_t now)
         return;
     const uint64_t due = AnswerTime(d, now);
 
+    // Each value takes one byte, so only fields of at most eight bits can be named; a field is
+    // compared and written by its own bits, leaving its neighbours in the same byte alone.
+    const auto place = [pgn](uint8_t field) {
+        const auto found = FindFieldPlace(pgn, field);
+        return found && found->bitCount <= 8 ? found : std::nullopt;
+    };
     TrafficStream* chosen = nullptr;
+    size_t chosenLength = 0;
     bool hasPgn = false;
     for (TrafficStream& stream : device.streams) {
         if (stream.pgn != pgn)
@@ -289,12 +297,13 @@ void Network::AnswerWriteFields(size_t d, const N2KMsg_s& command, uint64_t now)
         hasPgn = true;
         const std::vector<uint8_t> data = stream.Data(m_vessel, now, 0);
         bool matches = true;
-        for (uint8_t s = 0; s < selections; ++s) {
-            const uint8_t field = command.data[7 + 2 * s];
-            matches = matches && field >= 1 && field <= data.size() && data[field - 1u] == command.data[8 + 2 * s];
+        for (uint8_t s = 0; s < selections && matches; ++s) {
+            const auto selected = place(command.data[7 + 2 * s]);
+            matches = selected && ReadFieldBits(*selected, data.data(), data.size()) == command.data[8 + 2 * s];
         }
         if (matches) {
             chosen = &stream;
+            chosenLength = data.size();
             break;
         }
     }
@@ -304,10 +313,15 @@ void Network::AnswerWriteFields(size_t d, const N2KMsg_s& command, uint64_t now)
     }
     std::vector<uint8_t> errors;
     const size_t first = 7 + 2u * selections;
-    const size_t dataLength = chosen ? chosen->Data(m_vessel, now, 0).size() : 0;
     for (uint8_t p = 0; p < parameters; ++p) {
-        const uint8_t field = command.data[first + 2 * p];
-        errors.push_back(!chosen ? kAckOutOfRange : field >= 1 && field <= dataLength ? kAckOk : kAckInvalidField);
+        const auto written = place(command.data[first + 2 * p]);
+        const uint8_t value = command.data[first + 2 * p + 1];
+        if (!chosen)
+            errors.push_back(kAckOutOfRange);
+        else if (!written || written->bitOffset + written->bitCount > chosenLength * 8)
+            errors.push_back(kAckInvalidField);
+        else
+            errors.push_back(value > FieldMaximum(*written) ? kAckOutOfRange : kAckOk);
     }
     if (chosen && AllAccepted(errors))
         for (uint8_t p = 0; p < parameters; ++p)
