@@ -1,0 +1,54 @@
+// The texts of the data view's cells, made from a store entry when a row is shown. Texts are
+// Windows-1252 bytes, as the protocol code gives them.
+#pragma once
+
+#include "zcomms_messages.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ui::datalist {
+
+// The first message's time stamp after the reference was cleared, and the wall clock (seconds
+// since 1970) when that message was handled; the list's times count from there.
+struct TimeReference {
+    uint32_t firstTimeStamp = 0;
+    int64_t wallSeconds = 0;
+};
+
+struct LocalTimeOfDay {
+    int hours;
+    int minutes;
+    int seconds;
+};
+// Seconds since 1970 to the local time of day; nothing when the conversion fails.
+using LocalTimeFn = std::function<std::optional<LocalTimeOfDay>(int64_t seconds)>;
+
+// "%02d:%02d:%02d:%03d". The time stamp counts from the reference as a signed 32-bit difference,
+// so a stamp just before the reference shows an earlier time and a stamp that wrapped past 2^32
+// milliseconds keeps counting on. A failed conversion shows -1 in the three time fields.
+std::string FormatTime(uint32_t timeStamp, const TimeReference& reference, const LocalTimeFn& toLocal);
+
+// The interval column shows seconds or, under "Freq.", hertz; a mean of 0 shows nothing.
+enum class IntervalForm { Seconds, Hertz };
+std::string FormatInterval(double meanMs, IntervalForm form);
+
+// "%02X " for each of the first eight bytes, then "..." when there are more.
+std::string FormatData(const uint8_t* data, uint32_t length);
+
+// The name of the PGN's definition, or "[Unknown]".
+std::string N2KName(uint32_t pgn);
+
+// What the NMEA 0183 columns show of a sentence: at most 299 characters of its text, and the
+// talker, formatter and definition name of its split.
+struct N183Texts {
+    std::string talker;
+    std::string formatter;
+    std::string name;
+};
+N183Texts SplitForColumns(const N183Msg_s& sentence);
+std::string SentenceText(const N183Msg_s& sentence);
+
+}  // namespace ui::datalist
