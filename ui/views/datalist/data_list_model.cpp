@@ -1,32 +1,29 @@
 #include "ui/views/datalist/data_list_model.h"
 
+#include "platform/local_clock.h"
+#include "ui/common/text.h"
 #include "ui/views/datalist/data_sort.h"
 
 #include <QString>
 
 #include <algorithm>
-#include <ctime>
 
 namespace ui::datalist {
 
 namespace {
 
-QString Cell(const std::string& bytes)
-{
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
+QString Cell(const std::string& bytes) { return FromCp1252(bytes); }
 
 QString Number(int value) { return QString::number(value); }
 
-int64_t SystemWallSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t SystemWallSeconds() { return platform::LocalNow().epochSeconds; }
 
 std::optional<LocalTimeOfDay> SystemLocalTime(int64_t seconds)
 {
-    const auto t = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    if (localtime_r(&t, &local) == nullptr)
+    const std::optional<platform::LocalTime> local = platform::LocalTimeAt(seconds);
+    if (!local)
         return std::nullopt;
-    return LocalTimeOfDay{local.tm_hour, local.tm_min, local.tm_sec};
+    return LocalTimeOfDay{local->hour, local->minute, local->second};
 }
 
 template <class Store>
