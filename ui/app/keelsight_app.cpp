@@ -85,7 +85,7 @@ CNMEAConnFrame* CKeelsightApp::OnFileNewConnection()
 void CKeelsightApp::OnFileOpen()
 {
     // Only the name is taken: the connection keeps no path, so a later Save asks for its own file.
-    const std::optional<QString> chosen = Prompts().OpenFileName();
+    const std::optional<QString> chosen = Prompts().ChooseFileToOpen(QString(), QString());
     if (!chosen || chosen->isEmpty())
         return;
     OpenConnection(QFileInfo(*chosen).fileName());

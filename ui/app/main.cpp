@@ -8,34 +8,6 @@
 #include "ui/common/prompts.h"
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QMessageBox>
-
-namespace {
-
-class DialogPrompts final : public ui::Prompts {
-public:
-    void Message(const QString& text, const QString& caption) override
-    {
-        QMessageBox::information(QApplication::activeWindow(), caption, text);
-    }
-    std::optional<QString> OpenFileName() override { return Chosen(QFileDialog::getOpenFileName()); }
-    std::optional<QString> SaveFileName() override { return Chosen(QFileDialog::getSaveFileName()); }
-    std::optional<QString> ChooseFolder(const QString& startFolder) override
-    {
-        return Chosen(QFileDialog::getExistingDirectory(nullptr, QString(), startFolder));
-    }
-
-private:
-    static std::optional<QString> Chosen(const QString& path)
-    {
-        if (path.isEmpty())
-            return std::nullopt;
-        return path;
-    }
-};
-
-}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -45,7 +17,7 @@ int main(int argc, char* argv[])
     platform::ScopedUiThread installedThread(uiThread);
     platform::QtSettingsStore settings;
     platform::ScopedSettingsStore installedSettings(settings);
-    DialogPrompts prompts;
+    ui::QtPrompts prompts;
     int result = 0;
     {
         CKeelsightApp app({prompts, &library});

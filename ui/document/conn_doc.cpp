@@ -257,7 +257,7 @@ void CNMEAConnDoc::OnFileLogConnectionData()
 
 void CNMEAConnDoc::OnFileSave()
 {
-    const std::optional<QString> chosen = Prompts().SaveFileName();
+    const std::optional<QString> chosen = Prompts().ChooseFileToSave(QString(), QString());
     if (!chosen || chosen->isEmpty())
         return;
     const QFileInfo info(*chosen);

@@ -132,17 +132,19 @@ TEST_F(ConnDoc, AFailedOpenShowsTheBusyBoxOnlyForTheTwoPortCodesAndKeepsTheTitle
     };
     for (const Case& c : {Case{-1175, true}, Case{-1176, true}, Case{-1139, false}}) {
         SCOPED_TRACE(c.code);
-        prompts.messages.clear();
+        const std::size_t shownBefore = prompts.AllShown().size();
+        if (c.boxShown)
+            prompts.AnswerMessage(ui::PromptAnswer::Ok);
         events.clear();
         ui_test::FakeLibrary().openResult = c.code;
         doc->OpenPort(7);
         EXPECT_THAT(events, IsEmpty());
         EXPECT_EQ(doc->GetTitle(), "NMEA Connection");
         EXPECT_EQ(doc->m_wrapper.GetPort(), 7);
-        ASSERT_EQ(prompts.messages.size(), c.boxShown ? 1u : 0u);
+        ASSERT_EQ(prompts.AllShown().size() - shownBefore, c.boxShown ? 1u : 0u);
         if (c.boxShown) {
-            EXPECT_EQ(prompts.messages[0].text, "COM port 7 already open. Please select a different port.");
-            EXPECT_EQ(prompts.messages[0].caption, QCoreApplication::applicationName());
+            EXPECT_EQ(prompts.AllShown().back().text, "COM port 7 already open. Please select a different port.");
+            EXPECT_EQ(prompts.AllShown().back().caption, QCoreApplication::applicationName());
         }
     }
 }
@@ -314,17 +316,20 @@ TEST_F(ConnDoc, SaveAsksForAFileEveryTimeAndNeverEmptiesOneItDidNotWrite)
     file.write("keep me");
     file.close();
 
-    prompts.answers = {mine, mine, theirs};
+    prompts.AnswerFileToSave(mine);
+    prompts.AnswerFileToSave(mine);
+    prompts.AnswerFileToSave(theirs);
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
     doc->OnFileSave();
     EXPECT_EQ(doc->GetTitle(), "connection.txt");
     EXPECT_TRUE(QFile::exists(mine));
     doc->OnFileSave();  // asked again, and its own file may be written again
-    EXPECT_TRUE(prompts.answers.size() == 1);
+    EXPECT_EQ(prompts.PendingAnswers(), 2u);
     doc->OnFileSave();
     EXPECT_EQ(doc->GetTitle(), "connection.txt");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "keep me");
-    EXPECT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.MessageTexts().size(), 1u);
 }
 
 }  // namespace

@@ -192,10 +192,11 @@ TEST_F(MainFrame, TheTransferItemsFollowTheDesiredModeWithoutAConnectionAndTheGa
 TEST_F(MainFrame, ANewConnectionThatCannotOpenSaysWhyAndTheWindowStaysUsable)
 {
     ui_test::FakeLibrary().decodeCallbackResult = -1896;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
     ASSERT_TRUE(app->InitInstance());
     EXPECT_TRUE(app->m_connFrames.empty());
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_TRUE(prompts.messages[0].text.contains("libZelvaneComms.so")) << prompts.messages[0].text.toStdString();
+    ASSERT_EQ(prompts.MessageTexts().size(), 1u);
+    EXPECT_TRUE(prompts.MessageTexts()[0].contains("libZelvaneComms.so")) << prompts.MessageTexts()[0].toStdString();
     ui_test::FakeLibrary().decodeCallbackResult = 0;
     EXPECT_TRUE(app->MainFrame()->OnCommand(ui::ID_FILE_NEW_CONNECTION));
     EXPECT_EQ(app->m_connFrames.size(), 1u);
@@ -204,7 +205,7 @@ TEST_F(MainFrame, ANewConnectionThatCannotOpenSaysWhyAndTheWindowStaysUsable)
 TEST_F(MainFrame, FileOpenTitlesANewConnectionWithTheFileNameAndReadsNothing)
 {
     ASSERT_TRUE(app->InitInstance());
-    prompts.answers = {folder.path() + "/harbour.log"};
+    prompts.AnswerFileToOpen(folder.path() + "/harbour.log");
     app->MainFrame()->OnCommand(ui::ID_FILE_OPEN);
     ASSERT_EQ(app->m_connFrames.size(), 2u);
     EXPECT_EQ(app->MainFrame()->ActiveDocument()->GetTitle(), "harbour.log");

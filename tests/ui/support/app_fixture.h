@@ -1,5 +1,5 @@
 // The application object as widget tests build it: the virtual user-interface thread, an in-memory
-// settings store, scripted prompts, an empty serial-device tree and a documents folder of the
+// settings store, scripted prompts (UiFixture), an empty serial-device tree and a documents folder of the
 // test's own, over a communications library whose entry points the test fills (FakeLibrary).
 #pragma once
 
@@ -8,7 +8,6 @@
 #include "platform/documents_folder.h"
 #include "tests/ui/support/ui_fixture.h"
 #include "ui/app/keelsight_app.h"
-#include "ui/common/prompts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,37 +20,6 @@
 #include <vector>
 
 namespace ui_test {
-
-// Answers from a script; records every message.
-class ScriptedPrompts final : public ui::Prompts {
-public:
-    void Message(const QString& text, const QString& caption) override { messages.push_back({text, caption}); }
-    std::optional<QString> OpenFileName() override { return Next(); }
-    std::optional<QString> SaveFileName() override { return Next(); }
-    std::optional<QString> ChooseFolder(const QString& start) override
-    {
-        folderStarts.push_back(start);
-        return Next();
-    }
-
-    struct Shown {
-        QString text;
-        QString caption;
-    };
-    std::vector<Shown> messages;
-    std::vector<QString> folderStarts;
-    std::deque<std::optional<QString>> answers;  // a missing answer cancels
-
-private:
-    std::optional<QString> Next()
-    {
-        if (answers.empty())
-            return std::nullopt;
-        auto answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
 
 // A library of fakes: every call is recorded in calls(); Open answers openResult.
 struct FakeLibraryState {
@@ -93,7 +61,6 @@ protected:
     }
 
     QTemporaryDir folder;
-    ScriptedPrompts prompts;
     std::unique_ptr<CDllLoadZComms> library = MakeFakeLibrary();
     std::unique_ptr<CKeelsightApp> app;
 };
