@@ -1,6 +1,7 @@
 #include "ui/frame/view_factory.h"
 
 #include "ui/views/conn_view.h"
+#include "ui/views/hwconfig/hardware_config_view.h"
 
 namespace ui {
 
@@ -19,7 +20,7 @@ CConnView* CreateView(ViewKind kind, CNMEAConnDoc& document, QWidget* parent)
     switch (kind) {
     case ViewKind::Data: return new CPlaceholderView(kind, document, parent);
     case ViewKind::Network: return new CPlaceholderView(kind, document, parent);
-    case ViewKind::HardwareConfig: return new CPlaceholderView(kind, document, parent);
+    case ViewKind::HardwareConfig: return new CHardwareConfigView(document, parent);
     case ViewKind::Details: return new CPlaceholderView(kind, document, parent);
     case ViewKind::NodeProperties: return new CPlaceholderView(kind, document, parent);
     case ViewKind::CommandLog: return new CPlaceholderView(kind, document, parent);

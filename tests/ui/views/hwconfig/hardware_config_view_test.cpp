@@ -1,0 +1,456 @@
+#include "ui/views/hwconfig/hardware_config_view.h"
+
+#include "link/commands/gateway_requests.h"
+#include "resources/strings/string_table.h"
+#include "tests/ui/support/app_fixture.h"
+#include "ui/document/conn_doc.h"
+#include "ui/views/pgnlists/pgn_list_ctrl.h"
+#include "ui/views/pgnlists/rx_pgn_list_ctrl.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <string>
+#include <vector>
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+constexpr int32_t kNmea2000Gateway = 14;
+constexpr int32_t kNmea0183Gateway = 7;
+constexpr uint32_t kHeading = 127250;
+constexpr uint32_t kRateOfTurn = 127251;
+constexpr uint32_t kPosition = 129025;
+constexpr uint32_t kISORequest = 59904;
+
+// A request the view queued, as the command log names it, with the PGN and words of a PGN change.
+std::string Describe(const Command& command)
+{
+    std::string text(LoadResourceString(command.GetNameId()));
+    if (const auto* pgn = dynamic_cast<const CPGNDataRequest*>(&command);
+        pgn != nullptr && pgn->m_code == PGNDataRequest_e::SetPGNEnable) {
+        char words[96];
+        std::snprintf(words, sizeof words, " %u {%u %u %u %X %X}", pgn->m_pgn, pgn->m_entry.desired,
+                      pgn->m_entry.state, pgn->m_entry.display, pgn->m_entry.word1, pgn->m_entry.word2);
+        text += words;
+    }
+    return text;
+}
+
+bool IsViewRequest(const Command& command)
+{
+    return dynamic_cast<const CPGNDataRequest*>(&command) || dynamic_cast<const CBaudRateRequest*>(&command) ||
+           dynamic_cast<const CPortPCodeRequest*>(&command);
+}
+
+// The gateway commands of the view's requests: each is sent and its answer awaited.
+int Sent(int) { return 0; }
+int SentForList(int, PGNEnableList_e) { return 0; }
+
+class HardwareConfigViewTest : public ui_test::AppFixture {
+protected:
+    HardwareConfigViewTest()
+    {
+        for (ZCommsExportIndex index :
+             {ZCOMMS_INDEX_ZCommsCommand_GetRxPGNList, ZCOMMS_INDEX_ZCommsCommand_GetTxPGNList,
+              ZCOMMS_INDEX_ZCommsCommand_GetParamsPGNEnableLists, ZCOMMS_INDEX_ZCommsCommand_GetPortPCodes,
+              ZCOMMS_INDEX_ZCommsCommand_GetPortBaudCodes, ZCOMMS_INDEX_ZCommsCommand_GetHardwareBaudCodes})
+            library->ZCommsExportTable[index] = reinterpret_cast<ZCommsProc>(Sent);
+        library->ZCommsExportTable[ZCOMMS_INDEX_ZCommsCommand_SetDefaultPGNEnableList] =
+            reinterpret_cast<ZCommsProc>(SentForList);
+        MakeApp();
+        doc = CNMEAConnDoc::Create(*app, library.get());
+        doc->m_device.m_modelId = kNmea2000Gateway;
+        view = new CHardwareConfigView(*doc);
+        view->resize(900, 600);
+        view->OnInitialUpdate();
+    }
+    ~HardwareConfigViewTest() override
+    {
+        doc->m_controller.CancelAll();
+        delete view;
+    }
+
+    // The view's requests waiting in the controller's queue, oldest first.
+    std::vector<std::string> Queue() const
+    {
+        std::vector<std::string> queue;
+        for (const auto& command : doc->m_controller.m_queue)
+            if (IsViewRequest(*command))
+                queue.push_back(Describe(*command));
+        return queue;
+    }
+    void ClearQueue() { doc->m_controller.CancelAll(); }
+
+    void Report(int32_t modelId, OperatingMode_e mode)
+    {
+        doc->m_device.m_modelId = modelId;
+        doc->m_device.m_operatingMode = mode;
+        doc->m_device.OperatingModeReceived.Fire(mode);
+    }
+    void Params(sPGNListParams rx, sPGNListParams tx) { doc->m_device.PGNListsParamsReceived.Fire(rx, tx); }
+    // A list of held entries arrives: receive entries with the exact mask, transmit ones with words 0, 7.
+    void Arrive(int32_t kind, std::vector<uint32_t> pgns)
+    {
+        sPGNList list;
+        list.kind = kind;
+        for (uint32_t pgn : pgns)
+            list.pgns[pgn] = {1, 1, 0, kind == kReceiveList ? 0x3FFFF00u : 0u, kind == kReceiveList ? 0u : 7u};
+        if (kind == kReceiveList)
+            doc->m_device.RxPGNListReceived.Fire(list);
+        else
+            doc->m_device.TxPGNListReceived.Fire(list);
+    }
+
+    CPGNListCtrl& List(int32_t kind) const
+    {
+        return kind == kReceiveList ? static_cast<CPGNListCtrl&>(*view->m_rxListCtrl)
+                                    : static_cast<CPGNListCtrl&>(*view->m_txListCtrl);
+    }
+    // The user clicks the check box of the PGN's row.
+    void Click(int32_t kind, uint32_t pgn)
+    {
+        CPGNListCtrl& list = List(kind);
+        const int row = list.FindItemByPGN(pgn);
+        ASSERT_GE(row, 0);
+        const QModelIndex box = list.Model().index(row, CPGNListModel::kCheckColumn);
+        list.Model().setData(box, list.IsChecked(row) ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+    bool Ticked(int32_t kind, uint32_t pgn) const
+    {
+        const int row = List(kind).FindItemByPGN(pgn);
+        return row >= 0 && List(kind).IsChecked(row);
+    }
+    std::vector<uint32_t> TickedPGNs(int32_t kind) const
+    {
+        std::vector<uint32_t> pgns;
+        for (int row = 0; row < List(kind).RowCount(); ++row)
+            if (List(kind).IsChecked(row))
+                pgns.push_back(List(kind).ItemPGN(row));
+        std::sort(pgns.begin(), pgns.end());
+        return pgns;
+    }
+    QString RxText() const { return view->m_rxEnabledText->text(); }
+    QString TxText() const { return view->m_txEnabledText->text(); }
+
+    std::unique_ptr<CNMEAConnDoc> doc;
+    CHardwareConfigView* view = nullptr;
+};
+
+const std::vector<std::string> kSixRequests = {"Get Lists Params",           "Download Rx PGN Enable List",
+                                               "Download Tx PGN Enable List", "Get Port P Code",
+                                               "Get Port Baudrate",           "Get Hardware Baudrate"};
+
+}  // namespace
+
+TEST_F(HardwareConfigViewTest, TheFormShowsItsTextsBeforeTheGatewayAnswers)
+{
+    EXPECT_EQ(RxText(), "Enabled: 00/00");
+    EXPECT_EQ(TxText(), "Enabled: 00/00");
+    std::vector<QString> buttons;
+    for (QPushButton* b : {view->m_txUpdateButton, view->m_txDefaultsButton, view->m_rxUpdateButton,
+                           view->m_rxDefaultsButton, view->m_applyButton})
+        buttons.push_back(b->text());
+    EXPECT_THAT(buttons, ElementsAre("Update from hardware", "Apply defaults to hardware", "Update from hardware",
+                                     "Apply defaults to hardware", "Apply"));
+    std::vector<QString> groups;
+    for (QGroupBox* g : view->findChildren<QGroupBox*>())
+        groups.push_back(g->title());
+    EXPECT_THAT(groups, testing::UnorderedElementsAre("TX PGN Enable List", "RX PGN Enable List", "Port Config",
+                                                      "Serial Baud Rate", "QMV P-Codes"));
+    std::vector<QString> labels;
+    for (QLabel* l : view->findChildren<QLabel*>())
+        labels.push_back(l->text());
+    EXPECT_THAT(labels, testing::Contains(QString("Device being configured")));
+
+    ASSERT_EQ(view->m_pCodeBox->count(), 4);
+    EXPECT_EQ(view->m_pCodeBox->itemText(0), "- NOT SELECTED -");
+    EXPECT_EQ(view->m_pCodeBox->itemText(1), "QMV P-codes permanently disabled");
+    EXPECT_EQ(view->m_pCodeBox->itemText(2), "QMV P-codes permanently enabled");
+    EXPECT_EQ(view->m_pCodeBox->itemText(3), "QMV P-codes temporarily active for Keelsight");
+    EXPECT_EQ(view->m_pCodeBox->currentIndex(), 0);
+    EXPECT_FALSE(view->m_pCodeBox->isEnabled());
+    for (QComboBox* box : {view->m_portBaudBox, view->m_hardwareBaudBox}) {
+        ASSERT_EQ(box->count(), 8);
+        EXPECT_EQ(box->itemText(0), " - NOT SELECTED - ");
+        EXPECT_EQ(box->itemData(0).toInt(), 0);
+        EXPECT_EQ(box->itemText(7), "230400");
+        EXPECT_EQ(box->itemData(7).toInt(), 230400);
+        EXPECT_EQ(box->currentIndex(), 0);
+    }
+    EXPECT_TRUE(view->m_portBaudBox->isEnabled());
+    EXPECT_FALSE(view->m_hardwareBaudBox->isEnabled());
+    EXPECT_EQ(view->m_deviceBox->count(), 0);
+    EXPECT_EQ(List(kTransmitList).RowCount(), List(kReceiveList).RowCount());
+    EXPECT_THAT(TickedPGNs(kReceiveList), IsEmpty());
+}
+
+TEST_F(HardwareConfigViewTest, EveryOperatingModeReportOfAGatewayQueuesTheSixRequests)
+{
+    struct Case {
+        const char* what;
+        int32_t modelId;
+        OperatingMode_e mode;
+        const char* device;  // nullptr: the box stays empty
+        bool notice;
+    };
+    const Case cases[] = {
+        {"NMEA 2000 gateway, normal transfer", kNmea2000Gateway, OPERATING_MODE_TRANSFER_NORMAL, "Local KZT", false},
+        {"NMEA 2000 gateway receiving all", kNmea2000Gateway, OPERATING_MODE_TRANSFER_RECEIVE_ALL, "Local KZT", true},
+        {"NMEA 0183 gateway", kNmea0183Gateway, OPERATING_MODE_TRANSFER_RECEIVE_ALL, "Local KZW", false},
+        {"a model of no gateway family", 99, OPERATING_MODE_TRANSFER_NORMAL, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.DeleteSection("Session");
+        view->m_deviceBox->clear();
+        ClearQueue();
+        Report(c.modelId, c.mode);
+        EXPECT_EQ(Queue(), c.device ? kSixRequests : std::vector<std::string>{});
+        EXPECT_EQ(view->m_rxListCtrl->IsNoticeShown(), c.notice);
+        Report(c.modelId, c.mode);
+        std::vector<std::string> twice = c.device ? kSixRequests : std::vector<std::string>{};
+        if (c.device)
+            twice.insert(twice.end(), kSixRequests.begin(), kSixRequests.end());
+        EXPECT_EQ(Queue(), twice) << "each report asks again";
+        ASSERT_EQ(view->m_deviceBox->count(), c.device ? 1 : 0) << "one entry however many reports";
+        if (c.device) {
+            EXPECT_EQ(view->m_deviceBox->currentText(), c.device);
+        }
+        if (view->m_rxListCtrl->IsNoticeShown())
+            view->m_rxListCtrl->OnAccept();
+    }
+}
+
+TEST_F(HardwareConfigViewTest, ArrivingListsTickTheirRowsAndCountTheirPools)
+{
+    Params({10, 50, 3, 7}, {4, 30, 0, 0});
+    EXPECT_EQ(RxText(), "Enabled: 00/00") << "parameters alone redraw nothing";
+    Arrive(kReceiveList, {kHeading, kPosition, kISORequest});
+    EXPECT_EQ(RxText(), "Enabled: 3/57");
+    EXPECT_THAT(TickedPGNs(kReceiveList), ElementsAre(kISORequest, kHeading, kPosition));
+    EXPECT_THAT(TickedPGNs(kTransmitList), IsEmpty());
+    Arrive(kTransmitList, {kHeading, 65300});
+    EXPECT_EQ(TxText(), "Enabled: 2/30");
+    EXPECT_THAT(TickedPGNs(kTransmitList), ElementsAre(65300, kHeading));
+
+    // A list that arrives again replaces the ticks.
+    Arrive(kReceiveList, {kRateOfTurn});
+    EXPECT_THAT(TickedPGNs(kReceiveList), ElementsAre(kRateOfTurn));
+    EXPECT_EQ(RxText(), "Enabled: 1/57");
+}
+
+TEST_F(HardwareConfigViewTest, TicksAndUnticksStayWithinThePools)
+{
+    struct Case {
+        const char* what;
+        int32_t kind;
+        sPGNListParams params;  // of the list concerned
+        std::vector<uint32_t> held;
+        uint32_t clicked;
+        bool tickedAfter;
+        const char* textAfter;
+    };
+    const Case cases[] = {
+        {"receive tick with room", kReceiveList, {0, 5, 0, 7}, {kHeading}, kPosition, true, "Enabled: 2/12"},
+        {"receive tick into a full ordinary pool", kReceiveList, {0, 1, 0, 7}, {kHeading}, kPosition, false,
+         "Enabled: 1/8"},
+        {"receive tick with an ordinary maximum of 0", kReceiveList, {0, 0, 0, 7}, {}, kPosition, false,
+         "Enabled: 0/7"},
+        {"orange tick in its own pool", kReceiveList, {0, 1, 0, 7}, {kHeading}, kISORequest, true, "Enabled: 2/8"},
+        {"transmit tick over the maximum", kTransmitList, {0, 1, 0, 0}, {kHeading}, kPosition, false,
+         "Enabled: 1/1"},
+        {"untick of a held PGN", kTransmitList, {0, 5, 0, 0}, {kHeading}, kHeading, false, "Enabled: 0/5"},
+        {"untick in a pool over its maximum", kTransmitList, {0, 1, 0, 0}, {kHeading, kRateOfTurn, kPosition},
+         kHeading, false, "Enabled: 2/1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The maxima from the parameters, the enabled counts from the list.
+        const sPGNListParams none{};
+        if (c.kind == kReceiveList)
+            Params(c.params, none);
+        else
+            Params(none, c.params);
+        Arrive(c.kind, c.held);
+        Click(c.kind, c.clicked);
+        EXPECT_EQ(Ticked(c.kind, c.clicked), c.tickedAfter);
+        EXPECT_EQ(c.kind == kReceiveList ? RxText() : TxText(), c.textAfter);
+        // Put the list back as the gateway holds it for the next case.
+        Arrive(c.kind, {});
+    }
+}
+
+TEST_F(HardwareConfigViewTest, AnUntickAfterUpdateFromHardwareIsRefusedUntilTheListArrives)
+{
+    Arrive(kReceiveList, {kHeading});
+    Params({1, 5, 0, 7}, {});
+    view->OnRxUpdateFromHardware();
+    EXPECT_THAT(Queue(), ElementsAre("Get Lists Params", "Download Rx PGN Enable List"));
+    EXPECT_TRUE(view->m_rxListCtrl->isEnabled()) << "the running download disables it, not the button";
+    EXPECT_TRUE(Ticked(kReceiveList, kHeading)) << "the marks stay until the list arrives";
+    Click(kReceiveList, kHeading);
+    EXPECT_TRUE(Ticked(kReceiveList, kHeading));
+}
+
+TEST_F(HardwareConfigViewTest, ApplySendsThePendingChangesThenCommitsActivatesAndDownloadsAgain)
+{
+    Arrive(kReceiveList, {kHeading, kPosition});
+    Arrive(kTransmitList, {kRateOfTurn});
+    Params({2, 10, 0, 7}, {1, 10, 0, 0});
+    ClearQueue();
+
+    view->OnApply();
+    EXPECT_THAT(Queue(), IsEmpty()) << "nothing pending, nothing sent";
+
+    Click(kTransmitList, kHeading);    // tick
+    Click(kReceiveList, kPosition);    // untick of a held PGN
+    Click(kReceiveList, kISORequest);  // tick, then untick: nothing to send
+    Click(kReceiveList, kISORequest);
+    Click(kReceiveList, kHeading);  // untick, tick again: nothing to send
+    Click(kReceiveList, kHeading);
+    view->OnApply();
+    EXPECT_THAT(Queue(), ElementsAre("Enable Tx PGN 127250 {1 0 0 FFFFFFFE FFFFFFFE}",
+                                     "Disable Rx PGN 129025 {0 1 0 3FFFF00 0}", "Commit PGN Enable Lists",
+                                     "Activate PGN Enable Lists", "Get Lists Params", "Download Tx PGN Enable List",
+                                     "Download Rx PGN Enable List"));
+    EXPECT_TRUE(view->Lists().m_txPGNList.pgns.empty());
+    EXPECT_TRUE(view->Lists().m_rxPGNList.pgns.empty());
+    EXPECT_TRUE(Ticked(kTransmitList, kHeading)) << "the ticks stay until the lists arrive";
+
+    // While a list control is disabled, Apply leaves the lists alone.
+    ClearQueue();
+    Click(kTransmitList, kPosition);
+    view->OnTxUpdateFromHardware();
+    EXPECT_FALSE(view->m_txListCtrl->isEnabled());
+    ClearQueue();
+    Click(kReceiveList, kPosition);
+    view->OnApply();
+    EXPECT_THAT(Queue(), IsEmpty());
+}
+
+TEST_F(HardwareConfigViewTest, TheListButtonsAskForTheirListAgain)
+{
+    Arrive(kTransmitList, {kHeading});
+    Arrive(kReceiveList, {kHeading});
+    Params({1, 10, 2, 7}, {1, 5, 0, 0});
+    struct Case {
+        const char* what;
+        void (CHardwareConfigView::*button)();
+        std::vector<std::string> requests;
+        bool txEnabled;
+        bool rxEnabled;
+    };
+    const Case cases[] = {
+        {"transmit update", &CHardwareConfigView::OnTxUpdateFromHardware,
+         {"Get Lists Params", "Download Tx PGN Enable List"}, false, true},
+        {"transmit defaults", &CHardwareConfigView::OnTxApplyDefaults,
+         {"Default Tx PGN Enable List", "Get Lists Params", "Download Tx PGN Enable List"}, false, true},
+        {"receive update", &CHardwareConfigView::OnRxUpdateFromHardware,
+         {"Get Lists Params", "Download Rx PGN Enable List"}, true, true},
+        {"receive defaults", &CHardwareConfigView::OnRxApplyDefaults,
+         {"Default Rx PGN Enable List", "Get Lists Params", "Download Rx PGN Enable List"}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->m_txListCtrl->setEnabled(true);
+        ClearQueue();
+        (view->*c.button)();
+        EXPECT_EQ(Queue(), c.requests);
+        EXPECT_EQ(view->m_txListCtrl->isEnabled(), c.txEnabled);
+        EXPECT_EQ(view->m_rxListCtrl->isEnabled(), c.rxEnabled);
+    }
+    EXPECT_TRUE(view->Lists().m_txPGNList.pgns.empty());
+    EXPECT_TRUE(view->Lists().m_rxPGNList.pgns.empty());
+    EXPECT_EQ(view->Lists().m_rxListParams.maximum, 0u) << "the receive buttons zero the receive counters";
+    EXPECT_EQ(view->Lists().m_txListParams.maximum, 5u) << "the transmit buttons leave the counters";
+}
+
+TEST_F(HardwareConfigViewTest, RefreshAsksForEverythingAndShowsNothingUntilItArrives)
+{
+    Arrive(kReceiveList, {kHeading});
+    Arrive(kTransmitList, {kHeading});
+    Params({1, 10, 2, 7}, {1, 5, 0, 0});
+    Click(kReceiveList, kPosition);
+    ClearQueue();
+    view->Refresh();
+    EXPECT_THAT(Queue(), ElementsAre("Get Port Baudrate", "Get Hardware Baudrate", "Get Port P Code",
+                                     "Get Lists Params", "Download Rx PGN Enable List",
+                                     "Download Tx PGN Enable List"));
+    EXPECT_EQ(RxText(), "Enabled: 0/0");
+    EXPECT_EQ(TxText(), "Enabled: 0/0");
+    EXPECT_THAT(TickedPGNs(kReceiveList), IsEmpty());
+    EXPECT_THAT(TickedPGNs(kTransmitList), IsEmpty());
+    EXPECT_TRUE(view->Lists().m_rxPGNList.pgns.empty());
+    EXPECT_EQ(view->m_portBaudBox->currentIndex(), 0);
+}
+
+TEST_F(HardwareConfigViewTest, ARunningRequestDisablesTheControlItBelongsTo)
+{
+    // An NMEA 0183 gateway: the document itself asks nothing of it on a report.
+    Report(kNmea0183Gateway, OPERATING_MODE_TRANSFER_NORMAL);
+    ClearQueue();
+    view->OnRxApplyDefaults();
+    view->OnTxUpdateFromHardware();
+    view->m_txListCtrl->setEnabled(true);
+    Report(kNmea0183Gateway, OPERATING_MODE_TRANSFER_NORMAL);
+    ASSERT_EQ(doc->m_controller.m_queue.size(), 11u);
+
+    // Each request runs in turn; a reply of its kind ends it.
+    struct Step {
+        const char* running;
+        bool rxEnabled;
+        bool txEnabled;
+        bool pCodeEnabled;
+        std::function<void()> reply;
+    };
+    CDevice& device = doc->m_device;
+    auto list = [&](int32_t kind) {
+        return [&, kind] { Arrive(kind, {}); };
+    };
+    auto params = [&] { Params({}, {}); };
+    const Step steps[] = {
+        {"Default Rx PGN Enable List", false, true, false, [&] { device.DefaultPGNListAcknowledged.Fire(); }},
+        {"Get Lists Params", true, true, false, params},
+        {"Download Rx PGN Enable List", false, true, false, list(kReceiveList)},
+        {"Get Lists Params", true, true, false, params},
+        {"Download Tx PGN Enable List", true, false, false, list(kTransmitList)},
+        {"Get Lists Params", true, true, false, params},
+        {"Download Rx PGN Enable List", false, true, false, list(kReceiveList)},
+        {"Download Tx PGN Enable List", true, false, false, list(kTransmitList)},
+        {"Get Port P Code", true, true, false, [&] { device.PortPCodeReceived.Fire(0); }},
+        {"Get Port Baudrate", true, true, true, [&] { device.PortBaudReceived.Fire(115200); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.running);
+        uiThread.Advance(kControllerTickMs);
+        ASSERT_NE(doc->m_controller.m_task.m_command, nullptr);
+        EXPECT_EQ(doc->m_controller.m_task.GetName(), s.running);
+        EXPECT_EQ(view->m_rxListCtrl->isEnabled(), s.rxEnabled);
+        EXPECT_EQ(view->m_txListCtrl->isEnabled(), s.txEnabled);
+        EXPECT_EQ(view->m_pCodeBox->isEnabled(), s.pCodeEnabled);
+        s.reply();
+        EXPECT_TRUE(view->m_rxListCtrl->isEnabled());
+        EXPECT_TRUE(view->m_txListCtrl->isEnabled());
+        uiThread.Advance(kControllerTickMs);
+    }
+
+    // A run that times out or fails enables its control again too.
+    ClearQueue();
+    view->OnRxUpdateFromHardware();
+    uiThread.Advance(kControllerTickMs);
+    Params({}, {});
+    uiThread.Advance(kControllerTickMs);
+    uiThread.Advance(kControllerTickMs);
+    ASSERT_EQ(doc->m_controller.m_task.GetName(), "Download Rx PGN Enable List");
+    EXPECT_FALSE(view->m_rxListCtrl->isEnabled());
+    uiThread.Advance(kTaskTimeoutMs);
+    EXPECT_TRUE(view->m_rxListCtrl->isEnabled());
+}

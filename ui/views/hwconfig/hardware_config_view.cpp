@@ -1,0 +1,355 @@
+#include "ui/views/hwconfig/hardware_config_view.h"
+
+#include "link/commands/controller.h"
+#include "ui/app/keelsight_app.h"
+#include "ui/common/text.h"
+#include "ui/document/conn_doc.h"
+#include "ui/views/commandlog/log_view.h"
+#include "ui/views/pgnlists/pgn_list_ctrl.h"
+#include "ui/views/pgnlists/rx_pgn_list_ctrl.h"
+
+#include <boost/format.hpp>
+
+#include <QComboBox>
+#include <QFont>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QFont BoldFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(15);
+    font.setBold(true);
+    return font;
+}
+
+}  // namespace
+
+CHardwareConfigView::CHardwareConfigView(CNMEAConnDoc& document, QWidget* parent)
+    : CConnView(ui::ViewKind::HardwareConfig, document, parent)
+{
+    BuildForm();
+}
+
+CHardwareConfigView::~CHardwareConfigView() = default;
+
+void CHardwareConfigView::BuildForm()
+{
+    // A form smaller than its controls scrolls instead of widening the pane.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto* page = new QWidget(scroll);
+    scroll->setWidget(page);
+    auto* form = new QVBoxLayout(page);
+
+    auto* deviceRow = new QHBoxLayout;
+    deviceRow->addStretch();
+    deviceRow->addWidget(new QLabel(QStringLiteral("Device being configured"), page));
+    m_deviceBox = new QComboBox(page);
+    m_deviceBox->setMinimumWidth(190);
+    deviceRow->addWidget(m_deviceBox);
+    deviceRow->addStretch();
+    form->addLayout(deviceRow);
+
+    auto makeListGroup = [page](const QString& title, CPGNListCtrl* list, QLabel*& enabledText, QPushButton*& update,
+                                QPushButton*& defaults) {
+        auto* group = new QGroupBox(title, page);
+        auto* box = new QVBoxLayout(group);
+        box->addWidget(list);
+        auto* buttons = new QHBoxLayout;
+        enabledText = new QLabel(QStringLiteral("Enabled: 00/00"), group);
+        update = new QPushButton(QStringLiteral("Update from hardware"), group);
+        defaults = new QPushButton(QStringLiteral("Apply defaults to hardware"), group);
+        buttons->addWidget(enabledText);
+        buttons->addStretch();
+        buttons->addWidget(update);
+        buttons->addWidget(defaults);
+        box->addLayout(buttons);
+        return group;
+    };
+    m_txListCtrl = new CTxPGNListCtrl(page);
+    m_rxListCtrl = new CRxPGNListCtrl(page);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(makeListGroup(QStringLiteral("TX PGN Enable List"), m_txListCtrl, m_txEnabledText,
+                                   m_txUpdateButton, m_txDefaultsButton));
+    lists->addWidget(makeListGroup(QStringLiteral("RX PGN Enable List"), m_rxListCtrl, m_rxEnabledText,
+                                   m_rxUpdateButton, m_rxDefaultsButton));
+    form->addLayout(lists, 1);
+
+    auto* bottom = new QHBoxLayout;
+    auto* portConfig = new QGroupBox(QStringLiteral("Port Config"), page);
+    auto* portLayout = new QVBoxLayout(portConfig);
+    auto* baudGroup = new QGroupBox(QStringLiteral("Serial Baud Rate"), portConfig);
+    auto* baudLayout = new QVBoxLayout(baudGroup);
+    m_portBaudBox = new QComboBox(baudGroup);
+    m_hardwareBaudBox = new QComboBox(baudGroup);
+    m_hardwareBaudBox->setEditable(true);
+    m_hardwareBaudBox->setEnabled(false);
+    baudLayout->addWidget(m_portBaudBox);
+    baudLayout->addWidget(m_hardwareBaudBox);
+    auto* pCodeGroup = new QGroupBox(QStringLiteral("QMV P-Codes"), portConfig);
+    auto* pCodeLayout = new QVBoxLayout(pCodeGroup);
+    m_pCodeBox = new QComboBox(pCodeGroup);
+    // In this order, the box's sorted order: an item's index is the P-code plus 1.
+    m_pCodeBox->addItems({QStringLiteral("- NOT SELECTED -"), QStringLiteral("QMV P-codes permanently disabled"),
+                          QStringLiteral("QMV P-codes permanently enabled"),
+                          QStringLiteral("QMV P-codes temporarily active for Keelsight")});
+    m_pCodeBox->setEnabled(false);
+    pCodeLayout->addWidget(m_pCodeBox);
+    portLayout->addWidget(baudGroup);
+    portLayout->addWidget(pCodeGroup);
+    bottom->addWidget(portConfig, 1);
+    bottom->addStretch(1);
+    m_applyButton = new QPushButton(QStringLiteral("Apply"), page);
+    m_applyButton->setMinimumSize(160, 56);
+    bottom->addWidget(m_applyButton, 0, Qt::AlignVCenter);
+    bottom->addStretch(1);
+    form->addLayout(bottom);
+
+    connect(m_txUpdateButton, &QPushButton::clicked, this, &CHardwareConfigView::OnTxUpdateFromHardware);
+    connect(m_txDefaultsButton, &QPushButton::clicked, this, &CHardwareConfigView::OnTxApplyDefaults);
+    connect(m_rxUpdateButton, &QPushButton::clicked, this, &CHardwareConfigView::OnRxUpdateFromHardware);
+    connect(m_rxDefaultsButton, &QPushButton::clicked, this, &CHardwareConfigView::OnRxApplyDefaults);
+    connect(m_applyButton, &QPushButton::clicked, this, &CHardwareConfigView::OnApply);
+    for (CPGNListCtrl* list : {static_cast<CPGNListCtrl*>(m_txListCtrl), static_cast<CPGNListCtrl*>(m_rxListCtrl)}) {
+        connect(list, &CPGNListCtrl::EnablePGN, this, &CHardwareConfigView::ApplyPGNCheck, Qt::DirectConnection);
+        connect(list, &CPGNListCtrl::DisablePGN, this, &CHardwareConfigView::ApplyPGNCheck, Qt::DirectConnection);
+    }
+}
+
+void CHardwareConfigView::OnInitialUpdate()
+{
+    CDevice& device = GetDocument().m_device;
+    Listen(device.PGNListsParamsReceived, [this](sPGNListParams rx, sPGNListParams tx) { return OnPGNListParams(rx, tx); });
+    Listen(device.RxPGNListReceived, [this](sPGNList& list) { return OnPGNList(list); });
+    Listen(device.TxPGNListReceived, [this](sPGNList& list) { return OnPGNList(list); });
+    Listen(device.OperatingModeReceived, [this](OperatingMode_e mode) { return OnOperatingMode(mode); });
+
+    m_txListCtrl->Populate();
+    m_rxListCtrl->Populate();
+    FillBaudCombo(m_portBaudBox, 0);
+    FillBaudCombo(m_hardwareBaudBox, 0);
+    m_pCodeBox->setCurrentIndex(0);
+    m_txEnabledText->setFont(BoldFont());
+    m_rxEnabledText->setFont(BoldFont());
+}
+
+int CHardwareConfigView::OnOperatingMode(OperatingMode_e mode)
+{
+    const int32_t family = GetGatewayFamily(GetDocument().m_device.m_modelId);
+    if (family != 1 && family != 2)
+        return 0;
+    // Emptied for either family, so that repeated reports leave one entry.
+    m_deviceBox->clear();
+    m_deviceBox->addItem(family == 2 ? QStringLiteral("Local KZT") : QStringLiteral("Local KZW"));
+    m_deviceBox->setCurrentIndex(0);
+    if (family == 2 && mode == OPERATING_MODE_TRANSFER_RECEIVE_ALL)
+        m_rxListCtrl->ShowReceiveAllNotice();
+    Submit(OperatingModeRequests());
+    return 0;
+}
+
+int CHardwareConfigView::OnPGNList(sPGNList& list)
+{
+    if (!m_lists.TakeList(list))
+        return 0;
+    RefreshPGNList(*ListCtrl(list.kind), *m_lists.List(list.kind));
+    UpdateEnabledText(list.kind);
+    return 0;
+}
+
+void CHardwareConfigView::RefreshPGNList(CPGNListCtrl& control, const sPGNList& list)
+{
+    control.UncheckAll();
+    const PGNListDisplay display = DisplayForList(list, [&](uint32_t pgn) { return control.FindItemByPGN(pgn) >= 0; });
+    for (uint32_t pgn : display.ticked)
+        control.SetCheck(control.FindItemByPGN(pgn), true);
+    for (const PGNListRow& row : display.added)
+        control.AddRow(row);
+}
+
+int CHardwareConfigView::OnPGNListParams(sPGNListParams rx, sPGNListParams tx)
+{
+    m_lists.TakeParams(rx, tx);
+    return 0;
+}
+
+void CHardwareConfigView::ApplyPGNCheck(CPGNListCtrl* list, int row)
+{
+    const uint32_t pgn = list->ItemPGN(row);
+    const int32_t kind = list->GetListKind();
+    const PGNCheckOutcome outcome = m_lists.ApplyCheck(kind, pgn, list->IsChecked(row));
+    if (outcome.accepted) {
+        UpdateEnabledText(kind);
+        return;
+    }
+    list->Undo(row);
+    if (!outcome.listFull)
+        return;
+    if (CLogView* log = GetDocument().FindView<CLogView>())
+        log->AddLine((boost::format("Enable Rx PGN (%d)") % pgn).str(), "List Full",
+                     "Only 'orange' PGNs can be enabled now");
+}
+
+void CHardwareConfigView::UpdateEnabledText(int32_t kind)
+{
+    const std::string text = m_lists.EnabledText(kind);
+    if (kind == kReceiveList)
+        m_rxEnabledText->setText(ui::FromCp1252(text));
+    else if (kind == kTransmitList)
+        m_txEnabledText->setText(ui::FromCp1252(text));
+}
+
+void CHardwareConfigView::OnTxUpdateFromHardware()
+{
+    m_lists.ClearList(kTransmitList);
+    m_txListCtrl->setEnabled(false);
+    Submit(UpdateListRequests(kTransmitList));
+}
+
+void CHardwareConfigView::OnTxApplyDefaults()
+{
+    m_lists.ClearList(kTransmitList);
+    m_txListCtrl->setEnabled(false);
+    Submit(DefaultListRequests(kTransmitList));
+}
+
+void CHardwareConfigView::OnRxUpdateFromHardware()
+{
+    m_lists.ClearList(kReceiveList);
+    m_lists.ZeroParams(kReceiveList);
+    Submit(UpdateListRequests(kReceiveList));
+}
+
+void CHardwareConfigView::OnRxApplyDefaults()
+{
+    m_lists.ClearList(kReceiveList);
+    m_lists.ZeroParams(kReceiveList);
+    Submit(DefaultListRequests(kReceiveList));
+}
+
+void CHardwareConfigView::OnApply()
+{
+    if (m_txListCtrl->isEnabled() && m_rxListCtrl->isEnabled())
+        Submit(ApplyListRequests(m_lists));
+}
+
+void CHardwareConfigView::Refresh()
+{
+    FillBaudCombo(m_portBaudBox, 0);
+    FillBaudCombo(m_hardwareBaudBox, 0);
+    Submit(RefreshRequests());
+    for (int32_t kind : {kReceiveList, kTransmitList}) {
+        m_lists.ClearList(kind);
+        m_lists.ZeroParams(kind);
+    }
+    m_rxListCtrl->UncheckAll();
+    m_txListCtrl->UncheckAll();
+    UpdateEnabledText(kReceiveList);
+    UpdateEnabledText(kTransmitList);
+}
+
+void CHardwareConfigView::FillBaudCombo(QComboBox* box, int rate)
+{
+    box->clear();
+    box->addItem(QStringLiteral(" - NOT SELECTED - "), 0);
+    for (int32_t baud : GetDocument().App().m_portList.baudRates)
+        box->addItem(QString::number(baud), baud);
+    const int index = rate != 0 ? box->findData(rate) : 0;
+    box->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+void CHardwareConfigView::Submit(const RequestPlan& plan)
+{
+    CNMEAConnDoc& document = GetDocument();
+    for (const PlannedRequest& planned : plan) {
+        std::unique_ptr<CCommand> request = MakeRequest(planned);
+        request->m_observers.push_back(std::make_unique<CHardwareConfigViewTaskObserverWrapper>(this));
+        document.AddLogObserver(request.get());
+        request.release()->Submit(document.m_controller);
+    }
+}
+
+CPGNListCtrl* CHardwareConfigView::ListCtrl(int32_t kind) const
+{
+    if (kind == kReceiveList)
+        return m_rxListCtrl;
+    if (kind == kTransmitList)
+        return m_txListCtrl;
+    return nullptr;
+}
+
+void CHardwareConfigView::EnableCommandControl(bool enable)
+{
+    const Command* running = GetDocument().m_controller.m_task.m_command;
+    if (running == nullptr)
+        return;
+    switch (ControlForTask(running->GetNameId())) {
+    case CommandControl::ReceiveList:
+        m_rxListCtrl->setEnabled(enable);
+        break;
+    case CommandControl::TransmitList:
+        m_txListCtrl->setEnabled(enable);
+        break;
+    case CommandControl::PCodeBox:
+        m_pCodeBox->setEnabled(enable);
+        break;
+    case CommandControl::None:
+        break;
+    }
+}
+
+void CHardwareConfigView::OnCommandStarted() { EnableCommandControl(false); }
+void CHardwareConfigView::OnCommandEnded() { EnableCommandControl(true); }
+void CHardwareConfigView::OnCommandError() { EnableCommandControl(true); }
+
+CHardwareConfigViewTaskObserverWrapper::CHardwareConfigViewTaskObserverWrapper(CHardwareConfigView* view)
+    : m_view(view),
+      m_onStarted([this] {
+          if (m_view)
+              m_view->OnCommandStarted();
+          return 0;
+      }),
+      m_onEnded([this] {
+          if (m_view)
+              m_view->OnCommandEnded();
+          return 0;
+      }),
+      m_onError([this](int) {
+          if (m_view)
+              m_view->OnCommandError();
+          return 0;
+      })
+{
+}
+
+void CHardwareConfigViewTaskObserverWrapper::Attach(TaskEvents* events)
+{
+    events->Started.Connect(&m_onStarted);
+    events->Succeeded.Connect(&m_onEnded);
+    events->Failed.Connect(&m_onEnded);
+    events->Aborted.Connect(&m_onEnded);
+    events->TimedOut.Connect(&m_onEnded);
+    events->Error.Connect(&m_onError);
+}
+
+void CHardwareConfigViewTaskObserverWrapper::Detach(TaskEvents* events)
+{
+    events->Started.Disconnect(&m_onStarted);
+    events->Succeeded.Disconnect(&m_onEnded);
+    events->Failed.Disconnect(&m_onEnded);
+    events->Aborted.Disconnect(&m_onEnded);
+    events->TimedOut.Disconnect(&m_onEnded);
+    events->Error.Disconnect(&m_onError);
+}
