@@ -1,0 +1,157 @@
+// The hardware configuration view against the gateway simulator through the real communications
+// library: the view downloads both lists, a PGN the user enables in the receive list starts coming
+// through once Apply has sent and activated it, and goes again when the list's defaults return.
+#include "link/comms/dll_load.h"
+#include "tests/scoped_environment.h"
+#include "tests/ui/support/app_fixture.h"
+#include "tools/simulator/pty_gateway.h"
+#include "ui/document/conn_doc.h"
+#include "ui/views/hwconfig/hardware_config_view.h"
+#include "ui/views/pgnlists/pgn_list_ctrl.h"
+#include "ui/views/pgnlists/rx_pgn_list_ctrl.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+
+#include <chrono>
+#include <future>
+#include <map>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kSimulatorPort = 200;
+// Generous: a slow machine or a sanitizer build must never fail on time alone.
+constexpr auto kDeadline = 30s;
+constexpr uint32_t kHeading = 127250;   // in the gateway's default receive list, every 100 ms
+constexpr uint32_t kAttitude = 127257;  // outside it, every second
+
+class HardwareConfigEndToEnd : public ui_test::AppFixture {
+protected:
+    HardwareConfigEndToEnd()
+    {
+        const std::string root = folder.path().toStdString();
+        m_environment.Set("KEELSIGHT_PORTS_DIR", root + "/ports");
+        m_environment.Set("XDG_CONFIG_HOME", root + "/config");
+        sim::RunOptions options;
+        options.port = kSimulatorPort;
+        options.quiet = true;
+        m_gateway = std::make_unique<sim::PtyGateway>(m_io, options, nullptr);
+        m_gateway->Start();
+        m_thread = std::thread([this] { m_io.run(); });
+
+        MakeApp(&m_dll);
+        app->OnTransferNormal();
+        doc = CNMEAConnDoc::Create(*app, &m_dll);
+        EXPECT_NE(doc, nullptr);
+        view = new CHardwareConfigView(*doc);
+        view->OnInitialUpdate();
+        onMessage = [this](N2KMsg_s& message) {
+            ++received[message.pgn];
+            return 0;
+        };
+        doc->m_device.N2KMessageReceived.Connect(&onMessage);
+    }
+
+    ~HardwareConfigEndToEnd() override
+    {
+        doc->m_device.N2KMessageReceived.Disconnect(&onMessage);
+        doc->OpenPort(0);
+        delete view;
+        doc.reset();
+        app.reset();
+        std::promise<void> stopped;
+        boost::asio::post(m_io, [&] {
+            m_gateway->Stop();
+            stopped.set_value();
+        });
+        stopped.get_future().wait();
+        m_io.stop();
+        m_thread.join();
+    }
+
+    // The user-interface thread, its virtual clock following the real one, until the condition
+    // holds; false at the deadline.
+    template <class Condition>
+    bool Pump(Condition done)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const uint64_t base = uiThread.Now();
+        for (;;) {
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            uiThread.RunUntil(base + std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+            if (done())
+                return true;
+            if (elapsed > kDeadline)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+
+    bool Idle() const
+    {
+        const CController& c = doc->m_controller;
+        return c.m_task.m_command == nullptr && c.m_queue.empty();
+    }
+    bool RxTicked(uint32_t pgn) const
+    {
+        const int row = view->m_rxListCtrl->FindItemByPGN(pgn);
+        return row >= 0 && view->m_rxListCtrl->IsChecked(row);
+    }
+    // Waits until heading messages have kept coming for a while, and says whether attitude came too.
+    bool AttitudeArrivesAlongsideHeading()
+    {
+        received.clear();
+        EXPECT_TRUE(Pump([&] { return received[kHeading] >= 15; }));
+        return received[kAttitude] > 0;
+    }
+
+    std::unique_ptr<CNMEAConnDoc> doc;
+    CHardwareConfigView* view = nullptr;
+    std::map<uint32_t, int> received;
+    boost::function<int(N2KMsg_s&)> onMessage;
+
+private:
+    testing_support::ScopedEnvironment m_environment;
+    boost::asio::io_context m_io;
+    std::unique_ptr<sim::PtyGateway> m_gateway;
+    std::thread m_thread;
+    CDllLoadZComms m_dll;
+};
+
+}  // namespace
+
+TEST_F(HardwareConfigEndToEnd, AReceiveListChangeReachesTheTrafficAndTheDefaultsTakeItBack)
+{
+    doc->OpenPort(kSimulatorPort);
+    ASSERT_TRUE(Pump([&] { return Idle() && RxTicked(kHeading) && !view->Lists().m_txPGNList.pgns.empty(); }));
+    EXPECT_FALSE(RxTicked(kAttitude));
+    EXPECT_NE(view->m_rxEnabledText->text(), "Enabled: 00/00");
+    EXPECT_NE(view->m_txEnabledText->text(), "Enabled: 00/00");
+    EXPECT_FALSE(AttitudeArrivesAlongsideHeading());
+
+    const QString before = view->m_rxEnabledText->text();
+    CPGNListCtrl& rx = *view->m_rxListCtrl;
+    rx.Model().setData(rx.Model().index(rx.FindItemByPGN(kAttitude), CPGNListModel::kCheckColumn), Qt::Checked,
+                       Qt::CheckStateRole);
+    ASSERT_TRUE(RxTicked(kAttitude));
+    EXPECT_NE(view->m_rxEnabledText->text(), before);
+    view->OnApply();
+    ASSERT_TRUE(Pump([&] { return Idle() && view->Lists().m_rxPGNList.pgns.contains(kAttitude); }))
+        << "the list downloaded after Apply holds the PGN";
+    EXPECT_TRUE(RxTicked(kAttitude));
+    received.clear();
+    EXPECT_TRUE(Pump([&] { return received[kAttitude] > 0; })) << "its traffic comes through";
+
+    view->OnRxApplyDefaults();
+    ASSERT_TRUE(Pump([&] { return Idle() && !view->Lists().m_rxPGNList.pgns.empty(); }));
+    EXPECT_FALSE(RxTicked(kAttitude));
+    EXPECT_TRUE(RxTicked(kHeading));
+    EXPECT_FALSE(AttitudeArrivesAlongsideHeading()) << "its traffic has stopped";
+}
