@@ -106,12 +106,7 @@ CBus* CCommand::Bus() const
     return controller != nullptr ? controller->m_bus : nullptr;
 }
 
-void CCommand::Unsubscribe()
-{
-    for (const auto& disconnect : m_listening)
-        disconnect();
-    m_listening.clear();
-}
+void CCommand::Unsubscribe() { m_listening.DisconnectAll(); }
 
 int CCommand::SendOnStream(CDevice& device, const std::function<int()>& send)
 {

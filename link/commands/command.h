@@ -103,13 +103,12 @@ protected:
     template <class Event, class Delegate>
     void Listen(Event& event, Delegate& handler)
     {
-        event.Connect(&handler);
-        m_listening.push_back([&event, &handler] { event.Disconnect(&handler); });
+        m_listening.Connect(event, &handler);
     }
 
     // Selects the gateway's data stream, then sends; the first non-zero status.
     static int SendOnStream(CDevice& device, const std::function<int()>& send);
 
 private:
-    std::vector<std::function<void()>> m_listening;
+    ScopedConnections m_listening;
 };

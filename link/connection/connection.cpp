@@ -25,16 +25,15 @@ CConnection::CConnection(platform::UiThread& thread, const CDllLoadZComms* loade
     m_controller.m_wrapper = &m_wrapper;
     ClearContents();
     BindDeviceCommands(m_device, m_wrapper);
-    m_device.m_decodeEvents.N2KRx.Connect(&m_n2kStock.m_onMessage);
-    m_device.m_decodeEvents.N183Rx.Connect(&m_n183Stock.m_onMessage);
+    m_storeConnections.Connect(m_device.m_decodeEvents.N2KRx, &m_n2kStock.m_onMessage);
+    m_storeConnections.Connect(m_device.m_decodeEvents.N183Rx, &m_n183Stock.m_onMessage);
     m_wrapper.SetPort(0);
 }
 
 CConnection::~CConnection()
 {
     ClearContents();
-    m_device.m_decodeEvents.N2KRx.Disconnect(&m_n2kStock.m_onMessage);
-    m_device.m_decodeEvents.N183Rx.Disconnect(&m_n183Stock.m_onMessage);
+    m_storeConnections.DisconnectAll();
 }
 
 int CConnection::RegisterCallbacks()

@@ -80,4 +80,5 @@ public:
 
 private:
     int m_createResult = 0;
+    ScopedConnections m_storeConnections;
 };

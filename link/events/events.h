@@ -8,12 +8,18 @@
 // without a target are skipped. Parameters declared by value reach each handler as a copy of
 // its own; parameters declared as references reach every handler as the same object.
 // User-interface thread only; an event is never copied.
+//
+// A subscriber that connects to several events keeps a ScopedConnections (below): it connects
+// each handler once and disconnects all of them when it goes.
 #pragma once
 
 #include <boost/function.hpp>
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 template <class Signature>
@@ -70,6 +76,9 @@ public:
         }
     }
 
+    // True while a fire of this event is running (its delegates may be on the stack).
+    bool IsFiring() const { return m_frames != nullptr; }
+
     std::size_t ConnectionCount() const
     {
         return static_cast<std::size_t>(
@@ -117,3 +126,67 @@ class TEvent3 : public TEvent<R(A, B, C)> {};
 
 template <class R, class A, class B, class C, class D>
 class TEvent4 : public TEvent<R(A, B, C, D)> {};
+
+// The connections of one subscriber. Connect takes either a handler, which the connections then
+// own, or a pointer to a delegate the caller owns and keeps alive while it is connected.
+// DisconnectAll, and the destructor, disconnect everything connected so far. Every event must
+// outlive its connection. A handler may call DisconnectAll on its own connections: a handler of an
+// event that is still firing is kept until the connections are destroyed.
+class ScopedConnections {
+public:
+    ScopedConnections() = default;
+    ~ScopedConnections() { DisconnectAll(); }
+    ScopedConnections(const ScopedConnections&) = delete;
+    ScopedConnections& operator=(const ScopedConnections&) = delete;
+
+    template <class R, class... A, class Handler>
+    void Connect(TEvent<R(A...)>& event, Handler&& handler)
+    {
+        using Delegate = typename TEvent<R(A...)>::Delegate;
+        auto link = std::make_unique<Link<R(A...)>>(event);
+        if constexpr (std::is_convertible_v<Handler, Delegate*>) {
+            link->delegate = handler;
+        } else {
+            link->owned = Delegate(std::forward<Handler>(handler));
+            link->delegate = &link->owned;
+        }
+        event.Connect(link->delegate);
+        m_links.push_back(std::move(link));
+    }
+
+    void DisconnectAll()
+    {
+        std::vector<std::unique_ptr<LinkBase>> links = std::move(m_links);
+        m_links.clear();
+        for (auto& link : links) {
+            if (link->Disconnect())
+                m_retired.push_back(std::move(link));
+        }
+    }
+
+    std::size_t Count() const { return m_links.size(); }
+
+private:
+    struct LinkBase {
+        virtual ~LinkBase() = default;
+        // Disconnects; true when the event is firing, so the handler may be running.
+        virtual bool Disconnect() = 0;
+    };
+
+    template <class Signature>
+    struct Link final : LinkBase {
+        explicit Link(TEvent<Signature>& e) : event(e) {}
+        bool Disconnect() override
+        {
+            event.Disconnect(delegate);
+            return event.IsFiring();
+        }
+
+        TEvent<Signature>& event;
+        typename TEvent<Signature>::Delegate owned;
+        typename TEvent<Signature>::Delegate* delegate = nullptr;
+    };
+
+    std::vector<std::unique_ptr<LinkBase>> m_links;
+    std::vector<std::unique_ptr<LinkBase>> m_retired;
+};

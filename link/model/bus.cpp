@@ -102,32 +102,20 @@ bool ParseConfigurationInformation(const uint8_t* data, std::size_t length, sCon
 }
 
 CBus::CBus(CDevice* d)
-    : device(d),
-      m_onN2KMessage(boost::bind(&CBus::OnN2KMessage, this, _1)),
-      m_onGatewayCANName(boost::bind(&CBus::OnGatewayCANName, this, _1)),
-      m_onGatewayProductInformation(boost::bind(&CBus::OnGatewayProductInformation, this, _1)),
-      m_onGatewayConfigurationInformation(boost::bind(&CBus::OnGatewayConfigurationInformation, this, _1)),
-      m_onPortClosed(boost::bind(&CBus::OnPortClosed, this))
+    : device(d)
 {
     pgnHandlers[kPGNAddressClaim] = boost::bind(&CBus::OnISOAddressClaim, this, _1);
     pgnHandlers[kPGNProductInformation] = boost::bind(&CBus::OnProductInformation, this, _1);
     pgnHandlers[kPGNConfigurationInformation] = boost::bind(&CBus::OnConfigurationInformation, this, _1);
     pgnHandlers[kPGNGroupFunction] = boost::bind(&CBus::OnGroupFunction, this, _1);
-    device->N2KMessageReceived.Connect(&m_onN2KMessage);
-    device->CANNameReceived.Connect(&m_onGatewayCANName);
-    device->ProductInformationReceived.Connect(&m_onGatewayProductInformation);
-    device->ConfigurationInformationReceived.Connect(&m_onGatewayConfigurationInformation);
-    device->m_portEvents.Closed.Connect(&m_onPortClosed);
+    m_connections.Connect(device->N2KMessageReceived, boost::bind(&CBus::OnN2KMessage, this, _1));
+    m_connections.Connect(device->CANNameReceived, boost::bind(&CBus::OnGatewayCANName, this, _1));
+    m_connections.Connect(device->ProductInformationReceived, boost::bind(&CBus::OnGatewayProductInformation, this, _1));
+    m_connections.Connect(device->ConfigurationInformationReceived, boost::bind(&CBus::OnGatewayConfigurationInformation, this, _1));
+    m_connections.Connect(device->m_portEvents.Closed, boost::bind(&CBus::OnPortClosed, this));
 }
 
-CBus::~CBus()
-{
-    device->N2KMessageReceived.Disconnect(&m_onN2KMessage);
-    device->CANNameReceived.Disconnect(&m_onGatewayCANName);
-    device->ProductInformationReceived.Disconnect(&m_onGatewayProductInformation);
-    device->ConfigurationInformationReceived.Disconnect(&m_onGatewayConfigurationInformation);
-    device->m_portEvents.Closed.Disconnect(&m_onPortClosed);
-}
+CBus::~CBus() = default;
 
 const sNodeInformation* CBus::FindNode(uint8_t address) const
 {

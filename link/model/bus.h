@@ -71,11 +71,8 @@ private:
     int OnConfigurationInformation(N2KMsg_s& message);
     int OnGroupFunction(N2KMsg_s& message);
 
-    boost::function<int(N2KMsg_s&)> m_onN2KMessage;
-    boost::function<int(sCANName&)> m_onGatewayCANName;
-    boost::function<int(sProductInformation&)> m_onGatewayProductInformation;
-    boost::function<int(sConfigurationInformation&)> m_onGatewayConfigurationInformation;
-    boost::function<int()> m_onPortClosed;
+    // The bus model's handlers of the device's events.
+    ScopedConnections m_connections;
 };
 
 // Product information from the data of PGN 126996, through its definition; false when the

@@ -74,82 +74,34 @@ int32_t GetGatewayFamily(int32_t modelId)
 }
 
 CDevice::CDevice()
-    : m_onN2KMessage(boost::bind(&CDevice::OnN2KMessage, this, _1)),
-      m_onN183Message(boost::bind(&CDevice::OnN183Message, this, _1)),
-      m_onOperatingMode(boost::bind(&CDevice::OnDecodeOperatingMode, this, _1)),
-      m_onStartupStatus(boost::bind(&CDevice::OnDecodeStartupStatus, this, _1)),
-      m_onSystemStatus(boost::bind(&CDevice::OnDecodeSystemStatus, this, _1)),
-      m_onHardwareBaudCodes(boost::bind(&CDevice::OnDecodeHardwareBaudCodes, this, _1)),
-      m_onPortBaudCodes(boost::bind(&CDevice::OnDecodePortBaudCodes, this, _1)),
-      m_onRxPGNList(boost::bind(&CDevice::OnDecodeRxPGNList, this, _1)),
-      m_onTxPGNList(boost::bind(&CDevice::OnDecodeTxPGNList, this, _1)),
-      m_onRxPGN(boost::bind(&CDevice::OnDecodeRxPGN, this, _1)),
-      m_onTxPGN(boost::bind(&CDevice::OnDecodeTxPGN, this, _1)),
-      m_onActivatePGNLists(boost::bind(&CDevice::OnDecodeActivatePGNLists, this, _1)),
-      m_onDefaultPGNList(boost::bind(&CDevice::OnDecodeDefaultPGNList, this, _1)),
-      m_onPGNListDeleted(boost::bind(&CDevice::OnDecodePGNListDeleted, this, _1)),
-      m_onCommitToEEPROM(boost::bind(&CDevice::OnDecodeCommitToEEPROM, this, _1)),
-      m_onPGNEnableListStatus(boost::bind(&CDevice::OnDecodePGNEnableListStatus, this, _1)),
-      m_onNegativeAcknowledge(boost::bind(&CDevice::OnDecodeNegativeAcknowledge, this, _1)),
-      m_onPortPCodes(boost::bind(&CDevice::OnDecodePortPCodes, this, _1)),
-      m_onCanConfig(boost::bind(&CDevice::OnDecodeCanConfig, this, _1)),
-      m_onProductInfoN2K(boost::bind(&CDevice::OnDecodeProductInfoN2K, this, _1)),
-      m_onCanInfoField(boost::bind(&CDevice::OnDecodeCanInfoField, this, _1, _2)),
-      m_onResetState(boost::bind(&CDevice::ResetState, this))
 {
     DecodeEvents& e = m_decodeEvents;
-    e.N2KRx.Connect(&m_onN2KMessage);
-    e.N183Rx.Connect(&m_onN183Message);
-    e.OperationMode.Connect(&m_onOperatingMode);
-    e.StartupStatus.Connect(&m_onStartupStatus);
-    e.SystemStatus.Connect(&m_onSystemStatus);
-    e.HardwareBaudCodes.Connect(&m_onHardwareBaudCodes);
-    e.PortBaudCodes.Connect(&m_onPortBaudCodes);
-    e.RxPGNList.Connect(&m_onRxPGNList);
-    e.TxPGNList.Connect(&m_onTxPGNList);
-    e.RxPGN.Connect(&m_onRxPGN);
-    e.TxPGN.Connect(&m_onTxPGN);
-    e.ActivatePGNLists.Connect(&m_onActivatePGNLists);
-    e.DefaultPGNList.Connect(&m_onDefaultPGNList);
-    e.PGNListDeleted.Connect(&m_onPGNListDeleted);
-    e.CommitToEEPROM.Connect(&m_onCommitToEEPROM);
-    e.PGNListsParams.Connect(&m_onPGNEnableListStatus);
-    e.CanConfig.Connect(&m_onCanConfig);
-    e.ProductInfo.Connect(&m_onProductInfoN2K);
-    e.CanInfo.Connect(&m_onCanInfoField);
-    e.NegativeAcknowledge.Connect(&m_onNegativeAcknowledge);
-    e.PortPCodes.Connect(&m_onPortPCodes);
-    m_portEvents.Closed.Connect(&m_onResetState);
-    m_portEvents.Opened.Connect(&m_onResetState);
+    m_connections.Connect(e.N2KRx, boost::bind(&CDevice::OnN2KMessage, this, _1));
+    m_connections.Connect(e.N183Rx, boost::bind(&CDevice::OnN183Message, this, _1));
+    m_connections.Connect(e.OperationMode, boost::bind(&CDevice::OnDecodeOperatingMode, this, _1));
+    m_connections.Connect(e.StartupStatus, boost::bind(&CDevice::OnDecodeStartupStatus, this, _1));
+    m_connections.Connect(e.SystemStatus, boost::bind(&CDevice::OnDecodeSystemStatus, this, _1));
+    m_connections.Connect(e.HardwareBaudCodes, boost::bind(&CDevice::OnDecodeHardwareBaudCodes, this, _1));
+    m_connections.Connect(e.PortBaudCodes, boost::bind(&CDevice::OnDecodePortBaudCodes, this, _1));
+    m_connections.Connect(e.RxPGNList, boost::bind(&CDevice::OnDecodeRxPGNList, this, _1));
+    m_connections.Connect(e.TxPGNList, boost::bind(&CDevice::OnDecodeTxPGNList, this, _1));
+    m_connections.Connect(e.RxPGN, boost::bind(&CDevice::OnDecodeRxPGN, this, _1));
+    m_connections.Connect(e.TxPGN, boost::bind(&CDevice::OnDecodeTxPGN, this, _1));
+    m_connections.Connect(e.ActivatePGNLists, boost::bind(&CDevice::OnDecodeActivatePGNLists, this, _1));
+    m_connections.Connect(e.DefaultPGNList, boost::bind(&CDevice::OnDecodeDefaultPGNList, this, _1));
+    m_connections.Connect(e.PGNListDeleted, boost::bind(&CDevice::OnDecodePGNListDeleted, this, _1));
+    m_connections.Connect(e.CommitToEEPROM, boost::bind(&CDevice::OnDecodeCommitToEEPROM, this, _1));
+    m_connections.Connect(e.PGNListsParams, boost::bind(&CDevice::OnDecodePGNEnableListStatus, this, _1));
+    m_connections.Connect(e.CanConfig, boost::bind(&CDevice::OnDecodeCanConfig, this, _1));
+    m_connections.Connect(e.ProductInfo, boost::bind(&CDevice::OnDecodeProductInfoN2K, this, _1));
+    m_connections.Connect(e.CanInfo, boost::bind(&CDevice::OnDecodeCanInfoField, this, _1, _2));
+    m_connections.Connect(e.NegativeAcknowledge, boost::bind(&CDevice::OnDecodeNegativeAcknowledge, this, _1));
+    m_connections.Connect(e.PortPCodes, boost::bind(&CDevice::OnDecodePortPCodes, this, _1));
+    m_connections.Connect(m_portEvents.Closed, boost::bind(&CDevice::ResetState, this));
+    m_connections.Connect(m_portEvents.Opened, boost::bind(&CDevice::ResetState, this));
 }
 
-CDevice::~CDevice()
-{
-    DecodeEvents& e = m_decodeEvents;
-    e.N2KRx.Disconnect(&m_onN2KMessage);
-    e.N183Rx.Disconnect(&m_onN183Message);
-    e.OperationMode.Disconnect(&m_onOperatingMode);
-    e.StartupStatus.Disconnect(&m_onStartupStatus);
-    e.SystemStatus.Disconnect(&m_onSystemStatus);
-    e.HardwareBaudCodes.Disconnect(&m_onHardwareBaudCodes);
-    e.PortBaudCodes.Disconnect(&m_onPortBaudCodes);
-    e.RxPGNList.Disconnect(&m_onRxPGNList);
-    e.TxPGNList.Disconnect(&m_onTxPGNList);
-    e.RxPGN.Disconnect(&m_onRxPGN);
-    e.TxPGN.Disconnect(&m_onTxPGN);
-    e.ActivatePGNLists.Disconnect(&m_onActivatePGNLists);
-    e.DefaultPGNList.Disconnect(&m_onDefaultPGNList);
-    e.PGNListDeleted.Disconnect(&m_onPGNListDeleted);
-    e.CommitToEEPROM.Disconnect(&m_onCommitToEEPROM);
-    e.PGNListsParams.Disconnect(&m_onPGNEnableListStatus);
-    e.CanConfig.Disconnect(&m_onCanConfig);
-    e.ProductInfo.Disconnect(&m_onProductInfoN2K);
-    e.CanInfo.Disconnect(&m_onCanInfoField);
-    e.NegativeAcknowledge.Disconnect(&m_onNegativeAcknowledge);
-    e.PortPCodes.Disconnect(&m_onPortPCodes);
-    m_portEvents.Closed.Disconnect(&m_onResetState);
-    m_portEvents.Opened.Disconnect(&m_onResetState);
-}
+CDevice::~CDevice() = default;
 
 void CDevice::ApplyDecodeHeader(const sDecodeHeader& header)
 {

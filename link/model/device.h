@@ -180,28 +180,8 @@ private:
     int OnBaudCodes(const sDecodePortBaudCodes& record, TEvent1<int, int>& reported, bool port);
     int SelectStream() { return m_cmdSetStream(m_stream); }
 
-    boost::function<int(N2KMsg_s&)> m_onN2KMessage;
-    boost::function<int(N183Msg_s&)> m_onN183Message;
-    boost::function<int(sDecodeOperatingMode&)> m_onOperatingMode;
-    boost::function<int(sDecodeStartupStatus&)> m_onStartupStatus;
-    boost::function<int(sDecodeSystemStatus&)> m_onSystemStatus;
-    boost::function<int(sDecodePortBaudCodes&)> m_onHardwareBaudCodes;
-    boost::function<int(sDecodePortBaudCodes&)> m_onPortBaudCodes;
-    boost::function<int(sDecodeRxPGNList&)> m_onRxPGNList;
-    boost::function<int(sDecodeTxPGNList&)> m_onTxPGNList;
-    boost::function<int(sDecodeRxPGN&)> m_onRxPGN;
-    boost::function<int(sDecodeTxPGN&)> m_onTxPGN;
-    boost::function<int(sDecodeTag&)> m_onActivatePGNLists;
-    boost::function<int(sDecodeTag&)> m_onDefaultPGNList;
-    boost::function<int(sDecodeTag&)> m_onPGNListDeleted;
-    boost::function<int(sDecodeTag&)> m_onCommitToEEPROM;
-    boost::function<int(sDecodePGNEnableListStatus&)> m_onPGNEnableListStatus;
-    boost::function<int(sDecodeArray_u8&)> m_onNegativeAcknowledge;
-    boost::function<int(sDecodeArray_u8&)> m_onPortPCodes;
-    boost::function<int(sDecodeCanConfig&)> m_onCanConfig;
-    boost::function<int(sDecodeProductInfoN2K&)> m_onProductInfoN2K;
-    boost::function<int(sDecodeCanInfoField&, int)> m_onCanInfoField;
-    boost::function<int()> m_onResetState;
+    // The device's own handlers of its raw decode and port events.
+    ScopedConnections m_connections;
 };
 
 // Binds each of the device's 31 command delegates to the wrapper operation of its name

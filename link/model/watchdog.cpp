@@ -10,24 +10,13 @@ constexpr uint32_t kWatchPeriodMs = 2000;
 
 }  // namespace
 
-WatchDog::WatchDog(CDevice* d)
-    : device(d),
-      m_onTimer([this] { return OnTimer(); }),
-      m_onN2K([this](N2KMsg_s& r) { return OnTraffic(r); }),
-      m_onN183([this](N183Msg_s& r) { return OnTraffic(r); }),
-      m_onOperatingMode([this](sDecodeOperatingMode& r) { return OnTraffic(r); }),
-      m_onStartupStatus([this](sDecodeStartupStatus& r) { return OnTraffic(r); }),
-      m_onSystemStatus([this](sDecodeSystemStatus& r) { return OnTraffic(r); })
+WatchDog::WatchDog(CDevice* d) : device(d)
 {
     SetPeriod(kWatchPeriodMs);
-    Elapsed.Connect(&m_onTimer);
+    m_tick.Connect(Elapsed, [this] { return OnTimer(); });
 }
 
-WatchDog::~WatchDog()
-{
-    Elapsed.Disconnect(&m_onTimer);
-    Disconnect();
-}
+WatchDog::~WatchDog() = default;
 
 int64_t WatchDog::Now()
 {
@@ -41,11 +30,11 @@ int64_t WatchDog::Now()
 void WatchDog::Start()
 {
     DecodeEvents& e = device->m_decodeEvents;
-    e.N2KRx.Connect(&m_onN2K);
-    e.N183Rx.Connect(&m_onN183);
-    e.OperationMode.Connect(&m_onOperatingMode);
-    e.StartupStatus.Connect(&m_onStartupStatus);
-    e.SystemStatus.Connect(&m_onSystemStatus);
+    m_traffic.Connect(e.N2KRx, [this](N2KMsg_s& r) { return OnTraffic(r); });
+    m_traffic.Connect(e.N183Rx, [this](N183Msg_s& r) { return OnTraffic(r); });
+    m_traffic.Connect(e.OperationMode, [this](sDecodeOperatingMode& r) { return OnTraffic(r); });
+    m_traffic.Connect(e.StartupStatus, [this](sDecodeStartupStatus& r) { return OnTraffic(r); });
+    m_traffic.Connect(e.SystemStatus, [this](sDecodeSystemStatus& r) { return OnTraffic(r); });
     m_lastTraffic = Now();
     Timer::Start();
 }
@@ -53,17 +42,7 @@ void WatchDog::Start()
 void WatchDog::Stop()
 {
     Timer::Stop();
-    Disconnect();
-}
-
-void WatchDog::Disconnect()
-{
-    DecodeEvents& e = device->m_decodeEvents;
-    e.N2KRx.Disconnect(&m_onN2K);
-    e.N183Rx.Disconnect(&m_onN183);
-    e.OperationMode.Disconnect(&m_onOperatingMode);
-    e.StartupStatus.Disconnect(&m_onStartupStatus);
-    e.SystemStatus.Disconnect(&m_onSystemStatus);
+    m_traffic.DisconnectAll();
 }
 
 int WatchDog::OnTraffic(N2KMsg_s&)

@@ -19,6 +19,8 @@ public:
     explicit WatchDog(CDevice* device);
     // Also disconnects from the device's events when the watchdog is still watching.
     ~WatchDog();
+    WatchDog(const WatchDog&) = delete;
+    WatchDog& operator=(const WatchDog&) = delete;
 
     // Watches from now on. A second Start while watching restarts the wait.
     void Start();
@@ -37,12 +39,7 @@ public:
 
 private:
     static int64_t Now();
-    void Disconnect();
 
-    boost::function<int()> m_onTimer;
-    boost::function<int(N2KMsg_s&)> m_onN2K;
-    boost::function<int(N183Msg_s&)> m_onN183;
-    boost::function<int(sDecodeOperatingMode&)> m_onOperatingMode;
-    boost::function<int(sDecodeStartupStatus&)> m_onStartupStatus;
-    boost::function<int(sDecodeSystemStatus&)> m_onSystemStatus;
+    ScopedConnections m_tick;     // its own timer's Elapsed
+    ScopedConnections m_traffic;  // the device's traffic, while watching
 };

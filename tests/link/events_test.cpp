@@ -283,3 +283,60 @@ TEST(EventArgumentTest, EveryArityPassesItsArgumentsInOrder)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EventTest, ScopedConnectionsDisconnectEverythingTheyConnectedWhenDestroyed)
+{
+    TEvent0<int> other;
+    TEvent2<int, int, const std::string&> pair;
+    int otherCalls = 0;
+    std::string lastText;
+    event.Connect(&a.delegate);
+    {
+        ScopedConnections connections;
+        connections.Connect(event, [&](int value) { return journal.push_back("owned " + std::to_string(value)), 0; });
+        connections.Connect(event, &b.delegate);
+        connections.Connect(other, [&] { return ++otherCalls; });
+        connections.Connect(pair, [&](int, const std::string& text) { return lastText = text, 0; });
+        EXPECT_EQ(connections.Count(), 4u);
+        event.Fire(7);
+        other.Fire();
+        pair.Fire(1, "x");
+        EXPECT_EQ(journal, (Journal{"a", "owned 7", "b"}));
+    }
+    EXPECT_EQ(event.ConnectionCount(), 1u) << "another subscriber's delegate stays";
+    EXPECT_EQ(other.ConnectionCount(), 0u);
+    EXPECT_EQ(pair.ConnectionCount(), 0u);
+    journal.clear();
+    event.Fire(8);
+    other.Fire();
+    EXPECT_EQ(journal, (Journal{"a"}));
+    EXPECT_EQ(otherCalls, 1);
+    EXPECT_EQ(lastText, "x");
+}
+
+// Run under the address sanitizer, this shows that a handler that disconnects its own
+// connections is not freed while it runs.
+TEST_F(EventTest, HandlerMayDisconnectItsOwnConnectionsAndConnectAgainDuringTheFire)
+{
+    ScopedConnections connections;
+    std::string captured = "a text long enough to live on the heap, not in the string itself";
+    connections.Connect(event, [&, captured](int) {
+        connections.DisconnectAll();
+        journal.push_back(captured);
+        connections.Connect(event, &c.delegate);
+        return 0;
+    });
+    connections.Connect(event, &b.delegate);
+    event.Fire(1);
+    EXPECT_EQ(journal, (Journal{captured, "c"})) << "b was disconnected before it was reached; c joined the fire";
+    EXPECT_EQ(connections.Count(), 1u);
+    journal.clear();
+    event.Fire(2);
+    EXPECT_EQ(journal, (Journal{"c"}));
+    connections.DisconnectAll();
+    EXPECT_EQ(event.ConnectionCount(), 0u);
+}
+
+}  // namespace
