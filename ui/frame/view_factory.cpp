@@ -1,6 +1,8 @@
 #include "ui/frame/view_factory.h"
 
+#include "ui/views/commandlog/log_view.h"
 #include "ui/views/conn_view.h"
+#include "ui/views/detail/detail_view.h"
 #include "ui/views/hwconfig/hardware_config_view.h"
 
 namespace ui {
@@ -21,9 +23,9 @@ CConnView* CreateView(ViewKind kind, CNMEAConnDoc& document, QWidget* parent)
     case ViewKind::Data: return new CPlaceholderView(kind, document, parent);
     case ViewKind::Network: return new CPlaceholderView(kind, document, parent);
     case ViewKind::HardwareConfig: return new CHardwareConfigView(document, parent);
-    case ViewKind::Details: return new CPlaceholderView(kind, document, parent);
+    case ViewKind::Details: return new CDetailedView(document, parent);
     case ViewKind::NodeProperties: return new CPlaceholderView(kind, document, parent);
-    case ViewKind::CommandLog: return new CPlaceholderView(kind, document, parent);
+    case ViewKind::CommandLog: return new CLogView(document, parent);
     }
     return new CPlaceholderView(kind, document, parent);
 }

@@ -4,17 +4,6 @@
 #include <cstdio>
 #include <memory>
 
-std::string CleanLogTitle(std::string_view title)
-{
-    constexpr std::string_view kRemoved = "*:<>?\\/|\"";
-    std::string clean;
-    for (char c : title.substr(0, 20)) {
-        if (kRemoved.find(c) == std::string_view::npos)
-            clean.push_back(c);
-    }
-    return clean;
-}
-
 std::string SerializeLogRows(const CLogRows& rows)
 {
     std::string bytes;

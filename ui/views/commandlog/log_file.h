@@ -7,14 +7,9 @@
 #include "ui/views/commandlog/log_rows.h"
 
 #include <string>
-#include <string_view>
 
 // Cells longer than this are written cut to it.
 inline constexpr std::size_t kLogCellMaxLength = 259;
-
-// The connection title as a file name takes it: its first 20 characters, then without any of
-// * : < > ? \ / | and the double quote (so it may end up shorter, or empty).
-std::string CleanLogTitle(std::string_view title);
 
 // The file's bytes.
 std::string SerializeLogRows(const CLogRows& rows);

@@ -49,24 +49,6 @@ TEST(LogTime, TwoDigitsEach)
     EXPECT_EQ(FormatLogTime(23, 59, 59), "23:59:59");
 }
 
-TEST(LogFile, TitleIsCutToTwentyCharactersThenCleaned)
-{
-    const struct {
-        const char* title;
-        const char* clean;
-    } cases[] = {
-        {"COM3: USB Serial Port", "COM3 USB Serial Por"},
-        {"NMEA Connection", "NMEA Connection"},
-        {"", ""},
-        {"a*b:c<d>e?f\\g/h|i\"j", "abcdefghij"},
-        {"*:<>?\\/|\"", ""},
-        {"12345678901234567890:more", "12345678901234567890"},
-        {"COM1: 20\xB0 sensor", "COM1 20\xB0 sensor"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(CleanLogTitle(c.title), c.clean) << c.title;
-}
-
 TEST(LogFile, EveryCellIsFollowedByTwoBlanksAndEveryLineByCrLf)
 {
     CLogRows rows;

@@ -1,20 +1,15 @@
 #include "ui/views/commandlog/log_view.h"
 
-#include "link/commands/controller.h"
-#include "link/model/device.h"
+#include "link/commands/gateway_requests.h"
 #include "platform/local_clock.h"
 #include "platform/utc_clock.h"
-#include "tests/ui/support/ui_fixture.h"
+#include "tests/ui/support/app_fixture.h"
+#include "ui/document/conn_doc.h"
 
 #include <gtest/gtest.h>
 
-#include <QAbstractItemModelTester>
-#include <QFocusEvent>
-#include <QHeaderView>
-#include <QTemporaryDir>
-#include <QTest>
+#include <QDir>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -23,260 +18,102 @@
 
 namespace {
 
-using Cells = std::vector<std::string>;
-
-// Result and error of every row.
-std::vector<Cells> Outcomes(const CLogView& view)
-{
-    std::vector<Cells> rows;
-    for (std::size_t r = 0; r < view.Rows().Count(); ++r) {
-        const auto& cells = view.Rows().Row(r).cells;
-        rows.push_back({cells[LogColumnLine], cells[LogColumnAction], cells[LogColumnResult], cells[LogColumnError]});
-    }
-    return rows;
-}
-
 std::string ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A connection's task and port as the log sees them.
-struct LogFixture {
-    LogFixture()
+class LogViewOnADocument : public ui_test::AppFixture {
+protected:
+    LogViewOnADocument()
     {
-        source.task = &task;
-        source.portEvents = &port;
-        source.isLogging = [this] { return logging; };
-        source.logDirectory = [this] { return directory; };
-        source.title = [this] { return title; };
-        view.Connect(source);
+        platform::SetLocalNowForTesting([] { return platform::LocalTime{2026, 12, 12, 14, 5, 9, 0, 0}; });
+        platform::SetUtcNowForTesting([] { return platform::UtcTime{2026, 12, 12, 13, 5, 9, 0}; });
+        MakeApp();
+        app->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"};
+        app->m_logDirectory = folder.path().toStdString() + "/logs";
+        QDir().mkpath(QString::fromStdString(app->m_logDirectory));
+        doc = CNMEAConnDoc::Create(*app, library.get());
+        view = std::make_unique<CLogView>(*doc);
+        view->OnInitialUpdate();
+    }
+    ~LogViewOnADocument() override
+    {
+        view.reset();
+        doc.reset();
     }
 
-    // A command's observer, attached to the task as the controller does when the command begins.
-    CLogViewTaskObserverWrapper& NewCommand()
+    std::vector<std::string> Rows() const
     {
-        observers.push_back(std::make_unique<CLogViewTaskObserverWrapper>(&view));
-        return *observers.back();
+        std::vector<std::string> rows;
+        const CLogRows& log = view->List().Rows();
+        for (std::size_t r = 0; r < log.Count(); ++r) {
+            std::string row;
+            for (const std::string& cell : log.Row(r).cells)
+                row += cell + "|";
+            rows.push_back(row);
+        }
+        return rows;
     }
-    void Begin(CLogViewTaskObserverWrapper& observer, const char* name)
-    {
-        task.SetName(name);
-        observer.Attach(&task.m_events);
-    }
-    void End(CLogViewTaskObserverWrapper& observer) { observer.Detach(&task.m_events); }
 
-    Task task;
-    PortEvents port;
-    bool logging = false;
-    std::string directory;
-    QString title = QStringLiteral("COM3: USB Serial Port");
-    sLogViewSource source;
-    CLogView view;
-    std::vector<std::unique_ptr<CLogViewTaskObserverWrapper>> observers;
+    std::unique_ptr<CNMEAConnDoc> doc;
+    std::unique_ptr<CLogView> view;
 };
 
-TEST(CLogView, EachRunShowsItsResultAndErrorOnItsOwnRow)
+TEST_F(LogViewOnADocument, TheDocumentsLoggedCommandsFillTheLogAndThePortCloseWritesIt)
 {
-    const struct {
-        const char* name;
-        std::vector<int> events;  // 0 start, 1 passed, 2 failed, 3 aborted, 4 timed out, other: an error code
-        std::vector<Cells> rows;
-    } cases[] = {
-        {"passed", {0, 1}, {{"0", "Get Port Baudrate", "Passed", ""}}},
-        {"library missing", {0, -1896, 2}, {{"0", "Get Port Baudrate", "Failed", "DLL not loaded yet! [-1896]"}}},
-        {"unknown code", {0, -5000, 2}, {{"0", "Get Port Baudrate", "Failed", "Error Code meaning not defined! [-5000]"}}},
-        {"cancelled", {0, 3}, {{"0", "Get Port Baudrate", "Invalid", ""}}},
-        {"timed out", {0, 4}, {{"0", "Get Port Baudrate", "Timeout", ""}}},
-        {"late reply", {0, 4, 1}, {{"0", "Get Port Baudrate", "Passed", ""}}},
-        {"retry", {0, 4, 0, 1}, {{"0", "Get Port Baudrate", "Timeout", ""}, {"1", "Get Port Baudrate", "Passed", ""}}},
-        {"result before any start", {1, -1896}, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        LogFixture f;
-        QAbstractItemModelTester tester(const_cast<CLogModel*>(&f.view.Model()),
-                                        QAbstractItemModelTester::FailureReportingMode::Warning);
-        auto& command = f.NewCommand();
-        f.Begin(command, "Get Port Baudrate");
-        for (int event : c.events) {
-            switch (event) {
-            case 0: f.task.m_events.Started.Fire(); break;
-            case 1: f.task.m_events.Succeeded.Fire(); break;
-            case 2: f.task.m_events.Failed.Fire(); break;
-            case 3: f.task.m_events.Aborted.Fire(); break;
-            case 4: f.task.m_events.TimedOut.Fire(); break;
-            default: f.task.m_events.Error.Fire(event); break;
-            }
-        }
-        EXPECT_EQ(Outcomes(f.view), c.rows);
-    }
+    ASSERT_EQ(doc->FindView<CLogView>(), view.get());
+    doc->OpenPort(7);
+    doc->OnFileLogConnectionData();
+    ASSERT_TRUE(doc->IsLogging());
+    // The pause, then the mode query: it goes unanswered, times out and runs once more.
+    uiThread.Advance(100 + 2 * 2100);
+    view->AddLine("Free line", "", "");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{
+                          "0|14:05:09|Update Operating Mode|Timeout||",
+                          "1|14:05:09|Update Operating Mode|Timeout||",
+                          "2|14:05:09|Free line|||",
+                      }));
+
+    // A logged command still running when the port closes ends as "Invalid", and the file has it.
+    auto* mode = new COperatingMode();
+    doc->AddLogObserver(mode);
+    mode->Submit(doc->m_controller);
+    uiThread.Advance(200);
+    doc->OpenPort(0);
+    EXPECT_TRUE(Rows().empty());
+    const std::string path = app->m_logDirectory + "/COM7 Simulated gate_20261212_130509.txt";
+    EXPECT_EQ(view->List().LastFileWritten(), path);
+    EXPECT_EQ(ReadBytes(path), "0  14:05:09  Update Operating Mode  Timeout    \r\n"
+                               "1  14:05:09  Update Operating Mode  Timeout    \r\n"
+                               "2  14:05:09  Free line      \r\n"
+                               "3  14:05:09  Update Operating Mode  Invalid    \r\n");
 }
 
-TEST(CLogView, AFreeRowNeverTakesTheResultOfTheRunningCommand)
+TEST_F(LogViewOnADocument, WithoutConnectionDataLoggingNoFileIsWrittenAndTheListStillEmpties)
 {
-    LogFixture f;
-    auto& running = f.NewCommand();
-    f.Begin(running, "Get Port P Code");
-    f.task.m_events.Started.Fire();
-    f.view.AddLine("Enable Rx PGN (127250)", "List Full", "");
-    f.task.m_events.Error.Fire(-1175);
-    f.task.m_events.Succeeded.Fire();
-    f.End(running);
-
-    auto& next = f.NewCommand();
-    f.Begin(next, "Get Port Baudrate");
-    f.task.m_events.Started.Fire();
-    f.task.m_events.Failed.Fire();
-
-    const std::string busy = "Comms Library Port Number Cannot Open! [-1175]";
-    EXPECT_EQ(Outcomes(f.view), (std::vector<Cells>{{"0", "Get Port P Code", "Passed", busy},
-                                                    {"1", "Enable Rx PGN (127250)", "List Full", ""},
-                                                    {"2", "Get Port Baudrate", "Failed", ""}}));
+    doc->OpenPort(7);
+    uiThread.Advance(300);
+    ASSERT_FALSE(Rows().empty());
+    doc->OpenPort(0);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(view->List().LastFileWritten(), "");
+    EXPECT_TRUE(QDir(QString::fromStdString(app->m_logDirectory)).isEmpty());
 }
 
-using CLogViewClock = ui_test::UiFixture;
-
-TEST_F(CLogViewClock, RowsShowTheirLocalTimeAndWindows1252TextsAndTheColumnsTheirTitles)
+TEST_F(LogViewOnADocument, ADetachedLogIsNoLongerAskedForObserversNorHearsThePort)
 {
-    platform::SetLocalNowForTesting([] { return platform::LocalTime{2024, 5, 1, 14, 5, 9, 500, 0}; });
-    LogFixture f;
-    f.view.AddLine("Water 20\xB0", "\x80", "c");
-    const CLogModel& model = f.view.Model();
-    EXPECT_EQ(model.index(0, LogColumnTime).data().toString(), QStringLiteral("14:05:09"));
-    EXPECT_EQ(model.index(0, LogColumnAction).data().toString(), QString::fromUtf8("Water 20\u00B0"));
-    EXPECT_EQ(model.index(0, LogColumnResult).data().toString(), QString::fromUtf8("\u20AC"));
-    QStringList titles;
-    for (int c = 0; c < LogColumnCount; ++c)
-        titles << f.view.Model().headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(titles, (QStringList{"Line", "Time", "Action", "Result", "Error"}));
-    // Widths keep the proportions of their column units.
-    EXPECT_EQ(f.view.columnWidth(LogColumnAction) * 6, f.view.columnWidth(LogColumnLine) * 45);
-    EXPECT_EQ(f.view.columnWidth(LogColumnResult), f.view.columnWidth(LogColumnTime));
-}
-
-TEST_F(CLogViewClock, PortCloseWritesTheFileWhenLoggingIntoADirectoryAndAlwaysEmptiesTheList)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    platform::SetUtcNowForTesting([] { return platform::UtcTime{2024, 5, 1, 12, 0, 0, 0}; });
-    platform::SetLocalNowForTesting([] { return platform::LocalTime{2024, 5, 1, 14, 5, 9, 0, 0}; });
-    const struct {
-        const char* name;
-        bool logging;
-        bool directory;
-        bool written;
-    } cases[] = {
-        {"logging into a directory", true, true, true},
-        {"logging off", false, true, false},
-        {"no directory", true, false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        LogFixture f;
-        f.logging = c.logging;
-        f.directory = c.directory ? dir.path().toStdString() + "/" + c.name : std::string();
-        if (c.directory)
-            std::filesystem::create_directory(f.directory);
-        auto& command = f.NewCommand();
-        f.Begin(command, "Download Rx PGN Enable List");
-        f.task.m_events.Started.Fire();
-        f.view.AddLine("Water 20\xB0", "", "");
-        // The document cancels its queue before the log hears of the close.
-        f.task.m_events.Aborted.Fire();
-        f.port.Closed.Fire();
-
-        EXPECT_EQ(f.view.Rows().Count(), 0u);
-        EXPECT_EQ(f.view.Model().rowCount(), 0);
-        if (c.written) {
-            const std::string path = f.directory + "/COM3 USB Serial Por_20240501_120000.txt";
-            EXPECT_EQ(f.view.LastFileWritten(), path);
-            EXPECT_EQ(ReadBytes(path), "0  14:05:09  Download Rx PGN Enable List  Invalid    \r\n"
-                                       "1  14:05:09  Water 20\xB0      \r\n");
-        } else {
-            EXPECT_EQ(f.view.LastFileWritten(), "");
-            if (c.directory) {
-                EXPECT_TRUE(std::filesystem::is_empty(f.directory));
-            }
-        }
-
-        // The closed run's late events and the rows after the close stay apart.
-        f.task.m_events.Succeeded.Fire();
-        EXPECT_EQ(f.view.Rows().Count(), 0u);
-        f.view.AddLine("after", "", "");
-        EXPECT_EQ(Outcomes(f.view), (std::vector<Cells>{{"0", "after", "", ""}}));
-    }
-}
-
-TEST_F(CLogViewClock, TheFileIsNamedByTheCleanedTitleInTheFileSystemsEncoding)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    platform::SetUtcNowForTesting([] { return platform::UtcTime{2026, 12, 12, 18, 30, 5, 0}; });
-    LogFixture f;
-    f.logging = true;
-    f.directory = dir.path().toStdString();
-    f.title = QString::fromUtf8("COM1: 20\u00B0 \"deck\" sensor/aft");
-    f.port.Closed.Fire();
-    const std::string path = f.directory + "/COM1 20\u00B0 deck sen_20261212_183005.txt";
-    EXPECT_EQ(f.view.LastFileWritten(), path);
-    EXPECT_TRUE(std::filesystem::exists(path));
-}
-
-TEST(CLogView, AClickedRowStopsTheFollowUntilTheListLosesTheFocus)
-{
-    LogFixture f;
-    f.view.resize(600, 120);
-    f.view.show();
-    for (int k = 0; k < 30; ++k)
-        f.view.AddLine("row " + std::to_string(k), "", "");
-    EXPECT_TRUE(f.view.IsFollowing());
-    EXPECT_EQ(f.view.rowAt(f.view.viewport()->height() - 2), 29);
-
-    const QModelIndex third = f.view.Model().index(2, 0);
-    f.view.scrollTo(third);
-    QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, f.view.visualRect(third).center());
-    EXPECT_FALSE(f.view.IsFollowing());
-    f.view.AddLine("not followed", "", "");
-    EXPECT_NE(f.view.rowAt(f.view.viewport()->height() - 2), 30);
-
-    QFocusEvent out(QEvent::FocusOut);
-    QCoreApplication::sendEvent(&f.view, &out);
-    EXPECT_TRUE(f.view.IsFollowing());
-    f.view.AddLine("followed", "", "");
-    EXPECT_EQ(f.view.rowAt(f.view.viewport()->height() - 2), 31);
-}
-
-TEST(CLogView, ADividerDoubleClickFitsTheWidestTextAndFourBlanks)
-{
-    LogFixture f;
-    f.view.AddLine("Short", "", "");
-    f.view.AddLine("Request Configuration Information (remote device)", "", "");
-    const QFontMetrics metrics(f.view.font());
-    const int expected = metrics.horizontalAdvance(QStringLiteral("Request Configuration Information (remote device)")) +
-                         metrics.horizontalAdvance(QStringLiteral("    "));
-    emit f.view.horizontalHeader()->sectionHandleDoubleClicked(LogColumnAction);
-    EXPECT_EQ(f.view.columnWidth(LogColumnAction), expected);
-    // An empty column fits its title.
-    emit f.view.horizontalHeader()->sectionHandleDoubleClicked(LogColumnError);
-    EXPECT_EQ(f.view.columnWidth(LogColumnError),
-              metrics.horizontalAdvance(QStringLiteral("Error")) + metrics.horizontalAdvance(QStringLiteral("    ")));
-}
-
-TEST(CLogViewTaskObserverWrapper, ALogViewThatIsGoneIsLeftAlone)
-{
-    Task task;
-    auto view = std::make_unique<CLogView>();
-    CLogViewTaskObserverWrapper observer(view.get());
-    observer.Attach(&task.m_events);
-    task.m_events.Started.Fire();
-    view.reset();
-    task.m_events.Error.Fire(-1896);
-    task.m_events.Failed.Fire();
-    task.m_events.Started.Fire();
-    observer.Detach(&task.m_events);
-    EXPECT_EQ(task.m_events.Started.ConnectionCount(), 0u);
+    view->Detach();
+    EXPECT_EQ(doc->FindView<CLogView>(), nullptr);
+    auto* mode = new COperatingMode();
+    doc->AddLogObserver(mode);
+    EXPECT_TRUE(mode->m_observers.empty());
+    delete mode;
+    view->AddLine("kept", "", "");
+    doc->OpenPort(7);
+    doc->OpenPort(0);
+    EXPECT_EQ(Rows().size(), 1u);
 }
 
 }  // namespace

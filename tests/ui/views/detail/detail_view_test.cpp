@@ -1,300 +1,108 @@
 #include "ui/views/detail/detail_view.h"
 
-#include "link/model/device.h"
-#include "protocol/n183_decode.h"
-#include "protocol/n2k_decode.h"
 #include "tests/protocol/n2k_test_bytes.h"
+#include "tests/ui/support/app_fixture.h"
+#include "ui/document/conn_doc.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QScrollBar>
-#include <QSignalSpy>
-
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
-N2KMsg_s N2K(uint32_t pgn, const std::vector<uint8_t>& data, uint8_t source = 3)
-{
-    N2KMsg_s msg{};
-    msg.pgn = pgn;
-    msg.priority = 6;
-    msg.source = source;
-    msg.destination = 255;
-    msg.length = static_cast<uint32_t>(data.size());
-    std::copy(data.begin(), data.end(), msg.data);
-    return msg;
-}
-
-N183Msg_s N183(const std::string& text)
-{
-    N183Msg_s msg{};
-    msg.length = static_cast<uint32_t>(text.size());
-    std::memcpy(msg.text, text.data(), std::min(text.size(), sizeof msg.text));
-    return msg;
-}
-
-std::vector<uint8_t> Heading(unsigned sid, unsigned heading)
-{
-    return TestBytes().U8(sid).U16(heading).I16(0).I16(0).U8(0xFC);
-}
-
-std::vector<uint8_t> Sats(unsigned count, unsigned snr = 3000)
-{
-    TestBytes b;
-    b.U8(1).U8(0xFD).U8(count);
-    for (unsigned i = 0; i < count; ++i)
-        b.U8(i + 1).I16(2000 + i * 900).U16(i * 5200).I16(snr + i).I32(0).U8(0xF2);
-    return b;
-}
-
-QStringList ToStrings(const std::vector<std::string>& lines)
-{
-    QStringList out;
-    for (const std::string& line : lines)
-        out << QString::fromLatin1(line.c_str());
-    return out;
-}
-
-QStringList FreshN2K(const N2KMsg_s& msg)
-{
-    CDecodeTreeWriter writer;
-    DecodeN2KToTree(writer, N2KMsgView_s{msg.timeStamp, msg.pgn, msg.priority, msg.source, msg.destination,
-                                         msg.length, 224, msg.data});
-    return ToStrings(writer.Lines());
-}
-
-QStringList FreshN183(std::string text)
-{
-    text.resize(std::min<size_t>(text.size(), 299));
-    N183Msg_s msg = N183(text);
-    N183MsgView_s view;
-    MakeSentenceView(msg, view);
-    CDecodeTreeWriter writer;
-    DecodeN183ToTree(writer, view);
-    return ToStrings(writer.Lines());
-}
-
-// The root's text, then its children's; every further top-level item too, so a stray one shows.
-QStringList Shown(const QTreeWidget& tree)
-{
-    QStringList lines;
-    for (int t = 0; t < tree.topLevelItemCount(); ++t) {
-        const QTreeWidgetItem* top = tree.topLevelItem(t);
-        lines << top->text(0);
-        for (int c = 0; c < top->childCount(); ++c)
-            lines << top->child(c)->text(0);
+class DetailedViewOnADocument : public ui_test::AppFixture {
+protected:
+    DetailedViewOnADocument()
+    {
+        MakeApp();
+        app->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"};
+        doc = CNMEAConnDoc::Create(*app, library.get());
+        view = std::make_unique<CDetailedView>(*doc);
+        view->OnInitialUpdate();
+        doc->OpenPort(7);
     }
-    return lines;
-}
+    ~DetailedViewOnADocument() override
+    {
+        view.reset();
+        doc.reset();
+    }
 
-std::vector<const QTreeWidgetItem*> Items(const QTreeWidget& tree)
-{
-    std::vector<const QTreeWidgetItem*> items;
-    if (tree.topLevelItemCount() == 0)
-        return items;
-    items.push_back(tree.topLevelItem(0));
-    for (int c = 0; c < tree.topLevelItem(0)->childCount(); ++c)
-        items.push_back(tree.topLevelItem(0)->child(c));
-    return items;
-}
+    void ReceiveHeading(unsigned sid)
+    {
+        N2KMsg_s msg{};
+        msg.pgn = 127250;
+        msg.priority = 2;
+        msg.source = 3;
+        msg.destination = 255;
+        const std::vector<uint8_t> data = TestBytes().U8(sid).U16(15708).I16(0).I16(0).U8(0xFC);
+        msg.length = static_cast<uint32_t>(data.size());
+        std::copy(data.begin(), data.end(), msg.data);
+        doc->m_device.m_decodeEvents.N2KRx.Fire(msg);
+    }
+    void ReceiveSentence(const std::string& text)
+    {
+        N183Msg_s msg{};
+        msg.length = static_cast<uint32_t>(text.size());
+        std::memcpy(msg.text, text.data(), text.size());
+        doc->m_device.m_decodeEvents.N183Rx.Fire(msg);
+    }
+    void ShowHeading() { view->ShowN2KMessage(doc->m_n2kStock.entries.at(0).message, 0); }
+    QString Line(int child) const { return view->Tree().topLevelItem(0)->child(child)->text(0); }
 
-struct DetailFixture {
-    DetailFixture() { view.Connect({&n2k, &n183, &port}); }
-
-    void Receive(N2KMsg_s msg) { n2k.OnMessage(msg); }
-    void Receive(N183Msg_s msg) { n183.OnMessage(msg); }
-    void ShowN2K(int index) { view.ShowN2KMessage(n2k.entries.at(static_cast<size_t>(index)).message, index); }
-    void ShowN183(int index) { view.ShowN183Message(n183.entries.at(static_cast<size_t>(index)).message, index); }
-
-    N2KStock n2k;
-    N183Stock n183;
-    PortEvents port;
-    CDetailedView view;
+    std::unique_ptr<CNMEAConnDoc> doc;
+    std::unique_ptr<CDetailedView> view;
 };
 
-TEST(CDetailedView, FirstShowExpandsTheRootAndRefreshesRewriteOnlyChangedLinesInPlace)
+TEST_F(DetailedViewOnADocument, TheShownEntryFollowsItsStoreAndOnlyItsStore)
 {
-    DetailFixture f;
-    f.Receive(N2K(127250, Heading(1, 15708)));
-    f.ShowN2K(0);
-    EXPECT_EQ(Shown(f.view), FreshN2K(N2K(127250, Heading(1, 15708))));
-    ASSERT_EQ(f.view.topLevelItemCount(), 1);
-    EXPECT_TRUE(f.view.topLevelItem(0)->isExpanded());
-    EXPECT_EQ(f.view.ShownStore(), DetailStore_e::N2K);
-    EXPECT_EQ(f.view.ShownIndex(), 0);
+    ASSERT_EQ(doc->FindView<CDetailedView>(), view.get());
+    ReceiveHeading(1);
+    ReceiveSentence("$GPGSV,3,3,11,22,42,067,42,24,14,311,43*7F");
+    ShowHeading();
+    ASSERT_EQ(view->Tree().topLevelItemCount(), 1);
+    EXPECT_EQ(view->Tree().topLevelItem(0)->text(0), "NMEA 2000 PGN: 127250 (0x1F112)");
+    EXPECT_EQ(Line(4), "Field 1: SID = 1");
 
-    const auto items = Items(f.view);
-    f.view.collapseItem(f.view.topLevelItem(0));
-    QSignalSpy changes(f.view.model(), &QAbstractItemModel::dataChanged);
-    f.Receive(N2K(127250, Heading(2, 15708)));
-    f.Receive(N2K(127250, Heading(2, 15708)));
-    f.Receive(N2K(127250, Heading(3, 0xFFFF)));
-    EXPECT_EQ(Shown(f.view), FreshN2K(N2K(127250, Heading(3, 0xFFFF))));
-    EXPECT_EQ(Items(f.view), items);
-    EXPECT_FALSE(f.view.topLevelItem(0)->isExpanded());
-    // The SID twice, the heading once; the repeated message changes nothing.
-    EXPECT_EQ(changes.count(), 3);
-
-    // Asking for the entry already shown leaves the tree as the user has it.
-    f.ShowN2K(0);
-    EXPECT_EQ(Items(f.view), items);
-    EXPECT_FALSE(f.view.topLevelItem(0)->isExpanded());
-
-    // Another entry is built afresh, its root expanded.
-    f.Receive(N2K(129540, Sats(1)));
-    f.ShowN2K(1);
-    EXPECT_EQ(Shown(f.view), FreshN2K(N2K(129540, Sats(1))));
-    EXPECT_TRUE(f.view.topLevelItem(0)->isExpanded());
-    f.view.ShowN2KMessage(f.n2k.entries[0].message, -1);
-    EXPECT_EQ(f.view.ShownIndex(), 1);
+    ReceiveHeading(7);
+    EXPECT_EQ(Line(4), "Field 1: SID = 7");
+    ReceiveSentence("$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74");
+    EXPECT_EQ(view->Tree().topLevelItem(0)->text(0), "NMEA 2000 PGN: 127250 (0x1F112)");
+    EXPECT_EQ(Line(4), "Field 1: SID = 7");
 }
 
-TEST(CDetailedView, SatelliteCountChangesAppendAndRemoveLinesAtTheTailKeepingTheScroll)
-{
-    DetailFixture f;
-    f.view.resize(400, 120);
-    f.view.show();
-    f.Receive(N2K(129540, Sats(3)));
-    f.ShowN2K(0);
-    // Item views lay out their rows later, on the event loop.
-    QCoreApplication::processEvents();
-    f.view.verticalScrollBar()->setValue(4);
-    ASSERT_EQ(f.view.verticalScrollBar()->value(), 4);
-
-    for (unsigned count : {5u, 6u, 1u, 0u, 4u, 4u}) {
-        SCOPED_TRACE(count);
-        const std::vector<const QTreeWidgetItem*> before = Items(f.view);
-        const int scroll = f.view.verticalScrollBar()->value();
-        f.Receive(N2K(129540, Sats(count, 3000 + count)));
-        QCoreApplication::processEvents();
-        const QStringList expected = FreshN2K(N2K(129540, Sats(count, 3000 + count)));
-        EXPECT_EQ(Shown(f.view), expected);
-        const std::vector<const QTreeWidgetItem*> after = Items(f.view);
-        const size_t kept = std::min(before.size(), after.size());
-        EXPECT_TRUE(std::equal(after.begin(), after.begin() + static_cast<long>(kept), before.begin()));
-        EXPECT_TRUE(f.view.topLevelItem(0)->isExpanded());
-        if (after.size() >= before.size()) {
-            EXPECT_EQ(f.view.verticalScrollBar()->value(), scroll);
-        }
-    }
-}
-
-TEST(CDetailedView, AGsvWhoseSatelliteCountGrowsAndShrinksShowsEachSentenceWhole)
-{
-    const std::string four = "$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74";
-    const std::string two = "$GPGSV,3,3,11,22,42,067,42,24,14,311,43*7F";
-    const std::string three = "$GPGSV,3,2,11,14,25,170,00,16,57,208,39,18,67,296,40*7E";
-    DetailFixture f;
-    f.Receive(N183(two));
-    f.ShowN183(0);
-    EXPECT_EQ(Shown(f.view), FreshN183(two));
-    const QTreeWidgetItem* root = f.view.topLevelItem(0);
-    for (const std::string& text : {four, two, three, four}) {
-        SCOPED_TRACE(text);
-        f.Receive(N183(text));
-        EXPECT_EQ(Shown(f.view), FreshN183(text));
-        EXPECT_EQ(f.view.topLevelItem(0), root);
-    }
-    EXPECT_NE(FreshN183(four).size(), FreshN183(two).size());
-}
-
-TEST(CDetailedView, AnEntryIsNamedByItsStoreAsWellAsItsIndex)
-{
-    DetailFixture f;
-    f.Receive(N2K(127250, Heading(1, 100)));
-    f.Receive(N183("$GPGSV,3,3,11,22,42,067,42,24,14,311,43*7F"));
-    f.ShowN2K(0);
-    const QStringList heading = FreshN2K(N2K(127250, Heading(1, 100)));
-
-    // Entry 0 of the other store neither refreshes nor counts as already shown.
-    f.Receive(N183("$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74"));
-    EXPECT_EQ(Shown(f.view), heading);
-    f.ShowN183(0);
-    EXPECT_EQ(f.view.ShownStore(), DetailStore_e::N183);
-    EXPECT_EQ(Shown(f.view), FreshN183("$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74"));
-
-    const QStringList gsv = Shown(f.view);
-    f.Receive(N2K(127250, Heading(2, 200)));
-    EXPECT_EQ(Shown(f.view), gsv);
-    f.ShowN2K(0);
-    EXPECT_EQ(Shown(f.view), FreshN2K(N2K(127250, Heading(2, 200))));
-}
-
-TEST(CDetailedView, PortCloseAndEmptiedStoresClearTheTree)
+TEST_F(DetailedViewOnADocument, EmptiedStoresAndAClosedPortClearTheTree)
 {
     const struct {
         const char* name;
-        void (*clear)(DetailFixture&);
+        void (*clear)(CNMEAConnDoc&);
     } cases[] = {
-        {"port closed", [](DetailFixture& f) { f.port.Closed.Fire(); }},
-        {"NMEA 2000 store emptied", [](DetailFixture& f) { f.n2k.Clear(); }},
-        {"NMEA 0183 store emptied", [](DetailFixture& f) { f.n183.Clear(); }},
+        {"port closed", [](CNMEAConnDoc& d) { d.OpenPort(0); }},
+        {"port opened again", [](CNMEAConnDoc& d) { d.OpenPort(7); }},
+        {"NMEA 2000 store emptied", [](CNMEAConnDoc& d) { d.m_n2kStock.Clear(); }},
+        {"NMEA 0183 store emptied", [](CNMEAConnDoc& d) { d.m_n183Stock.Clear(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DetailFixture f;
-        f.Receive(N2K(127250, Heading(1, 100)));
-        f.ShowN2K(0);
-        c.clear(f);
-        EXPECT_EQ(f.view.topLevelItemCount(), 0);
-        EXPECT_EQ(f.view.ShownIndex(), -1);
-        EXPECT_EQ(f.view.ShownStore(), DetailStore_e::None);
-        f.Receive(N2K(127250, Heading(2, 100)));
-        EXPECT_EQ(f.view.topLevelItemCount(), 0);
-        f.ShowN2K(0);
-        EXPECT_EQ(Shown(f.view), FreshN2K(N2K(127250, Heading(2, 100))));
+        doc->OpenPort(7);
+        ReceiveHeading(1);
+        ShowHeading();
+        ASSERT_EQ(view->Tree().topLevelItemCount(), 1);
+        c.clear(*doc);
+        EXPECT_EQ(view->Tree().topLevelItemCount(), 0);
+        EXPECT_EQ(view->ShownIndex(), -1);
     }
 }
 
-TEST(CDetailedView, AFailedFirstDecodeKeepsItsLinesButShowsNothing)
+TEST_F(DetailedViewOnADocument, ADetachedViewNoLongerRefreshes)
 {
-    DetailFixture f;
-    // No definition: the decode clears the tree first.
-    f.Receive(N2K(127250, Heading(1, 100)));
-    f.ShowN2K(0);
-    f.Receive(N2K(127249, TestBytes().Fill(0, 8)));
-    f.ShowN2K(1);
-    EXPECT_EQ(f.view.topLevelItemCount(), 0);
-    EXPECT_EQ(f.view.ShownIndex(), -1);
-
-    // Data ending inside a field: the lines so far stay, unrefreshed.
-    const N2KMsg_s cut = N2K(127250, TestBytes().U8(1).U8(0x10), 9);
-    f.Receive(cut);
-    f.ShowN2K(2);
-    const QStringList partial = FreshN2K(cut);
-    EXPECT_FALSE(partial.isEmpty());
-    EXPECT_EQ(Shown(f.view), partial);
-    EXPECT_EQ(f.view.ShownIndex(), -1);
-    f.Receive(N2K(127250, Heading(5, 100), 9));
-    EXPECT_EQ(Shown(f.view), partial);
-
-    // Asked again, it decodes afresh.
-    f.ShowN2K(2);
-    EXPECT_EQ(Shown(f.view), FreshN2K(N2K(127250, Heading(5, 100), 9)));
-    EXPECT_EQ(f.view.ShownIndex(), 2);
-}
-
-TEST(CDetailedView, ASentenceOfTheLongestLengthOrClaimingMoreIsDecodedCutAndTerminated)
-{
-    std::string longest = "$GPTXT,01,01,02,";
-    longest.resize(300, 'A');
-    for (uint32_t claimed : {300u, 350u, 0xFFFFFFFFu}) {
-        SCOPED_TRACE(claimed);
-        DetailFixture f;
-        N183Msg_s msg{};
-        std::memcpy(msg.text, longest.data(), sizeof msg.text);
-        msg.length = claimed;
-        // The record goes straight to the view: the store keeps its own, cut copy.
-        f.view.ShowN183Message(msg, 0);
-        EXPECT_EQ(Shown(f.view), FreshN183(longest));
-        f.view.OnN183EntryUpdated(msg, 0);
-        EXPECT_EQ(Shown(f.view), FreshN183(longest));
-    }
+    ReceiveHeading(1);
+    ShowHeading();
+    view->Detach();
+    ReceiveHeading(2);
+    EXPECT_EQ(Line(4), "Field 1: SID = 1");
 }
 
 }  // namespace

@@ -1,0 +1,193 @@
+#include "ui/views/commandlog/log_list.h"
+
+#include "link/app/error_texts.h"
+#include "link/commands/controller.h"
+#include "platform/local_clock.h"
+#include "platform/utc_clock.h"
+#include "ui/common/text.h"
+#include "ui/document/log_name.h"
+#include "ui/views/commandlog/log_file.h"
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
+
+#include <algorithm>
+
+namespace {
+
+std::string LocalTimeText()
+{
+    const platform::LocalTime now = platform::LocalNow();
+    return FormatLogTime(now.hour, now.minute, now.second);
+}
+
+}  // namespace
+
+CLogList::CLogList(QWidget* parent) : QTableView(parent)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    font.setWeight(QFont::Normal);
+    setFont(font);
+    setModel(&m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setStretchLastSection(false);
+
+    const QFontMetrics header(horizontalHeader()->font());
+    const int w = header.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int unit = (w / 26 + 1) / 2;
+    for (int column = 0; column < LogColumnCount; ++column)
+        setColumnWidth(column, CLogModel::ColumnWidthUnits(column) * unit);
+
+    disconnect(horizontalHeader(), SIGNAL(sectionHandleDoubleClicked(int)), this, SLOT(resizeColumnToContents(int)));
+    connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this,
+            [this](int column) { setColumnWidth(column, FittedColumnWidth(column)); });
+    // A row the user picks stops the list following new rows until it loses the focus.
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        if (current.isValid())
+            m_following = false;
+    });
+}
+
+LogRowId CLogList::AddRow(const std::string& action, const std::string& result, const std::string& error)
+{
+    return m_model.Add(LocalTimeText(), action, result, error);
+}
+
+void CLogList::AddLine(const std::string& action, const std::string& result, const std::string& error)
+{
+    AddRow(action, result, error);
+    ApplyScrollRule();
+}
+
+LogRowId CLogList::OnCommandStarted()
+{
+    return AddRow(m_task ? m_task->GetName() : std::string(), {}, {});
+}
+
+void CLogList::SetResult(LogRowId row, const char* result)
+{
+    if (m_model.SetCell(row, LogColumnResult, result) >= 0)
+        ApplyScrollRule();
+}
+
+void CLogList::OnCommandSucceeded(LogRowId row)
+{
+    SetResult(row, kLogResultPassed);
+}
+
+void CLogList::OnCommandFailed(LogRowId row)
+{
+    SetResult(row, kLogResultFailed);
+}
+
+void CLogList::OnCommandAborted(LogRowId row)
+{
+    SetResult(row, kLogResultInvalid);
+}
+
+void CLogList::OnCommandTimedOut(LogRowId row)
+{
+    SetResult(row, kLogResultTimeout);
+}
+
+void CLogList::OnCommandError(LogRowId row, int code)
+{
+    if (m_model.SetCell(row, LogColumnError, FormatErrorCode(code)) >= 0)
+        ApplyScrollRule();
+}
+
+void CLogList::SaveAndClear(const std::string& directory, bool logging, const QString& title)
+{
+    m_lastFile.clear();
+    if (!directory.empty() && logging) {
+        m_lastFile = WriteCommandLogFile(directory, QFile::encodeName(ui::LogBaseName(title)).toStdString(),
+                                         platform::UtcNow(),
+                                         m_model.Rows());
+    }
+    m_model.Clear();
+    m_following = true;
+}
+
+void CLogList::ApplyScrollRule()
+{
+    if (m_following)
+        scrollToBottom();
+}
+
+void CLogList::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    m_following = true;
+}
+
+int CLogList::FittedColumnWidth(int column) const
+{
+    const QFontMetrics metrics(font());
+    const int blanks = metrics.horizontalAdvance(QStringLiteral("    "));
+    int widest = metrics.horizontalAdvance(ui::FromCp1252(CLogModel::ColumnTitle(column)));
+    for (int row = 0; row < m_model.rowCount(); ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(m_model.index(row, column).data().toString()));
+    return widest + blanks;
+}
+
+CLogViewTaskObserverWrapper::CLogViewTaskObserverWrapper(CLogList* list)
+    : m_list(list),
+      m_onStarted([this] {
+          m_row = m_list ? m_list->OnCommandStarted() : kNoLogRow;
+          return 0;
+      }),
+      m_onSucceeded([this] {
+          if (m_list)
+              m_list->OnCommandSucceeded(m_row);
+          return 0;
+      }),
+      m_onFailed([this] {
+          if (m_list)
+              m_list->OnCommandFailed(m_row);
+          return 0;
+      }),
+      m_onAborted([this] {
+          if (m_list)
+              m_list->OnCommandAborted(m_row);
+          return 0;
+      }),
+      m_onTimedOut([this] {
+          if (m_list)
+              m_list->OnCommandTimedOut(m_row);
+          return 0;
+      }),
+      m_onError([this](int code) {
+          if (m_list)
+              m_list->OnCommandError(m_row, code);
+          return 0;
+      })
+{
+}
+
+void CLogViewTaskObserverWrapper::Attach(TaskEvents* events)
+{
+    events->Started.Connect(&m_onStarted);
+    events->Succeeded.Connect(&m_onSucceeded);
+    events->Failed.Connect(&m_onFailed);
+    events->Aborted.Connect(&m_onAborted);
+    events->TimedOut.Connect(&m_onTimedOut);
+    events->Error.Connect(&m_onError);
+}
+
+void CLogViewTaskObserverWrapper::Detach(TaskEvents* events)
+{
+    events->Started.Disconnect(&m_onStarted);
+    events->Succeeded.Disconnect(&m_onSucceeded);
+    events->Failed.Disconnect(&m_onFailed);
+    events->Aborted.Disconnect(&m_onAborted);
+    events->TimedOut.Disconnect(&m_onTimedOut);
+    events->Error.Disconnect(&m_onError);
+}

@@ -1,0 +1,85 @@
+// The command log's list: one row for every start of a command's task that carries the log's
+// observer, and free rows added with AddLine. Results and errors of a run land on the row its own
+// start added. New results scroll the list to its end until the user picks a row; once the list
+// loses the focus it follows again. The log view (log_view.h) puts it in its tab and wires it to
+// the connection.
+#pragma once
+
+#include "link/commands/command.h"
+#include "ui/views/commandlog/log_model.h"
+
+#include <boost/function.hpp>
+
+#include <QPointer>
+#include <QString>
+#include <QTableView>
+
+#include <string>
+
+class Task;
+
+class CLogList : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit CLogList(QWidget* parent = nullptr);
+
+    // The task whose name a started run's row shows.
+    void SetTask(const Task* task) { m_task = task; }
+
+    // A free row: action, result and error texts (Windows-1252); it follows the scroll rule.
+    void AddLine(const std::string& action, const std::string& result, const std::string& error);
+
+    // A run of the task started: a row with the task's name; returns the row's id.
+    LogRowId OnCommandStarted();
+    void OnCommandSucceeded(LogRowId row);
+    void OnCommandFailed(LogRowId row);
+    void OnCommandAborted(LogRowId row);
+    void OnCommandTimedOut(LogRowId row);
+    void OnCommandError(LogRowId row, int code);
+    // The port closed: with a log directory and connection-data logging on, the rows go to a file
+    // named by the connection's title; then the list is emptied.
+    void SaveAndClear(const std::string& directory, bool logging, const QString& title);
+
+    const CLogRows& Rows() const { return m_model.Rows(); }
+    const CLogModel& Model() const { return m_model; }
+    // True while new results scroll the list to its end.
+    bool IsFollowing() const { return m_following; }
+    // The path of the file the last port close wrote, empty when it wrote none.
+    const std::string& LastFileWritten() const { return m_lastFile; }
+    // Width of the column by its header and texts, as a double click on its divider sets it.
+    int FittedColumnWidth(int column) const;
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    LogRowId AddRow(const std::string& action, const std::string& result, const std::string& error);
+    void SetResult(LogRowId row, const char* result);
+    void ApplyScrollRule();
+
+    CLogModel m_model;
+    const Task* m_task = nullptr;
+    bool m_following = true;
+    std::string m_lastFile;
+};
+
+// Writes one command's runs into a log list; owned by the command. A list that is gone by the
+// time a task event fires is left alone.
+class CLogViewTaskObserverWrapper : public TaskObserver {
+public:
+    explicit CLogViewTaskObserverWrapper(CLogList* list);
+
+    void Attach(TaskEvents* events) override;
+    void Detach(TaskEvents* events) override;
+
+private:
+    QPointer<CLogList> m_list;
+    LogRowId m_row = kNoLogRow;  // the row of the current run
+    boost::function<int()> m_onStarted;
+    boost::function<int()> m_onSucceeded;
+    boost::function<int()> m_onFailed;
+    boost::function<int()> m_onAborted;
+    boost::function<int()> m_onTimedOut;
+    boost::function<int(int)> m_onError;
+};
