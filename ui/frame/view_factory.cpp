@@ -2,6 +2,7 @@
 
 #include "ui/views/commandlog/log_view.h"
 #include "ui/views/conn_view.h"
+#include "ui/views/datalist/data_view.h"
 #include "ui/views/detail/detail_view.h"
 #include "ui/views/hwconfig/hardware_config_view.h"
 
@@ -20,7 +21,7 @@ public:
 CConnView* CreateView(ViewKind kind, CNMEAConnDoc& document, QWidget* parent)
 {
     switch (kind) {
-    case ViewKind::Data: return new CPlaceholderView(kind, document, parent);
+    case ViewKind::Data: return new CDataView(document, parent);
     case ViewKind::Network: return new CPlaceholderView(kind, document, parent);
     case ViewKind::HardwareConfig: return new CHardwareConfigView(document, parent);
     case ViewKind::Details: return new CDetailedView(document, parent);

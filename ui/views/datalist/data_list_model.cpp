@@ -401,12 +401,15 @@ void DataListModel::OnPortClosed()
 
 int DataListModel::OnStoreCleared()
 {
-    beginResetModel();
-    m_rows.clear();
+    // Rows go, columns stay: a removal rather than a reset keeps the widths the user gave them.
+    if (!m_rows.empty()) {
+        beginRemoveRows({}, 0, static_cast<int>(m_rows.size()) - 1);
+        m_rows.clear();
+        endRemoveRows();
+    }
     m_rowOfEntry.clear();
     ClearPending();
     m_firstRowPending = false;
-    endResetModel();
     return 0;
 }
 

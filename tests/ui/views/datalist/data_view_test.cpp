@@ -1,0 +1,323 @@
+#include "tests/ui/support/app_fixture.h"
+#include "ui/document/conn_doc.h"
+#include "ui/frame/conn_frame.h"
+#include "ui/frame/tabbed_view.h"
+#include "ui/views/datalist/data_view.h"
+#include "ui/views/datalist/mod_data_inst_dlg.h"
+#include "ui/views/properties/node_prop_target.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using ui::datalist::ColumnSet;
+using ui::datalist::DataListModel;
+
+// A node property view as the data view sees it.
+class FakeNodeProps final : public CConnView, public INodePropTarget {
+public:
+    explicit FakeNodeProps(CNMEAConnDoc& document) : CConnView(ui::ViewKind::NodeProperties, document) {}
+    bool NodeShown() const override { return address.has_value(); }
+    uint8_t NodeAddress() const override { return address.value_or(254); }
+    void ShowNode(uint8_t a) override
+    {
+        address = a;
+        shown.push_back(a);
+    }
+    std::optional<uint8_t> address;
+    std::vector<uint8_t> shown;
+};
+
+N2KMsg_s Message(uint32_t pgn, uint8_t source, std::vector<uint8_t> data, uint32_t timeStamp = 0)
+{
+    N2KMsg_s m{};
+    m.pgn = pgn;
+    m.priority = 2;
+    m.source = source;
+    m.destination = 255;
+    m.timeStamp = timeStamp;
+    m.length = static_cast<uint32_t>(data.size());
+    std::copy(data.begin(), data.end(), m.data);
+    return m;
+}
+
+N183Msg_s Sentence(const char* text)
+{
+    N183Msg_s s{};
+    std::strcpy(s.text, text);
+    s.length = static_cast<uint32_t>(std::strlen(text));
+    return s;
+}
+
+class DataViewTest : public ui_test::AppFixture {
+protected:
+    DataViewTest()
+    {
+        MakeApp();
+        doc = CNMEAConnDoc::Create(*app, library.get());
+        view = std::make_unique<CDataView>(*doc);
+        view->OnInitialUpdate();
+        view->resize(900, 400);
+        doc->m_device.m_cmdSetStream = [](stream_t) { return 0; };
+        doc->m_device.m_cmdN2KWrite = [this](N2KMsg_s* m) {
+            sent.push_back(*m);
+            return 0;
+        };
+    }
+    ~DataViewTest() override
+    {
+        props.reset();
+        view.reset();
+        doc.reset();
+    }
+
+    void Send(N2KMsg_s m) { doc->m_n2kStock.OnMessage(m); }
+    void Send(N183Msg_s s) { doc->m_n183Stock.OnMessage(s); }
+    void Publish() { uiThread.Advance(DataListModel::kPublishPeriodMs); }
+    DataListModel& Model() { return view->Model(); }
+    std::string Text(int row, int column) { return Model().data(Model().index(row, column)).toString().toStdString(); }
+    int RowOfSource(uint8_t source)
+    {
+        for (int r = 0; r < Model().rowCount(); ++r)
+            if (Text(r, 2) == std::to_string(source))
+                return r;
+        return -1;
+    }
+    void Select(int row)
+    {
+        view->List().selectionModel()->select(Model().index(row, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    static QStringList Texts(const QMenu& menu)
+    {
+        QStringList texts;
+        for (const QAction* a : menu.actions())
+            texts << a->text() + (a->isChecked() ? " [x]" : "") + " " + a->data().toString();
+        return texts;
+    }
+
+    std::unique_ptr<CNMEAConnDoc> doc;
+    std::unique_ptr<CDataView> view;
+    std::unique_ptr<FakeNodeProps> props;
+    std::vector<N2KMsg_s> sent;
+};
+
+TEST_F(DataViewTest, ColumnWidthsAreWholeColumnUnitsOfTheHeaderFont)
+{
+    const QFontMetrics metrics(view->List().horizontalHeader()->font());
+    EXPECT_EQ(view->ColumnUnit(),
+              metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") / 62 + 1);
+    EXPECT_TRUE(view->List().font().bold());
+    for (auto [set, columns] : {std::pair{ColumnSet::N2K, ui::datalist::ColumnsOf(ColumnSet::N2K)},
+                                std::pair{ColumnSet::N183, ui::datalist::ColumnsOf(ColumnSet::N183)}}) {
+        if (set == ColumnSet::N2K)
+            view->SetN2KColumns();
+        else
+            view->SetN183Columns();
+        EXPECT_EQ(view->ColumnSetMode(), static_cast<int>(set));
+        ASSERT_EQ(static_cast<std::size_t>(Model().columnCount()), columns.size());
+        for (int c = 0; c < Model().columnCount(); ++c) {
+            EXPECT_EQ(Model().headerData(c, Qt::Horizontal).toString(), columns[static_cast<std::size_t>(c)].header);
+            EXPECT_EQ(view->List().columnWidth(c), columns[static_cast<std::size_t>(c)].widthUnits * view->ColumnUnit());
+        }
+    }
+}
+
+TEST_F(DataViewTest, TheFirstMessageSelectsRowZeroAndTheRowsDriveThePropertyView)
+{
+    props = std::make_unique<FakeNodeProps>(*doc);
+    Send(Message(127250, 50, {1}));
+    EXPECT_EQ(view->SelectedRow(), 0);
+    EXPECT_EQ(props->shown, std::vector<uint8_t>{50});
+    Send(Message(127250, 12, {1}));
+    Send(Message(127250, 35, {1}));
+    Publish();
+    ASSERT_EQ(Model().rowCount(), 3);
+
+    const int row35 = RowOfSource(35);
+    QTest::mouseClick(view->List().viewport(), Qt::LeftButton, {},
+                      view->List().visualRect(Model().index(row35, 1)).center());
+    EXPECT_EQ(view->SelectedRow(), row35);
+    EXPECT_EQ(props->shown.back(), 35);
+
+    // Up and Down move the selection first, then show the row they moved to.
+    view->List().setCurrentIndex(Model().index(row35, 0));
+    QTest::keyClick(&view->List(), Qt::Key_Down);
+    EXPECT_EQ(props->shown.back(), std::stoi(Text(row35 + 1, 2)));
+    QTest::keyClick(&view->List(), Qt::Key_Up);
+    EXPECT_EQ(props->shown.back(), 35);
+}
+
+TEST_F(DataViewTest, WithoutAPropertyViewRowsAreShownAllTheSame)
+{
+    Send(Message(127250, 50, {1}));
+    Send(Message(127250, 12, {1}));
+    Publish();
+    Select(1);
+    view->OnClick();
+    view->OnDblClick();
+    view->OnActivateView();
+    EXPECT_EQ(view->SelectedRow(), 1);
+}
+
+TEST_F(DataViewTest, TheIntervalColumnsMenuSwitchesTheHeaderAndChecksTheCurrentForm)
+{
+    Send(Message(127250, 50, {1}));
+    const int interval = Model().IntervalColumn();
+    auto menu = view->MakeContextMenu(interval);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Texts(*menu), (QStringList{"Frequency (Hz) 40039", "Interval (second) [x] 40040"}));
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(Model().headerData(interval, Qt::Horizontal).toString(), "Freq.");
+    menu = view->MakeContextMenu(interval);
+    EXPECT_EQ(Texts(*menu), (QStringList{"Frequency (Hz) [x] 40039", "Interval (second) 40040"}));
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(Model().headerData(interval, Qt::Horizontal).toString(), "Interval");
+    for (int column : {0, 2, 3, 4, 5, 7})
+        EXPECT_EQ(view->MakeContextMenu(column), nullptr) << column;
+}
+
+TEST_F(DataViewTest, ThePGNColumnOffersModifyDataInstanceOnlyForASelectedInstanceMessage)
+{
+    Send(Message(127508, 17, {1, 0, 0, 0, 0, 0, 0, 0}));
+    Send(Message(127250, 18, {1, 0, 0, 0, 0, 0, 0, 0}));
+    Publish();
+    view->List().selectionModel()->clearSelection();
+    EXPECT_EQ(view->MakeContextMenu(1), nullptr) << "no selected row";
+    Select(RowOfSource(18));
+    EXPECT_EQ(view->MakeContextMenu(1), nullptr) << "heading carries no instance";
+    Select(RowOfSource(17));
+    auto menu = view->MakeContextMenu(1);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Texts(*menu), (QStringList{"Modify Data Instance 40041"}));
+
+    Send(Sentence("$GPRMC,1*00"));
+    Select(0);
+    EXPECT_EQ(view->MakeContextMenu(1), nullptr) << "NMEA 0183 columns";
+}
+
+TEST_F(DataViewTest, ModifySendsWriteFieldsToTheMessagesSourceAtOnceWithOrWithoutANodeShown)
+{
+    struct Case {
+        const char* name;
+        bool propertyView;
+        const char* typed;
+        bool accept;
+        std::vector<uint8_t> bytes;  // empty: nothing sent
+    };
+    const Case cases[] = {
+        {"tank 1 of fluid type 3 becomes tank 2", false, "2", true, {5, 0x11, 0xF2, 1, 0xFF, 1, 1, 1, 1, 1, 2}},
+        {"a value past the four-bit field is held to 15", true, "300", true, {5, 0x11, 0xF2, 1, 0xFF, 1, 1, 1, 1, 1, 15}},
+        {"cancelled", true, "2", false, {}},
+    };
+    for (const Case& c : cases) {
+        sent.clear();
+        props.reset();
+        if (c.propertyView)
+            props = std::make_unique<FakeNodeProps>(*doc);
+        doc->m_n2kStock.Clear();
+        Send(Message(127505, 17, {0x31, 0x20, 0x4E, 0, 0, 0, 0, 0}));
+        Publish();
+        Select(0);
+        auto menu = view->MakeContextMenu(1);
+        ASSERT_NE(menu, nullptr) << c.name;
+        view->m_runDialog = [&](CModDataInstDlg& dialog) {
+            dialog.NewValueEdit().clear();
+            QTest::keyClicks(&dialog.NewValueEdit(), c.typed);
+            if (c.accept)
+                dialog.ModifyButton().click();
+            else
+                dialog.CancelButton().click();
+            return dialog.result();
+        };
+        menu->actions()[0]->trigger();
+        if (c.bytes.empty()) {
+            EXPECT_TRUE(sent.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u) << c.name;
+        EXPECT_EQ(sent[0].pgn, 126208u) << c.name;
+        EXPECT_EQ(sent[0].destination, 17) << c.name;
+        EXPECT_EQ(sent[0].priority, 3) << c.name;
+        EXPECT_EQ(sent[0].source, 255) << c.name;
+        EXPECT_EQ(std::vector<uint8_t>(sent[0].data, sent[0].data + sent[0].length), c.bytes) << c.name;
+        EXPECT_TRUE(doc->m_controller.m_queue.empty()) << "outside the command queue";
+    }
+}
+
+TEST_F(DataViewTest, DividerDoubleClickFitsTheColumnToItsWidestTextAndFourBlanks)
+{
+    Send(Message(127250, 50, {1}));
+    Send(Message(127245, 12, {1}));
+    Send(Message(1, 13, {1}));
+    Publish();
+    const int name = 4;
+    const QFontMetrics cells(view->List().font());
+    const QFontMetrics header(view->List().horizontalHeader()->font());
+    int expected = header.horizontalAdvance("Name") + header.horizontalAdvance("    ");
+    for (int r = 0; r < Model().rowCount(); ++r)
+        expected = std::max(expected, cells.horizontalAdvance(QString::fromStdString(Text(r, name))) +
+                                          cells.horizontalAdvance("    "));
+    emit view->List().horizontalHeader()->sectionHandleDoubleClicked(name);
+    EXPECT_EQ(view->List().columnWidth(name), expected);
+}
+
+TEST_F(DataViewTest, RefreshPortCloseAndNodeRemovalEmptyTheList)
+{
+    Send(Message(127250, 50, {1}));
+    Send(Message(127250, 35, {1}));
+    Send(Message(127508, 35, {1}));
+    Publish();
+    doc->m_bus.NodeRemoved.Fire(35);
+    EXPECT_EQ(Model().rowCount(), 1);
+
+    view->Refresh();
+    EXPECT_TRUE(doc->m_n2kStock.entries.empty());
+    EXPECT_EQ(Model().rowCount(), 0);
+    EXPECT_EQ(view->ColumnSetMode(), 1);
+
+    doc->m_device.m_portEvents.Closed.Fire();
+    EXPECT_EQ(view->ColumnSetMode(), 0);
+    EXPECT_EQ(Model().columnCount(), 0);
+    doc->m_device.m_modelId = 7;  // family 1
+    doc->m_device.OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_NORMAL);
+    EXPECT_EQ(view->ColumnSetMode(), 2);
+}
+
+TEST_F(DataViewTest, ActivationSelectsTheFirstRowOfTheNodeThePropertyViewShows)
+{
+    props = std::make_unique<FakeNodeProps>(*doc);
+    Send(Message(127250, 12, {1}));
+    Send(Message(127488, 50, {0}));
+    Send(Message(127488, 50, {1}));
+    Publish();
+    props->address = 50;
+    view->OnActivateView();
+    EXPECT_EQ(view->SelectedRow(), RowOfSource(50));
+    EXPECT_EQ(Text(view->SelectedRow(), 2), "50");
+}
+
+TEST_F(DataViewTest, TheFramesDataTabIsTheDataView)
+{
+    auto* frame = new CNMEAConnFrame(*app, CNMEAConnDoc::Create(*app, library.get()));
+    EXPECT_NE(frame->GetDocument().FindView<CDataView>(), nullptr);
+    EXPECT_EQ(frame->Pane(ui::Column::Left).widget(0), frame->GetDocument().FindView<CDataView>());
+    delete frame;
+}
+
+}  // namespace

@@ -1,0 +1,351 @@
+#include "ui/views/datalist/data_view.h"
+
+#include "ui/document/conn_doc.h"
+#include "ui/frame/command_ids.h"
+#include "ui/views/datalist/mod_data_inst_dlg.h"
+#include "ui/views/detail/detail_view.h"
+#include "ui/views/properties/node_prop_target.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using ui::datalist::ColumnSet;
+using ui::datalist::DataListModel;
+using ui::datalist::IntervalForm;
+
+namespace {
+
+constexpr char kUnitText[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kUnitTextLength = 62;
+const QString kFitBlanks = QStringLiteral("    ");
+constexpr int kMaxCellText = 259;
+
+// The list: Up and Down show the newly selected row once the selection has moved, and taking
+// the focus activates the view.
+class CDataListCtrl final : public QTableView {
+public:
+    using QTableView::QTableView;
+
+    std::function<void()> onArrowKey;
+    std::function<void()> onFocusIn;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        QTableView::keyPressEvent(event);
+        if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && onArrowKey)
+            onArrowKey();
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QTableView::focusInEvent(event);
+        if (onFocusIn)
+            onFocusIn();
+    }
+};
+
+QTabWidget* TabWidgetOf(QWidget* view)
+{
+    for (QWidget* w = view != nullptr ? view->parentWidget() : nullptr; w != nullptr; w = w->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(w))
+            return tabs;
+    return nullptr;
+}
+
+void BringToFront(QWidget* view)
+{
+    if (QTabWidget* tabs = TabWidgetOf(view))
+        tabs->setCurrentWidget(view);
+}
+
+bool IsFrontTab(QWidget* view)
+{
+    QTabWidget* tabs = TabWidgetOf(view);
+    return tabs != nullptr && tabs->currentWidget() == view;
+}
+
+template <class Store>
+const typename Store::Entry* EntryOf(const Store& store, int entry)
+{
+    return entry >= 0 && static_cast<std::size_t>(entry) < store.entries.size()
+               ? &store.entries[static_cast<std::size_t>(entry)]
+               : nullptr;
+}
+
+}  // namespace
+
+CDataView::CDataView(CNMEAConnDoc& document, QWidget* parent)
+    : CConnView(ui::ViewKind::Data, document, parent),
+      m_model(new DataListModel(document.m_n2kStock, document.m_n183Stock, this))
+{
+    auto* list = new CDataListCtrl(this);
+    m_list = list;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_list);
+
+    QFont font(QStringLiteral("Arial"));
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setBold(true);
+    font.setPixelSize(13);
+    m_list->setFont(font);
+    m_list->horizontalHeader()->setFont(font);
+
+    m_list->setModel(m_model);
+    m_list->setShowGrid(true);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setWordWrap(false);
+    m_list->setSortingEnabled(false);
+    m_list->verticalHeader()->hide();
+    m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_list->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
+    QHeaderView* header = m_list->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_columnUnit = QFontMetrics(header->font()).horizontalAdvance(QLatin1String(kUnitText)) / kUnitTextLength + 1;
+
+    // The table would fit a column to its own measure; the divider's double click fits it here.
+    QObject::disconnect(header, &QHeaderView::sectionHandleDoubleClicked, m_list, nullptr);
+    QObject::connect(header, &QHeaderView::sectionHandleDoubleClicked, this,
+                     [this](int column) { OnHeaderDividerDblClick(column); });
+    QObject::connect(header, &QHeaderView::sectionClicked, this, [this](int column) { OnHeaderItemClick(column); });
+    QObject::connect(m_list, &QTableView::clicked, this, [this] { OnClick(); });
+    QObject::connect(m_list, &QTableView::doubleClicked, this, [this] { OnDblClick(); });
+    QObject::connect(m_list, &QTableView::customContextMenuRequested, this,
+                     [this](const QPoint& position) { OnRClick(position); });
+    QObject::connect(m_model, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnWidths(); });
+    list->onArrowKey = [this] { OnClick(); };
+    list->onFocusIn = [this] { OnActivateView(); };
+    m_model->firstRowShown = [this](ColumnSet set, int entry) { OnFirstRowShown(set, entry); };
+    m_runDialog = [](CModDataInstDlg& dialog) { return dialog.exec(); };
+}
+
+CDataView::~CDataView() = default;
+
+void CDataView::OnInitialUpdate()
+{
+    CNMEAConnDoc& doc = GetDocument();
+    Listen(doc.m_device.OperatingModeReceived, [this](OperatingMode_e) {
+        m_model->ChooseColumnsForFamily(GetGatewayFamily(GetDocument().m_device.m_modelId));
+        return 0;
+    });
+    Listen(doc.m_device.m_portEvents.Closed, [this] {
+        m_model->OnPortClosed();
+        return 0;
+    });
+    Listen(doc.m_bus.NodeRemoved, [this](unsigned char address) {
+        m_model->OnNodeRemoved(address);
+        return 0;
+    });
+}
+
+void CDataView::Refresh()
+{
+    GetDocument().m_n183Stock.Clear();
+    GetDocument().m_n2kStock.Clear();
+}
+
+void CDataView::SetN2KColumns() { m_model->SetColumnSet(ColumnSet::N2K); }
+
+void CDataView::SetN183Columns() { m_model->SetColumnSet(ColumnSet::N183); }
+
+void CDataView::ApplyColumnWidths()
+{
+    const auto columns = ui::datalist::ColumnsOf(m_model->Columns());
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        m_list->setColumnWidth(static_cast<int>(c), columns[c].widthUnits * m_columnUnit);
+}
+
+int CDataView::SelectedRow() const
+{
+    const QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+void CDataView::ShowEntry(int entry, bool withNode)
+{
+    CNMEAConnDoc& doc = GetDocument();
+    auto* detail = doc.FindView<CDetailedView>();
+    if (m_model->Columns() == ColumnSet::N2K) {
+        const auto* stored = EntryOf(doc.m_n2kStock, entry);
+        if (stored == nullptr)
+            return;
+        if (detail != nullptr)
+            detail->ShowN2KMessage(stored->message, entry);
+        auto* node = dynamic_cast<INodePropTarget*>(doc.FindView(ui::ViewKind::NodeProperties));
+        if (withNode && node != nullptr)
+            node->ShowNode(stored->message.source);
+    } else if (m_model->Columns() == ColumnSet::N183) {
+        const auto* stored = EntryOf(doc.m_n183Stock, entry);
+        if (stored != nullptr && detail != nullptr)
+            detail->ShowN183Message(stored->message, entry);
+    }
+}
+
+void CDataView::OnFirstRowShown(ColumnSet set, int entry)
+{
+    if (m_model->rowCount() > 0)
+        m_list->selectionModel()->select(m_model->index(0, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ShowEntry(entry, true);
+    if (set == ColumnSet::N183)
+        if (QTabWidget* tabs = TabWidgetOf(GetDocument().FindView<CDetailedView>()))
+            tabs->setCurrentIndex(0);
+}
+
+void CDataView::OnClick()
+{
+    const int row = SelectedRow();
+    if (row >= 0)
+        ShowEntry(m_model->EntryAt(row), true);
+}
+
+void CDataView::OnDblClick()
+{
+    OnClick();
+    if (SelectedRow() < 0)
+        return;
+    CNMEAConnDoc& doc = GetDocument();
+    auto* detail = doc.FindView<CDetailedView>();
+    CConnView* node = doc.FindView(ui::ViewKind::NodeProperties);
+    if (m_model->Columns() == ColumnSet::N2K && detail != nullptr && node != nullptr)
+        BringToFront(IsFrontTab(detail) ? static_cast<QWidget*>(node) : detail);
+    else if (m_model->Columns() == ColumnSet::N183 && detail != nullptr)
+        BringToFront(detail);
+}
+
+void CDataView::OnHeaderItemClick(int column) { m_model->SortByColumn(column); }
+
+void CDataView::OnHeaderDividerDblClick(int column)
+{
+    if (column < 0 || column >= m_model->columnCount())
+        return;
+    const QFontMetrics headerMetrics(m_list->horizontalHeader()->font());
+    int width = headerMetrics.horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString()) +
+                headerMetrics.horizontalAdvance(kFitBlanks);
+    const QFontMetrics cellMetrics(m_list->font());
+    const int blanks = cellMetrics.horizontalAdvance(kFitBlanks);
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QString text = m_model->data(m_model->index(row, column)).toString().left(kMaxCellText);
+        width = std::max(width, cellMetrics.horizontalAdvance(text) + blanks);
+    }
+    m_list->setColumnWidth(column, width);
+}
+
+std::unique_ptr<QMenu> CDataView::MakeContextMenu(int column)
+{
+    const std::string header = m_model->HeaderText(column);
+    if (header == ui::datalist::kIntervalHeader || header == ui::datalist::kFrequencyHeader) {
+        auto menu = std::make_unique<QMenu>(this);
+        QAction* frequency = menu->addAction(QStringLiteral("Frequency (Hz)"), this, [this] { OnShowFrequency(); });
+        frequency->setData(ui::ID_SHOW_FREQUENCY);
+        frequency->setCheckable(true);
+        frequency->setChecked(m_model->HeaderIntervalForm() == IntervalForm::Hertz);
+        QAction* interval = menu->addAction(QStringLiteral("Interval (second)"), this, [this] { OnShowInterval(); });
+        interval->setData(ui::ID_SHOW_INTERVAL);
+        interval->setCheckable(true);
+        interval->setChecked(m_model->HeaderIntervalForm() == IntervalForm::Seconds);
+        return menu;
+    }
+    if (header != "PGN" || m_model->Columns() != ColumnSet::N2K)
+        return nullptr;
+    const int row = SelectedRow();
+    const auto* stored = EntryOf(GetDocument().m_n2kStock, m_model->EntryAt(row));
+    if (row < 0 || stored == nullptr)
+        return nullptr;
+    const ui::datalist::DataInstancePGN_s* target = ui::datalist::FindDataInstancePGN(stored->message.pgn);
+    if (target == nullptr || ui::datalist::OfferedInstanceFields(stored->message, *target).empty())
+        return nullptr;
+    m_pendingMessage = stored->message;
+    m_pendingRow = target;
+    auto menu = std::make_unique<QMenu>(this);
+    QAction* modify = menu->addAction(QStringLiteral("Modify Data Instance"), this, [this] { OnModifyDataInstance(); });
+    modify->setData(ui::ID_MODIFY_DATA_INSTANCE);
+    return menu;
+}
+
+void CDataView::OnRClick(const QPoint& position)
+{
+    const int column = m_list->columnAt(position.x());
+    if (column < 0)
+        return;
+    if (std::unique_ptr<QMenu> menu = MakeContextMenu(column))
+        menu->exec(m_list->viewport()->mapToGlobal(position));
+}
+
+void CDataView::OnShowFrequency() { m_model->SetHeaderIntervalForm(IntervalForm::Hertz); }
+
+void CDataView::OnShowInterval() { m_model->SetHeaderIntervalForm(IntervalForm::Seconds); }
+
+void CDataView::OnModifyDataInstance()
+{
+    if (!m_pendingMessage || m_pendingRow == nullptr)
+        return;
+    const N2KMsg_s chosen = *m_pendingMessage;
+    CModDataInstDlg dialog(chosen, *m_pendingRow, GetDocument().Prompts(), this);
+    if (m_runDialog(dialog) != QDialog::Accepted)
+        return;
+    const auto fields = ui::datalist::OfferedInstanceFields(chosen, *m_pendingRow);
+    const auto field = std::find_if(fields.begin(), fields.end(), [&](const ui::datalist::InstanceField& f) {
+        return f.fieldNumber == dialog.SelectedField();
+    });
+    if (field == fields.end())
+        return;
+    const auto inField = [&](int value) { return value >= 0 && value <= field->maximum; };
+    if (!inField(dialog.CurrentValue()) || !inField(dialog.NewValue()))
+        return;
+    N2KMsg_s message = ui::datalist::BuildWriteFieldsMessage(chosen, field->fieldNumber,
+                                                             static_cast<uint8_t>(dialog.CurrentValue()),
+                                                             static_cast<uint8_t>(dialog.NewValue()));
+    GetDocument().m_device.SendN2KMessage(&message);
+}
+
+void CDataView::OnActivateView()
+{
+    if (m_model->Columns() != ColumnSet::N2K)
+        return;
+    CNMEAConnDoc& doc = GetDocument();
+    auto* node = dynamic_cast<INodePropTarget*>(doc.FindView(ui::ViewKind::NodeProperties));
+    if (node == nullptr || !node->NodeShown())
+        return;
+    const uint8_t address = node->NodeAddress();
+    auto* detail = doc.FindView<CDetailedView>();
+    if (detail != nullptr && detail->ShownStore() == DetailStore_e::N2K) {
+        const auto* shown = EntryOf(doc.m_n2kStock, detail->ShownIndex());
+        if (shown != nullptr && shown->message.source == address)
+            return;
+    }
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const int entry = m_model->EntryAt(row);
+        const auto* stored = EntryOf(doc.m_n2kStock, entry);
+        if (stored == nullptr || stored->message.source != address)
+            continue;
+        m_list->selectionModel()->select(m_model->index(row, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        if (detail != nullptr)
+            detail->ShowN2KMessage(stored->message, entry);
+        return;
+    }
+}
+
+void CDataView::showEvent(QShowEvent* event)
+{
+    CConnView::showEvent(event);
+    OnActivateView();
+}

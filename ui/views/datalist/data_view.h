@@ -1,0 +1,77 @@
+// CDataView: the "Data View" tab, the message list of one connection. One row per entry of the
+// message store its column set shows (DataListModel); a click, a double click or Up/Down shows the
+// row's message decoded in the detailed view and, for NMEA 2000, its sender in the node property
+// view. A header click sorts; a double click on a header divider fits the column to its texts. A
+// right-click on the interval column switches between interval and frequency; on the PGN column
+// of a message that carries a data instance it offers "Modify Data Instance".
+#pragma once
+
+#include "ui/views/conn_view.h"
+#include "ui/views/datalist/data_instance.h"
+#include "ui/views/datalist/data_list_model.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CModDataInstDlg;
+class QMenu;
+class QTableView;
+
+class CDataView final : public CConnView {
+public:
+    explicit CDataView(CNMEAConnDoc& document, QWidget* parent = nullptr);
+    ~CDataView() override;
+
+    void OnInitialUpdate() override;
+    // Empties both message stores, which deletes every row.
+    void Refresh() override;
+
+    // The column sets, as a restored session chooses them; the mode (0 none, 1 NMEA 2000,
+    // 2 NMEA 0183) as a saved session reads it.
+    void SetN2KColumns();
+    void SetN183Columns();
+    int ColumnSetMode() const { return static_cast<int>(m_model->Columns()); }
+
+    // Commands 40039, 40040 and 40041.
+    void OnShowFrequency();
+    void OnShowInterval();
+    void OnModifyDataInstance();
+
+    // What a click on a row, a double click, a header click, a divider double click and a
+    // right-click do; the widgets' signals call these.
+    void OnClick();
+    void OnDblClick();
+    void OnHeaderItemClick(int column);
+    void OnHeaderDividerDblClick(int column);
+    // The pop-up menu of a right-click on the column, or null when that column offers none; the
+    // PGN column's menu also takes the selected row's message as the pending target.
+    std::unique_ptr<QMenu> MakeContextMenu(int column);
+    // On gaining activation: a row of the node the property view shows is selected and shown.
+    void OnActivateView();
+
+    ui::datalist::DataListModel& Model() const { return *m_model; }
+    QTableView& List() const { return *m_list; }
+    int ColumnUnit() const { return m_columnUnit; }
+    int SelectedRow() const;
+
+    // How the dialog runs; tests answer it without a modal loop.
+    std::function<int(CModDataInstDlg& dialog)> m_runDialog;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ApplyColumnWidths();
+    void OnFirstRowShown(ui::datalist::ColumnSet set, int entry);
+    void ShowEntry(int entry, bool withNode);
+    void OnRClick(const QPoint& position);
+
+    ui::datalist::DataListModel* m_model;
+    QTableView* m_list;
+    int m_columnUnit = 8;
+    ui::datalist::ColumnSet m_widthsFor = ui::datalist::ColumnSet::None;
+    // Set by the PGN column's right-click, read by Modify Data Instance.
+    std::optional<N2KMsg_s> m_pendingMessage;
+    const ui::datalist::DataInstancePGN_s* m_pendingRow = nullptr;
+};
