@@ -343,26 +343,26 @@ TEST_F(HardwareConfigViewTest, TheListButtonsAskForTheirListAgain)
     Params({1, 10, 2, 7}, {1, 5, 0, 0});
     struct Case {
         const char* what;
-        void (CHardwareConfigView::*button)();
+        void (*button)(CHardwareConfigView&);
         std::vector<std::string> requests;
         bool txEnabled;
         bool rxEnabled;
     };
     const Case cases[] = {
-        {"transmit update", &CHardwareConfigView::OnTxUpdateFromHardware,
+        {"transmit update", [](CHardwareConfigView& v) { v.OnTxUpdateFromHardware(); },
          {"Get Lists Params", "Download Tx PGN Enable List"}, false, true},
-        {"transmit defaults", &CHardwareConfigView::OnTxApplyDefaults,
+        {"transmit defaults", [](CHardwareConfigView& v) { v.OnTxApplyDefaults(); },
          {"Default Tx PGN Enable List", "Get Lists Params", "Download Tx PGN Enable List"}, false, true},
-        {"receive update", &CHardwareConfigView::OnRxUpdateFromHardware,
+        {"receive update", [](CHardwareConfigView& v) { v.OnRxUpdateFromHardware(); },
          {"Get Lists Params", "Download Rx PGN Enable List"}, true, true},
-        {"receive defaults", &CHardwareConfigView::OnRxApplyDefaults,
+        {"receive defaults", [](CHardwareConfigView& v) { v.OnRxApplyDefaults(); },
          {"Default Rx PGN Enable List", "Get Lists Params", "Download Rx PGN Enable List"}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         view->m_txListCtrl->setEnabled(true);
         ClearQueue();
-        (view->*c.button)();
+        c.button(*view);
         EXPECT_EQ(Queue(), c.requests);
         EXPECT_EQ(view->m_txListCtrl->isEnabled(), c.txEnabled);
         EXPECT_EQ(view->m_rxListCtrl->isEnabled(), c.rxEnabled);
