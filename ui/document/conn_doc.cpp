@@ -5,6 +5,7 @@
 #include "platform/documents_folder.h"
 #include "ui/app/keelsight_app.h"
 #include "ui/common/prompts.h"
+#include "ui/common/text.h"
 #include "ui/document/log_name.h"
 #include "ui/frame/main_frame.h"
 #include "ui/views/conn_view.h"
@@ -29,58 +30,34 @@ uint32_t DeferredWorkMessage()
 
 }  // namespace
 
-// The connection's link objects in the order they are built; destroyed in reverse.
-struct CNMEAConnDoc::Link {
-    Link(CMsgOnlyWndOwner* owner, platform::UiThread& thread, const CDllLoadZComms* dll)
-        : window(owner, thread), bus(&device), wrapper(dll)
-    {
-        controller.m_device = &device;
-        controller.m_bus = &bus;
-        controller.m_wrapper = &wrapper;
-        n2kStock.Clear();
-        n183Stock.Clear();
-        BindDeviceCommands(device, wrapper);
-        device.m_decodeEvents.N2KRx.Connect(&n2kStock.m_onMessage);
-        device.m_decodeEvents.N183Rx.Connect(&n183Stock.m_onMessage);
-    }
-    ~Link()
-    {
-        device.m_decodeEvents.N2KRx.Disconnect(&n2kStock.m_onMessage);
-        device.m_decodeEvents.N183Rx.Disconnect(&n183Stock.m_onMessage);
-    }
-
-    CMsgOnlyWnd window;
-    CDevice device;
-    CBus bus;
-    CZCommsWrapper wrapper;
-    N2KStock n2kStock;
-    N183Stock n183Stock;
-    CController controller;
-};
-
 std::unique_ptr<CNMEAConnDoc> CNMEAConnDoc::Create(CKeelsightApp& app, const CDllLoadZComms* dll)
 {
     if (platform::CurrentUiThread() == nullptr)
         return nullptr;
-    std::unique_ptr<CNMEAConnDoc> document(new CNMEAConnDoc(app, dll));
+    auto connection = std::make_unique<CConnection>(*platform::CurrentUiThread(), dll);
+    std::unique_ptr<CNMEAConnDoc> document(new CNMEAConnDoc(app, std::move(connection)));
     if (!document->OnNewDocument())
         return nullptr;
     return document;
 }
 
-CNMEAConnDoc::CNMEAConnDoc(CKeelsightApp& app, const CDllLoadZComms* dll)
-    : m_link(std::make_unique<Link>(this, *platform::CurrentUiThread(), dll)),
-      m_msgWnd(m_link->window),
-      m_device(m_link->device),
-      m_bus(m_link->bus),
-      m_wrapper(m_link->wrapper),
-      m_n2kStock(m_link->n2kStock),
-      m_n183Stock(m_link->n183Stock),
-      m_controller(m_link->controller),
+CNMEAConnDoc::CNMEAConnDoc(CKeelsightApp& app, std::unique_ptr<CConnection> connection)
+    : m_connection(std::move(connection)),
+      m_msgWnd(m_connection->m_msgWnd),
+      m_device(m_connection->m_device),
+      m_bus(m_connection->m_bus),
+      m_wrapper(m_connection->m_wrapper),
+      m_n2kStock(m_connection->m_n2kStock),
+      m_n183Stock(m_connection->m_n183Stock),
+      m_controller(m_connection->m_controller),
       m_app(app),
       m_thread(*platform::CurrentUiThread())
 {
-    PurgePostedRecords(this);
+    m_onErrorPosted = [this](CError error) {
+        OnError(std::move(error));
+        return 0;
+    };
+    m_connection->ErrorPosted.Connect(&m_onErrorPosted);
     m_onPortOpened = [this] { return OnPortOpened(); };
     m_onPortClosed = [this] { return OnPortClosed(); };
     m_onOperatingMode = [this](OperatingMode_e mode) { return OnOperatingMode(mode); };
@@ -89,7 +66,6 @@ CNMEAConnDoc::CNMEAConnDoc(CKeelsightApp& app, const CDllLoadZComms* dll)
     m_device.m_portEvents.Closed.Connect(&m_onPortClosed);
     m_device.OperatingModeReceived.Connect(&m_onOperatingMode);
     m_bus.AddressClaimed.Connect(&m_onAddressClaimed);
-    m_wrapper.SetPort(0);
     m_receiver = m_thread.AddReceiver(*this);
 }
 
@@ -101,12 +77,13 @@ CNMEAConnDoc::~CNMEAConnDoc()
     m_device.m_portEvents.Closed.Disconnect(&m_onPortClosed);
     m_device.OperatingModeReceived.Disconnect(&m_onOperatingMode);
     m_bus.AddressClaimed.Disconnect(&m_onAddressClaimed);
+    m_connection->ErrorPosted.Disconnect(&m_onErrorPosted);
 }
 
 bool CNMEAConnDoc::OnNewDocument()
 {
     DeleteContents();
-    return RegisterConnectionCallbacks(m_wrapper, this) == 0;
+    return m_connection->RegisterCallbacks() == 0;
 }
 
 ui::Prompts& CNMEAConnDoc::Prompts() const
@@ -124,9 +101,7 @@ void CNMEAConnDoc::SetTitle(const QString& title)
 
 void CNMEAConnDoc::DeleteContents()
 {
-    m_n2kStock.Clear();
-    m_n183Stock.Clear();
-    PurgePostedRecords(this);
+    m_connection->ClearContents();
 }
 
 void CNMEAConnDoc::OnCloseDocument()
@@ -155,8 +130,7 @@ void CNMEAConnDoc::OpenPort(int port)
     QString title = QStringLiteral("COM%1").arg(port);
     const auto found = m_app.m_portList.ports.find(static_cast<uint8_t>(port));
     if (port > 0 && port <= 255 && found != m_app.m_portList.ports.end())
-        title = QString::fromStdString(found->second.name) + QStringLiteral(": ") +
-                QString::fromUtf8(found->second.description);
+        title = ui::FromCp1252(found->second.name) + QStringLiteral(": ") + ui::FromCp1252(found->second.description);
     SetTitle(title);
     m_device.m_portEvents.Opened.Fire();
 }

@@ -10,14 +10,8 @@
 // User-interface thread only.
 #pragma once
 
-#include "link/model/bus.h"
-#include "link/commands/controller.h"
-#include "link/model/device.h"
+#include "link/connection/connection.h"
 #include "link/comms/dll_load.h"
-#include "link/events/events.h"
-#include "link/comms/msg_only_wnd.h"
-#include "link/model/stock.h"
-#include "link/comms/zcomms_wrapper.h"
 #include "platform/ui_thread.h"
 #include "ui/views/view_kind.h"
 
@@ -40,9 +34,7 @@ class Prompts;
 // another mode.
 inline constexpr int kMaxOperatingModeResends = 3;
 
-class CNMEAConnDoc final : public CMsgOnlyWndOwner, private platform::PostedMessageHandler {
-    struct Link;
-
+class CNMEAConnDoc final : private platform::PostedMessageHandler {
 public:
     // The new document, or null when any callback registration fails (the library missing, say).
     static std::unique_ptr<CNMEAConnDoc> Create(CKeelsightApp& app, const CDllLoadZComms* dll);
@@ -51,7 +43,7 @@ public:
     CNMEAConnDoc& operator=(const CNMEAConnDoc&) = delete;
 
 private:
-    std::unique_ptr<Link> m_link;
+    std::unique_ptr<CConnection> m_connection;
 
 public:
     CMsgOnlyWnd& m_msgWnd;
@@ -84,7 +76,7 @@ public:
     void OpenPortLater(int port);
     void SetBaudRateLater(int baud);
     // -1176 and -1175: the port-busy message box; others nothing.
-    void OnError(CError error) override;
+    void OnError(CError error);
     // Gives the command the command log's observer, when the document has a log view.
     void AddLogObserver(Command* command);
     // Closes the port; the frame then destroys the views and the document.
@@ -132,15 +124,12 @@ public:
     int OnAddressClaimed(unsigned char address, sCANName& name);
 
 private:
-    CNMEAConnDoc(CKeelsightApp& app, const CDllLoadZComms* dll);
+    CNMEAConnDoc(CKeelsightApp& app, std::unique_ptr<CConnection> connection);
     bool OnNewDocument();
     void Submit(Command* command, bool logged);
     void AddNote(const QString& note);
     void RunLater(std::function<void()> work);
 
-    CZCommsWrapper& CallbackWrapper() override { return m_wrapper; }
-    CMsgOnlyWnd& CallbackWindow() override { return m_msgWnd; }
-    DecodeEvents& DecodeTargets() override { return m_device.m_decodeEvents; }
     void OnPostedMessage(platform::PostedMessage& message) override;
 
     CKeelsightApp& m_app;
@@ -156,4 +145,5 @@ private:
     boost::function<int()> m_onPortClosed;
     boost::function<int(OperatingMode_e)> m_onOperatingMode;
     boost::function<int(unsigned char, sCANName&)> m_onAddressClaimed;
+    boost::function<int(CError)> m_onErrorPosted;
 };
