@@ -17,6 +17,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -111,13 +112,21 @@ TEST_F(DocumentEndToEnd, OpeningTheSimulatorsPortSwitchesItsModeThenAsksForTheBu
     EXPECT_EQ(app->m_connFrames[0]->windowTitle(), doc.GetTitle());
     ASSERT_EQ(doc.m_controller.m_queue.size(), 2u);  // the pause, then the mode query
 
-    ASSERT_TRUE(PumpUntil([&] { return doc.m_bus.nodes.size() >= 3; }));
-    EXPECT_THAT(reported, testing::ElementsAre(OPERATING_MODE_TRANSFER_NORMAL, OPERATING_MODE_TRANSFER_RECEIVE_ALL));
+    // The devices' own claims may queue their requests before the gateway's report arrives, so
+    // the policy's tasks are picked out of all that ran.
+    const std::vector<std::string> policy = {"Update Operating Mode", "Change Operating Mode", "Update CAN Name",
+                                             "Requesting Address Claim Info"};
+    const auto policyTasks = [&] {
+        std::vector<std::string> seen;
+        for (const std::string& name : started)
+            if (std::find(policy.begin(), policy.end(), name) != policy.end())
+                seen.push_back(name);
+        return seen;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return policyTasks().size() >= policy.size() && doc.m_bus.nodes.size() >= 3; }));
+    EXPECT_EQ(policyTasks(), policy);
+    EXPECT_THAT(reported, ElementsAre(OPERATING_MODE_TRANSFER_NORMAL, OPERATING_MODE_TRANSFER_RECEIVE_ALL));
     EXPECT_EQ(doc.m_device.m_operatingMode, OPERATING_MODE_TRANSFER_RECEIVE_ALL);
-    ASSERT_GE(started.size(), 5u);
-    EXPECT_THAT(std::vector<std::string>(started.begin(), started.begin() + 5),
-                ElementsAre("Idle", "Update Operating Mode", "Change Operating Mode", "Update CAN Name",
-                            "Requesting Address Claim Info"));
     EXPECT_THAT(app->m_connFrames[0]->Pane(ui::Column::Left).TabLabels(),
                 ElementsAre("Data View", "Network View", "Hardware Config"));
     EXPECT_TRUE(PumpUntil([&] { return !doc.m_n2kStock.entries.empty(); }));
