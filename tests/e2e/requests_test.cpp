@@ -94,22 +94,10 @@ protected:
         log.rows.clear();
     }
 
-    // The user-interface thread, its virtual clock following the real one, until the condition
-    // holds; false at the deadline.
     template <class Condition>
     bool Pump(Condition done)
     {
-        const auto start = std::chrono::steady_clock::now();
-        const uint64_t base = ui.Now();
-        for (;;) {
-            const auto elapsed = std::chrono::steady_clock::now() - start;
-            ui.RunUntil(base + std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-            if (done())
-                return true;
-            if (elapsed > kDeadline)
-                return false;
-            std::this_thread::sleep_for(1ms);
-        }
+        return PumpInRealTime(ui, done);
     }
 
     bool Idle() const

@@ -8,14 +8,13 @@
 #include "link/comms/msg_only_wnd.h"
 #include "tools/simulator/pty_gateway.h"
 #include "link/comms/reply_records.h"
+#include "tests/e2e/simulator_thread.h"
 #include "tests/scoped_environment.h"
 #include "tests/tools/sim_test_util.h"
 #include "link/comms/zcomms_wrapper.h"
 
 #include <gtest/gtest.h>
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/post.hpp>
 
 #include <chrono>
 #include <cstdlib>
@@ -34,8 +33,6 @@ namespace e2e {
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
 
-// Generous: a slow machine or a sanitizer build must never fail on time alone.
-inline constexpr auto kDeadline = 30s;
 inline constexpr int kPort = 200;
 
 template <class Condition>
@@ -229,26 +226,12 @@ protected:
     ~SimulatedGateway() override
     {
         receiverWrapper.reset();
-        if (m_gateway) {
-            std::promise<void> stopped;
-            boost::asio::post(m_io, [&] {
-                m_gateway->Stop();
-                stopped.set_value();
-            });
-            stopped.get_future().wait();
-            m_io.stop();
-            m_thread.join();
-        }
+        m_simulator.Stop();
         std::error_code ec;
         std::filesystem::remove_all(m_folder, ec);
     }
 
-    void StartSimulator()
-    {
-        m_gateway = std::make_unique<sim::PtyGateway>(m_io, options, nullptr);
-        m_gateway->Start();
-        m_thread = std::thread([this] { m_io.run(); });
-    }
+    void StartSimulator() { m_simulator.Start(options); }
 
     // Opens COM200 through the wrapper, with the program's callbacks registered.
     CZCommsWrapper& OpenPort(int baud = 115200)
@@ -266,14 +249,14 @@ protected:
     auto Simulator(Fn fn)
     {
         std::promise<decltype(fn(std::declval<const sim::Simulator&>()))> result;
-        m_gateway->Inspect([&](const sim::Simulator& s) { result.set_value(fn(s)); });
+        m_simulator.Gateway().Inspect([&](const sim::Simulator& s) { result.set_value(fn(s)); });
         return result.get_future().get();
     }
 
     std::string Control(const std::string& command)
     {
         std::promise<std::string> answer;
-        m_gateway->Control(command, [&](const std::string& text) { answer.set_value(text); });
+        m_simulator.Gateway().Control(command, [&](const std::string& text) { answer.set_value(text); });
         return answer.get_future().get();
     }
 
@@ -300,9 +283,7 @@ protected:
 private:
     std::string m_folder;
     testing_support::ScopedEnvironment m_environment;
-    boost::asio::io_context m_io;
-    std::unique_ptr<sim::PtyGateway> m_gateway;
-    std::thread m_thread;
+    SimulatorThread m_simulator;
 };
 
 using sim_test::ProgramMessage;

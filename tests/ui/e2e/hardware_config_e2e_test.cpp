@@ -2,9 +2,9 @@
 // library: the view downloads both lists, a PGN the user enables in the receive list starts coming
 // through once Apply has sent and activated it, and goes again when the list's defaults return.
 #include "link/comms/dll_load.h"
+#include "tests/e2e/simulator_thread.h"
 #include "tests/scoped_environment.h"
 #include "tests/ui/support/app_fixture.h"
-#include "tools/simulator/pty_gateway.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/hwconfig/hardware_config_view.h"
 #include "ui/views/pgnlists/pgn_list_ctrl.h"
@@ -14,21 +14,11 @@
 
 #include <QLabel>
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/post.hpp>
-
-#include <chrono>
-#include <future>
 #include <map>
-#include <thread>
 
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr int kSimulatorPort = 200;
-// Generous: a slow machine or a sanitizer build must never fail on time alone.
-constexpr auto kDeadline = 30s;
 constexpr uint32_t kHeading = 127250;   // in the gateway's default receive list, every 100 ms
 constexpr uint32_t kAttitude = 127257;  // outside it, every second
 
@@ -42,9 +32,7 @@ protected:
         sim::RunOptions options;
         options.port = kSimulatorPort;
         options.quiet = true;
-        m_gateway = std::make_unique<sim::PtyGateway>(m_io, options, nullptr);
-        m_gateway->Start();
-        m_thread = std::thread([this] { m_io.run(); });
+        m_simulator.Start(options);
 
         MakeApp(&m_dll);
         app->OnTransferNormal();
@@ -66,32 +54,13 @@ protected:
         delete view;
         doc.reset();
         app.reset();
-        std::promise<void> stopped;
-        boost::asio::post(m_io, [&] {
-            m_gateway->Stop();
-            stopped.set_value();
-        });
-        stopped.get_future().wait();
-        m_io.stop();
-        m_thread.join();
+        m_simulator.Stop();
     }
 
-    // The user-interface thread, its virtual clock following the real one, until the condition
-    // holds; false at the deadline.
     template <class Condition>
     bool Pump(Condition done)
     {
-        const auto start = std::chrono::steady_clock::now();
-        const uint64_t base = uiThread.Now();
-        for (;;) {
-            const auto elapsed = std::chrono::steady_clock::now() - start;
-            uiThread.RunUntil(base + std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-            if (done())
-                return true;
-            if (elapsed > kDeadline)
-                return false;
-            std::this_thread::sleep_for(1ms);
-        }
+        return e2e::PumpInRealTime(uiThread, done);
     }
 
     bool Idle() const
@@ -119,9 +88,7 @@ protected:
 
 private:
     testing_support::ScopedEnvironment m_environment;
-    boost::asio::io_context m_io;
-    std::unique_ptr<sim::PtyGateway> m_gateway;
-    std::thread m_thread;
+    e2e::SimulatorThread m_simulator;
     CDllLoadZComms m_dll;
 };
 
