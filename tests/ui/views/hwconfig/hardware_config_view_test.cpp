@@ -4,6 +4,7 @@
 #include "resources/strings/string_table.h"
 #include "tests/ui/support/app_fixture.h"
 #include "ui/document/conn_doc.h"
+#include "ui/views/commandlog/log_view.h"
 #include "ui/views/pgnlists/pgn_list_ctrl.h"
 #include "ui/views/pgnlists/rx_pgn_list_ctrl.h"
 
@@ -453,4 +454,95 @@ TEST_F(HardwareConfigViewTest, ARunningRequestDisablesTheControlItBelongsTo)
     EXPECT_FALSE(view->m_rxListCtrl->isEnabled());
     uiThread.Advance(kTaskTimeoutMs);
     EXPECT_TRUE(view->m_rxListCtrl->isEnabled());
+}
+
+namespace {
+
+class HardwareConfigViewWithLogTest : public HardwareConfigViewTest {
+protected:
+    HardwareConfigViewWithLogTest()
+    {
+        log = new CLogView(*doc);
+        log->OnInitialUpdate();
+    }
+    ~HardwareConfigViewWithLogTest() override
+    {
+        doc->m_controller.CancelAll();
+        delete log;
+    }
+
+    // Action, result and error of every row.
+    std::vector<std::vector<std::string>> Rows() const
+    {
+        std::vector<std::vector<std::string>> rows;
+        const CLogRows& all = log->List().Rows();
+        for (std::size_t i = 0; i < all.Count(); ++i) {
+            const auto& cells = all.Row(i).cells;
+            rows.push_back({cells[LogColumnAction], cells[LogColumnResult], cells[LogColumnError]});
+        }
+        return rows;
+    }
+
+    CLogView* log = nullptr;
+};
+
+const std::vector<std::string> kListFull = {"Enable Rx PGN (129025)", "List Full",
+                                            "Only 'orange' PGNs can be enabled now"};
+
+}  // namespace
+
+TEST_F(HardwareConfigViewWithLogTest, ARefusedReceiveTickIsLoggedOnlyWhileTheOrangePoolHasRoom)
+{
+    struct Case {
+        const char* what;
+        int32_t kind;
+        sPGNListParams params;
+        std::vector<uint32_t> held;
+        uint32_t clicked;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"ordinary receive tick with a maximum of 0", kReceiveList, {0, 0, 0, 7}, {}, kPosition, true},
+        {"ordinary receive tick into a full pool", kReceiveList, {0, 1, 0, 7}, {kHeading}, kPosition, true},
+        {"the orange pool is full too", kReceiveList, {0, 0, 0, 1}, {kISORequest}, kPosition, false},
+        {"a refused orange tick", kReceiveList, {0, 5, 0, 1}, {kISORequest}, 126208, false},
+        {"a refused transmit tick", kTransmitList, {0, 1, 0, 0}, {kHeading}, kPosition, false},
+        {"a refused untick", kReceiveList, {0, 5, 0, 7}, {kHeading}, kHeading, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = Rows().size();
+        const sPGNListParams none{};
+        if (c.kind == kReceiveList)
+            Params(c.params, none);
+        else
+            Params(none, c.params);
+        Arrive(c.kind, c.held);
+        if (c.clicked == kHeading)
+            view->OnRxUpdateFromHardware();  // the receive counts are 0 until the list arrives again
+        ClearQueue();
+        Click(c.kind, c.clicked);
+        EXPECT_EQ(Ticked(c.kind, c.clicked), c.clicked == kHeading) << "refused";
+        const std::vector<std::vector<std::string>> rows = Rows();
+        const std::vector<std::vector<std::string>> added(rows.begin() + static_cast<std::ptrdiff_t>(before), rows.end());
+        if (c.logged) {
+            std::vector<std::string> expected = kListFull;
+            expected[0] = "Enable Rx PGN (" + std::to_string(c.clicked) + ")";
+            EXPECT_THAT(added, ElementsAre(expected));
+        } else {
+            EXPECT_THAT(added, IsEmpty());
+        }
+        Arrive(c.kind, {});
+    }
+}
+
+TEST_F(HardwareConfigViewWithLogTest, ARefusalLineNeverTakesARunningRequestsRow)
+{
+    Params({0, 0, 0, 7}, {});
+    Report(kNmea0183Gateway, OPERATING_MODE_TRANSFER_NORMAL);
+    uiThread.Advance(kControllerTickMs);
+    ASSERT_EQ(doc->m_controller.m_task.GetName(), "Get Lists Params");
+    Click(kReceiveList, kPosition);
+    Params({0, 0, 0, 7}, {});
+    EXPECT_THAT(Rows(), ElementsAre(std::vector<std::string>{"Get Lists Params", "Passed", ""}, kListFull));
 }
