@@ -4,6 +4,7 @@
 #include "resources/strings/string_table.h"
 #include "tests/ui/support/app_fixture.h"
 #include "ui/document/conn_doc.h"
+#include "ui/frame/conn_frame.h"
 #include "ui/views/commandlog/log_view.h"
 #include "ui/views/pgnlists/pgn_list_ctrl.h"
 #include "ui/views/pgnlists/rx_pgn_list_ctrl.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 #include <string>
@@ -545,4 +547,55 @@ TEST_F(HardwareConfigViewWithLogTest, ARefusalLineNeverTakesARunningRequestsRow)
     Click(kReceiveList, kPosition);
     Params({0, 0, 0, 7}, {});
     EXPECT_THAT(Rows(), ElementsAre(std::vector<std::string>{"Get Lists Params", "Passed", ""}, kListFull));
+}
+
+namespace {
+
+class HardwareConfigTabTest : public ui_test::AppFixture {
+protected:
+    HardwareConfigTabTest()
+    {
+        MakeApp();
+        app->m_portList.ports[7] = PortInfo{"COM7", "Gateway"};
+        frame = new CNMEAConnFrame(*app, CNMEAConnDoc::Create(*app, library.get()));
+    }
+    ~HardwareConfigTabTest() override
+    {
+        delete frame;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    std::vector<std::string> Queue() const
+    {
+        std::vector<std::string> queue;
+        for (const auto& command : frame->GetDocument().m_controller.m_queue)
+            if (IsViewRequest(*command))
+                queue.push_back(Describe(*command));
+        return queue;
+    }
+
+    CNMEAConnFrame* frame = nullptr;
+};
+
+}  // namespace
+
+TEST_F(HardwareConfigTabTest, TheReportThatBringsTheTabBackReachesTheNewViewAndOnlyIt)
+{
+    CNMEAConnDoc& doc = frame->GetDocument();
+    QPointer<CConnView> first = doc.FindView(ui::ViewKind::HardwareConfig);
+    ASSERT_NE(dynamic_cast<CHardwareConfigView*>(first.data()), nullptr);
+    doc.OpenPort(7);
+    doc.OpenPort(0);
+    ASSERT_EQ(doc.FindView(ui::ViewKind::HardwareConfig), nullptr);
+    doc.m_controller.CancelAll();
+
+    doc.m_device.m_modelId = kNmea2000Gateway;
+    doc.m_device.OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_NORMAL);
+    auto* second = dynamic_cast<CHardwareConfigView*>(doc.FindView(ui::ViewKind::HardwareConfig));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first.data());
+    EXPECT_EQ(Queue(), kSixRequests);
+    EXPECT_EQ(second->m_deviceBox->currentText(), "Local KZT");
+    EXPECT_EQ(second->m_rxListCtrl->RowCount(), second->m_txListCtrl->RowCount());
+    EXPECT_GT(second->m_rxListCtrl->RowCount(), 0);
 }
