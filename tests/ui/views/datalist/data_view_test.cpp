@@ -4,6 +4,7 @@
 #include "ui/frame/tabbed_view.h"
 #include "ui/views/datalist/data_view.h"
 #include "ui/views/datalist/mod_data_inst_dlg.h"
+#include "ui/views/detail/detail_view.h"
 #include "ui/views/properties/node_prop_target.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,9 @@ N2KMsg_s Message(uint32_t pgn, uint8_t source, std::vector<uint8_t> data, uint32
     std::copy(data.begin(), data.end(), m.data);
     return m;
 }
+
+// Eight data bytes, so every single-frame message decodes.
+std::vector<uint8_t> Bytes8(uint8_t seed) { return {seed, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70}; }
 
 N183Msg_s Sentence(const char* text)
 {
@@ -318,6 +322,98 @@ TEST_F(DataViewTest, TheFramesDataTabIsTheDataView)
     EXPECT_NE(frame->GetDocument().FindView<CDataView>(), nullptr);
     EXPECT_EQ(frame->Pane(ui::Column::Left).widget(0), frame->GetDocument().FindView<CDataView>());
     delete frame;
+}
+
+// The data view among the frame's real views, with a node property view in the Properties tab.
+class DataViewInFrame : public ui_test::AppFixture {
+protected:
+    DataViewInFrame()
+    {
+        MakeApp();
+        frame = new CNMEAConnFrame(*app, CNMEAConnDoc::Create(*app, library.get()));
+        CTabbedView& right = frame->Pane(ui::Column::Right);
+        right.RemoveView(Doc().FindView(ui::ViewKind::NodeProperties));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        props = new FakeNodeProps(Doc());
+        right.insertTab(1, props, "Properties");
+        view = Doc().FindView<CDataView>();
+        detail = Doc().FindView<CDetailedView>();
+    }
+    ~DataViewInFrame() override { delete frame; }
+
+    CNMEAConnDoc& Doc() { return frame->GetDocument(); }
+    void Send(N2KMsg_s m) { Doc().m_n2kStock.OnMessage(m); }
+    void Send(N183Msg_s s) { Doc().m_n183Stock.OnMessage(s); }
+    void Select(int row)
+    {
+        view->List().selectionModel()->select(view->Model().index(row, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    QWidget* RightFront() { return frame->Pane(ui::Column::Right).currentWidget(); }
+
+    CNMEAConnFrame* frame;
+    FakeNodeProps* props;
+    CDataView* view;
+    CDetailedView* detail;
+};
+
+TEST_F(DataViewInFrame, ARowShowsItsEntryInTheDetailsAndItsSenderInTheProperties)
+{
+    Send(Message(127250, 50, Bytes8(50)));
+    EXPECT_EQ(detail->ShownStore(), DetailStore_e::N2K);
+    EXPECT_EQ(detail->ShownIndex(), 0);
+    EXPECT_EQ(props->shown, std::vector<uint8_t>{50});
+    Send(Message(127250, 12, Bytes8(12)));
+    uiThread.Advance(DataListModel::kPublishPeriodMs);
+    Select(0);  // source 12 sorts first
+    view->OnClick();
+    EXPECT_EQ(detail->ShownIndex(), 1);
+    EXPECT_EQ(props->shown.back(), 12);
+    EXPECT_GT(detail->Tree().topLevelItemCount(), 0);
+}
+
+TEST_F(DataViewInFrame, DoubleClicksTakeTurnsBetweenDetailsAndProperties)
+{
+    Send(Message(127250, 50, Bytes8(50)));
+    frame->Pane(ui::Column::Right).setCurrentWidget(detail);
+    Select(0);
+    view->OnDblClick();
+    EXPECT_EQ(RightFront(), props);
+    view->OnDblClick();
+    EXPECT_EQ(RightFront(), detail);
+}
+
+TEST_F(DataViewInFrame, TheFirstSentenceShowsItsDecodeInTheFrontDetailsTab)
+{
+    frame->Pane(ui::Column::Right).setCurrentIndex(2);
+    Send(Sentence("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A"));
+    EXPECT_EQ(view->SelectedRow(), 0);
+    EXPECT_EQ(detail->ShownStore(), DetailStore_e::N183);
+    EXPECT_EQ(detail->ShownIndex(), 0);
+    EXPECT_EQ(RightFront(), detail);
+    EXPECT_TRUE(props->shown.empty()) << "sentences have no sender to show";
+    frame->Pane(ui::Column::Right).setCurrentWidget(props);
+    view->OnDblClick();
+    EXPECT_EQ(RightFront(), detail);
+}
+
+TEST_F(DataViewInFrame, ActivationKeepsTheDetailsWhenTheyShowTheNodeAlready)
+{
+    Send(Message(127250, 50, Bytes8(50)));
+    Send(Message(127488, 50, Bytes8(50)));
+    Send(Message(127250, 12, Bytes8(12)));
+    uiThread.Advance(DataListModel::kPublishPeriodMs);
+    Select(2);  // the second row of source 50
+    view->OnClick();
+    const int shown = detail->ShownIndex();
+    view->OnActivateView();
+    EXPECT_EQ(detail->ShownIndex(), shown);
+    EXPECT_EQ(view->SelectedRow(), 2);
+
+    props->address = 12;
+    view->OnActivateView();
+    EXPECT_EQ(view->SelectedRow(), 0);
+    EXPECT_EQ(detail->ShownIndex(), 2) << "the entry of source 12";
 }
 
 }  // namespace
