@@ -1,0 +1,205 @@
+// The data view against the gateway simulator through the real communications library: every
+// message kind of the simulated network gets its row with the interval the simulator sends it at,
+// a data-instance change made from the list is applied by the simulated tank, and on Qt's own
+// event loop the window keeps responding through a burst at ten times a full bus.
+#include "platform/qt/qt_ui_thread.h"
+#include "tests/ui/support/simulator_fixture.h"
+#include "tools/simulator/devices.h"
+#include "ui/document/conn_doc.h"
+#include "ui/views/datalist/data_view.h"
+#include "ui/views/datalist/mod_data_inst_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <utility>
+
+namespace {
+
+using ui::datalist::DataListModel;
+
+class DataViewEndToEnd : public ui_test::SimulatorFixture {
+protected:
+    DataViewEndToEnd()
+    {
+        app->OnTransferReceiveAll();
+        doc = CNMEAConnDoc::Create(*app, &dll);
+        view = std::make_unique<CDataView>(*doc);
+        view->OnInitialUpdate();
+        doc->OpenPort(kSimulatorPort);
+    }
+    ~DataViewEndToEnd() override
+    {
+        if (doc)
+            doc->OpenPort(0);
+        view.reset();
+        doc.reset();
+    }
+
+    DataListModel& Model() { return view->Model(); }
+    std::string Text(int row, int column) { return Model().data(Model().index(row, column)).toString().toStdString(); }
+    // The row of a PGN from a source whose data begins with the byte, or -1.
+    int FindRow(uint32_t pgn, uint8_t source, std::optional<uint8_t> firstByte = std::nullopt)
+    {
+        for (int r = 0; r < Model().rowCount(); ++r) {
+            const N2KMsg_s& m = doc->m_n2kStock.entries[static_cast<std::size_t>(Model().EntryAt(r))].message;
+            if (m.pgn == pgn && m.source == source && (!firstByte || m.data[0] == *firstByte))
+                return r;
+        }
+        return -1;
+    }
+
+    std::unique_ptr<CNMEAConnDoc> doc;
+    std::unique_ptr<CDataView> view;
+};
+
+TEST_F(DataViewEndToEnd, EveryMessageKindShowsTheIntervalItIsSentAt)
+{
+    // (PGN, source) to the simulator's interval; the second-or-faster ones settle in a few seconds.
+    std::map<std::pair<uint32_t, uint8_t>, uint32_t> expected;
+    for (const sim::SimDevice& device : sim::DefaultDevices())
+        for (const sim::TrafficStream& stream : device.streams)
+            if (stream.intervalMs <= 1000)
+                expected[{stream.pgn, device.preferredAddress}] = stream.intervalMs;
+    const auto allShown = [&] {
+        for (const auto& [key, interval] : expected) {
+            const int row = FindRow(key.first, key.second);
+            if (row < 0 || Text(row, Model().IntervalColumn()).empty())
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(Pump(allShown));
+    EXPECT_EQ(view->ColumnSetMode(), 1);
+    for (const auto& [key, interval] : expected) {
+        for (int r = 0; r < Model().rowCount(); ++r) {
+            if (Text(r, 1) != std::to_string(key.first) || Text(r, 2) != std::to_string(key.second))
+                continue;
+            const double shown = std::stod(Text(r, Model().IntervalColumn())) * 1000;
+            EXPECT_NEAR(shown, interval, interval * 0.1) << "PGN " << key.first << " from " << int(key.second);
+        }
+    }
+}
+
+TEST_F(DataViewEndToEnd, TheSimulatedTankTakesTheInstanceChangedFromTheList)
+{
+    constexpr uint8_t kEngineGateway = 51;
+    constexpr uint8_t kTankOneFreshWater = 0x11;  // fluid instance 1, fluid type 1
+    ASSERT_TRUE(Pump([&] { return FindRow(127505, kEngineGateway, kTankOneFreshWater) >= 0; }));
+    const int row = FindRow(127505, kEngineGateway, kTankOneFreshWater);
+    view->List().selectionModel()->select(Model().index(row, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    std::unique_ptr<QMenu> menu = view->MakeContextMenu(1);
+    ASSERT_NE(menu, nullptr);
+    view->m_runDialog = [](CModDataInstDlg& dialog) {
+        EXPECT_EQ(dialog.CurrentValueEdit().text(), "1");
+        dialog.NewValueEdit().clear();
+        QTest::keyClicks(&dialog.NewValueEdit(), "3");
+        dialog.ModifyButton().click();
+        return dialog.result();
+    };
+    menu->actions()[0]->trigger();
+    EXPECT_TRUE(Pump([&] { return FindRow(127505, kEngineGateway, 0x13) >= 0; }))
+        << "the tank now sends instance 3 and keeps its fluid type";
+}
+
+// Qt's event loop runs the user-interface thread here, as in the program, and the view is painted.
+// A probe timer every 10 ms measures how long the loop goes without serving it during a burst of
+// 18,000 messages a second: in the thread's own CPU time, which is the work the interface does
+// (the wall-clock wait, printed too, also holds whatever else the machine runs). The posted copies
+// wait in the thread's queue, which refuses a post only when it already holds kPostedMessageLimit;
+// the queue is sampled at each probe, and its peak plus what could arrive in the longest wait
+// bounds what it ever held.
+TEST_F(DataViewEndToEnd, TheWindowKeepsRespondingThroughABurstAtTenTimesAFullBus)
+{
+    doc->OpenPort(0);
+    view.reset();
+    doc.reset();
+    platform::QtUiThread qtThread;
+    {
+        platform::ScopedUiThread scoped(qtThread);
+        doc = CNMEAConnDoc::Create(*app, &dll);
+        view = std::make_unique<CDataView>(*doc);
+        view->OnInitialUpdate();
+        view->resize(1000, 700);
+        view->show();
+        uint64_t messages = 0;
+        boost::function<int(N2KMsg_s&)> count = [&](N2KMsg_s&) { return static_cast<int>(++messages); };
+        doc->m_device.N2KMessageReceived.Connect(&count);
+
+        const auto threadCpuMs = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
+        };
+        QElapsedTimer clock;
+        qint64 lastWall = 0;
+        double lastCpu = 0;
+        qint64 longestWall = 0;
+        double longestCpu = 0;
+        std::size_t peakQueued = 0;
+        bool measuring = false;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 wall = clock.elapsed();
+            const double cpu = threadCpuMs();
+            if (measuring) {
+                longestWall = std::max(longestWall, wall - lastWall);
+                longestCpu = std::max(longestCpu, cpu - lastCpu);
+            }
+            lastWall = wall;
+            lastCpu = cpu;
+            peakQueued = std::max(peakQueued, qtThread.QueuedMessageCount());
+        });
+        const auto run = [&](int ms) {
+            QEventLoop loop;
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            loop.exec();
+        };
+
+        doc->OpenPort(kSimulatorPort);
+        clock.start();
+        probe.start(10);
+        run(1500);  // the gateway's mode, the devices' claims and the first rows
+        const uint64_t before = messages;
+        Control("burst 10x 3");
+        lastWall = clock.elapsed();
+        lastCpu = threadCpuMs();
+        measuring = true;
+        run(3000);
+        measuring = false;
+        const uint64_t during = messages - before;
+        std::printf("burst: %llu messages in 3 s; the event loop's longest wait %.1f ms of its own work (%lld ms "
+                    "on the wall clock); at most %zu posted copies queued when sampled\n",
+                    static_cast<unsigned long long>(during), longestCpu, static_cast<long long>(longestWall),
+                    peakQueued);
+        EXPECT_GT(during, 18'000u * 3 * 8 / 10) << "the burst came through";
+        EXPECT_LT(longestCpu, 50) << "the interface never works for more than 50 ms without serving its loop";
+        constexpr std::size_t kArrivalsPerMs = 20;
+        EXPECT_LT(peakQueued + kArrivalsPerMs * static_cast<std::size_t>(longestWall),
+                  platform::UiThread::kPostedMessageLimit)
+            << "so no posted copy was refused";
+        EXPECT_GT(view->Model().rowCount(), 30);
+
+        doc->m_device.N2KMessageReceived.Disconnect(&count);
+        doc->OpenPort(0);
+        view.reset();
+        doc.reset();
+    }
+}
+
+}  // namespace
