@@ -14,6 +14,9 @@ using namespace boost::placeholders;
 namespace {
 
 constexpr uint8_t kGroupFunctionAcknowledge = 2;
+constexpr uint8_t kNullAddress = 254;    // cannot claim
+// Devices pushed out of their address that are remembered at once; the oldest is forgotten first.
+constexpr std::size_t kMaxPushedOut = 252;
 
 std::string CutAtZero(std::string text)
 {
@@ -134,6 +137,7 @@ int CBus::OnN2KMessage(N2KMsg_s& message)
 int CBus::OnPortClosed()
 {
     nodes.clear();
+    m_pushedOut.clear();
     return 0;
 }
 
@@ -206,7 +210,7 @@ int CBus::OnGroupFunction(N2KMsg_s& message)
 
 void CBus::ProcessAddressClaim(uint8_t address, sCANName& name)
 {
-    if (address >= 254)
+    if (address >= kNullAddress)
         return;
     const auto it = nodes.find(address);
     if (it == nodes.end()) {
@@ -229,24 +233,40 @@ void CBus::ProcessAddressClaim(uint8_t address, sCANName& name)
         }
         return;
     }
+    if (node.nameValid != 0) {
+        std::erase_if(m_pushedOut, [&](const sNodeInformation& n) { return IsSameDevice(n.name, node.name); });
+        m_pushedOut.push_back(node);
+        if (m_pushedOut.size() > kMaxPushedOut)
+            m_pushedOut.erase(m_pushedOut.begin());
+    }
     NodeRemoved.Fire(address);
     AddNode(address, name);
     AddressClaimed.Fire(address, name);
 }
 
-void CBus::AddNode(uint8_t address, sCANName& name)
+sNodeInformation CBus::TakeKnownDevice(const sCANName& name)
 {
-    sNodeInformation node;
-    node.nameValid = 1;
-    node.name = name;
-    const auto moved = std::find_if(nodes.begin(), nodes.end(), [&](const auto& entry) {
-        return entry.second.nameValid != 0 && IsSameDevice(entry.second.name, name);
-    });
+    const auto same = [&](const sNodeInformation& n) { return n.nameValid != 0 && IsSameDevice(n.name, name); };
+    sNodeInformation known;
+    if (const auto pushed = std::find_if(m_pushedOut.begin(), m_pushedOut.end(), same); pushed != m_pushedOut.end()) {
+        known = *pushed;
+        m_pushedOut.erase(pushed);
+    }
+    const auto moved = std::find_if(nodes.begin(), nodes.end(), [&](const auto& entry) { return same(entry.second); });
     if (moved != nodes.end()) {
         const uint8_t oldAddress = moved->first;
+        known = moved->second;
         NodeRemoved.Fire(oldAddress);
         nodes.erase(oldAddress);
     }
+    return known;
+}
+
+void CBus::AddNode(uint8_t address, sCANName& name)
+{
+    sNodeInformation node = TakeKnownDevice(name);
+    node.nameValid = 1;
+    node.name = name;
     nodes[address] = std::move(node);
     NodeAdded.Fire(address);
 }

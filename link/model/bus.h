@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 // Same device: unique number, manufacturer code, device function, device class and industry group
 // are equal; the instances do not count.
@@ -58,7 +59,10 @@ public:
     int OnGatewayProductInformation(sProductInformation& info);
     int OnGatewayConfigurationInformation(sConfigurationInformation& info);
 
-    // Claims from 254 (cannot claim) or 255 (global) never enter the table.
+    // Claims from 254 (cannot claim) or 255 (global) never enter the table. A claim of a device
+    // already known, at its address, at another one, or after another device took its address,
+    // keeps the device's product and configuration information; another device at an address
+    // starts afresh.
     void ProcessAddressClaim(uint8_t address, sCANName& name);
     void AddNode(uint8_t address, sCANName& name);
     void SetProductInformation(uint8_t address, sProductInformation& info);
@@ -70,6 +74,13 @@ private:
     int OnProductInformation(N2KMsg_s& message);
     int OnConfigurationInformation(N2KMsg_s& message);
     int OnGroupFunction(N2KMsg_s& message);
+
+    // The information of a device known before, wherever it is now; removed from where it was.
+    // Empty (nameValid 0) for a device not seen before.
+    sNodeInformation TakeKnownDevice(const sCANName& name);
+
+    // Devices whose address another device took, until they claim again or the port closes.
+    std::vector<sNodeInformation> m_pushedOut;
 
     // The bus model's handlers of the device's events.
     ScopedConnections m_connections;

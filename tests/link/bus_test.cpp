@@ -160,6 +160,73 @@ TEST_F(BusTest, ReplacingDeviceStartsWithoutProductOrConfiguration)
     EXPECT_EQ(node->configuration.present[0], 0);
 }
 
+// A device's product information (model ID of the given letter) and one configuration text.
+struct Known {
+    uint8_t address;
+    const Bytes& name;
+    char letter;
+};
+
+class BusKnownDevicesTest : public BusTest {
+protected:
+    void Learn(const Known& k)
+    {
+        Claim(k.address, k.name);
+        Send(Message(126996, k.address, Bytes(134, static_cast<uint8_t>(k.letter))));
+        Send(Message(126998, k.address, {3, 1, static_cast<uint8_t>(k.letter)}));
+    }
+    // "letter at address", or "fresh at address" for an entry without product or configuration.
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> out;
+        for (const auto& [address, node] : bus.nodes) {
+            const std::string where = " at " + std::to_string(address);
+            if (node.productValid == 0 && node.configurationValid == 0) {
+                out.push_back("fresh" + where);
+                continue;
+            }
+            const std::string model = node.product.modelId.substr(0, 1);
+            EXPECT_EQ(testing_link::ConfigurationTextOf(node.configuration), "1,0,0 '" + model + "' '' ''");
+            out.push_back(model + where);
+        }
+        return out;
+    }
+};
+
+TEST_F(BusKnownDevicesTest, KnownDevicesKeepTheirInformationThroughAnAddressConflict)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<uint8_t, Bytes>> claims;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"the intruder loses and moves on", {{10, kB}, {10, kA}, {12, kB}}, {"A at 10", "B at 12"}},
+        {"the intruder wins and the other moves", {{10, kB}, {12, kA}}, {"B at 10", "A at 12"}},
+        {"a device moves to a free address", {{12, kA}}, {"B at 11", "A at 12"}},
+        {"a new device takes an address", {{10, With(kA, 0, 0x46)}}, {"fresh at 10", "B at 11"}},
+        {"a new device takes an address and the old one comes back",
+         {{10, With(kA, 0, 0x46)}, {12, kA}}, {"fresh at 10", "B at 11", "A at 12"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bus.nodes.clear();
+        Learn({10, kA, 'A'});
+        Learn({11, kB, 'B'});
+        for (const auto& [address, name] : c.claims)
+            Claim(address, name);
+        EXPECT_EQ(Entries(), c.entries);
+    }
+}
+
+TEST_F(BusKnownDevicesTest, DevicesPushedOutAreForgottenWhenThePortCloses)
+{
+    Learn({10, kA, 'A'});
+    Claim(10, kB);
+    device.m_portEvents.Closed.Fire();
+    Claim(12, kA);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"fresh at 12"});
+}
+
 TEST_F(BusTest, EntryWithoutAValidNAMECountsAsAnotherDevice)
 {
     bus.nodes[10];  // as a view's careless look-up would leave it
