@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
         }
     }
     for (const auto& [address, node] : bus.nodes) {
-        if (address >= 254 || ConfigurationText(node.configuration, 0).size() > 71)
+        if (address == 255 || ConfigurationText(node.configuration, 0).size() > 71)
             __builtin_trap();
     }
     return 0;

@@ -151,8 +151,9 @@ int CChangeInstanceRequest::Send(CDevice& d)
         return ERR_REQUEST_PARAMETER_INVALID;
 
     if (m_destination == d.m_address) {
+        // The command carries the address the gateway is to keep: without one it has nothing to keep.
         const sNodeInformation* gateway = Bus()->FindNode(m_destination);
-        if (gateway == nullptr || gateway->nameValid == 0)
+        if (gateway == nullptr || gateway->nameValid == 0 || m_destination >= kN2KNoAddress)
             return ERR_REQUEST_PARAMETER_MISSING;
         const sCANName& name = gateway->name;
         return SendOnStream(d, [&] {

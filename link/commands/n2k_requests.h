@@ -16,6 +16,8 @@
 
 // The destination of a message to every device.
 inline constexpr uint8_t kN2KAllDevices = 255;
+// The gateway's address while it has none.
+inline constexpr uint8_t kN2KNoAddress = 254;
 
 enum class N2KDataRequest_e : int32_t {
     UpdateCANName = 1,

@@ -15,6 +15,7 @@ namespace {
 
 constexpr uint8_t kGroupFunctionAcknowledge = 2;
 constexpr uint8_t kNullAddress = 254;    // cannot claim
+constexpr uint8_t kGlobalAddress = 255;
 // Devices pushed out of their address that are remembered at once; the oldest is forgotten first.
 constexpr std::size_t kMaxPushedOut = 252;
 
@@ -163,8 +164,10 @@ int CBus::OnISOAddressClaim(N2KMsg_s& message)
 {
     if (message.pgn != kPGNAddressClaim)
         return 0;
+    // 254 is where a device that cannot claim sends from, and where the gateway's own entry stays
+    // while it has no address.
     sCANName name;
-    if (DecodeCANName(message.data, N2KReadableLength(message.length), name))
+    if (message.source < kNullAddress && DecodeCANName(message.data, N2KReadableLength(message.length), name))
         ProcessAddressClaim(message.source, name);
     return 0;
 }
@@ -210,7 +213,7 @@ int CBus::OnGroupFunction(N2KMsg_s& message)
 
 void CBus::ProcessAddressClaim(uint8_t address, sCANName& name)
 {
-    if (address >= kNullAddress)
+    if (address == kGlobalAddress)
         return;
     const auto it = nodes.find(address);
     if (it == nodes.end()) {

@@ -2,7 +2,8 @@
 // NAME from its address claim and, once they have arrived, its product and configuration
 // information; group-function acknowledgements become events. It learns from every NMEA 2000
 // message the device re-fires, from the gateway's own NAME, product and configuration replies
-// (stored at the gateway's address), and empties itself, silently, when the port closes.
+// (stored at the gateway's address, 254 while it has none; bus claims from 254 and 255 stay out),
+// and empties itself, silently, when the port closes.
 // User-interface thread only.
 #pragma once
 
@@ -59,10 +60,9 @@ public:
     int OnGatewayProductInformation(sProductInformation& info);
     int OnGatewayConfigurationInformation(sConfigurationInformation& info);
 
-    // Claims from 254 (cannot claim) or 255 (global) never enter the table. A claim of a device
-    // already known, at its address, at another one, or after another device took its address,
-    // keeps the device's product and configuration information; another device at an address
-    // starts afresh.
+    // The global address 255 never enters the table. A claim of a device already known, at its
+    // address, at another one, or after another device took its address, keeps the device's
+    // product and configuration information; another device at an address starts afresh.
     void ProcessAddressClaim(uint8_t address, sCANName& name);
     void AddNode(uint8_t address, sCANName& name);
     void SetProductInformation(uint8_t address, sProductInformation& info);

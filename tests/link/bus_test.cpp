@@ -427,12 +427,41 @@ TEST_F(BusTest, GatewayRepliesFillItsEntryAtItsAddress)
     EXPECT_EQ(testing_link::ConfigurationTextOf(bus.FindNode(35)->configuration), "1,1,0 'Helm' 'Mast' ''");
 }
 
-TEST_F(BusTest, GatewayNAMEWithoutAnAddressDoesNotEnterTheTable)
+TEST_F(BusTest, GatewayRecordsWithoutAnAddressAreKeptAt254UntilItHasOne)
 {
     auto config = GatewayConfig(35);
     config.addressValid = 0;
     device.m_decodeEvents.CanConfig.Fire(config);
-    EXPECT_TRUE(bus.nodes.empty());
+    auto helm = GatewayText("Helm");
+    device.m_decodeEvents.CanInfo.Fire(helm, 1);
+    EXPECT_EQ(journal.lines,
+              (Journal{"ModelIdChanged(36)", "NodeAdded(254)", "AddressClaimed(254, u12345 m291 di3/5 f130 c25 si9 ig4)",
+                       "CANName(u12345 m291 di3/5 f130 c25 si9 ig4)", "BusConfiguration(254, 1,0,0 'Helm' '' '')",
+                       "Configuration(1,0,0 'Helm' '' '')"}));
+    ASSERT_NE(bus.FindNode(254), nullptr);
+    EXPECT_EQ(testing_link::ConfigurationTextOf(bus.FindNode(254)->configuration), "1,0,0 'Helm' '' ''");
+    journal.Take();
+
+    config.addressValid = 1;
+    device.m_decodeEvents.CanConfig.Fire(config);
+    EXPECT_EQ(BusLines(), (Journal{"NodeRemoved(254)", "NodeAdded(35)",
+                                   "AddressClaimed(35, u12345 m291 di3/5 f130 c25 si9 ig4)",
+                                   "CANName(u12345 m291 di3/5 f130 c25 si9 ig4)"}));
+    EXPECT_EQ(Addresses(), std::vector<uint8_t>{35});
+    EXPECT_EQ(testing_link::ConfigurationTextOf(bus.FindNode(35)->configuration), "1,0,0 'Helm' '' ''");
+}
+
+TEST_F(BusTest, ClaimsFromOtherDevicesAt254NeverTakeTheGatewaysEntry)
+{
+    auto config = GatewayConfig(35);
+    config.addressValid = 0;
+    device.m_decodeEvents.CanConfig.Fire(config);
+    journal.Take();
+    Claim(254, kA);
+    Claim(255, kB);
+    EXPECT_TRUE(BusLines().empty());
+    EXPECT_EQ(Addresses(), std::vector<uint8_t>{254});
+    EXPECT_EQ(bus.FindNode(254)->name.uniqueNumber, 12345u);
 }
 
 struct AcknowledgeCase {

@@ -171,6 +171,24 @@ TEST(N2KDataRequestTest, CompletesOnAnyClaimProductOrConfigurationEventFromAnyDe
                                        }}});
 }
 
+TEST(N2KDataRequestTest, NameRequestCompletesWhenTheGatewayReportsNoAddress)
+{
+    RequestRig rig;
+    rig.Submit(DataRequest(N2KDataRequest_e::UpdateCANName));
+    rig.thread.RunUntil(60);
+    sDecodeCanConfig config{};
+    config.header.replyId = ZCOMMS_ID_CAN_CONFIG;
+    config.header.modelId = 35;
+    const uint8_t name[8] = {0x39, 0x30, 0x60, 0x24, 0x2B, 0x82, 0x32, 0xC9};
+    std::copy_n(name, 8, config.name);
+    config.address = 35;
+    config.addressValid = 0;
+    rig.device.m_decodeEvents.CanConfig.Fire(config);
+    rig.thread.RunUntil(5000);
+    EXPECT_EQ(rig.journal.Take(), (Lines{"50 O Started", "60 O Succeeded"}));
+    EXPECT_EQ(rig.device.m_address, 254);
+}
+
 TEST(ChangeInstanceRequestTest, RemoteDeviceGetsAGroupFunctionCommand)
 {
     struct Case {
@@ -243,6 +261,18 @@ TEST(ChangeInstanceRequestTest, UnknownGatewayAddressIsNeverTakenForAnEntry)
     rig.device.m_address = 254;
     rig.FirstSend(InstanceRequest(ChangeInstanceRequest_e::SystemInstance, 254, 3));
     EXPECT_FALSE(rig.bus.nodes.contains(254));
+    EXPECT_EQ(rig.journal.Take(), (Lines{"50 O Started", "50 O Error -489", "50 O Failed"}));
+}
+
+TEST(ChangeInstanceRequestTest, GatewayWithoutAnAddressIsNotGivenAddress254)
+{
+    // Its entry waits at 254 until it has an address; a configuration command would make 254 its own.
+    N2KRig rig;
+    rig.device.m_address = 254;
+    sCANName name = GatewayName();
+    rig.bus.ProcessAddressClaim(254, name);
+    ASSERT_TRUE(rig.bus.nodes.contains(254));
+    EXPECT_TRUE(rig.FirstSend(InstanceRequest(ChangeInstanceRequest_e::DeviceInstance, 254, 3)).empty());
     EXPECT_EQ(rig.journal.Take(), (Lines{"50 O Started", "50 O Error -489", "50 O Failed"}));
 }
 
