@@ -4,6 +4,8 @@
 #include "link/model/device.h"
 #include "resources/strings/string_table.h"
 
+#include <algorithm>
+
 void TaskObserver::Attach(TaskEvents*) {}
 
 void TaskObserver::Detach(TaskEvents*) {}
@@ -92,6 +94,15 @@ void CCommand::SetTaskName()
     const std::string_view name = LoadResourceString(GetNameId());
     if (m_controller != nullptr)
         m_controller->m_task.SetName(std::string(name));
+}
+
+int CCommand::OnGatewayError(std::span<const uint32_t> awaitedReplies)
+{
+    const CDevice* device = Device();
+    if (device != nullptr &&
+        std::find(awaitedReplies.begin(), awaitedReplies.end(), device->ErrorReplyId()) != awaitedReplies.end())
+        CompleteRun(false);
+    return 0;
 }
 
 CDevice* CCommand::Device() const

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class Controller;
@@ -108,6 +109,11 @@ protected:
 
     // Selects the gateway's data stream, then sends; the first non-zero status.
     static int SendOnStream(CDevice& device, const std::function<int()>& send);
+
+    // The device reported a gateway error: the run fails when the error came in a reply of one of
+    // the ids the request awaits (its own command refused). An error in any other reply, an
+    // unasked status report for one, is not the run's answer and leaves it running.
+    int OnGatewayError(std::span<const uint32_t> awaitedReplies);
 
 private:
     ScopedConnections m_listening;

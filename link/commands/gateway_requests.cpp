@@ -2,6 +2,20 @@
 
 #include "resources/strings/string_table.h"
 
+#include <array>
+
+namespace {
+
+// The replies a request completes on; only an error in one of them fails its run.
+constexpr std::array<uint32_t, 9> kPGNListReplies = {
+    ZCOMMS_ID_RX_PGN_LIST,        ZCOMMS_ID_TX_PGN_LIST,        ZCOMMS_ID_RX_PGN,
+    ZCOMMS_ID_TX_PGN,             ZCOMMS_ID_DEFAULT_PGN_LIST,   ZCOMMS_ID_PGN_LIST_DELETED,
+    ZCOMMS_ID_ACTIVATE_PGN_LISTS, ZCOMMS_ID_COMMIT_TO_EEPROM,   ZCOMMS_ID_PGN_LIST_PARAMS,
+};
+constexpr std::array<uint32_t, 1> kPCodeReplies = {ZCOMMS_ID_PORT_P_CODES};
+
+}  // namespace
+
 CCoffeeBreak::CCoffeeBreak() : m_onPause([this] { return OnTimer(); })
 {
     m_pauseTimer.Elapsed.Connect(&m_onPause);
@@ -72,10 +86,7 @@ CPGNDataRequest::CPGNDataRequest(PGNDataRequest_e code)
       m_onTxList([this](sPGNList&) { return OnReply(); }),
       m_onRxPGN([this](unsigned long, PGNEnable_e, unsigned long) { return OnReply(); }),
       m_onTxPGN([this](unsigned long, PGNEnable_e, unsigned long, unsigned long) { return OnReply(); }),
-      m_onError([this](CError) {
-          CompleteRun(false);
-          return 0;
-      }),
+      m_onError([this](CError) { return OnGatewayError(kPGNListReplies); }),
       m_onAcknowledged([this] { return OnReply(); }),
       m_onListsParams([this](sPGNListParams, sPGNListParams) { return OnReply(); })
 {
@@ -223,10 +234,7 @@ int CBaudRateRequest::Send(CDevice& d)
 CPortPCodeRequest::CPortPCodeRequest(PortPCodeRequest_e code)
     : m_code(code),
       m_onPCode([this](int) { return OnReply(); }),
-      m_onError([this](CError) {
-          CompleteRun(false);
-          return 0;
-      })
+      m_onError([this](CError) { return OnGatewayError(kPCodeReplies); })
 {
 }
 

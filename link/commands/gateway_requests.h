@@ -59,7 +59,8 @@ enum class PGNDataRequest_e : int32_t {
 inline constexpr int32_t kNoPGNList = 2;
 
 // The gateway's receive and transmit PGN enable lists. Downloads and parameter reads are sent up
-// to four times, the others up to twice. A gateway error during a run fails it at once.
+// to four times, the others up to twice. The gateway's refusal of the run's command (an error in a
+// reply of a kind the request awaits) fails the run at once; other errors leave it running.
 class CPGNDataRequest : public CCommand {
 public:
     explicit CPGNDataRequest(PGNDataRequest_e code);
@@ -118,7 +119,8 @@ enum class PortPCodeRequest_e : int32_t {
     SetPortPCode = 2,
 };
 
-// The P-code setting of the gateway's port. A gateway error during a run fails it at once.
+// The P-code setting of the gateway's port. An error in a P-code reply fails the run at once;
+// other errors leave it running.
 class CPortPCodeRequest : public CCommand {
 public:
     explicit CPortPCodeRequest(PortPCodeRequest_e code);

@@ -122,10 +122,18 @@ bool CDevice::AcceptReply(const sDecodeHeader& header, Gate gate)
     else if (gate == Gate::Strict || stream == 2)
         return false;
     if (header.error != 0) {
-        ErrorReceived.Fire(CError{header.error, 0, {}});
+        FireReplyError(header.replyId, header.error);
         return false;
     }
     return true;
+}
+
+void CDevice::FireReplyError(uint32_t replyId, int32_t code)
+{
+    const uint32_t outer = m_errorReplyId;
+    m_errorReplyId = replyId;
+    ErrorReceived.Fire(CError{code, 0, {}});
+    m_errorReplyId = outer;
 }
 
 int CDevice::OnN2KMessage(N2KMsg_s& message)
@@ -153,7 +161,7 @@ int CDevice::OnDecodeOperatingMode(sDecodeOperatingMode& record)
         m_operatingMode = static_cast<OperatingMode_e>(record.mode);
         OperatingModeReceived.Fire(m_operatingMode);
     } else {
-        ErrorReceived.Fire(CError{kDataNotValid, 0, {}});
+        FireReplyError(record.header.replyId, kDataNotValid);
     }
     return 0;
 }

@@ -95,6 +95,9 @@ public:
     TEvent3<int, unsigned long, unsigned char*, unsigned long> NegativeAcknowledgeReceived;
     TEvent1<int, int> PortPCodeReceived;  // 0 or 1
     TEvent1<int, CError> ErrorReceived;
+    // While ErrorReceived fires for a gateway reply: the id of that reply, so that a request can
+    // tell an error that answers it from one that does not; 0 at any other time.
+    uint32_t ErrorReplyId() const { return m_errorReplyId; }
     TEvent1<int, sCANName&> CANNameReceived;
     TEvent1<int, sProductInformation&> ProductInformationReceived;
     // Carries only the one text that arrived, with its present flag.
@@ -179,6 +182,9 @@ private:
     void ApplyDecodeHeader(const sDecodeHeader& header);
     int OnBaudCodes(const sDecodePortBaudCodes& record, TEvent1<int, int>& reported, bool port);
     int SelectStream() { return m_cmdSetStream(m_stream); }
+    void FireReplyError(uint32_t replyId, int32_t code);
+
+    uint32_t m_errorReplyId = 0;
 
     // The device's own handlers of its raw decode and port events.
     ScopedConnections m_connections;

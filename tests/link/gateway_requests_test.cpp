@@ -265,24 +265,85 @@ TEST(GatewayRequestTest, PCodeRequestCompletesOnAPCodeReport)
                              {{"P-code", [](RequestRig& r) { r.device.PortPCodeReceived.Fire(1); }}});
 }
 
-TEST(GatewayRequestTest, GatewayErrorFailsPCodeAndPGNListRunsAtOnce)
+// A reply record of the id that carries the gateway's error code, as the library hands it over.
+template <class Record>
+Record Refused(unsigned id)
 {
-    const std::vector<std::pair<std::string, std::function<Command*()>>> cases = {
-        {"P-code", [] { return PCodeRequest(PCode::GetPortPCode); }},
-        {"PGN list", [] { return PGNRequest(PGN::DownloadList, 0); }},
+    Record r{};
+    r.header.replyId = id;
+    r.header.modelId = 35;
+    r.header.error = -1000;
+    return r;
+}
+
+TEST(GatewayRequestTest, OnlyAnErrorAnsweringTheRunFailsIt)
+{
+    using Make = std::function<Command*()>;
+    const Make download = [] { return PGNRequest(PGN::DownloadList, 0); };
+    const Make activate = [] { return PGNRequest(PGN::ActivateLists, 2); };
+    const Make pcode = [] { return PCodeRequest(PCode::GetPortPCode); };
+    const auto listRefused = [](RequestRig& r) {
+        auto record = Refused<sDecodeRxPGNList>(ZCOMMS_ID_RX_PGN_LIST);
+        r.device.m_decodeEvents.RxPGNList.Fire(record);
     };
-    for (const auto& [label, make] : cases) {
-        SCOPED_TRACE(label);
+    const auto activationRefused = [](RequestRig& r) {
+        auto record = Refused<sDecodeTag>(ZCOMMS_ID_ACTIVATE_PGN_LISTS);
+        r.device.m_decodeEvents.ActivatePGNLists.Fire(record);
+    };
+    const auto pcodeRefused = [](RequestRig& r) {
+        auto record = Refused<sDecodeArray_u8>(ZCOMMS_ID_PORT_P_CODES);
+        r.device.m_decodeEvents.PortPCodes.Fire(record);
+    };
+    const auto statusWithError = [](RequestRig& r) {
+        auto record = Refused<sDecodeSystemStatus>(ZCOMMS_ID_SYSTEM_STATUS);
+        r.device.m_decodeEvents.SystemStatus.Fire(record);
+    };
+    const auto modeSixReport = [](RequestRig& r) {
+        sDecodeOperatingMode record{};
+        record.header.replyId = ZCOMMS_ID_OPERATING_MODE;
+        record.header.modelId = 35;
+        record.address = 1;
+        record.mode = 6;
+        r.device.m_decodeEvents.OperationMode.Fire(record);
+    };
+    const auto baudRefused = [](RequestRig& r) {
+        auto record = Refused<sDecodePortBaudCodes>(ZCOMMS_ID_PORT_BAUD_CODES);
+        r.device.m_decodeEvents.PortBaudCodes.Fire(record);
+    };
+    const Lines failed = {"50 O Started", "60 O Failed", "100 O Started", "100 O Succeeded"};
+    const Lines completed = {"50 O Started", "100 O Succeeded"};
+    const struct {
+        std::string label;
+        Make make;
+        std::function<void(RequestRig&)> error;
+        Lines events;
+    } cases[] = {
+        {"list download refused", download, listRefused, failed},
+        {"list activation refused", activate, activationRefused, failed},
+        {"P-code read refused", pcode, pcodeRefused, failed},
+        {"list download and an unasked status with an error", download, statusWithError, completed},
+        {"list download and a mode report out of range", download, modeSixReport, completed},
+        {"list download and another command's refusal", download, baudRefused, completed},
+        {"P-code read and an unasked status with an error", pcode, statusWithError, completed},
+        {"P-code read and a list refusal", pcode, listRefused, completed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
         RequestRig rig;
-        rig.Submit(make());
+        int errors = 0;
+        TEvent1<int, CError>::Delegate count = [&](CError) { return ++errors, 0; };
+        rig.device.ErrorReceived.Connect(&count);
+        rig.Submit(c.make());
         rig.thread.RunUntil(60);
-        rig.device.ErrorReceived.Fire(CError{-496, 0, {}});
+        c.error(rig);
+        EXPECT_EQ(errors, 1) << "the device still reports every error";
         rig.thread.RunUntil(100);
         sPGNList list;
         rig.device.PortPCodeReceived.Fire(0);
         rig.device.RxPGNListReceived.Fire(list);
         rig.thread.RunUntil(5000);
-        EXPECT_EQ(rig.journal.Take(), (Lines{"50 O Started", "60 O Failed", "100 O Started", "100 O Succeeded"}));
+        EXPECT_EQ(rig.journal.Take(), c.events);
+        rig.device.ErrorReceived.Disconnect(&count);
     }
 }
 
