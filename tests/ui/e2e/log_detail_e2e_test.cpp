@@ -7,7 +7,7 @@
 #include "protocol/n2k_decode.h"
 #include "tests/scoped_environment.h"
 #include "tests/ui/support/app_fixture.h"
-#include "tools/simulator/pty_gateway.h"
+#include "tests/e2e/simulator_thread.h"
 #include "ui/common/text.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/commandlog/log_file.h"
@@ -18,22 +18,12 @@
 
 #include <QDir>
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/post.hpp>
-
-#include <chrono>
 #include <fstream>
-#include <future>
 #include <iterator>
-#include <thread>
 
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr int kSimulatorPort = 200;
-// Generous: a slow machine or a sanitizer build must never fail on time alone.
-constexpr auto kDeadline = 60s;
 
 std::string ReadBytes(const std::string& path)
 {
@@ -53,9 +43,7 @@ protected:
         sim::RunOptions options;
         options.port = kSimulatorPort;
         options.quiet = true;
-        m_gateway = std::make_unique<sim::PtyGateway>(m_io, options, nullptr);
-        m_gateway->Start();
-        m_thread = std::thread([this] { m_io.run(); });
+        m_simulator.Start(options);
 
         MakeApp(&m_dll);
         app->m_logDirectory = root + "/logs";
@@ -75,32 +63,13 @@ protected:
         delete details;
         doc.reset();
         app.reset();
-        std::promise<void> stopped;
-        boost::asio::post(m_io, [&] {
-            m_gateway->Stop();
-            stopped.set_value();
-        });
-        stopped.get_future().wait();
-        m_io.stop();
-        m_thread.join();
+        m_simulator.Stop();
     }
 
-    // The user-interface thread, its virtual clock following the real one, until the condition
-    // holds; false at the deadline.
     template <class Condition>
     bool Pump(Condition done)
     {
-        const auto start = std::chrono::steady_clock::now();
-        const uint64_t base = uiThread.Now();
-        for (;;) {
-            const auto elapsed = std::chrono::steady_clock::now() - start;
-            uiThread.RunUntil(base + std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-            if (done())
-                return true;
-            if (elapsed > kDeadline)
-                return false;
-            std::this_thread::sleep_for(1ms);
-        }
+        return e2e::PumpInRealTime(uiThread, done);
     }
 
     bool Idle() const
@@ -130,9 +99,7 @@ protected:
 
 private:
     testing_support::ScopedEnvironment m_environment;
-    boost::asio::io_context m_io;
-    std::unique_ptr<sim::PtyGateway> m_gateway;
-    std::thread m_thread;
+    e2e::SimulatorThread m_simulator;
     CDllLoadZComms m_dll;
 };
 
