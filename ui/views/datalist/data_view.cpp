@@ -4,6 +4,7 @@
 #include "ui/frame/command_ids.h"
 #include "ui/views/datalist/mod_data_inst_dlg.h"
 #include "ui/views/detail/detail_view.h"
+#include "ui/views/list_helpers.h"
 #include "ui/views/properties/node_prop_target.h"
 
 #include <QAction>
@@ -25,8 +26,6 @@ namespace {
 
 constexpr char kUnitText[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kUnitTextLength = 62;
-const QString kFitBlanks = QStringLiteral("    ");
-constexpr int kMaxCellText = 259;
 
 // The list: Up and Down show the newly selected row once the selection has moved, and taking
 // the focus activates the view.
@@ -52,26 +51,6 @@ protected:
     }
 };
 
-QTabWidget* TabWidgetOf(QWidget* view)
-{
-    for (QWidget* w = view != nullptr ? view->parentWidget() : nullptr; w != nullptr; w = w->parentWidget())
-        if (auto* tabs = qobject_cast<QTabWidget*>(w))
-            return tabs;
-    return nullptr;
-}
-
-void BringToFront(QWidget* view)
-{
-    if (QTabWidget* tabs = TabWidgetOf(view))
-        tabs->setCurrentWidget(view);
-}
-
-bool IsFrontTab(QWidget* view)
-{
-    QTabWidget* tabs = TabWidgetOf(view);
-    return tabs != nullptr && tabs->currentWidget() == view;
-}
-
 template <class Store>
 const typename Store::Entry* EntryOf(const Store& store, int entry)
 {
@@ -92,30 +71,9 @@ CDataView::CDataView(CNMEAConnDoc& document, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
 
-    QFont font(QStringLiteral("Arial"));
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setBold(true);
-    font.setPixelSize(13);
-    m_list->setFont(font);
-    m_list->horizontalHeader()->setFont(font);
-
     m_list->setModel(m_model);
-    m_list->setShowGrid(true);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setWordWrap(false);
-    m_list->setSortingEnabled(false);
-    m_list->verticalHeader()->hide();
-    m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_list->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
+    ui::SetUpReportList(*m_list);
     QHeaderView* header = m_list->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(false);
-    header->setHighlightSections(false);
-    header->setStretchLastSection(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_columnUnit = QFontMetrics(header->font()).horizontalAdvance(QLatin1String(kUnitText)) / kUnitTextLength + 1;
@@ -205,7 +163,7 @@ void CDataView::OnFirstRowShown(ColumnSet set, int entry)
                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ShowEntry(entry, true);
     if (set == ColumnSet::N183)
-        if (QTabWidget* tabs = TabWidgetOf(GetDocument().FindView<CDetailedView>()))
+        if (QTabWidget* tabs = ui::TabWidgetOf(GetDocument().FindView<CDetailedView>()))
             tabs->setCurrentIndex(0);
 }
 
@@ -225,28 +183,14 @@ void CDataView::OnDblClick()
     auto* detail = doc.FindView<CDetailedView>();
     CConnView* node = doc.FindView(ui::ViewKind::NodeProperties);
     if (m_model->Columns() == ColumnSet::N2K && detail != nullptr && node != nullptr)
-        BringToFront(IsFrontTab(detail) ? static_cast<QWidget*>(node) : detail);
+        ui::BringToFront(ui::IsFrontTab(detail) ? static_cast<QWidget*>(node) : detail);
     else if (m_model->Columns() == ColumnSet::N183 && detail != nullptr)
-        BringToFront(detail);
+        ui::BringToFront(detail);
 }
 
 void CDataView::OnHeaderItemClick(int column) { m_model->SortByColumn(column); }
 
-void CDataView::OnHeaderDividerDblClick(int column)
-{
-    if (column < 0 || column >= m_model->columnCount())
-        return;
-    const QFontMetrics headerMetrics(m_list->horizontalHeader()->font());
-    int width = headerMetrics.horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString()) +
-                headerMetrics.horizontalAdvance(kFitBlanks);
-    const QFontMetrics cellMetrics(m_list->font());
-    const int blanks = cellMetrics.horizontalAdvance(kFitBlanks);
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        const QString text = m_model->data(m_model->index(row, column)).toString().left(kMaxCellText);
-        width = std::max(width, cellMetrics.horizontalAdvance(text) + blanks);
-    }
-    m_list->setColumnWidth(column, width);
-}
+void CDataView::OnHeaderDividerDblClick(int column) { ui::FitColumnToTexts(*m_list, column); }
 
 std::unique_ptr<QMenu> CDataView::MakeContextMenu(int column)
 {

@@ -1,0 +1,88 @@
+#include "ui/views/list_helpers.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+const QString kFitBlanks = QStringLiteral("    ");
+constexpr int kMaxCellText = 259;
+
+}  // namespace
+
+QFont ListFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setBold(true);
+    font.setPixelSize(13);
+    return font;
+}
+
+void SetUpReportList(QTableView& list)
+{
+    const QFont font = ListFont();
+    list.setFont(font);
+    list.horizontalHeader()->setFont(font);
+    list.setShowGrid(true);
+    list.setSelectionBehavior(QAbstractItemView::SelectRows);
+    list.setSelectionMode(QAbstractItemView::SingleSelection);
+    list.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list.setWordWrap(false);
+    list.setSortingEnabled(false);
+    list.verticalHeader()->hide();
+    list.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list.verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
+    QHeaderView* header = list.horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void FitColumnToTexts(QTableView& list, int column)
+{
+    const QAbstractItemModel* model = list.model();
+    if (model == nullptr || column < 0 || column >= model->columnCount())
+        return;
+    const QFontMetrics headerMetrics(list.horizontalHeader()->font());
+    int width = headerMetrics.horizontalAdvance(model->headerData(column, Qt::Horizontal).toString()) +
+                headerMetrics.horizontalAdvance(kFitBlanks);
+    const QFontMetrics cellMetrics(list.font());
+    const int blanks = cellMetrics.horizontalAdvance(kFitBlanks);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString text = model->data(model->index(row, column)).toString().left(kMaxCellText);
+        width = std::max(width, cellMetrics.horizontalAdvance(text) + blanks);
+    }
+    list.setColumnWidth(column, width);
+}
+
+QTabWidget* TabWidgetOf(QWidget* view)
+{
+    for (QWidget* w = view != nullptr ? view->parentWidget() : nullptr; w != nullptr; w = w->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(w))
+            return tabs;
+    return nullptr;
+}
+
+void BringToFront(QWidget* view)
+{
+    if (QTabWidget* tabs = TabWidgetOf(view))
+        tabs->setCurrentWidget(view);
+}
+
+bool IsFrontTab(QWidget* view)
+{
+    QTabWidget* tabs = TabWidgetOf(view);
+    return tabs != nullptr && tabs->currentWidget() == view;
+}
+
+}  // namespace ui
