@@ -5,6 +5,7 @@
 #include "ui/views/datalist/data_view.h"
 #include "ui/views/detail/detail_view.h"
 #include "ui/views/hwconfig/hardware_config_view.h"
+#include "ui/views/properties/node_prop_view.h"
 
 namespace ui {
 
@@ -25,7 +26,7 @@ CConnView* CreateView(ViewKind kind, CNMEAConnDoc& document, QWidget* parent)
     case ViewKind::Network: return new CPlaceholderView(kind, document, parent);
     case ViewKind::HardwareConfig: return new CHardwareConfigView(document, parent);
     case ViewKind::Details: return new CDetailedView(document, parent);
-    case ViewKind::NodeProperties: return new CPlaceholderView(kind, document, parent);
+    case ViewKind::NodeProperties: return new CNodePropView(document, parent);
     case ViewKind::CommandLog: return new CLogView(document, parent);
     }
     return new CPlaceholderView(kind, document, parent);

@@ -1,0 +1,370 @@
+#include "ui/views/properties/node_prop_view.h"
+
+#include "link/commands/n2k_requests.h"
+#include "tests/ui/support/app_fixture.h"
+#include "ui/document/conn_doc.h"
+#include "ui/views/commandlog/log_list.h"
+#include "ui/views/commandlog/log_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ui::properties;
+
+constexpr uint8_t kGateway = 10;
+constexpr uint8_t kNode = 35;
+
+sNodeInformation FullNode()
+{
+    sNodeInformation node{};
+    node.nameValid = 1;
+    node.name.uniqueNumber = 12345;
+    node.name.manufacturerCode = 273;
+    node.name.deviceInstanceLower = 1;
+    node.name.deviceInstanceUpper = 1;
+    node.name.deviceFunction = 130;
+    node.name.deviceClass = 25;
+    node.name.industryGroup = 4;
+    node.productValid = 1;
+    node.product.nmea2000DatabaseVersion = 2100;
+    node.product.productCode = 1234;
+    node.product.certificationLevel = 1;
+    node.product.loadEquivalency = 2;
+    node.product.modelId = "Sounder \xB0";
+    node.configurationValid = 1;
+    node.configuration.present[kInstallationDescription1] = 1;
+    SetConfigurationText(node.configuration, kInstallationDescription1, "Engine room");
+    return node;
+}
+
+class NodePropViewTest : public ui_test::AppFixture {
+protected:
+    NodePropViewTest()
+    {
+        MakeApp();
+        doc = CNMEAConnDoc::Create(*app, library.get());
+        log = std::make_unique<CLogView>(*doc);
+        log->OnInitialUpdate();
+        view = std::make_unique<CNodePropView>(*doc);
+        view->OnInitialUpdate();
+        view->resize(500, 600);
+        view->show();
+        doc->m_device.m_address = kGateway;
+        doc->m_bus.nodes[kNode] = FullNode();
+        doc->m_bus.nodes[kGateway] = FullNode();
+    }
+    ~NodePropViewTest() override
+    {
+        view.reset();
+        log.reset();
+        doc.reset();
+    }
+
+    QString Value(int row) const { return view->Model().data(view->Model().index(row, 1)).toString(); }
+    std::vector<QString> Values() const
+    {
+        std::vector<QString> values;
+        for (int row = 0; row < kNodePropRowCount; ++row)
+            values.push_back(Value(row));
+        return values;
+    }
+    bool AllEmpty() const
+    {
+        for (const QString& v : Values())
+            if (!v.isEmpty())
+                return false;
+        return true;
+    }
+    CEditCtrl* Open(int row)
+    {
+        view->OnClick(view->Model().index(row, 1));
+        CEditCtrl* editor = view->Editor();
+        if (editor != nullptr)
+            editor->beep = [this] { ++beeps; };
+        return editor;
+    }
+    // The submitted, not yet begun commands, a line each, with their observers.
+    std::vector<std::string> Queue() const
+    {
+        std::vector<std::string> lines;
+        for (const auto& command : doc->m_controller.m_queue) {
+            std::string line;
+            if (const auto* c = dynamic_cast<const CChangeInstanceRequest*>(command.get()))
+                line = (c->m_kind == ChangeInstanceRequest_e::DeviceInstance ? "device instance " : "system instance ") +
+                       std::to_string(c->m_value) + " to " + std::to_string(c->m_destination);
+            else if (const auto* d = dynamic_cast<const CInstallationDetailsRequest*>(command.get()))
+                line = "details " + std::to_string(static_cast<int>(d->m_field)) + " '" +
+                       std::string(d->m_text, static_cast<std::size_t>(d->m_length)) + "' to " +
+                       std::to_string(d->m_destination);
+            else if (const auto* q = dynamic_cast<const CN2KDataRequest*>(command.get()))
+                line = "data request " + std::to_string(static_cast<int>(q->m_code)) + " to " +
+                       std::to_string(q->m_destination);
+            else
+                line = "other";
+            for (const auto& observer : command->m_observers)
+                if (dynamic_cast<const CLogViewTaskObserverWrapper*>(observer.get()) != nullptr)
+                    line += " logged";
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    std::unique_ptr<CNMEAConnDoc> doc;
+    std::unique_ptr<CLogView> log;
+    std::unique_ptr<CNodePropView> view;
+    int beeps = 0;
+};
+
+TEST_F(NodePropViewTest, TheListShowsTheChosenNodeWithItsEditableValuesInPeach)
+{
+    QAbstractItemModelTester tester(&view->Model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    CNodePropModel& model = view->Model();
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Property");
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Value");
+    EXPECT_EQ(view->List().columnWidth(0), 165);
+    EXPECT_EQ(view->List().columnWidth(1), 250);
+    EXPECT_EQ(model.data(model.index(9, 0)).toString(), "N2K Database Version");
+    EXPECT_FALSE(view->NodeShown());
+    EXPECT_TRUE(AllEmpty());
+
+    view->ShowNode(kNode);
+    EXPECT_TRUE(view->NodeShown());
+    EXPECT_EQ(view->NodeAddress(), kNode);
+    EXPECT_EQ(Value(kSourceAddressRow), "35");
+    EXPECT_EQ(Value(kDeviceFunctionRow), "PC Gateway (130)");
+    EXPECT_EQ(Value(kDatabaseVersionRow), "2.100");
+    EXPECT_EQ(Value(kModelIdRow), QString::fromUtf8("Sounder \u00B0")) << "Windows-1252 at the widget";
+    EXPECT_EQ(Value(kInstallation1Row), "Engine room");
+    EXPECT_EQ(Value(kTotalNetworkLENRow), "200 mA (from 2 devices)");
+    for (int row = 0; row < kNodePropRowCount; ++row)
+        for (int column = 0; column < 2; ++column) {
+            const QVariant background = model.data(model.index(row, column), Qt::BackgroundRole);
+            if (column == 1 && (row == 2 || row == 5 || row == 18 || row == 19))
+                EXPECT_EQ(background.value<QColor>(), QColor(255, 213, 170)) << row;
+            else
+                EXPECT_FALSE(background.isValid()) << row << "," << column;
+        }
+}
+
+TEST_F(NodePropViewTest, ANodeWithoutARecordShowsNoValuesAndTakesNoEdit)
+{
+    view->ShowNode(kNode);
+    ASSERT_EQ(Value(kSourceAddressRow), "35");
+    view->ShowNode(77);
+    EXPECT_TRUE(view->NodeShown());
+    EXPECT_EQ(view->NodeAddress(), 77);
+    EXPECT_FALSE(view->ValuesShown());
+    EXPECT_TRUE(AllEmpty()) << "not even the other device's source address stays";
+    EXPECT_EQ(Open(kDeviceInstanceRow), nullptr);
+    view->SetDeviceInstance("3");
+    view->SetInstallationDetails1("Bow");
+    EXPECT_TRUE(Queue().empty());
+    EXPECT_EQ(doc->m_bus.nodes.count(77), 0u) << "the look-up adds no record";
+
+    // Once the device has claimed, the next tick shows it and it takes edits.
+    doc->m_bus.nodes[77] = FullNode();
+    uiThread.Advance(CNodePropView::kRefreshPeriodMs);
+    EXPECT_EQ(Value(kSourceAddressRow), "77");
+    view->SetDeviceInstance("3");
+    EXPECT_EQ(Queue(), std::vector<std::string>{"device instance 3 to 77 logged"});
+}
+
+TEST_F(NodePropViewTest, TheRefreshTickRereadsTheRecordEverySecondWithoutDisturbingAnOpenEditor)
+{
+    view->ShowNode(kNode);
+    CEditCtrl* editor = Open(kInstallation2Row);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "Mast");
+    sNodeInformation& node = doc->m_bus.nodes[kNode];
+    node.configuration.present[kInstallationDescription2] = 1;
+    SetConfigurationText(node.configuration, kInstallationDescription2, "Helm");
+    node.name.deviceInstanceLower = 4;
+
+    uiThread.Advance(CNodePropView::kRefreshPeriodMs - 1);
+    EXPECT_EQ(Value(kInstallation2Row), "");
+    uiThread.Advance(1);
+    EXPECT_EQ(Value(kInstallation2Row), "Helm");
+    EXPECT_EQ(Value(kDeviceInstanceRow), "12");
+    ASSERT_EQ(view->Editor(), editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), "Mast");
+    uiThread.Advance(5 * CNodePropView::kRefreshPeriodMs);
+    EXPECT_EQ(view->Editor(), editor);
+    EXPECT_EQ(editor->text(), "Mast");
+}
+
+TEST_F(NodePropViewTest, ThePortCloseEmptiesTheViewAtAddress254AndEditsSendNothing)
+{
+    view->ShowNode(kNode);
+    ASSERT_NE(Open(kDeviceInstanceRow), nullptr);
+    doc->m_device.m_portEvents.Closed.Fire();
+    EXPECT_FALSE(view->NodeShown());
+    EXPECT_EQ(view->NodeAddress(), 254);
+    EXPECT_TRUE(AllEmpty());
+    EXPECT_EQ(view->Editor(), nullptr);
+    EXPECT_FALSE(view->RefreshTimer().m_enabled);
+    for (int row : {kSystemInstanceRow, kDeviceInstanceRow, kInstallation1Row, kInstallation2Row})
+        EXPECT_EQ(Open(row), nullptr) << row;
+    view->SetSystemInstance("1");
+    view->SetDeviceInstance("1");
+    view->SetInstallationDetails1("x");
+    view->SetInstallationDetails2("x");
+    EXPECT_TRUE(Queue().empty());
+    uiThread.Advance(3 * CNodePropView::kRefreshPeriodMs);
+    EXPECT_TRUE(AllEmpty());
+}
+
+TEST_F(NodePropViewTest, OnlyTheEditableValueCellsOpenAnEditorHoldingTheShownText)
+{
+    view->ShowNode(kNode);
+    for (int row = 0; row < kNodePropRowCount; ++row) {
+        view->OnClick(view->Model().index(row, 0));
+        EXPECT_EQ(view->Editor(), nullptr) << row;
+        view->OnClick(view->Model().index(row, 1));
+        EXPECT_EQ(view->Editor() != nullptr, IsEditableRow(row)) << row;
+        if (CEditCtrl* editor = view->Editor()) {
+            EXPECT_EQ(editor->text(), Value(row)) << row;
+            EXPECT_EQ(editor->selectedText(), Value(row)) << row;
+            EXPECT_EQ(editor->geometry(), view->List().visualRect(view->Model().index(row, 1))) << row;
+            view->CloseEditor();
+        }
+    }
+    // A real click on a peach cell opens its editor too.
+    view->CloseEditor();
+    QTest::mouseClick(view->List().viewport(), Qt::LeftButton, {},
+                      view->List().visualRect(view->Model().index(kSystemInstanceRow, 1)).center());
+    ASSERT_NE(view->Editor(), nullptr);
+    EXPECT_EQ(view->Editor()->Row(), kSystemInstanceRow);
+}
+
+TEST_F(NodePropViewTest, TheEditorRefusesACharacterThatBreaksItsRowsLimitWithABeepAndTheCaretBack)
+{
+    struct Case {
+        const char* name;
+        int row;
+        const char* start;
+        const char* typed;
+        const char* text;
+        int caret;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"a letter in the device instance", kDeviceInstanceRow, "1", "a", "1", 1, 1},
+        {"253 refused at its last digit", kDeviceInstanceRow, "", "253", "25", 2, 1},
+        {"252 accepted", kDeviceInstanceRow, "", "252", "252", 3, 0},
+        {"13 refused as a system instance", kSystemInstanceRow, "", "13", "1", 1, 1},
+        {"a long run of zeros stays a number", kSystemInstanceRow, "", "000000000000000000009", "000000000000000000009", 21, 0},
+        {"a long run of nines", kDeviceInstanceRow, "", "99999999999", "99", 2, 9},
+    };
+    view->ShowNode(kNode);
+    for (const Case& c : cases) {
+        beeps = 0;
+        CEditCtrl* editor = Open(c.row);
+        ASSERT_NE(editor, nullptr) << c.name;
+        editor->setText(c.start);
+        editor->setCursorPosition(static_cast<int>(std::strlen(c.start)));
+        QTest::keyClicks(editor, c.typed);
+        EXPECT_EQ(editor->text(), c.text) << c.name;
+        EXPECT_EQ(editor->cursorPosition(), c.caret) << c.name;
+        EXPECT_EQ(beeps, c.beeps) << c.name;
+    }
+
+    // Descriptions: the 71st byte is refused.
+    beeps = 0;
+    CEditCtrl* editor = Open(kInstallation1Row);
+    editor->setText(QString(69, 'x'));
+    editor->end(false);
+    editor->insert(QString::fromUtf8("\u00E9"));
+    QTest::keyClicks(editor, "z");
+    EXPECT_EQ(editor->text(), QString(69, 'x') + QString::fromUtf8("\u00E9"));
+    EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(NodePropViewTest, EnterSendsTheEditToTheShownNodeAndClosesTheEditor)
+{
+    view->ShowNode(kNode);
+    CEditCtrl* editor = Open(kDeviceInstanceRow);
+    editor->setText("9");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(view->Editor(), nullptr);
+    EXPECT_FALSE(editor->isVisible());
+
+    // An empty system instance sends 0.
+    editor = Open(kSystemInstanceRow);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_EQ(editor->text(), "");
+    QTest::keyClick(editor, Qt::Key_Enter);
+
+    editor = Open(kInstallation1Row);
+    editor->setText(QString::fromUtf8("Bow \u00B0"));
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    view->ShowNode(kGateway);
+    editor = Open(kInstallation2Row);
+    editor->setText("Mast");
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    EXPECT_EQ(Queue(), (std::vector<std::string>{"device instance 9 to 35 logged", "system instance 0 to 35 logged",
+                                                 "details 1 'Bow \xB0' to 35", "data request 9 to 35",
+                                                 "details 2 'Mast' to 10"}));
+}
+
+TEST_F(NodePropViewTest, EscapeAndOtherKeysKeepTheEditorAndLosingTheFocusClosesItWithoutSending)
+{
+    view->ShowNode(kNode);
+    CEditCtrl* editor = Open(kInstallation1Row);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(view->Editor(), editor);
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(editor, &out);
+    EXPECT_EQ(view->Editor(), nullptr);
+    EXPECT_TRUE(Queue().empty());
+}
+
+TEST_F(NodePropViewTest, OnlyOneEditorExistsAndAnOldEditorsFocusLossLeavesTheNewOneOpen)
+{
+    view->ShowNode(kNode);
+    QPointer<CEditCtrl> first = Open(kDeviceInstanceRow);
+    CEditCtrl* second = Open(kInstallation1Row);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first.data(), second);
+    EXPECT_TRUE(first->IsClosing());
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(first, &out);
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(view->Editor(), second);
+    EXPECT_TRUE(Queue().empty()) << "a closing editor sends nothing";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull()) << "the closed editor is deleted";
+
+    // Choosing another node closes the editor; the refresh of the same node does not.
+    uiThread.Advance(CNodePropView::kRefreshPeriodMs);
+    EXPECT_EQ(view->Editor(), second);
+    view->ShowNode(kGateway);
+    EXPECT_EQ(view->Editor(), nullptr);
+}
+
+TEST_F(NodePropViewTest, ADoubleClickOnAHeaderDividerFitsTheColumnToItsTexts)
+{
+    view->ShowNode(kNode);
+    view->OnHeaderDividerDblClick(0);
+    const QFontMetrics metrics(view->List().font());
+    const int blanks = metrics.horizontalAdvance("    ");
+    EXPECT_EQ(view->List().columnWidth(0), metrics.horizontalAdvance("N2K Certification Level") + blanks);
+}
+
+}  // namespace

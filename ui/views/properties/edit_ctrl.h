@@ -1,0 +1,37 @@
+// CEditCtrl: the editor laid over an editable value of the node property list. It refuses any
+// change that leaves a text its row cannot hold: the last text it held comes back, the caret steps
+// back to where the refused character was typed and the bell sounds. Enter hands its text to the
+// view; losing the focus closes it without sending. Escape has no meaning of its own.
+#pragma once
+
+#include <QLineEdit>
+
+#include <functional>
+
+class CEditCtrl final : public QLineEdit {
+public:
+    CEditCtrl(int row, QWidget* parent);
+
+    int Row() const { return m_row; }
+    const QString& LastValidText() const { return m_lastValidText; }
+
+    // Hides the editor and deletes it later; nothing further reaches the view. Safe to call twice.
+    void Close();
+    bool IsClosing() const { return m_closing; }
+
+    // Called with the editor on Enter (the view reads its text, then closes it).
+    std::function<void(CEditCtrl&)> onEnter;
+    // Sounds the bell; tests count it.
+    std::function<void()> beep;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void OnTextChanged();
+
+    const int m_row;
+    QString m_lastValidText;
+    bool m_closing = false;
+};

@@ -1,0 +1,151 @@
+#include "ui/views/properties/node_prop_view.h"
+
+#include "ui/app/keelsight_app.h"
+#include "ui/common/text.h"
+#include "ui/document/conn_doc.h"
+#include "ui/views/list_helpers.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace ui::properties;
+
+CNodePropView::CNodePropView(CNMEAConnDoc& document, QWidget* parent)
+    : CConnView(ui::ViewKind::NodeProperties, document, parent), m_model(new CNodePropModel(this)),
+      m_list(new QTableView(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_list);
+    m_list->setModel(m_model);
+    ui::SetUpReportList(*m_list);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setColumnWidth(CNodePropModel::kPropertyColumn, CNodePropModel::kPropertyWidth);
+    m_list->setColumnWidth(CNodePropModel::kValueColumn, CNodePropModel::kValueWidth);
+
+    QHeaderView* header = m_list->horizontalHeader();
+    QObject::disconnect(header, &QHeaderView::sectionHandleDoubleClicked, m_list, nullptr);
+    QObject::connect(header, &QHeaderView::sectionHandleDoubleClicked, this,
+                     [this](int column) { OnHeaderDividerDblClick(column); });
+    QObject::connect(m_list, &QTableView::clicked, this, [this](const QModelIndex& index) { OnClick(index); });
+
+    m_refreshTimer.SetPeriod(kRefreshPeriodMs);
+    m_timerSubscription.Listen(m_refreshTimer.Elapsed, [this] { return OnRefreshTimer(); });
+}
+
+CNodePropView::~CNodePropView()
+{
+    CloseEditor();
+    m_refreshTimer.Stop();
+}
+
+void CNodePropView::OnInitialUpdate()
+{
+    Listen(GetDocument().m_device.m_portEvents.Closed, [this] { return ClearValues(); });
+}
+
+void CNodePropView::ShowNode(uint8_t address)
+{
+    if (address != m_nodeAddress)
+        CloseEditor();
+    m_nodeAddress = address;
+    m_nodeShown = true;
+    if (!m_refreshTimer.m_enabled)
+        m_refreshTimer.Start();
+
+    CNMEAConnDoc& doc = GetDocument();
+    const sNodeInformation* node = doc.m_bus.FindNode(address);
+    m_valuesShown = node != nullptr;
+    if (node == nullptr) {
+        m_model->ClearValues();
+        return;
+    }
+    m_model->SetValues(NodePropertyValues(address, *node, doc.m_bus.nodes, doc.App().m_nameTable, *doc.App().m_libN2K));
+}
+
+int CNodePropView::OnRefreshTimer()
+{
+    if (m_nodeShown && !IsDetached())
+        ShowNode(m_nodeAddress);
+    return 0;
+}
+
+int CNodePropView::ClearValues()
+{
+    CloseEditor();
+    m_nodeAddress = kNoNodeAddress;
+    m_nodeShown = false;
+    m_valuesShown = false;
+    m_refreshTimer.Stop();
+    m_model->ClearValues();
+    return 0;
+}
+
+void CNodePropView::OnClick(const QModelIndex& index)
+{
+    if (!index.isValid() || index.column() != CNodePropModel::kValueColumn || !IsEditableRow(index.row()) ||
+        !m_valuesShown)
+        return;
+    CloseEditor();
+    auto* editor = new CEditCtrl(index.row(), m_list->viewport());
+    m_editor = editor;
+    editor->setFont(m_list->font());
+    editor->setGeometry(m_list->visualRect(index));
+    editor->onEnter = [this](CEditCtrl& e) { OnEditorEnter(e); };
+    editor->setText(m_model->data(index).toString());
+    editor->show();
+    editor->selectAll();
+    editor->setFocus();
+}
+
+CEditCtrl* CNodePropView::Editor() const
+{
+    return m_editor != nullptr && !m_editor->IsClosing() ? m_editor.data() : nullptr;
+}
+
+void CNodePropView::CloseEditor()
+{
+    if (CEditCtrl* editor = Editor())
+        editor->Close();
+    m_editor = nullptr;
+}
+
+void CNodePropView::OnEditorEnter(CEditCtrl& editor)
+{
+    if (&editor != Editor())
+        return;
+    const int row = editor.Row();
+    const QString text = editor.text();
+    CloseEditor();
+    switch (row) {
+    case kSystemInstanceRow: SetSystemInstance(text); break;
+    case kDeviceInstanceRow: SetDeviceInstance(text); break;
+    case kInstallation1Row: SetInstallationDetails1(text); break;
+    case kInstallation2Row: SetInstallationDetails2(text); break;
+    default: break;
+    }
+}
+
+void CNodePropView::SetSystemInstance(const QString& text) { SubmitEdit(kSystemInstanceRow, text); }
+
+void CNodePropView::SetDeviceInstance(const QString& text) { SubmitEdit(kDeviceInstanceRow, text); }
+
+void CNodePropView::SetInstallationDetails1(const QString& text) { SubmitEdit(kInstallation1Row, text); }
+
+void CNodePropView::SetInstallationDetails2(const QString& text) { SubmitEdit(kInstallation2Row, text); }
+
+void CNodePropView::SubmitEdit(int row, const QString& text)
+{
+    CNMEAConnDoc& doc = GetDocument();
+    if (!m_nodeShown || !m_valuesShown || doc.m_bus.FindNode(m_nodeAddress) == nullptr)
+        return;
+    for (EditRequest& request : RequestsForEdit(row, ui::ToCp1252(text), m_nodeAddress, doc.m_device.m_address)) {
+        Command* command = request.command.release();
+        if (request.logged)
+            doc.AddLogObserver(command);
+        command->Submit(doc.m_controller);
+    }
+}
+
+void CNodePropView::OnHeaderDividerDblClick(int column) { ui::FitColumnToTexts(*m_list, column); }

@@ -1,0 +1,74 @@
+// CNodePropView: the "Properties" tab, everything the bus model knows of one NMEA 2000 device
+// (node), chosen by source address, refreshed every second while a node is shown. A click on one of
+// the four peach values opens an editor over it; Enter there queues the change for the node shown.
+//
+// A node the bus model holds no record for shows no values at all and takes no edit, so an edit
+// always goes to the device whose values are on screen. The view holds at most one editor; choosing
+// another node closes it.
+#pragma once
+
+#include "link/events/timer.h"
+#include "ui/views/conn_view.h"
+#include "ui/views/properties/edit_ctrl.h"
+#include "ui/views/properties/node_prop_model.h"
+#include "ui/views/properties/node_prop_target.h"
+
+#include <QPointer>
+
+#include <cstdint>
+
+class QTableView;
+
+class CNodePropView final : public CConnView, public INodePropTarget {
+public:
+    static constexpr uint32_t kRefreshPeriodMs = 1000;
+    // The address shown once the port has closed.
+    static constexpr uint8_t kNoNodeAddress = 254;
+
+    explicit CNodePropView(CNMEAConnDoc& document, QWidget* parent = nullptr);
+    ~CNodePropView() override;
+
+    void OnInitialUpdate() override;
+
+    // Shows the node at the address and keeps refreshing it every second.
+    void ShowNode(uint8_t address) override;
+    bool NodeShown() const override { return m_nodeShown; }
+    uint8_t NodeAddress() const override { return m_nodeAddress; }
+    // Whether the shown node had a record at the last refresh, and so values on screen.
+    bool ValuesShown() const { return m_valuesShown; }
+
+    // The port closed: no node, address 254, no refresh, every value empty.
+    int ClearValues();
+    int OnRefreshTimer();
+
+    // A click on the cell: column 1 of an editable row opens its editor while values are shown.
+    void OnClick(const QModelIndex& index);
+    void OnHeaderDividerDblClick(int column);
+    // The open editor, or null.
+    CEditCtrl* Editor() const;
+    void CloseEditor();
+
+    // What Enter in an editor calls, with the editor's text.
+    void SetSystemInstance(const QString& text);
+    void SetDeviceInstance(const QString& text);
+    void SetInstallationDetails1(const QString& text);
+    void SetInstallationDetails2(const QString& text);
+
+    CNodePropModel& Model() const { return *m_model; }
+    QTableView& List() const { return *m_list; }
+    const Timer& RefreshTimer() const { return m_refreshTimer; }
+
+private:
+    void OnEditorEnter(CEditCtrl& editor);
+    void SubmitEdit(int row, const QString& text);
+
+    bool m_nodeShown = false;
+    uint8_t m_nodeAddress = 0;
+    bool m_valuesShown = false;
+    QPointer<CEditCtrl> m_editor;
+    CNodePropModel* m_model;
+    QTableView* m_list;
+    Timer m_refreshTimer;
+    // Declared after the timer: ends before the timer goes.
+    ui::Subscriptions m_timerSubscription;
+};
