@@ -26,6 +26,10 @@ bool CKeelsightApp::InitInstance()
     m_fileVersion.LoadFromModule(nullptr);
     m_desiredOperatingMode = OPERATING_MODE_TRANSFER_RECEIVE_ALL;
     m_mainFrame = std::make_unique<CMainFrame>(*this);
+    if (m_mainFrame->OnCreate() != 0) {
+        m_mainFrame.reset();
+        return false;
+    }
     if (!m_loadSession || !m_loadSession(*this)) {
         OnFileNewConnection();
         if (!m_connFrames.empty())

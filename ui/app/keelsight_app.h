@@ -27,6 +27,7 @@ namespace ui {
 class Prompts;
 }
 namespace platform {
+class PortWatch;
 class SettingsStore;
 }
 
@@ -37,6 +38,7 @@ public:
         ui::Prompts& prompts;
         const CDllLoadZComms* library = nullptr;  // null: no communications library at all
         platform::SerialDeviceRoots serialRoots = {};
+        platform::PortWatch* portWatch = nullptr;  // null: arrivals and removals go unnoticed
     };
 
     // Builds the members in order: desired mode 2, empty log directory, the port list (whose first
@@ -81,6 +83,7 @@ public:
     // The settings store the program installed (platform::CurrentSettingsStore).
     platform::SettingsStore* Settings() const;
     const CDllLoadZComms* Library() const { return m_services.library; }
+    platform::PortWatch* PortWatch() const { return m_services.portWatch; }
 
     // Why no connection can open, for the one message that says so; empty while one can.
     QString ConnectionFailureCause() const;

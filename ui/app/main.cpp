@@ -2,6 +2,7 @@
 #include "link/comms/msg_only_wnd.h"
 #include "link/events/timer.h"
 #include "platform/qt/qt_settings_store.h"
+#include "platform/port_watch.h"
 #include "platform/qt/qt_ui_thread.h"
 #include "platform/settings_store.h"
 #include "ui/app/keelsight_app.h"
@@ -20,7 +21,8 @@ int main(int argc, char* argv[])
     ui::QtPrompts prompts;
     int result = 0;
     {
-        CKeelsightApp app({prompts, &library});
+        platform::PollingPortWatch portWatch;
+        CKeelsightApp app({prompts, &library, {}, &portWatch});
         RegisteredCallbackMessages();
         TimerRegistry::Instance();
         if (!app.InitInstance())

@@ -3,7 +3,11 @@
 #include "ui/app/caption.h"
 #include "ui/app/keelsight_app.h"
 #include "ui/document/conn_doc.h"
+#include "ui/controls/led.h"
+#include "ui/frame/comms_bar.h"
 #include "ui/frame/conn_frame.h"
+#include "ui/frame/loading_bar.h"
+#include "ui/frame/status_panes.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -28,13 +32,54 @@ CMainFrame::CMainFrame(CKeelsightApp& app) : m_app(app)
                      [this](QMdiSubWindow* window) { OnSubWindowActivated(window); });
     CreateMenus();
     CreateToolBar();
-    statusBar();
+    CreateBars();
     UpdateCommandUI();
 }
 
 CMainFrame::~CMainFrame()
 {
+    if (m_portWatch != nullptr)
+        m_portWatch->Stop();
+    m_tickTimer.Elapsed.Disconnect(&m_onTick);
     CloseAllConnections();
+}
+
+void CMainFrame::CreateBars()
+{
+    m_statusPanes = std::make_unique<ui::StatusPanes>(*statusBar());
+    m_wndRxLoadBar = new CLoadingBar(this);
+    m_wndRxLoadBar->setObjectName(QStringLiteral("rxLoadBar"));
+    m_wndRxLoadBar->InitMeter(QStringLiteral("PC Receive Load "));
+    m_wndBusLoadBar = new CLoadingBar(this);
+    m_wndBusLoadBar->setObjectName(QStringLiteral("busLoadBar"));
+    m_wndBusLoadBar->InitMeter(QStringLiteral("NMEA 2000 Bus Load "));
+    m_wndCommsBar = new CCommsBar(this);
+    // The bands in their order along the top: toolbar, communications, bus load, receive load.
+    for (QToolBar* band : {static_cast<QToolBar*>(m_wndCommsBar), static_cast<QToolBar*>(m_wndBusLoadBar),
+                           static_cast<QToolBar*>(m_wndRxLoadBar)}) {
+        band->setMovable(false);
+        addToolBar(Qt::TopToolBarArea, band);
+    }
+    m_wndCommsBar->m_onPortDropDown = [this] { OnPortDropDown(); };
+    m_wndCommsBar->m_onPortSelChange = [this](int port) { OnPortSelChange(port); };
+    m_wndCommsBar->m_onBaudSelChange = [this](int baud) { OnBaudSelChange(baud); };
+}
+
+int CMainFrame::OnCreate()
+{
+    m_wndCommsBar->FillPortList(m_app.m_portList);
+    m_wndCommsBar->ShowPortNotOpen();
+    m_wndCommsBar->FillBaudList(m_app.m_portList.baudRates);
+    m_onTick = [this] { return OnTimer(); };
+    m_tickTimer.Elapsed.Connect(&m_onTick);
+    m_tickTimer.SetPeriod(100);
+    m_tickTimer.Start();
+    if (!m_tickTimer.m_enabled)
+        return -1;
+    m_portWatch = m_app.PortWatch();
+    if (m_portWatch != nullptr)
+        m_portWatch->Start([this](platform::PortChange change, int port) { OnDeviceChange(change, port); });
+    return 0;
 }
 
 QAction* CMainFrame::MakeAction(int id, const QString& text, const QList<QKeySequence>& keys)
@@ -183,6 +228,10 @@ void CMainFrame::OnConnectionActivated(CNMEAConnDoc& document)
     document.m_device.BusLoadReceived.Connect(&m_onBusLoad);
     SelectPort(document.m_wrapper.GetPort());
     SelectBaudRate(document.m_wrapper.GetBaud());
+    if (document.m_wrapper.IsOpen())
+        m_wndCommsBar->SetPortColour(ui::kPortOpen);
+    ShowBusLoadBar(document.m_device.m_operatingMode == OPERATING_MODE_TRANSFER_RECEIVE_ALL);
+    UpdateStatusPanes();
 }
 
 void CMainFrame::OnConnectionDeactivated(CNMEAConnDoc& document)
@@ -190,18 +239,123 @@ void CMainFrame::OnConnectionDeactivated(CNMEAConnDoc& document)
     document.m_device.BusLoadReceived.Disconnect(&m_onBusLoad);
     if (m_busLoadDocument == &document)
         m_busLoadDocument = nullptr;
+    m_wndCommsBar->ShowPortNotOpen();
     SelectPort(0);
+    ShowBusLoadBar(false);
 }
 
-void CMainFrame::SelectPort(int) {}
-
-void CMainFrame::SelectBaudRate(int) {}
-
-void CMainFrame::ShowPortInUse() {}
-
-int CMainFrame::OnBusLoad(int)
+void CMainFrame::SelectPort(int port)
 {
+    m_wndCommsBar->SelectPort(port);
+}
+
+void CMainFrame::SelectBaudRate(int baud)
+{
+    m_wndCommsBar->SelectBaudRate(baud);
+}
+
+void CMainFrame::ShowPortInUse()
+{
+    m_wndCommsBar->SetPortColour(ui::kPortInUse);
+}
+
+void CMainFrame::ShowPortState(CNMEAConnDoc& document)
+{
+    m_wndCommsBar->SetPortColour(document.m_wrapper.IsOpen() ? ui::kPortOpen : ui::kPortNotOpen);
+}
+
+void CMainFrame::OnPortDropDown()
+{
+    if (m_app.m_connFrames.empty())
+        m_app.OnFileNewConnection();
+}
+
+void CMainFrame::OnPortSelChange(int port)
+{
+    CNMEAConnDoc* document = ActiveDocument();
+    if (document == nullptr)
+        return;
+    m_wndCommsBar->ShowPortNotOpen();
+    document->OpenPort(port);
+    // A failed open stays yellow, or red when the document found the port in use.
+    if (document->m_wrapper.IsOpen())
+        m_wndCommsBar->SetPortColour(ui::kPortOpen);
+    UpdateStatusPanes();
+}
+
+void CMainFrame::OnBaudSelChange(int baud)
+{
+    CNMEAConnDoc* document = ActiveDocument();
+    if (document == nullptr)
+        return;
+    m_wndCommsBar->ShowPortNotOpen();
+    document->SetBaudRate(baud);
+    if (document->m_wrapper.IsOpen())
+        m_wndCommsBar->SetPortColour(ui::kPortOpen);
+    UpdateStatusPanes();
+}
+
+int CMainFrame::OnBusLoad(int load)
+{
+    m_wndCommsBar->m_led->Blink();
+    m_wndBusLoadBar->SetLoad(load);
     return 0;
+}
+
+void CMainFrame::ShowBusLoadBar(bool show)
+{
+    // Showing or hiding a band lays the bands out again: only on a change.
+    if (m_wndBusLoadBar->isHidden() == show)
+        m_wndBusLoadBar->setVisible(show);
+}
+
+int CMainFrame::OnTimer()
+{
+    if (CNMEAConnDoc* document = ActiveDocument()) {
+        // The library leaves the load unwritten when it cannot tell.
+        int load = 0;
+        if (document->m_wrapper.IsOpen())
+            document->m_wrapper.GetRxLoading(&load);
+        m_wndRxLoadBar->SetLoad(load / 1000);
+        ShowBusLoadBar(document->m_device.m_operatingMode == OPERATING_MODE_TRANSFER_RECEIVE_ALL);
+    }
+    UpdateStatusPanes();
+    return 0;
+}
+
+void CMainFrame::UpdateStatusPanes()
+{
+    ui::StatusPanes& panes = *m_statusPanes;
+    if (CNMEAConnDoc* document = ActiveDocument()) {
+        panes.SetText(ID_PANE_PORT, document->PanePortText());
+        panes.SetText(ID_PANE_BAUD_RATE, document->PaneBaudRateText());
+        panes.SetText(ID_PANE_PORT_STATE, document->PanePortStateText());
+        panes.SetText(ID_PANE_TRANSFER_MODE, document->PaneTransferModeText());
+        panes.SetText(ID_PANE_LOGGING, document->PaneLoggingText());
+    }
+    panes.SetText(ID_PANE_AUTOSAVE, m_autoSave ? QStringLiteral("Autosave") : QString());
+}
+
+void CMainFrame::OnDeviceChange(platform::PortChange change, int port)
+{
+    if (change == platform::PortChange::Removed && port != 0) {
+        // Every connection that holds the port, not only the first: one whose open failed holds
+        // the number too.
+        const std::vector<CNMEAConnFrame*> frames = m_app.m_connFrames;
+        for (CNMEAConnFrame* frame : frames) {
+            CNMEAConnDoc& document = frame->GetDocument();
+            if (frame->IsClosing() || document.m_wrapper.GetPort() != port)
+                continue;
+            document.OpenPort(0);
+            document.SetTitle(QStringLiteral("USB device has been unplugged"));
+        }
+    }
+    m_app.m_portList.Enumerate();
+    m_wndCommsBar->FillPortList(m_app.m_portList);
+    CNMEAConnDoc* active = ActiveDocument();
+    if (active != nullptr && !active->m_wrapper.IsOpen())
+        m_wndCommsBar->ShowPortNotOpen();
+    UpdateStatusPanes();
 }
 
 bool CMainFrame::OnCommand(int id)

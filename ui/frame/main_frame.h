@@ -4,6 +4,8 @@
 // application. It always reflects the active connection (QMdiArea::currentSubWindow).
 #pragma once
 
+#include "link/events/timer.h"
+#include "platform/port_watch.h"
 #include "ui/frame/command_ids.h"
 
 #include <QMainWindow>
@@ -11,8 +13,11 @@
 #include <boost/function.hpp>
 
 #include <map>
+#include <memory>
 
+class CCommsBar;
 class CKeelsightApp;
+class CLoadingBar;
 class CNMEAConnDoc;
 class CNMEAConnFrame;
 class QAction;
@@ -20,10 +25,18 @@ class QMdiArea;
 class QMdiSubWindow;
 class QToolBar;
 
+namespace ui {
+class StatusPanes;
+}
+
 class CMainFrame final : public QMainWindow {
 public:
     explicit CMainFrame(CKeelsightApp& app);
     ~CMainFrame() override;
+
+    // Fills the port and baud boxes, then starts the 100 ms tick and the port watch. -1 when the
+    // tick cannot be started: the program cannot run without it.
+    int OnCreate();
 
     QMdiArea& MdiArea() const { return *m_mdiArea; }
     // Adds the frame to the MDI area and makes it the active one.
@@ -49,10 +62,30 @@ public:
     void SelectPort(int port);
     void SelectBaudRate(int baud);
     void ShowPortInUse();
+    // Green when the document's port is open, else yellow; for a restore after its open.
+    void ShowPortState(CNMEAConnDoc& document);
 
-    // The bus-load reports of the active connection.
+    // The communications bar's handlers: a user opens the port list, chooses a port or a rate.
+    void OnPortDropDown();
+    void OnPortSelChange(int port);
+    void OnBaudSelChange(int baud);
+
+    // The bus-load reports of the active connection: the LED flashes, the meter follows.
     int OnBusLoad(int load);
     boost::function<int(int)> m_onBusLoad;
+
+    // Every 100 ms: the receive-load meter, the bus-load meter's visibility and the status panes.
+    int OnTimer();
+    // The texts of the status panes: the active connection's, and the autosave pane.
+    void UpdateStatusPanes();
+    // A serial port arrived or went: a removed port closes every connection that holds it, and
+    // the port box is refilled from a new scan.
+    void OnDeviceChange(platform::PortChange change, int port);
+
+    CCommsBar* m_wndCommsBar = nullptr;
+    CLoadingBar* m_wndRxLoadBar = nullptr;
+    CLoadingBar* m_wndBusLoadBar = nullptr;
+    std::unique_ptr<ui::StatusPanes> m_statusPanes;
 
     bool m_autoSave = false;
     // Runs the closing of the main window before the documents close (the session or the exit
@@ -72,6 +105,8 @@ private:
     void TileHorizontally();
     void TileVertically();
     void CloseAllConnections();
+    void CreateBars();
+    void ShowBusLoadBar(bool show);
 
     CKeelsightApp& m_app;
     QMdiArea* m_mdiArea = nullptr;
@@ -80,4 +115,7 @@ private:
     CNMEAConnFrame* m_activeFrame = nullptr;
     CNMEAConnDoc* m_busLoadDocument = nullptr;
     bool m_settingTitle = false;
+    Timer m_tickTimer;
+    boost::function<int()> m_onTick;
+    platform::PortWatch* m_portWatch = nullptr;
 };

@@ -3,6 +3,8 @@
 // connection's panes keep their last text.
 #pragma once
 
+#include "ui/frame/command_ids.h"
+
 #include <QString>
 
 #include <array>
@@ -18,14 +20,14 @@ struct PaneSpec {
 };
 
 inline constexpr std::array<PaneSpec, 8> kStatusPanes = {{
-    {40009, 45},   // port
-    {40010, 45},   // baud rate
-    {40011, 40},   // open or closed
-    {40012, 115},  // operating mode
-    {40013, 63},   // autosave
-    {40014, 65},   // logging
-    {40016, 200},  // always empty
-    {40015, 200},  // always empty
+    {ID_PANE_PORT, 45},
+    {ID_PANE_BAUD_RATE, 45},
+    {ID_PANE_PORT_STATE, 40},
+    {ID_PANE_TRANSFER_MODE, 115},
+    {ID_PANE_AUTOSAVE, 63},
+    {ID_PANE_LOGGING, 65},
+    {ID_PANE_EMPTY_1, 200},
+    {ID_PANE_EMPTY_2, 200},
 }};
 
 class StatusPanes {

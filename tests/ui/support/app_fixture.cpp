@@ -59,6 +59,13 @@ int FakeSetStream(int, stream_t)
 {
     return 0;
 }
+int FakeGetRxLoading(int, int* load)
+{
+    if (FakeLibrary().rxLoadingResult != 0)
+        return FakeLibrary().rxLoadingResult;
+    *load = FakeLibrary().rxLoading;
+    return 0;
+}
 int FakeSetOperatingMode(int, uint16_t mode)
 {
     Call("SetOperatingMode " + std::to_string(mode));
@@ -89,6 +96,7 @@ std::unique_ptr<CDllLoadZComms> MakeFakeLibrary()
     Fill(*dll, ZCOMMS_INDEX_ZCommsCommand_SetStream, FakeSetStream);
     Fill(*dll, ZCOMMS_INDEX_ZCommsCommand_GetOperatingMode, FakeSend);
     Fill(*dll, ZCOMMS_INDEX_ZCommsCommand_SetOperatingMode, FakeSetOperatingMode);
+    Fill(*dll, ZCOMMS_INDEX_ZCommsGetRxLoading, FakeGetRxLoading);
     return dll;
 }
 

@@ -28,6 +28,9 @@ struct FakeLibraryState {
     int decodeCallbackResult = 0;
     std::string logName;
     int logFlags = -1;
+    // The receive load in thousandths of a percent; a non-zero result leaves it unwritten.
+    int rxLoading = 0;
+    int rxLoadingResult = 0;
 };
 FakeLibraryState& FakeLibrary();
 // A loader that found no file, with the fakes put in its table.
@@ -51,13 +54,20 @@ protected:
         platform::SetDocumentsFolderForTesting(std::nullopt);
     }
 
-    // The application over the fake library (or the one given), not yet initialised.
-    CKeelsightApp& MakeApp(const CDllLoadZComms* dll = nullptr)
+    // The application over the fake library (or the one given) and the manual port watch (or the
+    // one given), not yet initialised.
+    CKeelsightApp& MakeApp(const CDllLoadZComms* dll = nullptr, platform::PortWatch* watch = nullptr)
+    {
+        app = std::make_unique<CKeelsightApp>(CKeelsightApp::Services{
+            prompts, dll ? dll : library.get(), SerialRoots(), watch ? watch : &portWatch});
+        return *app;
+    }
+
+    // The empty serial-device tree the application scans.
+    platform::SerialDeviceRoots SerialRoots() const
     {
         const std::string root = folder.path().toStdString();
-        app = std::make_unique<CKeelsightApp>(CKeelsightApp::Services{
-            prompts, dll ? dll : library.get(), platform::SerialDeviceRoots{root + "/dev", root + "/sys", root + "/udev"}});
-        return *app;
+        return {root + "/dev", root + "/sys", root + "/udev"};
     }
 
     QTemporaryDir folder;

@@ -1,0 +1,439 @@
+// The main frame's bars over the fake library: the port box and its colours, the baud box, the
+// meters, the LED, the status panes, and serial ports that come and go.
+#include "tests/scoped_environment.h"
+#include "tests/ui/support/app_fixture.h"
+#include "ui/controls/led.h"
+#include "ui/controls/led_geometry.h"
+#include "ui/controls/text_progress_ctrl.h"
+#include "ui/document/conn_doc.h"
+#include "ui/frame/comms_bar.h"
+#include "ui/frame/conn_frame.h"
+#include "ui/frame/loading_bar.h"
+#include "ui/frame/main_frame.h"
+#include "ui/frame/port_combo_box.h"
+#include "ui/frame/status_panes.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMdiArea>
+#include <QToolBar>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using testing::ElementsAre;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPortBusy = -1175;
+constexpr int kPortMissing = -1176;
+const QString kUnplugged = "USB device has been unplugged";
+
+class MainFrameBars : public ui_test::AppFixture {
+protected:
+    MainFrameBars()
+    {
+        const std::string root = folder.path().toStdString();
+        m_environment.Set("KEELSIGHT_PORTS_DIR", root + "/ports");
+        m_environment.Set("XDG_CONFIG_HOME", root + "/config");
+        fs::create_directories(root + "/ports");
+        Plug(7);
+        Plug(9);
+        MakeApp();
+        EXPECT_TRUE(app->InitInstance());
+    }
+
+    // A device linked as COMn in the ports folder.
+    void Plug(int port)
+    {
+        const std::string root = folder.path().toStdString();
+        const std::string device = root + "/dev/pty-" + std::to_string(port);
+        std::ofstream(device) << "";
+        fs::create_symlink(device, root + "/ports/COM" + std::to_string(port));
+    }
+    void Unplug(int port) { fs::remove(folder.path().toStdString() + "/ports/COM" + std::to_string(port)); }
+
+    CMainFrame& Main() { return *app->MainFrame(); }
+    CCommsBar& Bar() { return *Main().m_wndCommsBar; }
+    CNMEAConnDoc& Active() { return *Main().ActiveDocument(); }
+    QColor Colour() { return Bar().PortColour(); }
+    QString Pane(int id) { return Main().m_statusPanes->Text(id); }
+    bool BusMeterShown() { return !Main().m_wndBusLoadBar->isHidden(); }
+    QString BusMeter() { return Main().m_wndBusLoadBar->m_meter->DisplayText(); }
+    QString RxMeter() { return Main().m_wndRxLoadBar->m_meter->DisplayText(); }
+    bool LedBright() { return Bar().m_led->m_column == static_cast<int32_t>(ui::LedColumn::Bright); }
+
+    // What a user's pick in the list does: the entry holding the value becomes the selection and
+    // the box reports it as activated.
+    static void Choose(QComboBox& box, int data)
+    {
+        const int index = box.findData(data);
+        ASSERT_GE(index, 0) << data;
+        box.setCurrentIndex(index);
+        emit box.activated(index);
+    }
+    void ChoosePort(int port) { Choose(*Bar().m_cbPort, port); }
+    void ChooseBaud(int baud) { Choose(*Bar().m_cbBaud, baud); }
+
+    CNMEAConnFrame* NewConnection() { return app->OnFileNewConnection(); }
+    // As the event loop ends it: the frame goes from the application's list once deleted.
+    static void Close(CNMEAConnFrame* frame)
+    {
+        frame->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void Activate(CNMEAConnFrame* frame) { Main().MdiArea().setActiveSubWindow(frame); }
+    void Tick() { uiThread.Advance(100); }
+
+    std::vector<int> PortEntries()
+    {
+        std::vector<int> ports;
+        for (int i = 0; i < Bar().m_cbPort->count(); ++i)
+            ports.push_back(Bar().m_cbPort->itemData(i).toInt());
+        return ports;
+    }
+
+private:
+    testing_support::ScopedEnvironment m_environment;
+};
+
+TEST_F(MainFrameBars, StartsYellowOnTheEmptyEntryWithTheSerialPortsAndTheRates)
+{
+    EXPECT_EQ(Colour(), ui::kPortNotOpen);
+    EXPECT_EQ(Bar().SelectedPort(), 0);
+    EXPECT_EQ(Bar().m_cbPort->currentText(), " - NOT SELECTED - ");
+    EXPECT_THAT(PortEntries(), ElementsAre(0, 7, 9));
+    EXPECT_EQ(Bar().m_cbPort->itemText(1), "COM7: ");
+    EXPECT_EQ(Bar().m_cbBaud->count(), static_cast<int>(app->m_portList.baudRates.size()));
+    EXPECT_EQ(Main().m_wndCommsBar->m_led->m_column, static_cast<int32_t>(ui::LedColumn::Dark));
+    EXPECT_EQ(Main().m_wndCommsBar->m_led->m_row, ui::LedRowOffset(ui::LedColour::Green, false));
+}
+
+TEST_F(MainFrameBars, TheBoxIsWhiteUntilTheFrameIsCreated)
+{
+    CMainFrame frame(*app);
+    EXPECT_EQ(frame.m_wndCommsBar->PortColour(), ui::kPortInitial);
+    EXPECT_EQ(frame.OnCreate(), 0);
+    EXPECT_EQ(frame.m_wndCommsBar->PortColour(), ui::kPortNotOpen);
+}
+
+TEST_F(MainFrameBars, ATickThatCannotStartFailsTheStart)
+{
+    app.reset();
+    MakeApp();
+    uiThread.FailTimerCreations(1);
+    EXPECT_FALSE(app->InitInstance());
+    EXPECT_EQ(app->MainFrame(), nullptr);
+}
+
+// A port choice: yellow while the document acts, then green only when the port is open.
+TEST_F(MainFrameBars, APortChoiceColoursTheBoxByWhatTheOpenDid)
+{
+    struct Case {
+        const char* name;
+        int openResult;
+        int port;
+        QColor colour;
+        int selected;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"opened", 0, 7, ui::kPortOpen, 7, {}},
+        {"in use", kPortBusy, 9, ui::kPortInUse, 9, {"COM port 9 already open. Please select a different port."}},
+        {"gone", kPortMissing, 9, ui::kPortInUse, 0, {"COM port 9 already open. Please select a different port."}},
+        {"other failure", -1, 7, ui::kPortNotOpen, 7, {}},
+        {"the empty entry", 0, 0, ui::kPortNotOpen, 0, {}},
+    };
+    for (const Case& c : cases) {
+        CNMEAConnFrame* frame = NewConnection();
+        ASSERT_NE(frame, nullptr);
+        ui_test::FakeLibrary().openResult = c.openResult;
+        for (int i = 0; i < c.messages.size(); ++i)
+            prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        const qsizetype shownBefore = prompts.MessageTexts().size();
+        QColor colourWhileOpening;
+        boost::function<int()> onOpened = [&] {
+            colourWhileOpening = Colour();
+            return 0;
+        };
+        Active().m_device.m_portEvents.Opened.Connect(&onOpened);
+
+        ChoosePort(c.port);
+
+        Active().m_device.m_portEvents.Opened.Disconnect(&onOpened);
+        EXPECT_EQ(Colour(), c.colour) << c.name;
+        EXPECT_EQ(Bar().SelectedPort(), c.selected) << c.name;
+        EXPECT_EQ(prompts.MessageTexts().mid(shownBefore), c.messages) << c.name;
+        if (c.openResult == 0 && c.port != 0) {
+            EXPECT_EQ(colourWhileOpening, ui::kPortNotOpen) << c.name;
+        }
+        Close(frame);
+    }
+}
+
+TEST_F(MainFrameBars, ARateChoiceReopensAnOpenPortAndOnlyStoresItForAClosedOne)
+{
+    ChooseBaud(9600);
+    EXPECT_EQ(Active().m_wrapper.GetBaud(), 9600);
+    EXPECT_EQ(Colour(), ui::kPortNotOpen);
+    EXPECT_TRUE(ui_test::FakeLibrary().calls.empty());
+
+    ChoosePort(7);
+    ChooseBaud(57600);
+    EXPECT_THAT(ui_test::FakeLibrary().calls, ElementsAre("Open 7 9600", "Open 7 57600"));
+    EXPECT_EQ(Colour(), ui::kPortOpen);
+    EXPECT_EQ(Pane(ui::ID_PANE_BAUD_RATE), "57600");
+
+    ui_test::FakeLibrary().openResult = -1;
+    ChooseBaud(4800);
+    EXPECT_EQ(Colour(), ui::kPortNotOpen);
+    EXPECT_EQ(Pane(ui::ID_PANE_PORT_STATE), "Close");
+}
+
+TEST_F(MainFrameBars, SwitchingConnectionsShowsTheActiveOnesPortRateAndColour)
+{
+    CNMEAConnFrame* first = app->m_connFrames.front();
+    ChooseBaud(19200);
+    ChoosePort(7);
+    CNMEAConnFrame* second = NewConnection();
+    EXPECT_EQ(Colour(), ui::kPortNotOpen);
+    EXPECT_EQ(Bar().SelectedPort(), 0);
+    EXPECT_EQ(Bar().SelectedBaudRate(), 115200);
+
+    Activate(first);
+    EXPECT_EQ(Colour(), ui::kPortOpen);
+    EXPECT_EQ(Bar().SelectedPort(), 7);
+    EXPECT_EQ(Bar().SelectedBaudRate(), 19200);
+
+    ui_test::FakeLibrary().openResult = -1;
+    Activate(second);
+    ChoosePort(9);
+    Activate(first);
+    Activate(second);
+    // A closed port keeps the yellow of the deactivation, with its own entry selected.
+    EXPECT_EQ(Colour(), ui::kPortNotOpen);
+    EXPECT_EQ(Bar().SelectedPort(), 9);
+}
+
+TEST_F(MainFrameBars, OpeningTheListWithoutAConnectionMakesOneForTheChoice)
+{
+    Close(app->m_connFrames.front());
+    ASSERT_TRUE(app->m_connFrames.empty());
+    Bar().m_cbPort->showPopup();
+    Bar().m_cbPort->hidePopup();
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+    ChoosePort(7);
+    EXPECT_TRUE(Active().m_wrapper.IsOpen());
+    EXPECT_EQ(Colour(), ui::kPortOpen);
+
+    Bar().m_cbPort->showPopup();
+    Bar().m_cbPort->hidePopup();
+    EXPECT_EQ(app->m_connFrames.size(), 1u);
+}
+
+TEST_F(MainFrameBars, AChoiceWithoutAConnectionOnlyMovesTheSelection)
+{
+    Close(app->m_connFrames.front());
+    ChoosePort(7);
+    ChooseBaud(9600);
+    EXPECT_EQ(Bar().SelectedPort(), 7);
+    EXPECT_EQ(Colour(), ui::kPortNotOpen);
+    EXPECT_TRUE(ui_test::FakeLibrary().calls.empty());
+}
+
+TEST_F(MainFrameBars, TheReceiveMeterReadsThousandthsOfAPercentEveryTenthOfASecond)
+{
+    struct Case {
+        const char* name;
+        bool open;
+        int load;
+        int result;
+        QString text;
+    };
+    const Case cases[] = {
+        {"truncated", true, 42999, 0, "PC Receive Load (42%)"},
+        {"full", true, 100000, 0, "PC Receive Load (100%)"},
+        {"above the range keeps the meter", true, 101000, 0, "PC Receive Load (100%)"},
+        {"unreadable reads as none", true, 55000, -1, "PC Receive Load (0%)"},
+        {"small", true, 999, 0, "PC Receive Load (0%)"},
+        {"closed port", false, 77000, 0, "PC Receive Load (0%)"},
+    };
+    EXPECT_EQ(RxMeter(), "PC Receive Load (0%)");
+    for (const Case& c : cases) {
+        Active().OpenPort(c.open ? 7 : 0);
+        ui_test::FakeLibrary().rxLoading = c.load;
+        ui_test::FakeLibrary().rxLoadingResult = c.result;
+        Tick();
+        EXPECT_EQ(RxMeter(), c.text) << c.name;
+    }
+}
+
+TEST_F(MainFrameBars, TheBusMeterShowsOnlyForOperatingModeTwoAndFollowsTheReports)
+{
+    EXPECT_EQ(BusMeter(), "NMEA 2000 Bus Load (0%)");
+    const std::pair<OperatingMode_e, bool> modes[] = {
+        {OPERATING_MODE_NONE, false},          {OPERATING_MODE_TRANSFER_NORMAL, false},
+        {OPERATING_MODE_TRANSFER_RECEIVE_ALL, true}, {OPERATING_MODE_TRANSFER_RAW, false},
+        {OPERATING_MODE_TRANSLATE_NORMAL, false},
+    };
+    for (const auto& [mode, shown] : modes) {
+        Active().m_device.m_operatingMode = mode;
+        Tick();
+        EXPECT_EQ(BusMeterShown(), shown) << mode;
+    }
+
+    Active().m_device.m_operatingMode = OPERATING_MODE_TRANSFER_RECEIVE_ALL;
+    Tick();
+    Active().m_device.BusLoadReceived.Fire(37);
+    EXPECT_EQ(BusMeter(), "NMEA 2000 Bus Load (37%)");
+    Active().m_device.BusLoadReceived.Fire(101);
+    EXPECT_EQ(BusMeter(), "NMEA 2000 Bus Load (37%)");
+
+    CNMEAConnFrame* first = app->m_connFrames.front();
+    NewConnection();
+    EXPECT_FALSE(BusMeterShown());
+    first->GetDocument().m_device.BusLoadReceived.Fire(12);
+    EXPECT_EQ(BusMeter(), "NMEA 2000 Bus Load (37%)");
+    Activate(first);
+    EXPECT_TRUE(BusMeterShown());
+}
+
+TEST_F(MainFrameBars, TheLedFlashesForThreeHundredMillisecondsAfterEachBusLoadReport)
+{
+    CDevice& device = Active().m_device;
+    EXPECT_FALSE(LedBright());
+    device.BusLoadReceived.Fire(10);
+    EXPECT_TRUE(LedBright());
+    uiThread.Advance(200);
+    device.BusLoadReceived.Fire(101);
+    uiThread.Advance(299);
+    EXPECT_TRUE(LedBright());
+    uiThread.Advance(1);
+    EXPECT_FALSE(LedBright());
+
+    CNMEAConnFrame* first = app->m_connFrames.front();
+    NewConnection();
+    first->GetDocument().m_device.BusLoadReceived.Fire(10);
+    EXPECT_FALSE(LedBright());
+}
+
+TEST_F(MainFrameBars, StatusPanesShowTheActiveConnection)
+{
+    struct Case {
+        const char* name;
+        int port;  // opened with the fake library, 0 for none
+        OperatingMode_e mode;
+        bool autoSave;
+        std::vector<QString> texts;  // 40009 40010 40011 40012 40013 40014 40016 40015
+    };
+    const Case cases[] = {
+        {"new connection", 0, OPERATING_MODE_NONE, false, {" ", "115200", "Close", " ", "", "", "", ""}},
+        {"open, normal", 7, OPERATING_MODE_TRANSFER_NORMAL, false,
+         {"COM 7", "115200", "Open", "Transfer Normal", "", "", "", ""}},
+        {"receive all, autosave", 7, OPERATING_MODE_TRANSFER_RECEIVE_ALL, true,
+         {"COM 7", "115200", "Open", "Transfer Receive All", "Autosave", "", "", ""}},
+        {"raw", 9, OPERATING_MODE_TRANSFER_RAW, false, {"COM 9", "115200", "Open", "Transfer Raw", "", "", "", ""}},
+        {"translate", 9, OPERATING_MODE_TRANSLATE_NORMAL, false,
+         {"COM 9", "115200", "Open", "Translate Normal", "", "", "", ""}},
+        {"port not in the list", 42, OPERATING_MODE_NONE, false, {" ", "115200", "Open", " ", "", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        Active().OpenPort(c.port);
+        Active().m_device.m_operatingMode = c.mode;
+        Main().m_autoSave = c.autoSave;
+        Tick();
+        std::vector<QString> texts;
+        for (const ui::PaneSpec& pane : ui::kStatusPanes)
+            texts.push_back(Pane(pane.id));
+        EXPECT_EQ(texts, c.texts) << c.name;
+    }
+
+    Active().OpenPort(7);
+    Active().OnFileLogConnectionData();
+    Tick();
+    EXPECT_EQ(Pane(ui::ID_PANE_LOGGING), "Logging");
+    Active().OnFileLogConnectionData();
+
+    // Without an active connection its panes keep their last texts.
+    Close(app->m_connFrames.front());
+    Main().m_autoSave = false;
+    Tick();
+    EXPECT_EQ(Pane(ui::ID_PANE_PORT), "COM 7");
+    EXPECT_EQ(Pane(ui::ID_PANE_PORT_STATE), "Open");
+    EXPECT_EQ(Pane(ui::ID_PANE_AUTOSAVE), "");
+}
+
+TEST_F(MainFrameBars, TheToolbarsToolTips)
+{
+    QStringList tips;
+    for (QAction* action : Main().findChild<QToolBar*>("toolbar")->actions())
+        if (!action->isSeparator())
+            tips << action->toolTip();
+    EXPECT_EQ(tips, (QStringList{"About", "Refresh", "Toggle Log File"}));
+}
+
+// Two connections hold port 7: the first has it open, the second failed to open it as it was
+// busy. A third has port 9 open.
+TEST_F(MainFrameBars, ARemovedPortClosesEveryConnectionHoldingItAndTheListIsRefilled)
+{
+    CNMEAConnFrame* holder = app->m_connFrames.front();
+    ChoosePort(7);
+    CNMEAConnFrame* refused = NewConnection();
+    ui_test::FakeLibrary().openResult = kPortBusy;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    ChoosePort(7);
+    ui_test::FakeLibrary().openResult = 0;
+    CNMEAConnFrame* other = NewConnection();
+    ChoosePort(9);
+    Activate(holder);
+    ASSERT_EQ(Colour(), ui::kPortOpen);
+
+    Unplug(7);
+    portWatch.Announce(platform::PortChange::Removed, 7);
+
+    for (CNMEAConnFrame* frame : {holder, refused}) {
+        EXPECT_FALSE(frame->GetDocument().m_wrapper.IsOpen());
+        EXPECT_EQ(frame->GetDocument().m_wrapper.GetPort(), 0);
+        EXPECT_EQ(frame->GetDocument().GetTitle(), kUnplugged);
+        EXPECT_EQ(frame->windowTitle(), kUnplugged);
+    }
+    EXPECT_TRUE(other->GetDocument().m_wrapper.IsOpen());
+    EXPECT_EQ(other->GetDocument().GetTitle(), "COM9: ");
+    EXPECT_THAT(PortEntries(), ElementsAre(0, 9));
+    EXPECT_EQ(Bar().m_cbPort->currentText(), " - NOT SELECTED - ");
+    EXPECT_EQ(Colour(), ui::kPortNotOpen);
+    EXPECT_EQ(Pane(ui::ID_PANE_PORT_STATE), "Close");
+
+    Activate(other);
+    EXPECT_EQ(Colour(), ui::kPortOpen);
+    EXPECT_EQ(Bar().SelectedPort(), 9);
+}
+
+TEST_F(MainFrameBars, AnArrivalRefillsTheListAndKeepsTheChoice)
+{
+    ChoosePort(9);
+    Plug(3);
+    portWatch.Announce(platform::PortChange::Arrived, 3);
+    EXPECT_THAT(PortEntries(), ElementsAre(0, 3, 7, 9));
+    EXPECT_EQ(Bar().SelectedPort(), 9);
+    EXPECT_EQ(Colour(), ui::kPortOpen);
+    EXPECT_TRUE(Active().m_wrapper.IsOpen());
+}
+
+TEST_F(MainFrameBars, ARemovalWithoutAPortNumberClosesNothingButRefillsTheList)
+{
+    ChoosePort(7);
+    Unplug(9);
+    portWatch.Announce(platform::PortChange::Removed, 0);
+    EXPECT_TRUE(Active().m_wrapper.IsOpen());
+    EXPECT_THAT(PortEntries(), ElementsAre(0, 7));
+    EXPECT_EQ(Colour(), ui::kPortOpen);
+}
+
+}  // namespace
