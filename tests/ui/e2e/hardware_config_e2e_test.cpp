@@ -1,10 +1,7 @@
 // The hardware configuration view against the gateway simulator through the real communications
 // library: the view downloads both lists, a PGN the user enables in the receive list starts coming
 // through once Apply has sent and activated it, and goes again when the list's defaults return.
-#include "link/comms/dll_load.h"
-#include "tests/e2e/simulator_thread.h"
-#include "tests/scoped_environment.h"
-#include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/simulator_fixture.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/hwconfig/hardware_config_view.h"
 #include "ui/views/pgnlists/pgn_list_ctrl.h"
@@ -18,25 +15,15 @@
 
 namespace {
 
-constexpr int kSimulatorPort = 200;
 constexpr uint32_t kHeading = 127250;   // in the gateway's default receive list, every 100 ms
 constexpr uint32_t kAttitude = 127257;  // outside it, every second
 
-class HardwareConfigEndToEnd : public ui_test::AppFixture {
+class HardwareConfigEndToEnd : public ui_test::SimulatorFixture {
 protected:
     HardwareConfigEndToEnd()
     {
-        const std::string root = folder.path().toStdString();
-        m_environment.Set("KEELSIGHT_PORTS_DIR", root + "/ports");
-        m_environment.Set("XDG_CONFIG_HOME", root + "/config");
-        sim::RunOptions options;
-        options.port = kSimulatorPort;
-        options.quiet = true;
-        m_simulator.Start(options);
-
-        MakeApp(&m_dll);
         app->OnTransferNormal();
-        doc = CNMEAConnDoc::Create(*app, &m_dll);
+        doc = CNMEAConnDoc::Create(*app, &dll);
         EXPECT_NE(doc, nullptr);
         view = new CHardwareConfigView(*doc);
         view->OnInitialUpdate();
@@ -53,14 +40,6 @@ protected:
         doc->OpenPort(0);
         delete view;
         doc.reset();
-        app.reset();
-        m_simulator.Stop();
-    }
-
-    template <class Condition>
-    bool Pump(Condition done)
-    {
-        return e2e::PumpInRealTime(uiThread, done);
     }
 
     bool Idle() const
@@ -85,11 +64,6 @@ protected:
     CHardwareConfigView* view = nullptr;
     std::map<uint32_t, int> received;
     boost::function<int(N2KMsg_s&)> onMessage;
-
-private:
-    testing_support::ScopedEnvironment m_environment;
-    e2e::SimulatorThread m_simulator;
-    CDllLoadZComms m_dll;
 };
 
 }  // namespace

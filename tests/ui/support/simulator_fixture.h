@@ -1,30 +1,22 @@
 // Widget tests against the gateway simulator through the real communications library: the
-// simulator runs on a pseudo-terminal on a thread of its own, linked as COM200 in a ports folder of
-// the test's own; the application is built over the real library with the desired operating mode
-// given. Pump runs the virtual user-interface thread on the real clock until a condition holds.
+// simulator runs on a pseudo-terminal on a thread of its own (e2e::SimulatorThread), linked as
+// COM200 in a ports folder of the test's own, and the application is built over the real library.
+// Pump runs the virtual user-interface thread on the real clock until a condition holds.
 #pragma once
 
 #include "link/comms/dll_load.h"
+#include "tests/e2e/simulator_thread.h"
 #include "tests/scoped_environment.h"
 #include "tests/ui/support/app_fixture.h"
-#include "tools/simulator/pty_gateway.h"
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/post.hpp>
-
-#include <chrono>
 #include <future>
-#include <memory>
 #include <string>
-#include <thread>
 
 namespace ui_test {
 
 class SimulatorFixture : public AppFixture {
 protected:
     static constexpr int kSimulatorPort = 200;
-    // Generous: a slow machine or a sanitizer build must never fail on time alone.
-    static constexpr std::chrono::seconds kDeadline{30};
 
     SimulatorFixture()
     {
@@ -34,59 +26,37 @@ protected:
         sim::RunOptions options;
         options.port = kSimulatorPort;
         options.quiet = true;
-        m_gateway = std::make_unique<sim::PtyGateway>(m_io, options, nullptr);
-        m_gateway->Start();
-        m_thread = std::thread([this] { m_io.run(); });
+        m_simulator.Start(options);
         MakeApp(&dll);
     }
 
-    // Stop the simulator only after the test's document has closed its port.
+    // The test's document has closed its port and gone by now; the application goes before the
+    // simulator stops.
     ~SimulatorFixture() override
     {
         app.reset();
-        std::promise<void> stopped;
-        boost::asio::post(m_io, [&] {
-            m_gateway->Stop();
-            stopped.set_value();
-        });
-        stopped.get_future().wait();
-        m_io.stop();
-        m_thread.join();
+        m_simulator.Stop();
     }
 
     // A control command ("burst 10x 3"), run on the simulator's thread; returns its answer.
     std::string Control(const std::string& command)
     {
         std::promise<std::string> answer;
-        m_gateway->Control(command, [&](const std::string& text) { answer.set_value(text); });
+        m_simulator.Gateway().Control(command, [&](const std::string& text) { answer.set_value(text); });
         return answer.get_future().get();
     }
 
-    // The user-interface thread, its virtual clock following the real one, until the condition
-    // holds; false at the deadline.
     template <class Condition>
-    bool Pump(Condition done, std::chrono::milliseconds deadline = kDeadline)
+    bool Pump(Condition done)
     {
-        const auto start = std::chrono::steady_clock::now();
-        const uint64_t base = uiThread.Now();
-        for (;;) {
-            const auto elapsed = std::chrono::steady_clock::now() - start;
-            uiThread.RunUntil(base + std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-            if (done())
-                return true;
-            if (elapsed > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        return e2e::PumpInRealTime(uiThread, done);
     }
 
     CDllLoadZComms dll;
 
 private:
     testing_support::ScopedEnvironment m_environment;
-    boost::asio::io_context m_io;
-    std::unique_ptr<sim::PtyGateway> m_gateway;
-    std::thread m_thread;
+    e2e::SimulatorThread m_simulator;
 };
 
 }  // namespace ui_test

@@ -1,5 +1,7 @@
 #include "ui/views/datalist/data_cells.h"
 
+#include "tests/ui/views/datalist/datalist_test_messages.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,12 +13,7 @@ namespace {
 
 using namespace ui::datalist;
 
-// Local time as UTC, so the cases read as wall-clock times.
-std::optional<LocalTimeOfDay> AsUtc(int64_t seconds)
-{
-    const int64_t ofDay = ((seconds % 86400) + 86400) % 86400;
-    return LocalTimeOfDay{static_cast<int>(ofDay / 3600), static_cast<int>(ofDay / 60 % 60), static_cast<int>(ofDay % 60)};
-}
+using datalist_test::AsUtc;
 
 constexpr int64_t k140509 = 14 * 3600 + 5 * 60 + 9;
 

@@ -1,5 +1,7 @@
 #include "ui/views/datalist/data_instance.h"
 
+#include "tests/ui/views/datalist/datalist_test_messages.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,18 +11,7 @@ namespace {
 
 using namespace ui::datalist;
 
-N2KMsg_s Message(uint32_t pgn, uint8_t source, std::vector<uint8_t> data)
-{
-    N2KMsg_s m{};
-    m.pgn = pgn;
-    m.priority = 2;
-    m.source = source;
-    m.destination = 255;
-    m.timeStamp = 123456;
-    m.length = static_cast<uint32_t>(data.size());
-    std::copy(data.begin(), data.end(), m.data);
-    return m;
-}
+using datalist_test::Message;
 
 TEST(DataInstance, TheTableHoldsTwelvePGNsWithTheirInstanceFields)
 {

@@ -1,6 +1,7 @@
 #include "ui/views/datalist/data_list_model.h"
 
 #include "platform/virtual_ui_thread.h"
+#include "tests/ui/views/datalist/datalist_test_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -17,35 +18,15 @@ using namespace ui::datalist;
 
 constexpr int64_t k140509 = 14 * 3600 + 5 * 60 + 9;
 
-std::optional<LocalTimeOfDay> AsUtc(int64_t seconds)
-{
-    const int64_t ofDay = ((seconds % 86400) + 86400) % 86400;
-    return LocalTimeOfDay{static_cast<int>(ofDay / 3600), static_cast<int>(ofDay / 60 % 60), static_cast<int>(ofDay % 60)};
-}
+using datalist_test::AsUtc;
 
+// Three data bytes, the first the instance.
 N2KMsg_s Message(uint32_t pgn, uint8_t source, uint32_t timeStamp, uint8_t instance = 0)
 {
-    N2KMsg_s m{};
-    m.pgn = pgn;
-    m.priority = 2;
-    m.source = source;
-    m.destination = 255;
-    m.timeStamp = timeStamp;
-    m.length = 3;
-    m.data[0] = instance;
-    m.data[1] = 0xA0;
-    m.data[2] = 0x0B;
-    return m;
+    return datalist_test::Message(pgn, source, {instance, 0xA0, 0x0B}, timeStamp);
 }
 
-N183Msg_s Sentence(const char* text, uint32_t timeStamp)
-{
-    N183Msg_s s{};
-    std::strcpy(s.text, text);
-    s.length = static_cast<uint32_t>(std::strlen(text));
-    s.timeStamp = timeStamp;
-    return s;
-}
+using datalist_test::Sentence;
 
 class DataListModelTest : public ::testing::Test {
 protected:

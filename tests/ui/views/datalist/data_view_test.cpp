@@ -1,4 +1,5 @@
 #include "tests/ui/support/app_fixture.h"
+#include "tests/ui/views/datalist/datalist_test_messages.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/tabbed_view.h"
@@ -44,29 +45,11 @@ public:
     std::vector<uint8_t> shown;
 };
 
-N2KMsg_s Message(uint32_t pgn, uint8_t source, std::vector<uint8_t> data, uint32_t timeStamp = 0)
-{
-    N2KMsg_s m{};
-    m.pgn = pgn;
-    m.priority = 2;
-    m.source = source;
-    m.destination = 255;
-    m.timeStamp = timeStamp;
-    m.length = static_cast<uint32_t>(data.size());
-    std::copy(data.begin(), data.end(), m.data);
-    return m;
-}
+using datalist_test::Message;
+using datalist_test::Sentence;
 
 // Eight data bytes, so every single-frame message decodes.
 std::vector<uint8_t> Bytes8(uint8_t seed) { return {seed, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70}; }
-
-N183Msg_s Sentence(const char* text)
-{
-    N183Msg_s s{};
-    std::strcpy(s.text, text);
-    s.length = static_cast<uint32_t>(std::strlen(text));
-    return s;
-}
 
 class DataViewTest : public ui_test::AppFixture {
 protected:

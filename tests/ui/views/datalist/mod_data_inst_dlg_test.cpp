@@ -1,6 +1,8 @@
 #include "tests/ui/support/scripted_prompts.h"
 #include "ui/views/datalist/mod_data_inst_dlg.h"
 
+#include "tests/ui/views/datalist/datalist_test_messages.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -17,16 +19,7 @@ namespace {
 
 using ui::datalist::FindDataInstancePGN;
 
-N2KMsg_s Message(uint32_t pgn, uint8_t source, std::vector<uint8_t> data)
-{
-    N2KMsg_s m{};
-    m.pgn = pgn;
-    m.source = source;
-    m.destination = 255;
-    m.length = static_cast<uint32_t>(data.size());
-    std::copy(data.begin(), data.end(), m.data);
-    return m;
-}
+using datalist_test::Message;
 
 QStringList Labels(const QDialog& dialog)
 {
