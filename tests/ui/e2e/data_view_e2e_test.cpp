@@ -31,6 +31,15 @@ namespace {
 
 using ui::datalist::DataListModel;
 
+// The interface's own work between two turns of its event loop, at the most. Builds without
+// optimisation, or with the sanitizers' checks on every access, do the same work several times
+// slower, so they are held to a wider bound.
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+constexpr double kLongestWorkMs = 50;
+#else
+constexpr double kLongestWorkMs = 250;
+#endif
+
 class DataViewEndToEnd : public ui_test::SimulatorFixture {
 protected:
     DataViewEndToEnd()
@@ -188,7 +197,7 @@ TEST_F(DataViewEndToEnd, TheWindowKeepsRespondingThroughABurstAtTenTimesAFullBus
                     static_cast<unsigned long long>(during), longestCpu, static_cast<long long>(longestWall),
                     peakQueued);
         EXPECT_GT(during, 18'000u * 3 * 8 / 10) << "the burst came through";
-        EXPECT_LT(longestCpu, 50) << "the interface never works for more than 50 ms without serving its loop";
+        EXPECT_LT(longestCpu, kLongestWorkMs) << "the interface never works longer without serving its loop";
         constexpr std::size_t kArrivalsPerMs = 20;
         EXPECT_LT(peakQueued + kArrivalsPerMs * static_cast<std::size_t>(longestWall),
                   platform::UiThread::kPostedMessageLimit)
