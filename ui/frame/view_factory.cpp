@@ -5,6 +5,7 @@
 #include "ui/views/datalist/data_view.h"
 #include "ui/views/detail/detail_view.h"
 #include "ui/views/hwconfig/hardware_config_view.h"
+#include "ui/views/network/network_view.h"
 #include "ui/views/properties/node_prop_view.h"
 
 namespace ui {
@@ -23,7 +24,7 @@ CConnView* CreateView(ViewKind kind, CNMEAConnDoc& document, QWidget* parent)
 {
     switch (kind) {
     case ViewKind::Data: return new CDataView(document, parent);
-    case ViewKind::Network: return new CPlaceholderView(kind, document, parent);
+    case ViewKind::Network: return new CNetworkView(document, parent);
     case ViewKind::HardwareConfig: return new CHardwareConfigView(document, parent);
     case ViewKind::Details: return new CDetailedView(document, parent);
     case ViewKind::NodeProperties: return new CNodePropView(document, parent);

@@ -1,0 +1,328 @@
+#include "ui/views/network/network_view.h"
+
+#include "link/commands/n2k_requests.h"
+#include "tests/ui/support/app_fixture.h"
+#include "ui/document/conn_doc.h"
+#include "ui/views/commandlog/log_list.h"
+#include "ui/views/commandlog/log_view.h"
+#include "ui/views/properties/node_prop_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ui::network::SortKey;
+
+constexpr uint8_t kGateway = 10;
+
+sCANName Name(uint32_t unique, uint16_t manufacturer, uint8_t deviceClass, uint8_t function, uint8_t instance = 0)
+{
+    sCANName name{};
+    name.uniqueNumber = unique;
+    name.manufacturerCode = manufacturer;
+    name.deviceClass = deviceClass;
+    name.deviceFunction = function;
+    name.deviceInstanceLower = instance & 7;
+    name.deviceInstanceUpper = instance >> 3;
+    name.industryGroup = 4;
+    return name;
+}
+
+sProductInformation Product(std::string serial, std::string firmware, uint16_t databaseVersion = 2100)
+{
+    sProductInformation info;
+    info.nmea2000DatabaseVersion = databaseVersion;
+    info.modelSerialCode = std::move(serial);
+    info.softwareVersionCode = std::move(firmware);
+    return info;
+}
+
+class NetworkViewTest : public ui_test::AppFixture {
+protected:
+    NetworkViewTest()
+    {
+        MakeApp();
+        doc = CNMEAConnDoc::Create(*app, library.get());
+        doc->m_device.m_address = kGateway;
+        log = std::make_unique<CLogView>(*doc);
+        log->OnInitialUpdate();
+        view = std::make_unique<CNetworkView>(*doc);
+        view->OnInitialUpdate();
+        view->resize(800, 400);
+        tester = std::make_unique<QAbstractItemModelTester>(&view->Model(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Warning);
+    }
+    ~NetworkViewTest() override
+    {
+        tester.reset();
+        view.reset();
+        tabs.reset();
+        log.reset();
+        doc.reset();
+    }
+
+    void Claim(uint8_t address, sCANName name) { doc->m_bus.ProcessAddressClaim(address, name); }
+    void Info(uint8_t address, sProductInformation info) { doc->m_bus.SetProductInformation(address, info); }
+    std::vector<std::string> Row(int row) const
+    {
+        std::vector<std::string> cells;
+        for (int c = 0; c < ui::network::kNetworkColumnCount; ++c)
+            cells.push_back(view->Model().data(view->Model().index(row, c)).toString().toStdString());
+        return cells;
+    }
+    std::vector<int> Addresses() const
+    {
+        std::vector<int> addresses;
+        for (int r = 0; r < view->Model().rowCount(); ++r)
+            addresses.push_back(view->Model().AddressAt(r));
+        return addresses;
+    }
+    void ClickHeader(const char* header)
+    {
+        for (int c = 0; c < ui::network::kNetworkColumnCount; ++c)
+            if (view->Model().headerData(c, Qt::Horizontal).toString() == header)
+                view->OnHeaderItemClick(c);
+    }
+    // A property view in the right column's tabs, behind another tab.
+    CNodePropView& AddPropertyView()
+    {
+        tabs = std::make_unique<QTabWidget>();
+        tabs->addTab(new QWidget, "Details");
+        properties = new CNodePropView(*doc);
+        tabs->addTab(properties, "Properties");
+        properties->OnInitialUpdate();
+        tabs->setCurrentIndex(0);
+        return *properties;
+    }
+
+    std::unique_ptr<CNMEAConnDoc> doc;
+    std::unique_ptr<CLogView> log;
+    std::unique_ptr<CNetworkView> view;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    std::unique_ptr<QTabWidget> tabs;
+    CNodePropView* properties = nullptr;
+};
+
+TEST_F(NetworkViewTest, TheColumnsAndTheirWidths)
+{
+    const std::vector<std::pair<QString, int>> expected = {{"SRC", 50},        {"Manufacturer", 150}, {"Device Function", 200},
+                                                           {"Serial Num", 100}, {"D. Instance", 100},  {"Firmware", 100}};
+    ASSERT_EQ(view->Model().columnCount(), 6);
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(view->Model().headerData(c, Qt::Horizontal).toString(), expected[static_cast<std::size_t>(c)].first);
+        EXPECT_EQ(view->List().columnWidth(c), expected[static_cast<std::size_t>(c)].second);
+    }
+}
+
+TEST_F(NetworkViewTest, ADeviceFillsItsRowFromItsClaimAndThenItsProductInformation)
+{
+    const sCANName sounder = Name(111, 273, 60, 140, 0x09);
+    doc->m_bus.AddNode(35, const_cast<sCANName&>(sounder));
+    EXPECT_EQ(Row(0), (std::vector<std::string>{"35", "", "", "", "", ""})) << "first only its address";
+    doc->m_bus.AddressClaimed.Fire(35, const_cast<sCANName&>(sounder));
+    EXPECT_EQ(Row(0), (std::vector<std::string>{"35", "Zelvane", "Ownship Attitude (140)", "", "9", ""}));
+    Info(35, Product("SN \xB0 7", "2.0.1", 1300));
+    EXPECT_EQ(Row(0), (std::vector<std::string>{"35", "Zelvane", "Ownship Attitude (140)", "SN \u00B0 7", "9", "2.0.1"}));
+
+    // A device the application table does not know, without product information.
+    Claim(36, Name(222, 2000, 25, 130));
+    EXPECT_EQ(Row(1), (std::vector<std::string>{"36", "", "Gateway (130)", "", "0", ""}));
+    // Product information of a newer database turns the function to the library's name.
+    Info(36, Product("", "", 2100));
+    EXPECT_EQ(Row(1)[2], "PC Gateway (130)");
+}
+
+TEST_F(NetworkViewTest, TheGatewaysRowHasItsOwnColour)
+{
+    Claim(kGateway, Name(1, 273, 25, 130));
+    Claim(35, Name(2, 273, 60, 140));
+    ASSERT_EQ(Addresses(), (std::vector<int>{10, 35}));
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(view->Model().data(view->Model().index(0, c), Qt::ForegroundRole).value<QColor>(), QColor(170, 85, 0));
+        EXPECT_FALSE(view->Model().data(view->Model().index(1, c), Qt::ForegroundRole).isValid());
+    }
+    // Once selected, the row is drawn in the highlight colours: the role only colours the text
+    // of rows that are not.
+    view->show();
+    view->List().selectRow(0);
+    const QImage image = view->List().viewport()->grab().toImage();
+    const QRect cell = view->List().visualRect(view->Model().index(0, 1));
+    EXPECT_EQ(image.pixelColor(cell.center().x() + cell.width() / 3, cell.center().y()),
+              view->List().palette().color(QPalette::Active, QPalette::Highlight));
+}
+
+TEST_F(NetworkViewTest, RemovedDevicesLeaveAndInstanceChangesShow)
+{
+    Claim(35, Name(1, 273, 60, 140, 0));
+    Claim(36, Name(2, 273, 60, 140, 0));
+    Claim(37, Name(2, 273, 60, 140, 0));
+    EXPECT_EQ(Addresses(), (std::vector<int>{35, 37})) << "the device that moved left its old address";
+    Claim(35, Name(1, 273, 60, 140, 12));
+    EXPECT_EQ(Row(0)[4], "12");
+    Claim(35, Name(9, 273, 60, 140, 3));
+    EXPECT_EQ(Addresses(), (std::vector<int>{35, 37})) << "another device at 35: its row anew";
+    EXPECT_EQ(Row(0)[4], "3");
+}
+
+TEST_F(NetworkViewTest, EventsForUnknownAddressesChangeNothingAndAddNoRecord)
+{
+    Info(50, Product("X", "Y"));
+    doc->m_bus.DeviceInstanceChanged.Fire(50);
+    sCANName name = Name(1, 273, 60, 140);
+    doc->m_bus.AddressClaimed.Fire(50, name);
+    doc->m_bus.NodeRemoved.Fire(50);
+    EXPECT_EQ(view->Model().rowCount(), 0);
+    // A row whose record has gone keeps its texts.
+    doc->m_bus.NodeAdded.Fire(51);
+    doc->m_bus.DeviceInstanceChanged.Fire(51);
+    doc->m_bus.AddressClaimed.Fire(51, name);
+    EXPECT_EQ(Row(0), (std::vector<std::string>{"51", "Zelvane", "", "", "0", ""}));
+    EXPECT_TRUE(doc->m_bus.nodes.empty());
+}
+
+TEST_F(NetworkViewTest, HeaderClicksSortEachColumnFirstDescendingWithTiesInPlace)
+{
+    Claim(20, Name(1, 329, 60, 140, 8));
+    Claim(10, Name(2, 273, 25, 130, 0));
+    Claim(30, Name(3, 273, 25, 130, 1));
+    Info(20, Product("B", "1.9"));
+    Info(10, Product("a", "1.10"));
+    Info(30, Product("B", "1.10"));
+    EXPECT_EQ(Addresses(), (std::vector<int>{10, 20, 30})) << "sorted in by SRC as they come";
+
+    struct Case {
+        const char* header;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"SRC", {30, 20, 10}},
+        {"SRC", {10, 20, 30}},
+        {"Manufacturer", {10, 30, 20}},  // "Zelvane" twice, then "DEIF A/S"
+        {"Manufacturer", {20, 10, 30}},
+        {"Device Function", {20, 10, 30}},
+        {"Device Function", {10, 30, 20}},
+        {"D. Instance", {30, 10, 20}},  // 8 and 0 are equal
+        {"D. Instance", {10, 20, 30}},
+        {"Serial Num", {10, 20, 30}},   // "a" above "B"
+        {"Serial Num", {20, 30, 10}},
+        {"Firmware", {20, 30, 10}},     // "1.9" above "1.10"
+        {"Firmware", {30, 10, 20}},
+    };
+    for (const Case& c : cases) {
+        ClickHeader(c.header);
+        EXPECT_EQ(Addresses(), c.expected) << c.header;
+        EXPECT_EQ(view->Model().SortColumn(), c.header);
+    }
+    // Through the header itself.
+    view->show();
+    QHeaderView* header = view->List().horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+    EXPECT_EQ(Addresses(), (std::vector<int>{30, 20, 10}));
+}
+
+TEST_F(NetworkViewTest, NewRowsAreSortedInUnlessSortedBySerialNumberWhichResortsOnProductInformation)
+{
+    Claim(20, Name(1, 273, 60, 140));
+    Claim(10, Name(2, 273, 60, 140));
+    ClickHeader("SRC");
+    Claim(15, Name(3, 273, 60, 140));
+    EXPECT_EQ(Addresses(), (std::vector<int>{20, 15, 10}));
+
+    ClickHeader("Serial Num");  // descending
+    Info(20, Product("A", ""));
+    Info(10, Product("C", ""));
+    Info(15, Product("B", ""));
+    EXPECT_EQ(Addresses(), (std::vector<int>{10, 15, 20}));
+    Claim(5, Name(4, 273, 60, 140));
+    EXPECT_EQ(Addresses(), (std::vector<int>{10, 15, 20, 5})) << "appended unsorted";
+    Info(5, Product("Z", ""));
+    EXPECT_EQ(Addresses(), (std::vector<int>{5, 10, 15, 20}));
+
+    // The port close empties the list and sorts by SRC again, in SRC's own direction.
+    doc->m_device.m_portEvents.Closed.Fire();
+    EXPECT_EQ(view->Model().rowCount(), 0);
+    EXPECT_EQ(view->Model().SortColumn(), "SRC");
+    EXPECT_FALSE(view->Model().Ascending(SortKey::SerialNumber));
+    Claim(1, Name(1, 273, 60, 140));
+    Claim(2, Name(2, 273, 60, 140));
+    EXPECT_EQ(Addresses(), (std::vector<int>{2, 1}));
+}
+
+TEST_F(NetworkViewTest, AClickOrAnArrowKeyShowsTheDeviceInThePropertyViewAndBringsItsTabForward)
+{
+    CNodePropView& props = AddPropertyView();
+    Claim(10, Name(1, 273, 25, 130));
+    Claim(35, Name(2, 273, 60, 140));
+    Claim(36, Name(3, 273, 60, 140));
+    view->show();
+    QTest::mouseClick(view->List().viewport(), Qt::LeftButton, {},
+                      view->List().visualRect(view->Model().index(1, 2)).center());
+    EXPECT_EQ(props.NodeAddress(), 35);
+    EXPECT_EQ(props.Model().Values()[0], "35");
+    EXPECT_EQ(tabs->currentWidget(), &props);
+
+    QTest::keyClick(&view->List(), Qt::Key_Down);
+    EXPECT_EQ(props.NodeAddress(), 36);
+    QTest::keyClick(&view->List(), Qt::Key_Up);
+    QTest::keyClick(&view->List(), Qt::Key_Up);
+    EXPECT_EQ(props.NodeAddress(), 10);
+
+    // Activation selects the shown node's row.
+    props.ShowNode(36);
+    view->OnActivateView();
+    EXPECT_EQ(view->SelectedRow(), 2);
+    view->OnClick(-1);
+    EXPECT_EQ(props.NodeAddress(), 36);
+}
+
+TEST_F(NetworkViewTest, WithoutAPropertyViewAClickDoesNothing)
+{
+    Claim(35, Name(2, 273, 60, 140));
+    view->OnClick(0);
+    view->OnActivateView();
+    EXPECT_EQ(view->SelectedRow(), -1);
+}
+
+TEST_F(NetworkViewTest, RefreshEmptiesListAndBusModelCancelsTheQueueAndAsksTheNetworkAgain)
+{
+    CNodePropView& props = AddPropertyView();
+    Claim(kGateway, Name(1, 273, 25, 130));
+    Claim(35, Name(2, 273, 60, 140));
+    props.ShowNode(35);
+    ASSERT_FALSE(doc->m_controller.m_queue.empty()) << "the claims queued their product requests";
+
+    view->Refresh();
+    EXPECT_EQ(view->Model().rowCount(), 0);
+    EXPECT_TRUE(doc->m_bus.nodes.empty());
+    std::vector<std::string> queue;
+    for (const auto& command : doc->m_controller.m_queue) {
+        const auto* request = dynamic_cast<const CN2KDataRequest*>(command.get());
+        ASSERT_NE(request, nullptr);
+        ASSERT_EQ(command->m_observers.size(), 1u);
+        EXPECT_NE(dynamic_cast<const CLogViewTaskObserverWrapper*>(command->m_observers[0].get()), nullptr);
+        queue.push_back(std::to_string(static_cast<int>(request->m_code)) + " to " + std::to_string(request->m_destination));
+    }
+    EXPECT_EQ(queue, (std::vector<std::string>{"1 to 255", "7 to 255"}));
+    EXPECT_EQ(props.NodeAddress(), kGateway);
+    EXPECT_FALSE(props.ValuesShown()) << "the gateway's record is not back yet";
+
+    // The answers refill the list, and the property view's next tick shows the gateway.
+    Claim(35, Name(2, 273, 60, 140));
+    Claim(kGateway, Name(1, 273, 25, 130));
+    EXPECT_EQ(Addresses(), (std::vector<int>{10, 35}));
+    uiThread.Advance(CNodePropView::kRefreshPeriodMs);
+    EXPECT_EQ(props.Model().Values()[0], "10");
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+#include "ui/views/network/network_view.h"
+
+#include "link/commands/n2k_requests.h"
+#include "ui/app/keelsight_app.h"
+#include "ui/document/conn_doc.h"
+#include "ui/views/list_helpers.h"
+#include "ui/views/properties/node_prop_target.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+// The list: Up and Down show the newly selected row once the selection has moved, and taking
+// the focus activates the view.
+class CNetworkListCtrl final : public QTableView {
+public:
+    using QTableView::QTableView;
+
+    std::function<void()> onArrowKey;
+    std::function<void()> onFocusChange;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        QTableView::keyPressEvent(event);
+        if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && onArrowKey)
+            onArrowKey();
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QTableView::focusInEvent(event);
+        if (onFocusChange)
+            onFocusChange();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QTableView::focusOutEvent(event);
+        if (onFocusChange)
+            onFocusChange();
+    }
+};
+
+INodePropTarget* NodePropertyView(const CNMEAConnDoc& doc)
+{
+    return dynamic_cast<INodePropTarget*>(doc.FindView(ui::ViewKind::NodeProperties));
+}
+
+}  // namespace
+
+CNetworkView::CNetworkView(CNMEAConnDoc& document, QWidget* parent)
+    : CConnView(ui::ViewKind::Network, document, parent),
+      m_model(new CNetworkListModel(document.m_bus, document.App().m_nameTable, *document.App().m_libN2K, this))
+{
+    auto* list = new CNetworkListCtrl(this);
+    m_list = list;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_list);
+    m_list->setModel(m_model);
+    ui::SetUpReportList(*m_list);
+    for (int column = 0; column < ui::network::kNetworkColumnCount; ++column)
+        m_list->setColumnWidth(column, ui::network::NetworkColumnOf(column).width);
+    m_list->setContextMenuPolicy(Qt::NoContextMenu);
+
+    QHeaderView* header = m_list->horizontalHeader();
+    QObject::disconnect(header, &QHeaderView::sectionHandleDoubleClicked, m_list, nullptr);
+    QObject::connect(header, &QHeaderView::sectionHandleDoubleClicked, this,
+                     [this](int column) { OnHeaderDividerDblClick(column); });
+    QObject::connect(header, &QHeaderView::sectionClicked, this, [this](int column) { OnHeaderItemClick(column); });
+    QObject::connect(m_list, &QTableView::clicked, this, [this](const QModelIndex& index) { OnClick(index.row()); });
+    list->onArrowKey = [this] { OnClick(SelectedRow()); };
+    list->onFocusChange = [this] { OnActivateView(); };
+}
+
+CNetworkView::~CNetworkView() = default;
+
+void CNetworkView::OnInitialUpdate()
+{
+    CNMEAConnDoc& doc = GetDocument();
+    m_model->Clear();
+    Listen(doc.m_bus.NodeAdded, [this](unsigned char address) {
+        m_model->OnNodeAdded(address);
+        return 0;
+    });
+    Listen(doc.m_bus.NodeRemoved, [this](unsigned char address) {
+        m_model->OnNodeRemoved(address);
+        return 0;
+    });
+    Listen(doc.m_bus.AddressClaimed, [this](unsigned char address, sCANName& name) {
+        m_model->OnAddressClaimed(address, name);
+        return 0;
+    });
+    Listen(doc.m_bus.ProductInformationReceived, [this](unsigned char address, sProductInformation& info) {
+        m_model->OnProductInformation(address, info);
+        return 0;
+    });
+    Listen(doc.m_bus.DeviceInstanceChanged, [this](unsigned char address) {
+        m_model->OnDeviceInstanceChanged(address);
+        return 0;
+    });
+    Listen(doc.m_device.m_portEvents.Closed, [this] {
+        m_model->OnPortClosed();
+        return 0;
+    });
+}
+
+void CNetworkView::Refresh()
+{
+    CNMEAConnDoc& doc = GetDocument();
+    m_model->Clear();
+    doc.m_bus.nodes.clear();
+    doc.m_controller.CancelAll();
+    auto* name = new CN2KDataRequest(N2KDataRequest_e::UpdateCANName);
+    doc.AddLogObserver(name);
+    name->Submit(doc.m_controller);
+    auto* claims = new CN2KDataRequest(N2KDataRequest_e::RequestAddressClaim);
+    claims->m_destination = kN2KAllDevices;
+    doc.AddLogObserver(claims);
+    claims->Submit(doc.m_controller);
+    for (CConnView* view : doc.Views())
+        if (view->Kind() == ui::ViewKind::NodeProperties)
+            if (auto* properties = dynamic_cast<INodePropTarget*>(view))
+                properties->ShowNode(doc.m_device.m_address);
+}
+
+int CNetworkView::SelectedRow() const
+{
+    const QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+void CNetworkView::OnClick(int row)
+{
+    const int address = m_model->AddressAt(row);
+    if (address < 0)
+        return;
+    INodePropTarget* properties = NodePropertyView(GetDocument());
+    if (properties == nullptr)
+        return;
+    properties->ShowNode(static_cast<uint8_t>(address));
+    ui::BringToFront(GetDocument().FindView(ui::ViewKind::NodeProperties));
+}
+
+void CNetworkView::OnHeaderItemClick(int column) { m_model->OnHeaderItemClick(column); }
+
+void CNetworkView::OnHeaderDividerDblClick(int column) { ui::FitColumnToTexts(*m_list, column); }
+
+void CNetworkView::OnActivateView()
+{
+    const INodePropTarget* properties = NodePropertyView(GetDocument());
+    if (properties == nullptr || !properties->NodeShown())
+        return;
+    const int row = m_model->RowOf(properties->NodeAddress());
+    if (row >= 0)
+        m_list->selectionModel()->select(m_model->index(row, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void CNetworkView::showEvent(QShowEvent* event)
+{
+    CConnView::showEvent(event);
+    OnActivateView();
+}

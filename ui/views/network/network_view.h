@@ -1,0 +1,39 @@
+// CNetworkView: the "Network View" tab, the devices of the NMEA 2000 network the bus model knows,
+// a row per source address (CNetworkListModel). A click on a row, or Up/Down, shows the device in
+// the node property view and brings its tab to the front; on activation the row of the device the
+// property view shows is selected. View > Refresh empties the list and the bus model and asks the
+// network again.
+#pragma once
+
+#include "ui/views/conn_view.h"
+#include "ui/views/network/network_list_model.h"
+
+class QTableView;
+
+class CNetworkView final : public CConnView {
+public:
+    explicit CNetworkView(CNMEAConnDoc& document, QWidget* parent = nullptr);
+    ~CNetworkView() override;
+
+    void OnInitialUpdate() override;
+    // Empties the list and the bus model's table (firing nothing), cancels the command queue,
+    // queues the gateway's NAME and an address-claim request to every device (both logged), and
+    // has every property view show the gateway.
+    void Refresh() override;
+
+    void OnClick(int row);
+    void OnHeaderItemClick(int column);
+    void OnHeaderDividerDblClick(int column);
+    void OnActivateView();
+    int SelectedRow() const;
+
+    CNetworkListModel& Model() const { return *m_model; }
+    QTableView& List() const { return *m_list; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    CNetworkListModel* m_model;
+    QTableView* m_list;
+};
