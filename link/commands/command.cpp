@@ -1,6 +1,5 @@
 #include "link/commands/command.h"
 
-#include "link/commands/controller.h"
 #include "link/model/device.h"
 #include "resources/strings/string_table.h"
 
@@ -18,19 +17,14 @@ Command::Command()
 // Observers still held were never handed to a controller's release.
 Command::~Command() = default;
 
-void Command::Submit(Controller& controller)
-{
-    controller.m_queue.emplace_back(this);
-    if (!controller.m_tickTimer.m_enabled)
-        controller.m_tickTimer.Start();
-}
+void Command::Submit(CommandQueue& controller) { controller.Submit(this); }
 
-void Command::Begin(Controller& controller)
+void Command::Begin(CommandContext& controller)
 {
     m_controller = &controller;
     SetTaskName();
     Subscribe();
-    TaskEvents& events = controller.m_task.m_events;
+    TaskEvents& events = controller.RunEvents();
     for (const auto& observer : m_observers)
         observer->Attach(&events);
     events.TimedOut.Connect(&m_onTimedOut);
@@ -41,13 +35,13 @@ void Command::End()
 {
     if (m_controller == nullptr)
         return;
-    Task& task = m_controller->m_task;
-    task.SetName(std::string());
+    m_controller->SetTaskName(std::string());
     Unsubscribe();
+    TaskEvents& events = m_controller->RunEvents();
     for (const auto& observer : m_observers)
-        observer->Detach(&task.m_events);
-    task.m_events.TimedOut.Disconnect(&m_onTimedOut);
-    task.m_events.Aborted.Disconnect(&m_onAborted);
+        observer->Detach(&events);
+    events.TimedOut.Disconnect(&m_onTimedOut);
+    events.Aborted.Disconnect(&m_onAborted);
     m_controller = nullptr;
 }
 
@@ -55,19 +49,15 @@ void Command::Execute() { CompleteRun(true); }
 
 int Command::OnTaskAborted()
 {
-    if (m_controller != nullptr) {
-        m_controller->m_task.SetResult(false);
-        m_controller->m_task.m_timeoutTimer.Stop();
-    }
+    if (m_controller != nullptr)
+        m_controller->StopRun();
     return 0;
 }
 
 int Command::OnTaskTimedOut()
 {
-    if (m_controller != nullptr) {
-        m_controller->m_task.SetResult(false);
-        m_controller->m_task.m_timeoutTimer.Stop();
-    }
+    if (m_controller != nullptr)
+        m_controller->StopRun();
     return 0;
 }
 
@@ -75,15 +65,14 @@ void Command::CompleteRun(bool result)
 {
     if (m_controller == nullptr)
         return;
-    m_controller->m_task.SetResult(result);
-    m_controller->m_task.Complete();
+    m_controller->CompleteRun(result);
 }
 
 void Command::HandleSendResult(int status, bool negativeFailsRun)
 {
     if (status == 0 || m_controller == nullptr)
         return;
-    m_controller->m_task.m_events.Error.Fire(status);
+    m_controller->ReportError(status);
     // An Error handler may have cancelled the queue and so ended this command.
     if (status < 0 && negativeFailsRun)
         CompleteRun(false);
@@ -93,7 +82,7 @@ void CCommand::SetTaskName()
 {
     const std::string_view name = LoadResourceString(GetNameId());
     if (m_controller != nullptr)
-        m_controller->m_task.SetName(std::string(name));
+        m_controller->SetTaskName(std::string(name));
 }
 
 int CCommand::OnGatewayError(std::span<const uint32_t> awaitedReplies)
@@ -105,17 +94,9 @@ int CCommand::OnGatewayError(std::span<const uint32_t> awaitedReplies)
     return 0;
 }
 
-CDevice* CCommand::Device() const
-{
-    const auto* controller = dynamic_cast<const CController*>(m_controller);
-    return controller != nullptr ? controller->m_device : nullptr;
-}
+CDevice* CCommand::Device() const { return m_controller != nullptr ? m_controller->Device() : nullptr; }
 
-CBus* CCommand::Bus() const
-{
-    const auto* controller = dynamic_cast<const CController*>(m_controller);
-    return controller != nullptr ? controller->m_bus : nullptr;
-}
+CBus* CCommand::Bus() const { return m_controller != nullptr ? m_controller->Bus() : nullptr; }
 
 void CCommand::Unsubscribe() { m_listening.DisconnectAll(); }
 

@@ -4,7 +4,8 @@
 // under its task and finally ends and deletes it.
 //
 // A command's handlers act only while it has begun (m_controller set): from Begin, on the
-// controller's tick, until End.
+// controller's tick, until End. While it has begun it reaches the controller only through the
+// narrow CommandContext below.
 #pragma once
 
 #include "link/events/events.h"
@@ -15,12 +16,54 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
-class Controller;
-struct TaskEvents;
+class Command;
 class CDevice;
 class CBus;
+
+// The events of the task that runs the commands, which the observers follow.
+struct TaskEvents {
+    TEvent0<int> Started;
+    TEvent0<int> Succeeded;
+    TEvent0<int> Failed;
+    TEvent0<int> Aborted;
+    TEvent0<int> TimedOut;
+    TEvent1<int, int> Error;  // a status code
+};
+
+// Where commands are submitted: the connection's controller.
+class CommandQueue {
+public:
+    // Takes the command (created with new): it joins the tail of the queue and the controller's
+    // tick starts if it was stopped.
+    virtual void Submit(Command* command) = 0;
+
+protected:
+    ~CommandQueue() = default;
+};
+
+// What a command reaches of the controller that runs it, from Begin until End: the task of its
+// run and the connection's device object and bus model.
+class CommandContext {
+public:
+    virtual TaskEvents& RunEvents() = 0;
+    virtual void SetTaskName(std::string name) = 0;
+    // Sets the run's result and completes it: the task fires Succeeded or Failed.
+    virtual void CompleteRun(bool result) = 0;
+    // The run has failed and its time-out stops; no task event fires (an abort or a time-out is
+    // already being told).
+    virtual void StopRun() = 0;
+    // Fires the task's Error event with the status.
+    virtual void ReportError(int status) = 0;
+    // Null when the controller has none.
+    virtual CDevice* Device() = 0;
+    virtual CBus* Bus() = 0;
+
+protected:
+    ~CommandContext() = default;
+};
 
 // Statuses of sends that a request refuses itself, without calling the gateway; their texts are
 // in the error table.
@@ -45,9 +88,9 @@ public:
     Command(const Command&) = delete;
     Command& operator=(const Command&) = delete;
 
-    // Hands the command (created with new) to the controller: it joins the tail of the queue and
-    // the controller's tick starts if it was stopped. The caller keeps no pointer to it.
-    virtual void Submit(Controller& controller);
+    // Hands the command (created with new) to the controller (CommandQueue::Submit). The caller
+    // keeps no pointer to it.
+    virtual void Submit(CommandQueue& controller);
     virtual void SetTaskName() {}
     // Connect and disconnect the handlers of the replies the command waits for.
     virtual void Subscribe() {}
@@ -55,13 +98,14 @@ public:
     // The string-table identifier of the task name.
     virtual uint32_t GetNameId() const { return 0; }
     // Called by the controller only: Begin, then one Execute per run, then End.
-    virtual void Begin(Controller& controller);
+    virtual void Begin(CommandContext& controller);
     virtual void End();
     virtual void Execute();
     virtual int OnTaskAborted();
     virtual int OnTaskTimedOut();
 
-    Controller* m_controller = nullptr;
+    // The controller of the current run; null while the command waits in the queue or has ended.
+    CommandContext* m_controller = nullptr;
     // Attached in this order, before the command's own handlers, so they hear every task event
     // first. Deleted by the controller when it releases the command.
     std::vector<std::unique_ptr<TaskObserver>> m_observers;

@@ -67,6 +67,25 @@ Controller::~Controller()
 
 void Controller::DestroyObserver(TaskObserver* observer) { delete observer; }
 
+void Controller::Submit(Command* command)
+{
+    m_queue.emplace_back(command);
+    if (!m_tickTimer.m_enabled)
+        m_tickTimer.Start();
+}
+
+void Controller::CompleteRun(bool result)
+{
+    m_task.SetResult(result);
+    m_task.Complete();
+}
+
+void Controller::StopRun()
+{
+    m_task.SetResult(false);
+    m_task.m_timeoutTimer.Stop();
+}
+
 void Controller::Release(Command* command)
 {
     if (command == nullptr)

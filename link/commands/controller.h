@@ -27,15 +27,6 @@ class CZCommsWrapper;
 inline constexpr uint32_t kControllerTickMs = 50;
 inline constexpr uint32_t kTaskTimeoutMs = 2000;
 
-struct TaskEvents {
-    TEvent0<int> Started;
-    TEvent0<int> Succeeded;
-    TEvent0<int> Failed;
-    TEvent0<int> Aborted;
-    TEvent0<int> TimedOut;
-    TEvent1<int, int> Error;  // a status code
-};
-
 class Task {
 public:
     Task();
@@ -83,7 +74,7 @@ private:
     int m_busy = 0;
 };
 
-class Controller {
+class Controller : public CommandQueue, public CommandContext {
 public:
     Controller();
     // Frees the queued and the current commands with their observers, ending the current one
@@ -102,12 +93,26 @@ public:
     virtual void CancelAll();
     virtual int OnTick();
 
+    void Submit(Command* command) override;
+    // The commands submitted and not yet begun, first to run first.
+    const std::deque<std::unique_ptr<Command>>& Queued() const { return m_queue; }
+
+    // The context of the current command's run: the task's operations.
+    TaskEvents& RunEvents() override { return m_task.m_events; }
+    void SetTaskName(std::string name) override { m_task.SetName(std::move(name)); }
+    void CompleteRun(bool result) override;
+    void StopRun() override;
+    void ReportError(int status) override { m_task.m_events.Error.Fire(status); }
+    CDevice* Device() override { return nullptr; }
+    CBus* Bus() override { return nullptr; }
+
     Timer m_tickTimer;
     Task m_task;
-    std::deque<std::unique_ptr<Command>> m_queue;  // submitted, not yet begun
     boost::function<int()> m_onTick;
 
 private:
+    std::deque<std::unique_ptr<Command>> m_queue;  // submitted, not yet begun
+
     void Destroy(Command* command);
     void FreeReleased();
 
@@ -119,6 +124,9 @@ private:
 // document sets the three pointers after building the controller.
 class CController : public Controller {
 public:
+    CDevice* Device() override { return m_device; }
+    CBus* Bus() override { return m_bus; }
+
     CDevice* m_device = nullptr;
     CBus* m_bus = nullptr;
     CZCommsWrapper* m_wrapper = nullptr;

@@ -102,7 +102,7 @@ protected:
 
     bool Idle() const
     {
-        return controller.m_task.m_command == nullptr && controller.m_queue.empty() && !controller.m_tickTimer.m_enabled;
+        return controller.m_task.m_command == nullptr && controller.Queued().empty() && !controller.m_tickTimer.m_enabled;
     }
 
     // Submits the requests, each with the log's observer, and runs until the queue is done.

@@ -273,7 +273,7 @@ TEST_F(ControllerTest, CancelAllWhileRunningAbortsTheCurrentAndDropsTheQueuedWit
     controller->CancelAll();
     EXPECT_FALSE(Ticking());
     EXPECT_FALSE(controller->m_task.IsRunning());
-    EXPECT_TRUE(controller->m_queue.empty());
+    EXPECT_TRUE(controller->Queued().empty());
     EXPECT_TRUE(observerOfQueuedGone);
     thread.RunUntil(10000);
     EXPECT_EQ(journal.Take(), (Lines{"50 OA Started", "50 A Execute", "500 OA Aborted", "500 A own Aborted",

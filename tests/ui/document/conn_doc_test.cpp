@@ -54,7 +54,7 @@ protected:
     std::vector<std::string> Queue() const
     {
         std::vector<std::string> queue;
-        for (const auto& command : doc->m_controller.m_queue)
+        for (const auto& command : doc->m_controller.Queued())
             queue.push_back(Describe(*command));
         return queue;
     }
@@ -271,7 +271,7 @@ TEST_F(ConnDoc, TransferNormalSetsTheDesiredModeAndSendsItUnlogged)
     doc->OnTransferNormal();
     EXPECT_EQ(app->m_desiredOperatingMode, OPERATING_MODE_TRANSFER_NORMAL);
     EXPECT_THAT(Queue(), ElementsAre("mode 1"));
-    EXPECT_TRUE(doc->m_controller.m_queue.front()->m_observers.empty());
+    EXPECT_TRUE(doc->m_controller.Queued().front()->m_observers.empty());
 }
 
 TEST(LogBaseName, CutsAtTwentyCharactersThenRemovesWhatAFileNameCannotHold)

@@ -110,7 +110,7 @@ TEST_F(DocumentEndToEnd, OpeningTheSimulatorsPortSwitchesItsModeThenAsksForTheBu
     const std::string description = app->m_portList.ports.at(kPort).description;
     EXPECT_EQ(doc.GetTitle(), QString::fromStdString("COM200: " + description));
     EXPECT_EQ(app->m_connFrames[0]->windowTitle(), doc.GetTitle());
-    ASSERT_EQ(doc.m_controller.m_queue.size(), 2u);  // the pause, then the mode query
+    ASSERT_EQ(doc.m_controller.Queued().size(), 2u);  // the pause, then the mode query
 
     // The devices' own claims may queue their requests before the gateway's report arrives, so
     // the policy's tasks are picked out of all that ran.

@@ -45,7 +45,7 @@ protected:
     bool Idle() const
     {
         const CController& c = doc->m_controller;
-        return c.m_task.m_command == nullptr && c.m_queue.empty();
+        return c.m_task.m_command == nullptr && c.Queued().empty();
     }
     bool RxTicked(uint32_t pgn) const
     {

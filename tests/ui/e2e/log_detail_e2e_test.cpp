@@ -75,7 +75,7 @@ protected:
     bool Idle() const
     {
         const CController& c = doc->m_controller;
-        return c.m_task.m_command == nullptr && c.m_queue.empty();
+        return c.m_task.m_command == nullptr && c.Queued().empty();
     }
 
     // "Action: Result", or with " (Error)" when the row has one.

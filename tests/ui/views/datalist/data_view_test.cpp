@@ -243,7 +243,7 @@ TEST_F(DataViewTest, ModifySendsWriteFieldsToTheMessagesSourceAtOnceWithOrWithou
         EXPECT_EQ(sent[0].priority, 3) << c.name;
         EXPECT_EQ(sent[0].source, 255) << c.name;
         EXPECT_EQ(std::vector<uint8_t>(sent[0].data, sent[0].data + sent[0].length), c.bytes) << c.name;
-        EXPECT_TRUE(doc->m_controller.m_queue.empty()) << "outside the command queue";
+        EXPECT_TRUE(doc->m_controller.Queued().empty()) << "outside the command queue";
     }
 }
 

@@ -85,7 +85,7 @@ protected:
     std::vector<std::string> Queue() const
     {
         std::vector<std::string> queue;
-        for (const auto& command : doc->m_controller.m_queue)
+        for (const auto& command : doc->m_controller.Queued())
             if (IsViewRequest(*command))
                 queue.push_back(Describe(*command));
         return queue;
@@ -404,7 +404,7 @@ TEST_F(HardwareConfigViewTest, ARunningRequestDisablesTheControlItBelongsTo)
     view->OnTxUpdateFromHardware();
     view->m_txListCtrl->setEnabled(true);
     Report(kNmea0183Gateway, OPERATING_MODE_TRANSFER_NORMAL);
-    ASSERT_EQ(doc->m_controller.m_queue.size(), 11u);
+    ASSERT_EQ(doc->m_controller.Queued().size(), 11u);
 
     // Each request runs in turn; a reply of its kind ends it.
     struct Step {
@@ -568,7 +568,7 @@ protected:
     std::vector<std::string> Queue() const
     {
         std::vector<std::string> queue;
-        for (const auto& command : frame->GetDocument().m_controller.m_queue)
+        for (const auto& command : frame->GetDocument().m_controller.Queued())
             if (IsViewRequest(*command))
                 queue.push_back(Describe(*command));
         return queue;

@@ -300,13 +300,13 @@ TEST_F(NetworkViewTest, RefreshEmptiesListAndBusModelCancelsTheQueueAndAsksTheNe
     Claim(kGateway, Name(1, 273, 25, 130));
     Claim(35, Name(2, 273, 60, 140));
     props.ShowNode(35);
-    ASSERT_FALSE(doc->m_controller.m_queue.empty()) << "the claims queued their product requests";
+    ASSERT_FALSE(doc->m_controller.Queued().empty()) << "the claims queued their product requests";
 
     view->Refresh();
     EXPECT_EQ(view->Model().rowCount(), 0);
     EXPECT_TRUE(doc->m_bus.nodes.empty());
     std::vector<std::string> queue;
-    for (const auto& command : doc->m_controller.m_queue) {
+    for (const auto& command : doc->m_controller.Queued()) {
         const auto* request = dynamic_cast<const CN2KDataRequest*>(command.get());
         ASSERT_NE(request, nullptr);
         ASSERT_EQ(command->m_observers.size(), 1u);

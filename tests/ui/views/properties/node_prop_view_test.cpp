@@ -100,7 +100,7 @@ protected:
     std::vector<std::string> Queue() const
     {
         std::vector<std::string> lines;
-        for (const auto& command : doc->m_controller.m_queue) {
+        for (const auto& command : doc->m_controller.Queued()) {
             std::string line;
             if (const auto* c = dynamic_cast<const CChangeInstanceRequest*>(command.get()))
                 line = (c->m_kind == ChangeInstanceRequest_e::DeviceInstance ? "device instance " : "system instance ") +
