@@ -1,0 +1,164 @@
+// The network view and the node property view against the gateway simulator through the real
+// communications library: every simulated device and the gateway itself appear with their product
+// and configuration information, and instance and description changes made in the property view's
+// editors, to a device and to the gateway, come back in both views.
+#include "tests/ui/support/simulator_fixture.h"
+#include "tools/simulator/devices.h"
+#include "tools/simulator/gateway_model.h"
+#include "ui/document/conn_doc.h"
+#include "ui/views/commandlog/log_view.h"
+#include "ui/views/network/network_view.h"
+#include "ui/views/properties/node_prop_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QTableView>
+#include <QTest>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ui::properties;
+using ui::network::kNetworkColumnCount;
+
+struct Expected {
+    uint8_t address;
+    sim::DeviceName name;
+    sim::ProductInfo product;
+    sim::ConfigInfo config;
+};
+
+class NetworkEndToEnd : public ui_test::SimulatorFixture {
+protected:
+    NetworkEndToEnd()
+    {
+        app->OnTransferNormal();
+        doc = CNMEAConnDoc::Create(*app, &dll);
+        EXPECT_NE(doc, nullptr);
+        log = std::make_unique<CLogView>(*doc);
+        log->OnInitialUpdate();
+        network = std::make_unique<CNetworkView>(*doc);
+        network->OnInitialUpdate();
+        properties = std::make_unique<CNodePropView>(*doc);
+        properties->OnInitialUpdate();
+        properties->resize(500, 700);
+        properties->show();
+
+        const sim::GatewaySettings gateway;
+        devices.push_back({gateway.address, gateway.name, gateway.product, gateway.config});
+        for (const sim::SimDevice& device : sim::DefaultDevices())
+            devices.push_back({device.address, device.name, device.product, device.config});
+    }
+
+    ~NetworkEndToEnd() override
+    {
+        doc->OpenPort(0);
+        properties.reset();
+        network.reset();
+        log.reset();
+        doc.reset();
+    }
+
+    bool Idle() const
+    {
+        const CController& c = doc->m_controller;
+        return c.m_task.m_command == nullptr && c.m_queue.empty();
+    }
+    std::string Cell(uint8_t address, int column) const
+    {
+        const int row = network->Model().RowOf(address);
+        return row >= 0 ? network->Model().CellText(row, column) : std::string("(no row)");
+    }
+    std::string Value(int row) const { return properties->Model().Values()[static_cast<std::size_t>(row)]; }
+    bool EveryDeviceComplete() const
+    {
+        for (const Expected& d : devices) {
+            const sNodeInformation* node = doc->m_bus.FindNode(d.address);
+            if (node == nullptr || node->productValid == 0 || node->configuration.present[kInstallationDescription1] == 0 ||
+                Cell(d.address, ui::network::kSerialNumberColumn).empty())
+                return false;
+        }
+        return true;
+    }
+    // Opens the value's editor, types the text in place of what it holds and presses Enter.
+    void Edit(int row, const QString& text)
+    {
+        properties->OnClick(properties->Model().index(row, 1));
+        CEditCtrl* editor = properties->Editor();
+        ASSERT_NE(editor, nullptr) << row;
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        ASSERT_EQ(editor->text(), text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(properties->Editor(), nullptr);
+    }
+    int LogRowsWith(const std::string& action, const std::string& result) const
+    {
+        int count = 0;
+        const CLogRows& rows = log->List().Rows();
+        for (std::size_t r = 0; r < rows.Count(); ++r)
+            if (rows.Row(r).cells[2] == action && rows.Row(r).cells[3] == result)
+                ++count;
+        return count;
+    }
+
+    std::vector<Expected> devices;
+    std::unique_ptr<CNMEAConnDoc> doc;
+    std::unique_ptr<CLogView> log;
+    std::unique_ptr<CNetworkView> network;
+    std::unique_ptr<CNodePropView> properties;
+};
+
+TEST_F(NetworkEndToEnd, EveryDeviceIsListedAndItsInstanceAndDescriptionChangesComeBack)
+{
+    doc->OpenPort(kSimulatorPort);
+    ASSERT_TRUE(Pump([&] { return Idle() && EveryDeviceComplete(); }));
+    ASSERT_EQ(network->Model().rowCount(), static_cast<int>(devices.size()));
+    EXPECT_EQ(doc->m_device.m_address, devices.front().address);
+
+    for (const Expected& d : devices) {
+        const std::string function = app->m_libN2K->GetDeviceFunctionName(d.name.deviceClass, d.name.function) + " (" +
+                                     std::to_string(d.name.function) + ")";
+        const std::vector<std::string> expected = {std::to_string(d.address),
+                                                   app->m_nameTable.GetManufacturerName(d.name.manufacturer),
+                                                   function,
+                                                   d.product.serialCode,
+                                                   std::to_string(d.name.deviceInstance),
+                                                   d.product.softwareVersion};
+        for (int c = 0; c < kNetworkColumnCount; ++c)
+            EXPECT_EQ(Cell(d.address, c), expected[static_cast<std::size_t>(c)]) << int(d.address) << " column " << c;
+
+        properties->ShowNode(d.address);
+        EXPECT_EQ(Value(kSourceAddressRow), std::to_string(d.address));
+        EXPECT_EQ(Value(kModelIdRow), d.product.modelId);
+        EXPECT_EQ(Value(kHardwareIdRow), d.product.modelVersion);
+        EXPECT_EQ(Value(kInstallation1Row), d.config.installation1);
+        EXPECT_EQ(Value(kInstallation2Row), d.config.installation2);
+        EXPECT_EQ(Value(kManufacturerInformationRow), d.config.manufacturer);
+    }
+    EXPECT_EQ(network->Model().data(network->Model().index(network->Model().RowOf(devices.front().address), 0),
+                                    Qt::ForegroundRole)
+                  .value<QColor>(),
+              QColor(170, 85, 0));
+
+    // A device of the network, then the gateway itself.
+    for (const uint8_t address : {devices[3].address, devices.front().address}) {
+        SCOPED_TRACE(int(address));
+        properties->ShowNode(address);
+        Edit(kDeviceInstanceRow, "21");
+        Edit(kInstallation2Row, "Changed by Keelsight");
+        ASSERT_TRUE(Pump([&] {
+            return Idle() && Cell(address, ui::network::kDeviceInstanceColumn) == "21" &&
+                   Value(kDeviceInstanceRow) == "21" && Value(kInstallation2Row) == "Changed by Keelsight";
+        })) << Cell(address, ui::network::kDeviceInstanceColumn) << " / " << Value(kDeviceInstanceRow) << " / "
+            << Value(kInstallation2Row);
+        EXPECT_EQ(Value(kInstallation1Row), devices[address == devices.front().address ? 0 : 3].config.installation1);
+    }
+    EXPECT_EQ(LogRowsWith("Change Device Instance", "Passed"), 2);
+}
+
+}  // namespace
