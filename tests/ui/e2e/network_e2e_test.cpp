@@ -66,7 +66,7 @@ protected:
     bool Idle() const
     {
         const CController& c = doc->m_controller;
-        return c.m_task.m_command == nullptr && c.m_queue.empty();
+        return c.m_task.m_command == nullptr && c.Queued().empty();
     }
     std::string Cell(uint8_t address, int column) const
     {
