@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include <algorithm>
+
 namespace ui {
 
 StatusPanes::StatusPanes(QStatusBar& bar)
@@ -27,8 +29,17 @@ QLabel* StatusPanes::Pane(int id) const
 
 void StatusPanes::SetText(int id, const QString& text)
 {
-    if (QLabel* pane = Pane(id))
+    for (std::size_t i = 0; i < kStatusPanes.size(); ++i) {
+        QLabel* pane = m_panes[i];
+        if (kStatusPanes[i].id != id || pane->text() == text)
+            continue;
         pane->setText(text);
+        // A font wider than the one the widths were made for would cut the text off.
+        // The frame on both sides, and the indent of half an "x" that a framed label keeps, twice.
+        const QFontMetrics metrics = pane->fontMetrics();
+        const int needed = metrics.horizontalAdvance(text) + 2 * pane->frameWidth() + metrics.horizontalAdvance(u'x');
+        pane->setFixedWidth(std::max(kStatusPanes[i].width, needed));
+    }
 }
 
 QString StatusPanes::Text(int id) const

@@ -1,6 +1,6 @@
-// The main frame's status bar: eight panes of fixed width, found by their identifiers. The texts
-// come from the active connection and the main frame; without an active connection the
-// connection's panes keep their last text.
+// The main frame's status bar: eight panes of fixed width, found by their identifiers; a pane
+// widens only as far as its text needs. The texts come from the active connection and the main
+// frame; without an active connection the connection's panes keep their last text.
 #pragma once
 
 #include "ui/frame/command_ids.h"
@@ -16,7 +16,7 @@ namespace ui {
 
 struct PaneSpec {
     int id;
-    int width;  // pixels
+    int width;  // pixels, at the least
 };
 
 inline constexpr std::array<PaneSpec, 8> kStatusPanes = {{

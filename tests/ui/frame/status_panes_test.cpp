@@ -27,6 +27,14 @@ TEST(StatusPanes, EightPanesOfFixedWidthLeftToRightInTheirOrder)
     panes.SetText(40011, "Open");
     EXPECT_EQ(panes.Text(40011), QString("Open"));
     EXPECT_EQ(panes.Pane(40017), nullptr);
+
+    // A text wider than its pane widens it rather than being cut; a short one gives the width back.
+    const QString wide = "Transfer Receive All, and then some more";
+    panes.SetText(40012, wide);
+    QLabel* mode = panes.Pane(40012);
+    EXPECT_GE(mode->width(), mode->fontMetrics().horizontalAdvance(wide));
+    panes.SetText(40012, " ");
+    EXPECT_EQ(mode->width(), 115);
 }
 
 }  // namespace
