@@ -38,6 +38,9 @@ protected:
         m_simulator.Stop();
     }
 
+    // The gateway goes as an unplugged adapter does: its port's link goes with it.
+    void StopSimulator() { m_simulator.Stop(); }
+
     // A control command ("burst 10x 3"), run on the simulator's thread; returns its answer.
     std::string Control(const std::string& command)
     {
