@@ -20,7 +20,7 @@ CNMEAConnFrame::CNMEAConnFrame(CKeelsightApp& app, std::unique_ptr<CNMEAConnDoc>
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(m_document->GetTitle());
-    m_subscriptions.Listen(m_document->TitleChanged, [this] {
+    m_subscriptions.Connect(m_document->TitleChanged, [this] {
         setWindowTitle(m_document->GetTitle());
         return 0;
     });
@@ -29,14 +29,13 @@ CNMEAConnFrame::CNMEAConnFrame(CKeelsightApp& app, std::unique_ptr<CNMEAConnDoc>
 
 CNMEAConnFrame::~CNMEAConnFrame()
 {
-    CloseDocument();
-    if (m_active) {
-        if (CMainFrame* main = m_app.MainFrame())
-            main->OnConnectionGone(this);
-        OnMDIActivate(false);
-    }
     std::erase(m_app.m_connFrames, this);
-    m_subscriptions.Clear();
+    if (CMainFrame* main = m_app.MainFrame())
+        main->OnConnectionGone(this);
+    if (m_active)
+        OnMDIActivate(false);
+    CloseDocument();
+    m_subscriptions.DisconnectAll();
     // The views go before the document they subscribe to.
     delete m_splitter;
     m_splitter = nullptr;

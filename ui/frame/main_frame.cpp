@@ -202,9 +202,13 @@ CNMEAConnDoc* CMainFrame::ActiveDocument() const
 
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow*)
 {
-    auto* next = dynamic_cast<CNMEAConnFrame*>(m_mdiArea->currentSubWindow());
-    if (next != nullptr && next->IsClosing())
-        next = nullptr;
+    // Found by identity among the listed frames: a frame leaves the list first thing in its
+    // destruction, and the area still names it while its base classes are torn down.
+    QMdiSubWindow* current = m_mdiArea->currentSubWindow();
+    CNMEAConnFrame* next = nullptr;
+    for (CNMEAConnFrame* frame : m_app.m_connFrames)
+        if (frame == current && !frame->IsClosing())
+            next = frame;
     if (next == m_activeFrame)
         return;
     CNMEAConnFrame* previous = m_activeFrame;
@@ -463,6 +467,11 @@ void CMainFrame::TileVertically()
 
 void CMainFrame::CloseAllConnections()
 {
+    QObject::disconnect(m_mdiArea, &QMdiArea::subWindowActivated, this, nullptr);
+    if (CNMEAConnFrame* active = m_activeFrame) {
+        m_activeFrame = nullptr;
+        active->OnMDIActivate(false);
+    }
     // Each document closes its port while its views and the bars still exist.
     const std::vector<CNMEAConnFrame*> frames = m_app.m_connFrames;
     for (CNMEAConnFrame* frame : frames)
