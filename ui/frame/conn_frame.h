@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ui/frame/split_sizer.h"
-#include "ui/views/subscriptions.h"
+#include "link/events/events.h"
 #include "ui/views/view_kind.h"
 
 #include <QMdiSubWindow>
@@ -65,5 +65,5 @@ private:
     bool m_bFirstShow = true;
     bool m_documentClosed = false;
     bool m_active = false;
-    ui::Subscriptions m_subscriptions;
+    ScopedConnections m_subscriptions;
 };

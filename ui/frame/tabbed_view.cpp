@@ -16,9 +16,9 @@ CTabbedView::~CTabbedView() = default;
 
 void CTabbedView::OnInitialUpdate()
 {
-    m_subscriptions.Listen(m_document.m_device.OperatingModeReceived,
+    m_subscriptions.Connect(m_document.m_device.OperatingModeReceived,
                            [this](OperatingMode_e mode) { return OnOperatingMode(mode); });
-    m_subscriptions.Listen(m_document.m_device.m_portEvents.Closed, [this] { return OnPortClosed(); });
+    m_subscriptions.Connect(m_document.m_device.m_portEvents.Closed, [this] { return OnPortClosed(); });
 }
 
 CConnView* CTabbedView::AddView(ViewKind kind)

@@ -4,7 +4,7 @@
 // added again goes to the end of its column.
 #pragma once
 
-#include "ui/views/subscriptions.h"
+#include "link/events/events.h"
 #include "ui/views/view_kind.h"
 
 #include "zcomms_api.h"
@@ -41,5 +41,5 @@ private:
 
     const ui::Column m_column;
     CNMEAConnDoc& m_document;
-    ui::Subscriptions m_subscriptions;
+    ScopedConnections m_subscriptions;
 };

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "link/commands/command.h"
-#include "ui/views/subscriptions.h"
+#include "link/events/events.h"
 #include "ui/views/view_kind.h"
 
 #include <QWidget>
@@ -49,13 +49,13 @@ protected:
     template <class R, class... A, class F>
     void Listen(TEvent<R(A...)>& event, F&& handler)
     {
-        m_subscriptions.Listen(event, std::forward<F>(handler));
+        m_subscriptions.Connect(event, std::forward<F>(handler));
     }
-    void StopListening() { m_subscriptions.Clear(); }
+    void StopListening() { m_subscriptions.DisconnectAll(); }
 
 private:
     const ui::ViewKind m_kind;
     CNMEAConnDoc& m_document;
-    ui::Subscriptions m_subscriptions;
+    ScopedConnections m_subscriptions;
     bool m_detached = false;
 };

@@ -24,6 +24,24 @@ namespace {
 constexpr int32_t kFamily2Model = 14;
 constexpr int32_t kFamily1Model = 7;
 
+
+// A view that counts its refreshes and can close its own connection's port from its own handler.
+class SpyView final : public CConnView {
+public:
+    SpyView(ViewKind kind, CNMEAConnDoc& doc) : CConnView(kind, doc) {}
+    void OnInitialUpdate() override
+    {
+        Listen(GetDocument().m_device.PortBaudReceived, [this](int baud) {
+            GetDocument().SetBaudRate(baud);
+            handled = true;  // the view must still exist here
+            return 0;
+        });
+    }
+    void Refresh() override { ++refreshes; }
+    int refreshes = 0;
+    bool handled = false;
+};
+
 class ConnFrame : public ui_test::AppFixture {
 protected:
     ConnFrame()
@@ -113,6 +131,42 @@ TEST_F(ConnFrame, TheFirstShowPutsTheSplitAtSixTenthsOfTheClient)
     EXPECT_EQ(frame->SplitWidth(), client * 6 / 10);
     frame->RestoreSplit(30);
     EXPECT_EQ(frame->SplitWidth(), 0);  // below the minimum: hidden
+}
+
+TEST_F(ConnFrame, RefreshGoesToTheLeftColumnsActiveViewOnly)
+{
+    auto* left = new SpyView(ViewKind::Data, Doc());
+    auto* right = new SpyView(ViewKind::Details, Doc());
+    frame->Pane(Column::Left).addTab(left, "spy");
+    frame->Pane(Column::Right).addTab(right, "spy");
+    frame->Pane(Column::Right).setCurrentWidget(right);
+    frame->Pane(Column::Left).setCurrentWidget(left);
+    frame->OnViewRefresh();
+    EXPECT_EQ(left->refreshes, 1);
+    EXPECT_EQ(right->refreshes, 0);
+    frame->Pane(Column::Left).setCurrentIndex(0);
+    frame->OnViewRefresh();
+    EXPECT_EQ(left->refreshes, 1);
+}
+
+TEST_F(ConnFrame, AViewWhoseOwnHandlerClosesThePortOutlivesThatHandlerAndGoesLater)
+{
+    Doc().OpenPort(7);
+    auto* spy = new SpyView(ViewKind::HardwareConfig, Doc());
+    frame->Pane(Column::Left).addTab(spy, "spy");
+    spy->OnInitialUpdate();
+    QPointer<SpyView> watched = spy;
+    // The baud change closes the port, and the close removes every Hardware Config tab, this one
+    // included, while its handler runs.
+    Doc().m_device.PortBaudReceived.Fire(9600);
+    ASSERT_FALSE(watched.isNull());
+    EXPECT_TRUE(watched->handled);
+    EXPECT_TRUE(watched->IsDetached());
+    EXPECT_EQ(frame->Pane(Column::Left).indexOf(spy), -1);
+    EXPECT_EQ(Doc().m_wrapper.GetBaud(), 9600);
+    EXPECT_TRUE(Doc().m_wrapper.IsOpen());
+    DeleteLater();
+    EXPECT_TRUE(watched.isNull());
 }
 
 TEST(SplitSizer, FirstShowRestoreAndTheProportionOfTheLastSizeMoveStart)
@@ -210,6 +264,51 @@ TEST_F(MainFrame, FileOpenTitlesANewConnectionWithTheFileNameAndReadsNothing)
     ASSERT_EQ(app->m_connFrames.size(), 2u);
     EXPECT_EQ(app->MainFrame()->ActiveDocument()->GetTitle(), "harbour.log");
     EXPECT_EQ(app->m_connFrames[1]->windowTitle(), "harbour.log");
+}
+
+TEST_F(MainFrame, OnlyTheActiveConnectionFeedsTheBusLoadAndTheOldOneLetsGoFirst)
+{
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame& main = *app->MainFrame();
+    CNMEAConnFrame* first = app->m_connFrames[0];
+    CNMEAConnFrame* second = app->OnFileNewConnection();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(main.ActiveFrame(), second);
+    EXPECT_EQ(first->GetDocument().m_device.BusLoadReceived.ConnectionCount(), 0u);
+    EXPECT_EQ(second->GetDocument().m_device.BusLoadReceived.ConnectionCount(), 1u);
+    main.MdiArea().setActiveSubWindow(first);
+    EXPECT_EQ(main.ActiveFrame(), first);
+    EXPECT_EQ(first->GetDocument().m_device.BusLoadReceived.ConnectionCount(), 1u);
+    EXPECT_EQ(second->GetDocument().m_device.BusLoadReceived.ConnectionCount(), 0u);
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(app->m_connFrames, std::vector<CNMEAConnFrame*>{second});
+    EXPECT_EQ(main.ActiveFrame(), second);
+    EXPECT_EQ(second->GetDocument().m_device.BusLoadReceived.ConnectionCount(), 1u);
+}
+
+TEST_F(MainFrame, ChoosingTheLogDirectoryStartsAtTheDocumentsFolderAndACancelKeepsIt)
+{
+    app->m_logDirectory.clear();
+    prompts.AnswerFolder(std::nullopt);
+    app->OnChooseLogDirectory();
+    EXPECT_EQ(app->m_logDirectory, folder.path().toStdString() + "/Documents");
+    prompts.AnswerFolder(folder.path() + "/logs");
+    app->OnChooseLogDirectory();
+    EXPECT_EQ(app->m_logDirectory, folder.path().toStdString() + "/logs");
+    ASSERT_EQ(prompts.AllShown().size(), 2u);
+    EXPECT_EQ(prompts.AllShown()[1].text, folder.path() + "/Documents");
+}
+
+TEST_F(MainFrame, ARestoredDesiredModeOtherThanOneOrTwoBecomesTwo)
+{
+    for (const auto& [stored, desired] : std::vector<std::pair<int32_t, OperatingMode_e>>{
+             {1, OPERATING_MODE_TRANSFER_NORMAL}, {2, OPERATING_MODE_TRANSFER_RECEIVE_ALL},
+             {0, OPERATING_MODE_TRANSFER_RECEIVE_ALL}, {3, OPERATING_MODE_TRANSFER_RECEIVE_ALL},
+             {-1, OPERATING_MODE_TRANSFER_RECEIVE_ALL}, {7, OPERATING_MODE_TRANSFER_RECEIVE_ALL}}) {
+        app->RestoreDesiredOperatingMode(stored);
+        EXPECT_EQ(app->m_desiredOperatingMode, desired) << stored;
+    }
 }
 
 TEST_F(MainFrame, ExitClosesEveryConnectionWithItsPort)
