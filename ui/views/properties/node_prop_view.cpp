@@ -31,7 +31,7 @@ CNodePropView::CNodePropView(CNMEAConnDoc& document, QWidget* parent)
     QObject::connect(m_list, &QTableView::clicked, this, [this](const QModelIndex& index) { OnClick(index); });
 
     m_refreshTimer.SetPeriod(kRefreshPeriodMs);
-    m_timerSubscription.Listen(m_refreshTimer.Elapsed, [this] { return OnRefreshTimer(); });
+    m_timerSubscription.Connect(m_refreshTimer.Elapsed, [this] { return OnRefreshTimer(); });
 }
 
 CNodePropView::~CNodePropView()

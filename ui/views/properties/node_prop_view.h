@@ -70,5 +70,5 @@ private:
     QTableView* m_list;
     Timer m_refreshTimer;
     // Declared after the timer: ends before the timer goes.
-    ui::Subscriptions m_timerSubscription;
+    ScopedConnections m_timerSubscription;
 };
