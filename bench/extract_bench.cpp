@@ -53,9 +53,9 @@ int64_t ExtractAll(const Sample& s)
             break;
         const DataDictEntry_s& dd = DataDictionary[f.ddRow];
         FieldValue v;
-        if (dd.basicKind == 7 || dd.basicKind == 8)
+        if (IsBitKind(dd.basicKind))
             ExtractBits(v, dd.bitSize, s.data.data(), readable, static_cast<unsigned>(f.bitOffset), false);
-        else if (dd.basicKind >= 9 && dd.basicKind <= 17)
+        else if (IsIntegerKind(dd.basicKind))
             ExtractBytes(v, &dd, s.data.data(), readable, dd.byteSize, static_cast<unsigned>(f.bitOffset));
         sum += v.value + v.status;
     }

@@ -11,30 +11,12 @@
 
 namespace {
 
-constexpr uint32_t kKindLengthPrefixedText = 1;
-constexpr uint32_t kKindFixedText = 3;
-constexpr uint32_t kKindFloat32 = 4;
-constexpr uint32_t kKindFloat64 = 5;
-constexpr uint32_t kKindBits = 7;
-constexpr uint32_t kKindBitsZeroNull = 8;
-constexpr uint32_t kKindFirstInteger = 9;
-constexpr uint32_t kKindLastInteger = 17;
 constexpr uint8_t kTextEncodingAscii = 1;
 constexpr uint32_t kRepeatToEnd = 255;
 
 size_t ReadableBytes(const N2KMsgView_s& msg)
 {
     return msg.data ? N2KReadableLength(msg.length) : 0;
-}
-
-bool IsBitKind(uint32_t kind)
-{
-    return kind == kKindBits || kind == kKindBitsZeroNull;
-}
-
-bool IsIntegerKind(uint32_t kind)
-{
-    return kind >= kKindFirstInteger && kind <= kKindLastInteger;
 }
 
 // A bit field or an integer of the row's size at bitOffset; false, with nothing read, when it

@@ -69,6 +69,31 @@ enum BasicKindClass_e : uint32_t {
     kKindClassUnsigned = 5,
 };
 
+// The rows of BasicKindTable, which DataDictEntry_s::basicKind names.
+enum BasicKind_e : uint32_t {
+    kKindUndefined = 0,
+    kKindLengthPrefixedText = 1,  // led by a length byte and an encoding byte
+    kKindFixedText16 = 2,
+    kKindFixedText = 3,  // 8-bit characters
+    kKindFloat32 = 4,
+    kKindFloat64 = 5,
+    kKindFloat80 = 6,
+    kKindBits = 7,
+    kKindBitsZeroNull = 8,
+    kKindInt8 = 9,
+    kKindInt16 = 10,
+    kKindInt24 = 11,
+    kKindInt32 = 12,
+    kKindInt64 = 13,
+    kKindUInt8 = 14,
+    kKindUInt16 = 15,
+    kKindUInt32 = 16,
+    kKindUInt64 = 17,
+};
+
+inline constexpr bool IsBitKind(uint32_t kind) { return kind == kKindBits || kind == kKindBitsZeroNull; }
+inline constexpr bool IsIntegerKind(uint32_t kind) { return kind >= kKindInt8 && kind <= kKindUInt64; }
+
 struct BasicKind_s {
     uint32_t kindClass;
     uint32_t byteSize;

@@ -47,7 +47,7 @@ bool ParseProductInformation(const uint8_t* data, std::size_t length, sProductIn
         if (field.bitOffset < 0)
             continue;
         const auto bitOffset = static_cast<unsigned>(field.bitOffset);
-        if (dd.basicKind >= 9 && dd.basicKind <= 17) {
+        if (IsIntegerKind(dd.basicKind)) {
             FieldValue v;
             ExtractBytes(v, &dd, data, length, field.byteSize, bitOffset);
             if (v.status != FS_VALID)
@@ -59,7 +59,7 @@ bool ParseProductInformation(const uint8_t* data, std::size_t length, sProductIn
             case 7: info.loadEquivalency = static_cast<uint8_t>(v.value); break;
             default: break;
             }
-        } else if (dd.basicKind == 3) {
+        } else if (dd.basicKind == kKindFixedText) {
             const std::size_t start = bitOffset / 8;
             std::string text;
             if (start < length) {
@@ -86,7 +86,7 @@ bool ParseConfigurationInformation(const uint8_t* data, std::size_t length, sCon
         return false;
     std::size_t p = 0;
     for (uint32_t i = 0; i < def->fieldCount; ++i) {
-        if (DataDictionary[def->fields[i].ddRow].basicKind != 1)
+        if (DataDictionary[def->fields[i].ddRow].basicKind != kKindLengthPrefixedText)
             continue;
         if (p + 2 > length)
             break;

@@ -34,7 +34,7 @@ bool DecodeCANName(const uint8_t* data, std::size_t length, sCANName& name)
     for (uint32_t i = 0; i < def->fieldCount; ++i) {
         const N2KFieldDef_s& field = def->fields[i];
         const DataDictEntry_s& dd = DataDictionary[field.ddRow];
-        if (dd.basicKind != 7)
+        if (dd.basicKind != kKindBits)
             continue;
         FieldValue v;
         ExtractBits(v, dd.bitSize, data, length, static_cast<unsigned>(field.bitOffset), false);

@@ -41,7 +41,6 @@ std::vector<const N2KFieldDef_s*> FieldsOf(const PGNDef_s& p)
 
 bool IsVariable(const N2KFieldDef_s& f) { return f.byteSize == 255 || f.bitSize == 255; }
 uint32_t SizeInBits(const N2KFieldDef_s& f) { return f.byteSize ? f.byteSize * 8u : f.bitSize; }
-bool IsBitKind(uint32_t kind) { return kind == 7 || kind == 8; }
 bool IsByteKind(uint32_t kind) { return kind >= 9 && kind <= 17; }
 uint32_t Span(uint8_t rangeType) { return (PGNRangeMasks[rangeType] ^ 0x03FFFF00u) >> 8; }
 
