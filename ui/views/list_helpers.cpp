@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -15,6 +16,27 @@ const QString kFitBlanks = QStringLiteral("    ");
 constexpr int kMaxCellText = 259;
 
 }  // namespace
+
+void CReportListCtrl::keyPressEvent(QKeyEvent* event)
+{
+    QTableView::keyPressEvent(event);
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && onArrowKey)
+        onArrowKey();
+}
+
+void CReportListCtrl::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    if (onFocusIn)
+        onFocusIn();
+}
+
+void CReportListCtrl::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    if (onFocusOut)
+        onFocusOut();
+}
 
 QFont ListFont()
 {

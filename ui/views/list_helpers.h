@@ -1,15 +1,34 @@
 // What the connection's list views share: their bold list font, the report-list set-up (grid,
 // whole-row single selection, no editing, no sort indicator, headers that report clicks), the
-// header divider's fit of a column to its texts, and bringing a view's tab to the front.
+// header divider's fit of a column to its texts, bringing a view's tab to the front, and the list
+// control that tells its view about Up/Down and focus changes.
 #pragma once
 
 #include <QFont>
+#include <QTableView>
+
+#include <functional>
 
 class QTabWidget;
-class QTableView;
 class QWidget;
 
 namespace ui {
+
+// Up and Down call onArrowKey once the selection has moved; gaining and losing the focus call
+// onFocusIn and onFocusOut.
+class CReportListCtrl final : public QTableView {
+public:
+    using QTableView::QTableView;
+
+    std::function<void()> onArrowKey;
+    std::function<void()> onFocusIn;
+    std::function<void()> onFocusOut;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};
 
 QFont ListFont();
 // Applies ListFont() to the list and its header, and the report-list set-up.

@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
@@ -27,30 +26,6 @@ namespace {
 constexpr char kUnitText[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kUnitTextLength = 62;
 
-// The list: Up and Down show the newly selected row once the selection has moved, and taking
-// the focus activates the view.
-class CDataListCtrl final : public QTableView {
-public:
-    using QTableView::QTableView;
-
-    std::function<void()> onArrowKey;
-    std::function<void()> onFocusIn;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        QTableView::keyPressEvent(event);
-        if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && onArrowKey)
-            onArrowKey();
-    }
-    void focusInEvent(QFocusEvent* event) override
-    {
-        QTableView::focusInEvent(event);
-        if (onFocusIn)
-            onFocusIn();
-    }
-};
-
 template <class Store>
 const typename Store::Entry* EntryOf(const Store& store, int entry)
 {
@@ -65,7 +40,7 @@ CDataView::CDataView(CNMEAConnDoc& document, QWidget* parent)
     : CConnView(ui::ViewKind::Data, document, parent),
       m_model(new DataListModel(document.m_n2kStock, document.m_n183Stock, this))
 {
-    auto* list = new CDataListCtrl(this);
+    auto* list = new ui::CReportListCtrl(this);
     m_list = list;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

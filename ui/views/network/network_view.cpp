@@ -7,43 +7,10 @@
 #include "ui/views/properties/node_prop_target.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <functional>
-
 namespace {
-
-// The list: Up and Down show the newly selected row once the selection has moved, and taking
-// the focus activates the view.
-class CNetworkListCtrl final : public QTableView {
-public:
-    using QTableView::QTableView;
-
-    std::function<void()> onArrowKey;
-    std::function<void()> onFocusChange;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        QTableView::keyPressEvent(event);
-        if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && onArrowKey)
-            onArrowKey();
-    }
-    void focusInEvent(QFocusEvent* event) override
-    {
-        QTableView::focusInEvent(event);
-        if (onFocusChange)
-            onFocusChange();
-    }
-    void focusOutEvent(QFocusEvent* event) override
-    {
-        QTableView::focusOutEvent(event);
-        if (onFocusChange)
-            onFocusChange();
-    }
-};
 
 INodePropTarget* NodePropertyView(const CNMEAConnDoc& doc)
 {
@@ -56,7 +23,7 @@ CNetworkView::CNetworkView(CNMEAConnDoc& document, QWidget* parent)
     : CConnView(ui::ViewKind::Network, document, parent),
       m_model(new CNetworkListModel(document.m_bus, document.App().m_nameTable, *document.App().m_libN2K, this))
 {
-    auto* list = new CNetworkListCtrl(this);
+    auto* list = new ui::CReportListCtrl(this);
     m_list = list;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -74,7 +41,8 @@ CNetworkView::CNetworkView(CNMEAConnDoc& document, QWidget* parent)
     QObject::connect(header, &QHeaderView::sectionClicked, this, [this](int column) { OnHeaderItemClick(column); });
     QObject::connect(m_list, &QTableView::clicked, this, [this](const QModelIndex& index) { OnClick(index.row()); });
     list->onArrowKey = [this] { OnClick(SelectedRow()); };
-    list->onFocusChange = [this] { OnActivateView(); };
+    list->onFocusIn = [this] { OnActivateView(); };
+    list->onFocusOut = [this] { OnActivateView(); };
 }
 
 CNetworkView::~CNetworkView() = default;

@@ -1,6 +1,7 @@
 #include "ui/views/properties/node_prop_rows.h"
 
 #include "link/commands/n2k_requests.h"
+#include "tests/ui/views/properties/node_records.h"
 
 #include <gtest/gtest.h>
 
@@ -22,32 +23,6 @@ sNodeInformation Node(uint16_t manufacturer, uint8_t deviceClass, uint8_t functi
         node.productValid = 1;
         node.product.nmea2000DatabaseVersion = databaseVersion;
     }
-    return node;
-}
-
-// Node 35 of the worked example: every field set, a description, manufacturer information.
-sNodeInformation FullNode()
-{
-    sNodeInformation node = Node(273, 25, 130, 2100);
-    node.name.uniqueNumber = 12345;
-    node.name.deviceInstanceLower = 1;
-    node.name.deviceInstanceUpper = 1;
-    node.name.systemInstance = 0;
-    node.name.industryGroup = 4;
-    node.product.productCode = 1234;
-    node.product.certificationLevel = 1;
-    node.product.loadEquivalency = 2;
-    node.product.modelId = "Depth \xB0 Sounder";
-    node.product.softwareVersionCode = "1.2.3";
-    node.product.modelVersion = "Rev B";
-    node.product.modelSerialCode = "SN-0042";
-    node.configurationValid = 1;
-    node.configuration.present[kInstallationDescription1] = 1;
-    SetConfigurationText(node.configuration, kInstallationDescription1, "Engine room");
-    node.configuration.present[kManufacturerInformation] = 1;
-    SetConfigurationText(node.configuration, kManufacturerInformation, "Zelvane Marine");
-    // A text whose flag is clear is not shown.
-    SetConfigurationText(node.configuration, kInstallationDescription2, "stale");
     return node;
 }
 
@@ -76,7 +51,7 @@ TEST_F(NodePropRows, AFullRecordShowsEveryValueInItsFormat)
 {
     sNodeInformation other = Node(329, 60, 140);
     other.product.loadEquivalency = 0;
-    const NodeTable nodes = {{35, FullNode()}, {12, other}};
+    const NodeTable nodes = {{35, ui_test::FullNodeRecord()}, {12, other}};
     const NodePropValues values = NodePropertyValues(35, nodes.at(35), nodes, table, library);
     const std::vector<std::string> expected = {
         "35", "4", "0", "Internetwork Device (25)", "PC Gateway (130)", "9", "Zelvane (273)", "12345", "",

@@ -2,6 +2,7 @@
 
 #include "link/commands/n2k_requests.h"
 #include "tests/ui/support/app_fixture.h"
+#include "tests/ui/views/properties/node_records.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/commandlog/log_list.h"
 #include "ui/views/commandlog/log_view.h"
@@ -27,29 +28,6 @@ using namespace ui::properties;
 constexpr uint8_t kGateway = 10;
 constexpr uint8_t kNode = 35;
 
-sNodeInformation FullNode()
-{
-    sNodeInformation node{};
-    node.nameValid = 1;
-    node.name.uniqueNumber = 12345;
-    node.name.manufacturerCode = 273;
-    node.name.deviceInstanceLower = 1;
-    node.name.deviceInstanceUpper = 1;
-    node.name.deviceFunction = 130;
-    node.name.deviceClass = 25;
-    node.name.industryGroup = 4;
-    node.productValid = 1;
-    node.product.nmea2000DatabaseVersion = 2100;
-    node.product.productCode = 1234;
-    node.product.certificationLevel = 1;
-    node.product.loadEquivalency = 2;
-    node.product.modelId = "Sounder \xB0";
-    node.configurationValid = 1;
-    node.configuration.present[kInstallationDescription1] = 1;
-    SetConfigurationText(node.configuration, kInstallationDescription1, "Engine room");
-    return node;
-}
-
 class NodePropViewTest : public ui_test::AppFixture {
 protected:
     NodePropViewTest()
@@ -63,8 +41,8 @@ protected:
         view->resize(500, 600);
         view->show();
         doc->m_device.m_address = kGateway;
-        doc->m_bus.nodes[kNode] = FullNode();
-        doc->m_bus.nodes[kGateway] = FullNode();
+        doc->m_bus.nodes[kNode] = ui_test::FullNodeRecord();
+        doc->m_bus.nodes[kGateway] = ui_test::FullNodeRecord();
     }
     ~NodePropViewTest() override
     {
@@ -146,7 +124,7 @@ TEST_F(NodePropViewTest, TheListShowsTheChosenNodeWithItsEditableValuesInPeach)
     EXPECT_EQ(Value(kSourceAddressRow), "35");
     EXPECT_EQ(Value(kDeviceFunctionRow), "PC Gateway (130)");
     EXPECT_EQ(Value(kDatabaseVersionRow), "2.100");
-    EXPECT_EQ(Value(kModelIdRow), QString::fromUtf8("Sounder \u00B0")) << "Windows-1252 at the widget";
+    EXPECT_EQ(Value(kModelIdRow), QString::fromUtf8("Depth \u00B0 Sounder")) << "Windows-1252 at the widget";
     EXPECT_EQ(Value(kInstallation1Row), "Engine room");
     EXPECT_EQ(Value(kTotalNetworkLENRow), "200 mA (from 2 devices)");
     for (int row = 0; row < kNodePropRowCount; ++row)
@@ -175,7 +153,7 @@ TEST_F(NodePropViewTest, ANodeWithoutARecordShowsNoValuesAndTakesNoEdit)
     EXPECT_EQ(doc->m_bus.nodes.count(77), 0u) << "the look-up adds no record";
 
     // Once the device has claimed, the next tick shows it and it takes edits.
-    doc->m_bus.nodes[77] = FullNode();
+    doc->m_bus.nodes[77] = ui_test::FullNodeRecord();
     uiThread.Advance(CNodePropView::kRefreshPeriodMs);
     EXPECT_EQ(Value(kSourceAddressRow), "77");
     view->SetDeviceInstance("3");
