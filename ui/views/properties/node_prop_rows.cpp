@@ -147,10 +147,12 @@ std::optional<uint8_t> ParseInstanceText(std::string_view text, unsigned limit)
     return static_cast<uint8_t>(value);
 }
 
+bool CanTakeEdits(uint8_t address) { return address < 254; }
+
 std::vector<EditRequest> RequestsForEdit(int row, std::string_view text, uint8_t target, uint8_t gatewayAddress)
 {
     std::vector<EditRequest> requests;
-    if (target >= 254 || !IsValidEditText(row, text))
+    if (!CanTakeEdits(target) || !IsValidEditText(row, text))
         return requests;
     if (IsInstanceRow(row)) {
         auto change = std::make_unique<CChangeInstanceRequest>(row == kSystemInstanceRow

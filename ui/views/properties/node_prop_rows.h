@@ -74,6 +74,8 @@ std::optional<uint8_t> ParseInstanceText(std::string_view text, unsigned limit);
 // (logged), or the description (not logged) followed, for a device other than the gateway itself,
 // by the request that reads its configuration back (not logged). Nothing for a text the row cannot
 // hold or for the addresses 254 and 255, which no device holds.
+// Whether a device at the address can be sent an edit: 254 (no address) and 255 (every device) cannot.
+bool CanTakeEdits(uint8_t address);
 struct EditRequest {
     std::unique_ptr<Command> command;
     bool logged = false;

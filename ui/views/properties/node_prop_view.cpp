@@ -85,7 +85,7 @@ int CNodePropView::ClearValues()
 void CNodePropView::OnClick(const QModelIndex& index)
 {
     if (!index.isValid() || index.column() != CNodePropModel::kValueColumn || !IsEditableRow(index.row()) ||
-        !m_valuesShown)
+        !m_valuesShown || !CanTakeEdits(m_nodeAddress))
         return;
     CloseEditor();
     auto* editor = new CEditCtrl(index.row(), m_list->viewport());

@@ -160,6 +160,19 @@ TEST_F(NodePropViewTest, ANodeWithoutARecordShowsNoValuesAndTakesNoEdit)
     EXPECT_EQ(Queue(), std::vector<std::string>{"device instance 3 to 77 logged"});
 }
 
+TEST_F(NodePropViewTest, TheGatewayWithoutAnAddressIsShownButTakesNoEdit)
+{
+    doc->m_device.m_address = 254;
+    doc->m_bus.nodes[254] = ui_test::FullNodeRecord();
+    view->ShowNode(254);
+    EXPECT_EQ(Value(kSourceAddressRow), "254");
+    for (int row : {kSystemInstanceRow, kDeviceInstanceRow, kInstallation1Row, kInstallation2Row})
+        EXPECT_EQ(Open(row), nullptr) << row;
+    view->SetDeviceInstance("3");
+    view->SetInstallationDetails1("Bow");
+    EXPECT_TRUE(Queue().empty());
+}
+
 TEST_F(NodePropViewTest, TheRefreshTickRereadsTheRecordEverySecondWithoutDisturbingAnOpenEditor)
 {
     view->ShowNode(kNode);
