@@ -76,7 +76,7 @@ void CNMEAConnFrame::OnViewRefresh()
 
 void CNMEAConnFrame::OnNextPane()
 {
-    CTabbedView* target = m_left->isAncestorOf(QApplication::focusWidget()) ? m_right : m_left;
+    CTabbedView* target = m_left->isAncestorOf(window()->focusWidget()) ? m_right : m_left;
     if (QWidget* w = target->currentWidget())
         w->setFocus(Qt::TabFocusReason);
     else

@@ -397,8 +397,8 @@ bool CMainFrame::OnCommand(int id)
     case ID_VIEW_TOOLBAR: m_toolBar->setVisible(!m_toolBar->isVisible()); return true;
     case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisible()); return true;
     case ID_WINDOW_CASCADE: m_mdiArea->cascadeSubWindows(); return true;
-    case ID_WINDOW_TILE_HORZ: TileHorizontally(); return true;
-    case ID_WINDOW_TILE_VERT: TileVertically(); return true;
+    case ID_WINDOW_TILE_HORZ: Tile(Qt::Horizontal); return true;
+    case ID_WINDOW_TILE_VERT: Tile(Qt::Vertical); return true;
     case ID_NEXT_PANE:
     case ID_PREV_PANE:
         if (frame != nullptr)
@@ -435,33 +435,24 @@ void CMainFrame::UpdateCommandUI()
     set(ID_VIEW_STATUS_BAR, true, !statusBar()->isHidden());
 }
 
-void CMainFrame::TileHorizontally()
+void CMainFrame::Tile(Qt::Orientation orientation)
 {
+    // Horizontally: one above another, each the area's full width; vertically: side by side.
     const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList();
     if (windows.isEmpty())
         return;
     const QRect area = m_mdiArea->viewport()->rect();
-    const int height = area.height() / static_cast<int>(windows.size());
-    int y = 0;
+    const int count = static_cast<int>(windows.size());
+    const bool stacked = orientation == Qt::Horizontal;
+    const int step = (stacked ? area.height() : area.width()) / count;
+    int offset = 0;
     for (QMdiSubWindow* window : windows) {
         window->showNormal();
-        window->setGeometry(0, y, area.width(), height);
-        y += height;
-    }
-}
-
-void CMainFrame::TileVertically()
-{
-    const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList();
-    if (windows.isEmpty())
-        return;
-    const QRect area = m_mdiArea->viewport()->rect();
-    const int width = area.width() / static_cast<int>(windows.size());
-    int x = 0;
-    for (QMdiSubWindow* window : windows) {
-        window->showNormal();
-        window->setGeometry(x, 0, width, area.height());
-        x += width;
+        if (stacked)
+            window->setGeometry(0, offset, area.width(), step);
+        else
+            window->setGeometry(offset, 0, step, area.height());
+        offset += step;
     }
 }
 

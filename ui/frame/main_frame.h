@@ -102,8 +102,7 @@ private:
     QAction* AddAction(QMenu* menu, int id, const QString& text, const QList<QKeySequence>& keys = {});
     QAction* MakeAction(int id, const QString& text, const QList<QKeySequence>& keys = {});
     void OnSubWindowActivated(QMdiSubWindow* window);
-    void TileHorizontally();
-    void TileVertically();
+    void Tile(Qt::Orientation orientation);
     void CloseAllConnections();
     void CreateBars();
     void ShowBusLoadBar(bool show);

@@ -311,6 +311,37 @@ TEST_F(MainFrame, ARestoredDesiredModeOtherThanOneOrTwoBecomesTwo)
     }
 }
 
+TEST_F(MainFrame, TileHorizontallyStacksTheConnectionsAndTileVerticallyPutsThemSideBySide)
+{
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame& main = *app->MainFrame();
+    main.resize(900, 700);
+    ASSERT_NE(app->OnFileNewConnection(), nullptr);
+    QApplication::processEvents();
+    const QRect area = main.MdiArea().viewport()->rect();
+    CNMEAConnFrame* first = app->m_connFrames[0];
+    CNMEAConnFrame* second = app->m_connFrames[1];
+
+    main.OnCommand(ui::ID_WINDOW_TILE_HORZ);
+    EXPECT_EQ(first->geometry(), QRect(0, 0, area.width(), area.height() / 2));
+    EXPECT_EQ(second->geometry(), QRect(0, area.height() / 2, area.width(), area.height() / 2));
+    main.OnCommand(ui::ID_WINDOW_TILE_VERT);
+    EXPECT_EQ(first->geometry(), QRect(0, 0, area.width() / 2, area.height()));
+    EXPECT_EQ(second->geometry(), QRect(area.width() / 2, 0, area.width() / 2, area.height()));
+}
+
+TEST_F(MainFrame, NextPaneMovesTheFocusToTheOtherColumn)
+{
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame& main = *app->MainFrame();
+    CNMEAConnFrame* frame = main.ActiveFrame();
+    frame->Pane(Column::Left).currentWidget()->setFocus();
+    main.OnCommand(ui::ID_NEXT_PANE);
+    EXPECT_TRUE(frame->Pane(Column::Right).isAncestorOf(main.focusWidget()));
+    main.OnCommand(ui::ID_PREV_PANE);
+    EXPECT_TRUE(frame->Pane(Column::Left).isAncestorOf(main.focusWidget()));
+}
+
 TEST_F(MainFrame, ExitClosesEveryConnectionWithItsPort)
 {
     ASSERT_TRUE(app->InitInstance());
