@@ -2,6 +2,8 @@
 // of its own, and a writer for its master side.
 #pragma once
 
+#include "tests/support/temporary_folder.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -10,10 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <system_error>
 #include <vector>
 
 // Writes bytes to the master side of a pseudo-terminal opened without blocking, waiting while the
@@ -36,15 +34,14 @@ public:
     PtyPort()
     {
         char name[128];
-        if (!mkdtemp(m_folder) || openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
+        if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
             return;
         termios tio{};
         tcgetattr(m_slave, &tio);
         cfmakeraw(&tio);
         tcsetattr(m_slave, TCSANOW, &tio);
         fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
-        setenv("KEELSIGHT_PORTS_DIR", m_folder, 1);
-        std::filesystem::create_symlink(name, std::string(m_folder) + "/COM1");
+        m_ports.Link(1, name);
     }
     ~PtyPort()
     {
@@ -52,9 +49,6 @@ public:
             close(m_master);
             close(m_slave);
         }
-        unsetenv("KEELSIGHT_PORTS_DIR");
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
     }
     PtyPort(const PtyPort&) = delete;
     PtyPort& operator=(const PtyPort&) = delete;
@@ -63,7 +57,7 @@ public:
     int Master() const { return m_master; }
 
 private:
-    char m_folder[64] = "/tmp/keelsight-bench-XXXXXX";
+    testing_support::TemporaryPortsFolder m_ports;
     int m_master = -1;
     int m_slave = -1;
 };

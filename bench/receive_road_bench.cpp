@@ -14,7 +14,7 @@
 #include "link/comms/zcomms_wrapper.h"
 
 #include "link/connection/connection.h"
-#include "tests/link/posted_errors.h"
+#include "tests/support/posted_errors.h"
 
 #include <benchmark/benchmark.h>
 
@@ -138,7 +138,7 @@ void BM_ReceiveRoadLibraryToStore(benchmark::State& state)
     platform::ScopedUiThread installed(thread);
     {
         CConnection link(thread, &dll);
-        testing_link::PostedErrors errors(link);
+        testing_support::PostedErrors errors(link);
         long stored = 0;
         TEvent2<int, const N2KMsg_s&, int>::Delegate count = [&](const N2KMsg_s&, int) { return ++stored, 0; };
         link.m_n2kStock.Updated.Connect(&count);

@@ -1,7 +1,7 @@
 // Splits and decodes arbitrary bytes as an NMEA 0183 sentence, from an exact-size heap copy with
 // no zero byte after it: nothing may be read or written outside it, and the rules every decode
 // keeps must hold.
-#include "tests/protocol/n183_exercise.h"
+#include "tests/support/n183_exercise.h"
 
 #include <cstdio>
 #include <cstdlib>

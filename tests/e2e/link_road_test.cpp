@@ -7,7 +7,7 @@
 #include "tests/e2e/simulated_gateway.h"
 
 #include "tests/link/device_journal.h"
-#include "tests/link/posted_errors.h"
+#include "tests/support/posted_errors.h"
 #include "platform/qt/qt_ui_thread.h"
 
 #include <QCoreApplication>
@@ -99,7 +99,7 @@ protected:
     platform::QtUiThread thread;
     platform::ScopedUiThread installed{thread};
     std::unique_ptr<CConnection> link = std::make_unique<CConnection>(thread, &dll);
-    std::unique_ptr<testing_link::PostedErrors> errors = std::make_unique<testing_link::PostedErrors>(*link);
+    std::unique_ptr<testing_support::PostedErrors> errors = std::make_unique<testing_support::PostedErrors>(*link);
     std::unique_ptr<testing_link::DeviceJournal> journal =
         std::make_unique<testing_link::DeviceJournal>(link->m_device, &link->m_bus);
 };

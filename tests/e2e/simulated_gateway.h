@@ -9,7 +9,9 @@
 #include "tools/simulator/pty_gateway.h"
 #include "link/comms/reply_records.h"
 #include "tests/e2e/simulator_thread.h"
-#include "tests/scoped_environment.h"
+#include "tests/support/deadline.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/tools/sim_test_util.h"
 #include "link/comms/zcomms_wrapper.h"
 
@@ -35,17 +37,7 @@ using Bytes = std::vector<uint8_t>;
 
 inline constexpr int kPort = 200;
 
-template <class Condition>
-bool WaitFor(Condition condition, std::chrono::steady_clock::duration limit = kDeadline)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
+using testing_support::WaitFor;
 
 struct Reply {
     unsigned id;
@@ -208,12 +200,8 @@ class SimulatedGateway : public ::testing::Test {
 protected:
     explicit SimulatedGateway(sim::Family family = sim::Family::Nmea2000)
     {
-        char pattern[] = "/tmp/keelsight-e2e-XXXXXX";
-        if (!mkdtemp(pattern))
-            throw std::runtime_error("no temporary folder");
-        m_folder = pattern;
-        m_environment.Set("KEELSIGHT_PORTS_DIR", m_folder + "/ports");
-        m_environment.Set("XDG_CONFIG_HOME", m_folder + "/config");
+        m_environment.Set("KEELSIGHT_PORTS_DIR", m_folder.Path() + "/ports");
+        m_environment.Set("XDG_CONFIG_HOME", m_folder.Path() + "/config");
         options.port = kPort;
         options.simulator.gateway.family = family;
         if (family == sim::Family::Nmea0183) {
@@ -227,8 +215,6 @@ protected:
     {
         receiverWrapper.reset();
         m_simulator.Stop();
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
     }
 
     void StartSimulator() { m_simulator.Start(options); }
@@ -281,7 +267,7 @@ protected:
     }
 
 private:
-    std::string m_folder;
+    testing_support::TemporaryFolder m_folder{"keelsight-e2e"};
     testing_support::ScopedEnvironment m_environment;
     SimulatorThread m_simulator;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/virtual_ui_thread.h"
+#include "tests/support/deadline.h"
 #include "tools/simulator/pty_gateway.h"
 
 #include <boost/asio/io_context.hpp>
@@ -18,8 +19,7 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
-// Generous: a slow machine or a sanitizer build must never fail on time alone.
-inline constexpr auto kDeadline = 30s;
+using testing_support::kDeadline;
 
 class SimulatorThread {
 public:

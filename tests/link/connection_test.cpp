@@ -1,7 +1,7 @@
 #include "link/connection/connection.h"
 
 #include "platform/virtual_ui_thread.h"
-#include "tests/link/posted_errors.h"
+#include "tests/support/posted_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ TEST_F(ConnectionTest, StoresHearEachRawMessageAfterTheDevice)
 
 TEST_F(ConnectionTest, ClearContentsEmptiesBothStoresAndDropsQueuedRecordsButNotErrors)
 {
-    testing_link::PostedErrors errors(connection);
+    testing_support::PostedErrors errors(connection);
     PostRecord(connection, Heading(1));
     thread.RunPending();
     N183Msg_s rmc = Sentence("$GPRMC,,V,,,,,,,,,,N*53");

@@ -1,7 +1,7 @@
 #include "link/comms/msg_only_wnd.h"
 
 #include "tests/link/device_journal.h"
-#include "tests/link/posted_errors.h"
+#include "tests/support/posted_errors.h"
 #include "platform/virtual_ui_thread.h"
 #include "link/comms/zcomms_wrapper.h"
 #include "link/connection/connection.h"
@@ -123,7 +123,7 @@ struct QueueConnection {
     std::unique_ptr<QueueWrapper> made;  // handed to the connection
     QueueWrapper& wrapper;
     CConnection connection;
-    testing_link::PostedErrors errors{connection};
+    testing_support::PostedErrors errors{connection};
 };
 
 template <class Record>

@@ -12,27 +12,6 @@
 
 namespace testing_gateway {
 
-PortsFolder::PortsFolder()
-{
-    char pattern[] = "/tmp/keelsight-ports-XXXXXX";
-    if (!mkdtemp(pattern))
-        throw std::runtime_error("no temporary folder");
-    m_path = pattern;
-    setenv("KEELSIGHT_PORTS_DIR", m_path.c_str(), 1);
-}
-
-PortsFolder::~PortsFolder()
-{
-    unsetenv("KEELSIGHT_PORTS_DIR");
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
-void PortsFolder::Link(int port, const std::string& target) const
-{
-    std::filesystem::create_symlink(target, m_path + "/COM" + std::to_string(port));
-}
-
 PtyGateway::PtyGateway(const PortsFolder& folder, int port)
 {
     char name[128];

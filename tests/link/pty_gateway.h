@@ -5,6 +5,8 @@
 
 #include "comms/core/frame_codec.h"
 #include "comms/core/gateway_messages.h"
+#include "tests/support/deadline.h"
+#include "tests/support/temporary_folder.h"
 
 #include <atomic>
 #include <chrono>
@@ -21,25 +23,13 @@
 namespace testing_gateway {
 
 using namespace std::chrono_literals;
-
-// Generous: a slow machine or a sanitizer build must never fail on time alone.
-inline constexpr auto kDeadline = 20s;
+using testing_support::kDeadline;
+using testing_support::WaitFor;
+using PortsFolder = testing_support::TemporaryPortsFolder;
 
 struct Frame {
     uint8_t kind;
     std::vector<uint8_t> payload;
-};
-
-// A ports folder of its own for the test, named by KEELSIGHT_PORTS_DIR while it lives.
-class PortsFolder {
-public:
-    PortsFolder();
-    ~PortsFolder();
-    const std::string& Path() const { return m_path; }
-    void Link(int port, const std::string& target) const;
-
-private:
-    std::string m_path;
 };
 
 class PtyGateway {
@@ -80,18 +70,5 @@ private:
     std::condition_variable m_arrived;
     std::deque<Frame> m_frames;
 };
-
-// Waits for the condition with the deadline; true when it held in time.
-template <class Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds timeout = kDeadline)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 }  // namespace testing_gateway

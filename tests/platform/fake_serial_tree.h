@@ -2,7 +2,8 @@
 // data under one temporary folder, with the configuration, ports and home folders pointed there too.
 #pragma once
 
-#include "tests/scoped_environment.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
 #include "platform/serial_devices.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +29,11 @@ struct FakeTty {
 };
 
 class FakeSerialTree {
+    testing_support::TemporaryFolder m_folder{"keelsight-serial"};
+
 public:
     FakeSerialTree()
     {
-        char pattern[] = "/tmp/keelsight-serial-XXXXXX";
-        if (!mkdtemp(pattern))
-            throw std::runtime_error("no temporary folder");
-        root = pattern;
         roots.dev = root + "/dev";
         roots.sysClassTty = root + "/sys/class/tty";
         roots.udevData = root + "/run/udev/data";
@@ -44,11 +43,6 @@ public:
         m_environment.Set("XDG_CONFIG_HOME", root + "/config");
         m_environment.Set("KEELSIGHT_PORTS_DIR", root + "/ports");
         m_environment.Set("HOME", root + "/home");
-    }
-    ~FakeSerialTree()
-    {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     FakeSerialTree(const FakeSerialTree&) = delete;
     FakeSerialTree& operator=(const FakeSerialTree&) = delete;
@@ -115,7 +109,7 @@ public:
 
     std::string MapFile() const { return root + "/config/Zelvane/serial-ports.map"; }
 
-    std::string root;
+    const std::string root = m_folder.Path();
     platform::SerialDeviceRoots roots;
 
 private:

@@ -1,5 +1,5 @@
 #include "platform/local_clock.h"
-#include "tests/scoped_environment.h"
+#include "tests/support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 

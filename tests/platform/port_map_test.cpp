@@ -1,5 +1,8 @@
 #include "platform/port_map.h"
 
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,25 +17,7 @@ namespace fs = std::filesystem;
 
 class PortMap : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/keelsight-ports-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        setenv("KEELSIGHT_PORTS_DIR", m_folder.c_str(), 1);
-        const char* config = std::getenv("XDG_CONFIG_HOME");
-        m_savedConfig = config ? config : "";
-        setenv("XDG_CONFIG_HOME", (m_folder + "/config").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        unsetenv("KEELSIGHT_PORTS_DIR");
-        if (m_savedConfig.empty())
-            unsetenv("XDG_CONFIG_HOME");
-        else
-            setenv("XDG_CONFIG_HOME", m_savedConfig.c_str(), 1);
-        fs::remove_all(m_folder);
-    }
+    PortMap() { m_environment.Set("XDG_CONFIG_HOME", m_folder + "/config"); }
 
     void StoreMap(const std::string& text)
     {
@@ -40,8 +25,9 @@ protected:
         std::ofstream(m_folder + "/config/Zelvane/serial-ports.map") << text;
     }
 
-    std::string m_folder;
-    std::string m_savedConfig;
+    testing_support::TemporaryPortsFolder m_ports;
+    const std::string m_folder = m_ports.Path();
+    testing_support::ScopedEnvironment m_environment;
 };
 
 TEST_F(PortMap, LinkNamedComNGivesNumberNToItsTarget)
@@ -118,26 +104,13 @@ TEST_F(PortMap, PortsFolderListsOnlyProperComNames)
 
 TEST_F(PortMap, WithoutTheVariableThePortsFolderIsInTheUsersConfigFolder)
 {
-    const auto saved = [](const char* name) {
-        const char* v = std::getenv(name);
-        return std::pair<bool, std::string>(v != nullptr, v ? v : "");
-    };
-    const auto restore = [](const char* name, const std::pair<bool, std::string>& v) {
-        if (v.first)
-            setenv(name, v.second.c_str(), 1);
-        else
-            unsetenv(name);
-    };
-    const auto home = saved("HOME");
-    const auto xdg = saved("XDG_CONFIG_HOME");
-    unsetenv("KEELSIGHT_PORTS_DIR");
-    setenv("XDG_CONFIG_HOME", "/home/u/.cfg", 1);
+    testing_support::ScopedEnvironment environment;
+    environment.Unset("KEELSIGHT_PORTS_DIR");
+    environment.Set("XDG_CONFIG_HOME", "/home/u/.cfg");
     EXPECT_EQ(platform::PortsFolder(), "/home/u/.cfg/Zelvane/ports");
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("HOME", "/home/u", 1);
+    environment.Unset("XDG_CONFIG_HOME");
+    environment.Set("HOME", "/home/u");
     EXPECT_EQ(platform::PortsFolder(), "/home/u/.config/Zelvane/ports");
-    restore("HOME", home);
-    restore("XDG_CONFIG_HOME", xdg);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The fuzz target's checks over a fixed set of generated inputs, so every ordinary run (and the
 // sanitizer run) covers them.
-#include "tests/protocol/n183_exercise.h"
+#include "tests/support/n183_exercise.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
 #include "tools/simulator/pty_gateway.h"
+#include "tests/support/deadline.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/tools/sim_test_util.h"
 #include "zcomms_records.h"
 
@@ -26,24 +28,20 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using gateway::Command;
 
-constexpr auto kDeadline = 10s;
+using testing_support::kDeadline;
 
 // The simulator on a pseudo-terminal, run on a thread of its own, and the program's end of the line.
 class PtyGatewayTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/keelsight-pty-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        options.portsFolder = m_folder;
+        options.portsFolder = m_folder.Path();
         options.port = 200;
     }
     void TearDown() override
     {
         ClosePort();
         StopGateway();
-        fs::remove_all(m_folder);
     }
 
     void StartGateway()
@@ -70,7 +68,7 @@ protected:
 
     void OpenPort(speed_t speed)
     {
-        m_fd = ::open(fs::canonical(m_folder + "/COM200").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        m_fd = ::open(fs::canonical(m_folder.Path() + "/COM200").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         ASSERT_GE(m_fd, 0);
         SetSpeed(speed);
     }
@@ -134,7 +132,7 @@ protected:
             received.Feed(std::span<const uint8_t>(buffer, static_cast<size_t>(n)));
     }
     bool HasReply(uint16_t id) const { return !received.RepliesWithId(id).empty(); }
-    const std::string& Folder() const { return m_folder; }
+    const std::string& Folder() const { return m_folder.Path(); }
 
     sim::RunOptions options;
     boost::asio::io_context io;
@@ -142,7 +140,7 @@ protected:
     sim_test::Received received;
 
 private:
-    std::string m_folder;
+    testing_support::TemporaryFolder m_folder{"keelsight-pty"};
     std::thread m_thread;
     std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_work{io.get_executor()};
     int m_fd = -1;

@@ -5,7 +5,7 @@
 #include "platform/local_clock.h"
 #include "platform/utc_clock.h"
 #include "protocol/n2k_decode.h"
-#include "tests/scoped_environment.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/ui/support/app_fixture.h"
 #include "tests/e2e/simulator_thread.h"
 #include "ui/common/text.h"

@@ -1,6 +1,6 @@
 // The main frame's bars over the fake library: the port box and its colours, the baud box, the
 // meters, the LED, the status panes, and serial ports that come and go.
-#include "tests/scoped_environment.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/ui/support/app_fixture.h"
 #include "ui/controls/led.h"
 #include "ui/controls/led_geometry.h"

@@ -6,7 +6,7 @@
 
 #include "link/comms/dll_load.h"
 #include "tests/e2e/simulator_thread.h"
-#include "tests/scoped_environment.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/ui/support/app_fixture.h"
 
 #include <future>

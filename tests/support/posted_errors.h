@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace testing_link {
+namespace testing_support {
 
 class PostedErrors {
 public:
@@ -24,4 +24,4 @@ private:
     };
 };
 
-}  // namespace testing_link
+}  // namespace testing_support

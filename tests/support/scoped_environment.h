@@ -25,14 +25,25 @@ public:
 
     void Set(const std::string& name, const std::string& value)
     {
+        Save(name);
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    void Unset(const std::string& name)
+    {
+        Save(name);
+        unsetenv(name.c_str());
+    }
+
+private:
+    void Save(const std::string& name)
+    {
         if (!m_saved.contains(name)) {
             const char* old = std::getenv(name.c_str());
             m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
         }
-        setenv(name.c_str(), value.c_str(), 1);
     }
 
-private:
     std::map<std::string, std::optional<std::string>> m_saved;
 };
 
