@@ -276,24 +276,22 @@ void CMainFrame::OnPortDropDown()
 
 void CMainFrame::OnPortSelChange(int port)
 {
-    CNMEAConnDoc* document = ActiveDocument();
-    if (document == nullptr)
-        return;
-    m_wndCommsBar->ShowPortNotOpen();
-    document->OpenPort(port);
-    // A failed open stays yellow, or red when the document found the port in use.
-    if (document->m_wrapper.IsOpen())
-        m_wndCommsBar->SetPortColour(ui::kPortOpen);
-    UpdateStatusPanes();
+    ApplyChoice([port](CNMEAConnDoc& document) { document.OpenPort(port); });
 }
 
 void CMainFrame::OnBaudSelChange(int baud)
+{
+    ApplyChoice([baud](CNMEAConnDoc& document) { document.SetBaudRate(baud); });
+}
+
+void CMainFrame::ApplyChoice(const std::function<void(CNMEAConnDoc&)>& act)
 {
     CNMEAConnDoc* document = ActiveDocument();
     if (document == nullptr)
         return;
     m_wndCommsBar->ShowPortNotOpen();
-    document->SetBaudRate(baud);
+    act(*document);
+    // A failed open stays yellow, or red when the document found the port in use.
     if (document->m_wrapper.IsOpen())
         m_wndCommsBar->SetPortColour(ui::kPortOpen);
     UpdateStatusPanes();

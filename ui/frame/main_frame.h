@@ -12,6 +12,7 @@
 
 #include <boost/function.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -106,6 +107,9 @@ private:
     void CloseAllConnections();
     void CreateBars();
     void ShowBusLoadBar(bool show);
+    // A port or rate choice: yellow while the active connection acts on it, green only when its
+    // port is open afterwards.
+    void ApplyChoice(const std::function<void(CNMEAConnDoc&)>& act);
 
     CKeelsightApp& m_app;
     QMdiArea* m_mdiArea = nullptr;
