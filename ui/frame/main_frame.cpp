@@ -19,6 +19,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <utility>
 
 using namespace ui;
 
@@ -41,6 +42,11 @@ CMainFrame::~CMainFrame()
     if (m_portWatch != nullptr)
         m_portWatch->Stop();
     m_tickTimer.Elapsed.Disconnect(&m_onTick);
+    // The application no longer names this frame while it goes, so the active connection is let
+    // go of here, and the activations Qt reports while the windows are torn down are not followed.
+    QObject::disconnect(m_mdiArea, nullptr, this, nullptr);
+    if (CNMEAConnFrame* active = std::exchange(m_activeFrame, nullptr))
+        OnConnectionDeactivated(active->GetDocument());
     CloseAllConnections();
 }
 

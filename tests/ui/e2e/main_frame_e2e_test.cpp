@@ -26,6 +26,8 @@ protected:
         MakeApp(&dll, &watch);
         EXPECT_TRUE(app->InitInstance());
     }
+    // The application stops the watch it was given.
+    ~MainFrameEndToEnd() override { app.reset(); }
 
     CMainFrame& Main() { return *app->MainFrame(); }
     CCommsBar& Bar() { return *Main().m_wndCommsBar; }
