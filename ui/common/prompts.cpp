@@ -1,5 +1,7 @@
 #include "ui/common/prompts.h"
 
+#include "ui/session/last_wish_dlg.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
@@ -108,6 +110,13 @@ std::optional<QString> QtPrompts::ChooseFileToOpen(const QString& startFolder, c
 std::optional<QString> QtPrompts::ChooseFileToSave(const QString& suggestedPath, const QString& filter)
 {
     return Chosen(QFileDialog::getSaveFileName(Owner(), QString(), suggestedPath, filter));
+}
+
+LastWishAnswer QtPrompts::AskLastWish()
+{
+    CLastWishDlg question(Owner());
+    question.exec();
+    return question.Answer();
 }
 
 }  // namespace ui

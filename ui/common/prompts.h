@@ -4,6 +4,8 @@
 // every text shown. The port-busy box is a Message with the OK button.
 #pragma once
 
+#include "ui/session/last_wish.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -35,6 +37,9 @@ public:
     virtual std::optional<QString> ChooseFileToOpen(const QString& startFolder, const QString& filter) = 0;
     // Asks before overwriting a file that exists.
     virtual std::optional<QString> ChooseFileToSave(const QString& suggestedPath, const QString& filter) = 0;
+
+    // The exit question "Remember settings for next time?" (CLastWishDlg), modal until answered.
+    virtual LastWishAnswer AskLastWish() = 0;
 };
 
 // The real boxes and choosers, owned by (centred on) the given window, or the active window when
@@ -50,6 +55,7 @@ public:
     std::optional<QString> ChooseFolder(const QString& startFolder) override;
     std::optional<QString> ChooseFileToOpen(const QString& startFolder, const QString& filter) override;
     std::optional<QString> ChooseFileToSave(const QString& suggestedPath, const QString& filter) override;
+    LastWishAnswer AskLastWish() override;
 
 private:
     QWidget* Owner() const;

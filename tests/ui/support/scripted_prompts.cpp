@@ -42,6 +42,8 @@ const char* KindName(ScriptedPrompts::Kind kind)
         return "file chooser (open)";
     case ScriptedPrompts::Kind::FileToSave:
         return "file chooser (save)";
+    case ScriptedPrompts::Kind::LastWish:
+        return "exit question";
     }
     return "prompt";
 }
@@ -52,7 +54,8 @@ ScriptedPrompts::~ScriptedPrompts()
 {
     EXPECT_EQ(PendingAnswers(), 0u) << "answers queued for prompts that were never shown: " << m_messages.size()
                         << " message boxes, " << m_folders.size() << " folder choosers, " << m_opens.size()
-                        << " open choosers, " << m_saves.size() << " save choosers";
+                        << " open choosers, " << m_saves.size() << " save choosers, " << m_lastWishes.size()
+                        << " exit questions";
 }
 
 QStringList ScriptedPrompts::MessageTexts() const
@@ -111,6 +114,20 @@ std::optional<QString> ScriptedPrompts::ChooseFileToOpen(const QString& startFol
 std::optional<QString> ScriptedPrompts::ChooseFileToSave(const QString& suggestedPath, const QString& filter)
 {
     return Choose(Kind::FileToSave, m_saves, suggestedPath, filter);
+}
+
+ui::LastWishAnswer ScriptedPrompts::AskLastWish()
+{
+    m_shown.push_back({Kind::LastWish, QString(), QString(), PromptButtons::Ok, ui::PromptIcon::None, QString()});
+    if (m_lastWishes.empty()) {
+        ADD_FAILURE() << "unexpected " << KindName(Kind::LastWish);
+        ui::LastWishAnswer closed;
+        closed.closedWithoutChoice = true;
+        return closed;
+    }
+    const ui::LastWishAnswer answer = m_lastWishes.front();
+    m_lastWishes.pop_front();
+    return answer;
 }
 
 }  // namespace ui_test

@@ -18,7 +18,7 @@ namespace ui_test {
 
 class ScriptedPrompts final : public ui::Prompts {
 public:
-    enum class Kind { Message, Folder, FileToOpen, FileToSave };
+    enum class Kind { Message, Folder, FileToOpen, FileToSave, LastWish };
 
     struct Shown {
         Kind kind;
@@ -35,9 +35,13 @@ public:
     void AnswerFolder(std::optional<QString> folder) { m_folders.push_back(std::move(folder)); }
     void AnswerFileToOpen(std::optional<QString> path) { m_opens.push_back(std::move(path)); }
     void AnswerFileToSave(std::optional<QString> path) { m_saves.push_back(std::move(path)); }
+    void AnswerLastWish(const ui::LastWishAnswer& answer) { m_lastWishes.push_back(answer); }
 
     const std::vector<Shown>& AllShown() const { return m_shown; }
-    std::size_t PendingAnswers() const { return m_messages.size() + m_folders.size() + m_opens.size() + m_saves.size(); }
+    std::size_t PendingAnswers() const
+    {
+        return m_messages.size() + m_folders.size() + m_opens.size() + m_saves.size() + m_lastWishes.size();
+    }
     // The texts of the message boxes shown, in order.
     QStringList MessageTexts() const;
 
@@ -46,6 +50,8 @@ public:
     std::optional<QString> ChooseFolder(const QString& startFolder) override;
     std::optional<QString> ChooseFileToOpen(const QString& startFolder, const QString& filter) override;
     std::optional<QString> ChooseFileToSave(const QString& suggestedPath, const QString& filter) override;
+    // Unqueued, it fails the test and ends as the caption's close button would.
+    ui::LastWishAnswer AskLastWish() override;
 
 private:
     std::optional<QString> Choose(Kind kind, std::deque<std::optional<QString>>& answers, const QString& start,
@@ -55,6 +61,7 @@ private:
     std::deque<std::optional<QString>> m_folders;
     std::deque<std::optional<QString>> m_opens;
     std::deque<std::optional<QString>> m_saves;
+    std::deque<ui::LastWishAnswer> m_lastWishes;
     std::vector<Shown> m_shown;
 };
 
