@@ -7,6 +7,7 @@
 #include "ui/document/conn_doc.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
+#include "ui/session/session.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -30,13 +31,23 @@ bool CKeelsightApp::InitInstance()
         m_mainFrame.reset();
         return false;
     }
-    if (!m_loadSession || !m_loadSession(*this)) {
+    if (!LoadSession()) {
         OnFileNewConnection();
         if (!m_connFrames.empty())
             m_connFrames.front()->showMaximized();
     }
     m_mainFrame->show();
     return true;
+}
+
+bool CKeelsightApp::SaveSession()
+{
+    return ui::session::SaveSession(*this);
+}
+
+bool CKeelsightApp::LoadSession()
+{
+    return ui::session::LoadSession(*this);
 }
 
 int CKeelsightApp::ExitInstance()

@@ -66,8 +66,10 @@ public:
     // A stored desired mode other than 1 or 2 becomes 2.
     void RestoreDesiredOperatingMode(int32_t mode);
 
-    // Restores the saved session; false when there is none. Empty until sessions are kept.
-    std::function<bool(CKeelsightApp&)> m_loadSession;
+    // The session in the settings store: written at the main window's close, restored at start
+    // (false when there is none to restore: then the start opens one new connection).
+    bool SaveSession();
+    bool LoadSession();
 
     // Commands.
     CNMEAConnFrame* OnFileNewConnection();

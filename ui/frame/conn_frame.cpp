@@ -114,7 +114,26 @@ int CNMEAConnFrame::SplitWidth() const
 void CNMEAConnFrame::RestoreSplit(int leftWidth)
 {
     m_sizer.OnRestore(leftWidth);
-    ApplySizer();
+    if (!m_bFirstShow)
+        ApplySizer();
+}
+
+QRect CNMEAConnFrame::NormalGeometry() const
+{
+    return m_normalGeometry.isValid() ? m_normalGeometry : geometry();
+}
+
+void CNMEAConnFrame::SetNormalGeometry(const QRect& geometry)
+{
+    if (!isMaximized() && !isMinimized())
+        setGeometry(geometry);
+    m_normalGeometry = geometry;
+}
+
+void CNMEAConnFrame::NoteNormalGeometry()
+{
+    if (!isMaximized() && !isMinimized())
+        m_normalGeometry = geometry();
 }
 
 void CNMEAConnFrame::OnEnterSizeMove()
@@ -144,9 +163,16 @@ void CNMEAConnFrame::showEvent(QShowEvent* event)
     }
 }
 
+void CNMEAConnFrame::moveEvent(QMoveEvent* event)
+{
+    QMdiSubWindow::moveEvent(event);
+    NoteNormalGeometry();
+}
+
 void CNMEAConnFrame::resizeEvent(QResizeEvent* event)
 {
     QMdiSubWindow::resizeEvent(event);
+    NoteNormalGeometry();
     if (!m_bFirstShow)
         ApplySizer();
 }

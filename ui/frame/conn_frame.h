@@ -38,9 +38,16 @@ public:
     // The main frame's active connection changes (deactivation of the old one comes first).
     void OnMDIActivate(bool activating);
 
-    // The left column's width as the session keeps it, and its restore.
+    // The left column's width as the session keeps it, and its restore (applied at once, or at
+    // the first show for a frame not shown yet).
     int SplitWidth() const;
     void RestoreSplit(int leftWidth);
+    // The frame's geometry when it was last neither maximised nor minimised; a maximised
+    // subwindow keeps none of its own. Its current geometry while it never was.
+    QRect NormalGeometry() const;
+    // Places the frame there while it is neither maximised nor minimised, and takes it as the
+    // normal geometry in any case (a frame not shown yet notes no geometry of its own).
+    void SetNormalGeometry(const QRect& geometry);
     // The user starts to resize the window: later resizes keep the split's proportion.
     void OnEnterSizeMove();
 
@@ -48,8 +55,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    void NoteNormalGeometry();
     void OnCreateClient();
     void ApplySplit(int leftWidth);
     void ApplySizer();
@@ -63,6 +72,7 @@ private:
     CTabbedView* m_right = nullptr;
     ui::SplitSizer m_sizer;
     bool m_bFirstShow = true;
+    QRect m_normalGeometry;
     bool m_documentClosed = false;
     bool m_active = false;
     ScopedConnections m_subscriptions;

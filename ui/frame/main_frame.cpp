@@ -8,6 +8,7 @@
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/loading_bar.h"
 #include "ui/frame/status_panes.h"
+#include "ui/session/session.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -192,6 +193,11 @@ void CMainFrame::AddConnectionFrame(CNMEAConnFrame* frame)
 {
     m_mdiArea->addSubWindow(frame);
     frame->show();
+    ActivateFrame(frame);
+}
+
+void CMainFrame::ActivateFrame(CNMEAConnFrame* frame)
+{
     m_mdiArea->setActiveSubWindow(frame);
     OnSubWindowActivated(frame);
 }
@@ -473,11 +479,15 @@ void CMainFrame::CloseAllConnections()
         delete frame;
 }
 
+void CMainFrame::OnClose()
+{
+    ui::session::OnMainFrameClose(m_app);
+    CloseAllConnections();
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (m_onClosing)
-        m_onClosing();
-    CloseAllConnections();
+    OnClose();
     event->accept();
 }
 

@@ -42,6 +42,8 @@ public:
     QMdiArea& MdiArea() const { return *m_mdiArea; }
     // Adds the frame to the MDI area and makes it the active one.
     void AddConnectionFrame(CNMEAConnFrame* frame);
+    // Makes the frame the active connection.
+    void ActivateFrame(CNMEAConnFrame* frame);
     // The active connection, or null.
     CNMEAConnFrame* ActiveFrame() const;
     CNMEAConnDoc* ActiveDocument() const;
@@ -89,9 +91,10 @@ public:
     std::unique_ptr<ui::StatusPanes> m_statusPanes;
 
     bool m_autoSave = false;
-    // Runs the closing of the main window before the documents close (the session or the exit
-    // question); empty until sessions are kept.
-    std::function<void()> m_onClosing;
+
+    // The main window closes: the session is saved, or the exit question asked, while every
+    // connection is still open; then every connection closes.
+    void OnClose();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

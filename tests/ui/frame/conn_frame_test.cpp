@@ -351,6 +351,9 @@ TEST_F(MainFrame, ExitClosesEveryConnectionWithItsPort)
     int closes = 0;
     boost::function<int()> onClosed = [&] { return ++closes; };
     app->MainFrame()->ActiveDocument()->m_device.m_portEvents.Closed.Connect(&onClosed);
+    ui::LastWishAnswer no;
+    no.remember = false;
+    prompts.AnswerLastWish(no);
     app->MainFrame()->OnCommand(ui::ID_APP_EXIT);
     EXPECT_EQ(closes, 1);
     EXPECT_TRUE(app->m_connFrames.empty());

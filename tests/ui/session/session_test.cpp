@@ -1,0 +1,490 @@
+// The session through the application over the fake library: what the main window's close stores
+// for each answer to the exit question, what the next start restores, and starts from stored
+// sessions that are foreign, incomplete or corrupt, which all come up cleanly.
+#include "tests/scoped_environment.h"
+#include "tests/ui/support/app_fixture.h"
+#include "ui/common/settings_keys.h"
+#include "ui/document/conn_doc.h"
+#include "ui/frame/comms_bar.h"
+#include "ui/frame/conn_frame.h"
+#include "ui/frame/main_frame.h"
+#include "ui/session/session.h"
+#include "ui/views/conn_view.h"
+#include "ui/views/datalist/data_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTableView>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ui::LastWishAnswer;
+using ui::session::ConnFrameSession;
+using ui::session::Session;
+using ui::session::WindowPlacement;
+
+LastWishAnswer Yes()
+{
+    return {};
+}
+LastWishAnswer No()
+{
+    LastWishAnswer answer;
+    answer.remember = false;
+    return answer;
+}
+LastWishAnswer TickedYes()
+{
+    LastWishAnswer answer;
+    answer.autoRemember = true;
+    return answer;
+}
+LastWishAnswer Closed()
+{
+    LastWishAnswer answer;
+    answer.closedWithoutChoice = true;
+    return answer;
+}
+
+class SessionTest : public ui_test::AppFixture {
+protected:
+    SessionTest()
+    {
+        const std::string root = folder.path().toStdString();
+        m_environment.Set("KEELSIGHT_PORTS_DIR", root + "/ports");
+        m_environment.Set("XDG_CONFIG_HOME", root + "/config");
+        fs::create_directories(root + "/ports");
+        Plug(3);
+        Plug(5);
+    }
+
+    void Plug(int port)
+    {
+        const std::string root = folder.path().toStdString();
+        const std::string device = root + "/dev/pty-" + std::to_string(port);
+        std::ofstream(device) << "";
+        fs::create_symlink(device, root + "/ports/COM" + std::to_string(port));
+    }
+
+    void Start()
+    {
+        app.reset();
+        MakeApp();
+        ASSERT_TRUE(app->InitInstance());
+    }
+
+    // Closes the main window, answering the exit question when it is expected.
+    void Close(std::optional<LastWishAnswer> answer)
+    {
+        if (answer)
+            prompts.AnswerLastWish(*answer);
+        app->MainFrame()->close();
+    }
+
+    // The running program's version, as the application reads it at start.
+    static std::string Version()
+    {
+        VexLib::FileVersion version;
+        version.LoadFromModule(nullptr);
+        return version.GetFileVersion();
+    }
+
+    // A stored session of this version with the blob given.
+    void Store(const std::vector<uint8_t>& blob, const std::string& version)
+    {
+        settings.WriteString("Session", "Version", version);
+        settings.WriteString("Session", "LogFileLocation", folder.path().toStdString());
+        settings.WriteBinary("Session", "Data", blob);
+    }
+
+    static CNMEAConnDoc& Doc(const CNMEAConnFrame& frame) { return frame.GetDocument(); }
+    static CDataView& Data(const CNMEAConnFrame& frame) { return *frame.GetDocument().FindView<CDataView>(); }
+
+    // Gives every kept list's columns the widths base, base + 1, ...
+    static void SetWidths(const CNMEAConnFrame& frame, int base)
+    {
+        for (CConnView* view : Doc(frame).Views()) {
+            auto* list = view->findChild<QTableView*>();
+            if (list == nullptr)
+                continue;
+            for (int i = 0; i < list->horizontalHeader()->count(); ++i)
+                list->horizontalHeader()->resizeSection(i, base + i);
+        }
+    }
+
+    // As a user drags the bar.
+    static void SetSplit(CNMEAConnFrame& frame, int left)
+    {
+        QSplitter& splitter = frame.Splitter();
+        splitter.setSizes({left, splitter.width() - splitter.handleWidth() - left});
+    }
+
+    static Session TwoFrameSession()
+    {
+        Session session;
+        session.desiredOperatingMode = 2;
+        session.mainPlacement = Placement(1, 0, 0, 1000, 700);
+        ConnFrameSession first;
+        first.placement = Placement(1, 10, 10, 510, 410);
+        first.dataView = {8, {60, 61, 62, 63, 64, 65, 66, 67}};
+        first.splitLeft = 250;
+        first.port = 3;
+        first.baud = 115200;
+        first.n2kColumns = true;
+        ConnFrameSession second = first;
+        second.placement = Placement(3, 30, 40, 430, 340);
+        second.dataView = {7, {70, 71, 72, 73, 74, 75, 76}};
+        second.port = 5;
+        second.baud = 38400;
+        second.n2kColumns = false;
+        session.frames = {first, second};
+        return session;
+    }
+
+    static WindowPlacement Placement(uint32_t show, int32_t left, int32_t top, int32_t right, int32_t bottom)
+    {
+        WindowPlacement p;
+        p.showCmd = show;
+        p.left = left;
+        p.top = top;
+        p.right = right;
+        p.bottom = bottom;
+        return p;
+    }
+
+    std::vector<std::string> Opens() const
+    {
+        std::vector<std::string> opens;
+        for (const std::string& call : ui_test::FakeLibrary().calls)
+            if (call.rfind("Open ", 0) == 0)
+                opens.push_back(call);
+        return opens;
+    }
+
+private:
+    testing_support::ScopedEnvironment m_environment;
+};
+
+TEST_F(SessionTest, TwoConnectionsComeBackAsTheyWereLeft)
+{
+    Start();
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+    CNMEAConnFrame& first = *app->m_connFrames[0];
+    first.showNormal();
+    first.setGeometry(10, 10, 500, 400);
+    Doc(first).OpenPort(3);
+    Data(first).SetN2KColumns();
+    SetWidths(first, 60);
+    SetSplit(first, 250);
+
+    CNMEAConnFrame& second = *app->OnFileNewConnection();
+    second.setGeometry(30, 40, 400, 300);
+    Doc(second).SetBaudRate(38400);
+    Doc(second).OpenPort(5);
+    Data(second).SetN183Columns();
+    SetWidths(second, 70);
+    SetSplit(second, 120);
+    second.showMaximized();
+    app->m_desiredOperatingMode = OPERATING_MODE_TRANSFER_NORMAL;
+
+    const ConnFrameSession firstBefore = ui::session::CaptureFrame(first);
+    const ConnFrameSession secondBefore = ui::session::CaptureFrame(second);
+    EXPECT_EQ(firstBefore.placement, Placement(1, 10, 10, 510, 410));
+    EXPECT_EQ(secondBefore.placement, Placement(3, 30, 40, 430, 340));
+    EXPECT_EQ(firstBefore.dataView.count, 8);
+    EXPECT_EQ(secondBefore.dataView.count, 7);
+    EXPECT_EQ(firstBefore.logView.count, 5);
+    EXPECT_EQ(firstBefore.splitLeft, 250);
+
+    Close(Yes());
+    const auto blob = settings.ReadBinary("Session", "Data");
+    ASSERT_TRUE(blob);
+    EXPECT_EQ(blob->size(), 541u);
+    EXPECT_EQ(settings.ReadString("Session", "Version"), Version());
+    EXPECT_TRUE(app->m_connFrames.empty());
+
+    ui_test::FakeLibrary().calls.clear();
+    Start();
+    ASSERT_EQ(app->m_connFrames.size(), 2u);
+    EXPECT_EQ(Opens(), (std::vector<std::string>{"Open 3 115200", "Open 5 38400"}));
+    CNMEAConnFrame& firstAfter = *app->m_connFrames[0];
+    CNMEAConnFrame& secondAfter = *app->m_connFrames[1];
+    EXPECT_EQ(ui::session::CaptureFrame(firstAfter), firstBefore);
+    EXPECT_EQ(ui::session::CaptureFrame(secondAfter), secondBefore);
+    EXPECT_TRUE(Doc(firstAfter).m_wrapper.IsOpen());
+    EXPECT_TRUE(Doc(secondAfter).m_wrapper.IsOpen());
+    EXPECT_TRUE(Doc(firstAfter).GetTitle().startsWith("COM3: "));
+    EXPECT_EQ(Data(firstAfter).ColumnSetMode(), 1);
+    EXPECT_EQ(Data(secondAfter).ColumnSetMode(), 2);
+    EXPECT_TRUE(secondAfter.isMaximized());
+    EXPECT_EQ(secondAfter.NormalGeometry(), QRect(30, 40, 400, 300));
+    EXPECT_EQ(app->MainFrame()->ActiveFrame(), &secondAfter);
+    EXPECT_EQ(app->m_desiredOperatingMode, OPERATING_MODE_TRANSFER_NORMAL);
+    EXPECT_FALSE(app->MainFrame()->m_autoSave);
+    EXPECT_EQ(app->MainFrame()->m_wndCommsBar->PortColour(), ui::kPortOpen);
+    Close(Yes());
+}
+
+enum class Stored { Saved, Deleted, Untouched };
+
+TEST_F(SessionTest, TheMainWindowsCloseDoesWhatTheExitQuestionDecides)
+{
+    const struct {
+        const char* name;
+        bool autoSave;
+        std::optional<LastWishAnswer> answer;  // none: no question expected
+        Stored stored;
+        bool autoSaveAfter;
+    } cases[] = {
+        {"YES saves, automatic saving stays off", false, Yes(), Stored::Saved, false},
+        {"ticked and YES saves with automatic saving on", false, TickedYes(), Stored::Saved, true},
+        {"NO deletes the whole section", false, No(), Stored::Deleted, false},
+        {"the close button neither saves nor deletes", false, Closed(), Stored::Untouched, false},
+        {"ticked and closed neither saves nor deletes", false,
+         LastWishAnswer{true, true, true}, Stored::Untouched, false},
+        {"automatic saving saves without asking", true, std::nullopt, Stored::Saved, true},
+    };
+    const std::vector<uint8_t> showTime = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (const auto& c : cases) {
+        settings.DeleteSection("Session");
+        settings.WriteString("Session", "Version", "an older version");
+        settings.WriteBinary("Session", "Data", std::vector<uint8_t>(53, 0));
+        settings.WriteString("Session", "Session-only", "1a2b ");
+        settings.WriteBinary("Session", "Show-Time", showTime);
+        Start();
+        app->MainFrame()->m_autoSave = c.autoSave;
+        Close(c.answer);
+        EXPECT_EQ(app->MainFrame()->m_autoSave, c.autoSaveAfter) << c.name;
+        EXPECT_TRUE(app->m_connFrames.empty()) << c.name;
+        switch (c.stored) {
+        case Stored::Saved: {
+            EXPECT_EQ(settings.ReadString("Session", "Version"), Version()) << c.name;
+            EXPECT_EQ(settings.ReadString("Session", "LogFileLocation"), app->m_logDirectory) << c.name;
+            const auto blob = settings.ReadBinary("Session", "Data");
+            ASSERT_TRUE(blob) << c.name;
+            ASSERT_EQ(blob->size(), 297u) << c.name;
+            EXPECT_EQ((*blob)[8], c.autoSaveAfter ? 1 : 0) << c.name;
+            EXPECT_EQ(settings.ReadString("Session", "Session-only"), "1a2b ") << c.name;
+            EXPECT_EQ(settings.ReadBinary("Session", "Show-Time"), showTime) << c.name;
+            break;
+        }
+        case Stored::Deleted: EXPECT_FALSE(settings.HasSection("Session")) << c.name; break;
+        case Stored::Untouched:
+            EXPECT_EQ(settings.ReadString("Session", "Version"), "an older version") << c.name;
+            EXPECT_EQ(settings.ReadBinary("Session", "Data"), std::vector<uint8_t>(53, 0)) << c.name;
+            break;
+        }
+    }
+}
+
+TEST_F(SessionTest, AutomaticSavingChosenOnceSavesTheNextCloseWithoutAsking)
+{
+    Start();
+    Close(TickedYes());
+    Start();
+    EXPECT_TRUE(app->MainFrame()->m_autoSave);
+    EXPECT_EQ(app->MainFrame()->m_statusPanes != nullptr, true);
+    Close(std::nullopt);
+    EXPECT_TRUE(settings.ReadBinary("Session", "Data"));
+}
+
+TEST_F(SessionTest, ALogFolderThatIsGoneIsSavedEmpty)
+{
+    Start();
+    app->m_logDirectory = folder.path().toStdString() + "/gone";
+    Close(Yes());
+    EXPECT_EQ(settings.ReadString("Session", "LogFileLocation"), "");
+}
+
+TEST_F(SessionTest, ARefusedSaveKeepsWhatWasStoredAndSaysSo)
+{
+    settings.WriteString("Session", "Version", "an older version");
+    settings.WriteBinary("Session", "Data", std::vector<uint8_t>(53, 7));
+    Start();
+    settings.FailWrites(true);
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Close(Yes());
+    settings.FailWrites(false);
+    EXPECT_EQ(prompts.MessageTexts().back(), "The settings could not be saved; those saved before are kept.");
+    EXPECT_EQ(settings.ReadString("Session", "Version"), "an older version");
+    EXPECT_FALSE(settings.ReadString("Session", "LogFileLocation"));
+    EXPECT_EQ(settings.ReadBinary("Session", "Data"), std::vector<uint8_t>(53, 7));
+}
+
+TEST_F(SessionTest, NineConnectionsAreSavedWholeAndAllComeBack)
+{
+    Start();
+    for (int i = 1; i < 9; ++i)
+        ASSERT_TRUE(app->OnFileNewConnection());
+    Doc(*app->m_connFrames[8]).OpenPort(5);
+    Close(Yes());
+    const auto blob = settings.ReadBinary("Session", "Data");
+    ASSERT_TRUE(blob);
+    EXPECT_EQ(blob->size(), 2249u);
+    Start();
+    ASSERT_EQ(app->m_connFrames.size(), 9u);
+    EXPECT_TRUE(Doc(*app->m_connFrames[8]).m_wrapper.IsOpen());
+    EXPECT_EQ(Doc(*app->m_connFrames[8]).m_wrapper.GetPort(), 5);
+    Close(Yes());
+}
+
+// What a start from the stored values shows.
+struct StartSeen {
+    std::size_t frames = 0;
+    bool firstMaximised = false;
+    std::string logDirectory;
+};
+
+TEST_F(SessionTest, StoredValuesThatHoldNoUsableSessionStartLikeAFirstStart)
+{
+    const std::vector<uint8_t> good = ui::session::EncodeSession(TwoFrameSession());
+    auto withInt32 = [&](std::size_t at, int32_t value) {
+        std::vector<uint8_t> blob = good;
+        for (int i = 0; i < 4; ++i)
+            blob[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+        return blob;
+    };
+    auto cut = [&](std::size_t size) { return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(size)); };
+    const std::string documents = folder.path().toStdString() + "/Documents";
+    const std::string stored = folder.path().toStdString();
+    const struct {
+        const char* name;
+        std::function<void()> store;
+        std::string logDirectory;
+    } cases[] = {
+        {"nothing stored", [] {}, documents},
+        {"another version", [&] { Store(good, "9.9.9.9"); }, documents},
+        {"no version", [&] {
+             Store(good, "");
+             settings.DeleteValue("Session", "Version");
+         }, documents},
+        {"no data: only the log folder", [&] {
+             Store(good, Version());
+             settings.DeleteValue("Session", "Data");
+         }, stored},
+        {"shorter than its fixed part", [&] { Store(cut(52), Version()); }, stored},
+        {"the first record cut short", [&] { Store(cut(53 + 100), Version()); }, stored},
+        {"a negative frame count", [&] { Store(withInt32(4, -3), Version()); }, stored},
+    };
+    for (const auto& c : cases) {
+        settings.DeleteSection("Session");
+        c.store();
+        Start();
+        ASSERT_EQ(app->m_connFrames.size(), 1u) << c.name;
+        EXPECT_TRUE(app->m_connFrames[0]->isMaximized()) << c.name;
+        EXPECT_EQ(Doc(*app->m_connFrames[0]).GetTitle(), "NMEA Connection") << c.name;
+        EXPECT_EQ(app->m_desiredOperatingMode, OPERATING_MODE_TRANSFER_RECEIVE_ALL) << c.name;
+        EXPECT_EQ(app->m_logDirectory, c.logDirectory) << c.name;
+        EXPECT_TRUE(Opens().empty()) << c.name;
+        Close(Closed());
+    }
+}
+
+TEST_F(SessionTest, CorruptButReadableSessionsRestoreOnlyWhatIsSound)
+{
+    const std::vector<uint8_t> good = ui::session::EncodeSession(TwoFrameSession());
+    auto withInt32 = [&](std::size_t at, int32_t value) {
+        std::vector<uint8_t> blob = good;
+        for (int i = 0; i < 4; ++i)
+            blob[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+        return blob;
+    };
+    constexpr std::size_t kFirst = 53;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> blob;
+        std::size_t frames;
+        int desiredMode;
+    } cases[] = {
+        {"a huge frame count", withInt32(4, 1000000), 2, 2},
+        {"the second record cut short", std::vector<uint8_t>(good.begin(), good.end() - 1), 1, 2},
+        {"a placement of the wrong length", withInt32(kFirst, 40), 2, 2},
+        {"an empty placement", withInt32(kFirst + 28 + 8, 10), 2, 2},
+        {"negative widths", withInt32(kFirst + 48, -500), 2, 2},
+        {"a negative split", withInt32(kFirst + 220, -40), 2, 2},
+        {"a desired mode the program never writes", withInt32(0, 7), 2, 2},
+        {"desired mode Transfer: Normal", withInt32(0, 1), 2, 1},
+    };
+    for (const auto& c : cases) {
+        settings.DeleteSection("Session");
+        Store(c.blob, Version());
+        ui_test::FakeLibrary().calls.clear();
+        Start();
+        ASSERT_EQ(app->m_connFrames.size(), c.frames) << c.name;
+        EXPECT_EQ(app->m_desiredOperatingMode, c.desiredMode) << c.name;
+        EXPECT_EQ(Opens().front(), "Open 3 115200") << c.name;
+        for (const CNMEAConnFrame* frame : app->m_connFrames) {
+            EXPECT_FALSE(frame->isHidden()) << c.name;
+            EXPECT_TRUE(frame->NormalGeometry().isValid()) << c.name;
+            const ConnFrameSession seen = ui::session::CaptureFrame(*frame);
+            for (int32_t width : seen.dataView.widths)
+                EXPECT_GE(width, 0) << c.name;
+            EXPECT_GE(seen.splitLeft, 0) << c.name;
+        }
+        Close(Closed());
+    }
+}
+
+TEST_F(SessionTest, APortOrRateNoLongerOfferedFallsBackTo115200)
+{
+    Session session = TwoFrameSession();
+    session.frames[0].port = 9;  // never plugged
+    session.frames[0].baud = 38400;
+    session.frames[1].baud = 12345;
+    session.frames[1].placement.showCmd = 1;
+    Store(ui::session::EncodeSession(session), Version());
+    Start();
+    ASSERT_EQ(app->m_connFrames.size(), 2u);
+    CNMEAConnDoc& gone = Doc(*app->m_connFrames[0]);
+    EXPECT_FALSE(gone.m_wrapper.IsOpen());
+    EXPECT_EQ(gone.m_wrapper.GetPort(), 0);
+    EXPECT_EQ(gone.m_wrapper.GetBaud(), 115200);
+    EXPECT_EQ(gone.GetTitle(), "NMEA Connection");
+    EXPECT_EQ(ui::session::CaptureFrame(*app->m_connFrames[0]).dataView, session.frames[0].dataView);
+    CNMEAConnDoc& odd = Doc(*app->m_connFrames[1]);
+    EXPECT_TRUE(odd.m_wrapper.IsOpen());
+    EXPECT_EQ(odd.m_wrapper.GetBaud(), 115200);
+    EXPECT_EQ(Opens(), std::vector<std::string>{"Open 5 115200"});
+    Close(Closed());
+}
+
+TEST_F(SessionTest, ThePortBoxTurnsGreenOnlyForAPortThatReallyOpened)
+{
+    Session session = TwoFrameSession();
+    session.frames.resize(1);
+    Store(ui::session::EncodeSession(session), Version());
+    const struct {
+        const char* name;
+        int openResult;
+        QColor colour;
+        bool message;
+    } cases[] = {
+        {"opened", 0, ui::kPortOpen, false},
+        {"refused without a message", -1, ui::kPortNotOpen, false},
+        {"busy", -1175, ui::kPortInUse, true},
+    };
+    for (const auto& c : cases) {
+        ui_test::FakeLibrary().openResult = c.openResult;
+        if (c.message)
+            prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        Start();
+        ASSERT_EQ(app->m_connFrames.size(), 1u) << c.name;
+        EXPECT_EQ(app->MainFrame()->m_wndCommsBar->PortColour(), c.colour) << c.name;
+        if (c.message) {
+            EXPECT_EQ(prompts.MessageTexts().back(), "COM port 3 already open. Please select a different port.");
+        }
+        Close(Closed());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+#include "ui/session/session.h"
+
+#include "platform/settings_store.h"
+#include "ui/app/caption.h"
+#include "ui/app/keelsight_app.h"
+#include "ui/common/prompts.h"
+#include "ui/common/settings_keys.h"
+#include "ui/document/conn_doc.h"
+#include "ui/frame/conn_frame.h"
+#include "ui/frame/main_frame.h"
+#include "ui/session/last_wish.h"
+#include "ui/views/conn_view.h"
+#include "ui/views/datalist/data_view.h"
+
+#include <QHeaderView>
+#include <QTableView>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace ui::session {
+
+namespace {
+
+WindowPlacement PlacementOf(const QRect& normal, Qt::WindowStates state, bool restoreToMaximized)
+{
+    WindowPlacement placement;
+    if (state & Qt::WindowMinimized) {
+        placement.showCmd = WindowPlacement::kShowMinimized;
+        if (restoreToMaximized)
+            placement.flags = WindowPlacement::kRestoreToMaximized;
+    } else if (state & Qt::WindowMaximized) {
+        placement.showCmd = WindowPlacement::kShowMaximized;
+    }
+    placement.left = normal.left();
+    placement.top = normal.top();
+    placement.right = normal.left() + normal.width();
+    placement.bottom = normal.top() + normal.height();
+    return placement;
+}
+
+QRect NormalRectOf(const WindowPlacement& placement)
+{
+    return QRect(placement.left, placement.top, placement.right - placement.left, placement.bottom - placement.top);
+}
+
+bool IsMinimizedShow(uint32_t showCmd)
+{
+    // SW_SHOWMINIMIZED, SW_MINIMIZE, SW_SHOWMINNOACTIVE
+    return showCmd == 2 || showCmd == 6 || showCmd == 7;
+}
+
+// The record's widths slot of the view kind, or null for a view whose columns are not kept.
+template <class Record>
+auto* SlotOf(Record& record, ViewKind kind)
+{
+    using Slot = decltype(&record.dataView);
+    switch (kind) {
+    case ViewKind::Data: return &record.dataView;
+    case ViewKind::Network: return &record.networkView;
+    case ViewKind::NodeProperties: return &record.nodePropView;
+    case ViewKind::CommandLog: return &record.logView;
+    case ViewKind::HardwareConfig:
+    case ViewKind::Details: return static_cast<Slot>(nullptr);
+    }
+    return static_cast<Slot>(nullptr);
+}
+
+QHeaderView* HeaderOf(const CConnView& view)
+{
+    auto* list = view.findChild<QTableView*>();
+    return list ? list->horizontalHeader() : nullptr;
+}
+
+ColumnWidths WidthsOf(const QHeaderView& header)
+{
+    ColumnWidths columns;
+    columns.count = header.count();
+    const int shown = std::min<int>(header.count(), static_cast<int>(kWidthSlots));
+    for (int i = 0; i < shown; ++i)
+        columns.widths[static_cast<std::size_t>(i)] = header.sectionSize(i);
+    return columns;
+}
+
+void ApplyWidths(QHeaderView& header, const ColumnWidths& columns)
+{
+    const int count = std::min({columns.count, static_cast<int32_t>(kWidthSlots), static_cast<int32_t>(header.count())});
+    for (int i = 0; i < count; ++i) {
+        const int32_t width = columns.widths[static_cast<std::size_t>(i)];
+        if (width >= 0)
+            header.resizeSection(i, width);
+    }
+}
+
+void ApplyMainPlacement(CMainFrame& main, const WindowPlacement& placement)
+{
+    if (!placement.IsUsable())
+        return;
+    main.setGeometry(NormalRectOf(placement));
+    // A main window that was minimised comes back as it was before it was minimised.
+    const bool maximised = placement.showCmd == WindowPlacement::kShowMaximized ||
+                           (IsMinimizedShow(placement.showCmd) && (placement.flags & WindowPlacement::kRestoreToMaximized));
+    main.setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
+}
+
+void ApplyFramePlacement(CNMEAConnFrame& frame, const WindowPlacement& placement)
+{
+    if (!placement.IsUsable())
+        return;
+    if (frame.isMaximized() || frame.isMinimized())
+        frame.showNormal();
+    frame.SetNormalGeometry(NormalRectOf(placement));
+    if (placement.showCmd == WindowPlacement::kShowMaximized)
+        frame.showMaximized();
+    else if (IsMinimizedShow(placement.showCmd))
+        frame.showMinimized();
+}
+
+using StoredValue = std::optional<std::variant<std::string, std::vector<uint8_t>>>;
+
+StoredValue Snapshot(const settings::Key& key)
+{
+    const platform::SettingsStore* store = platform::CurrentSettingsStore();
+    if (store == nullptr)
+        return std::nullopt;
+    if (key.kind == settings::ValueKind::Text) {
+        if (auto text = store->ReadString(key.section, key.name))
+            return StoredValue(std::in_place, std::move(*text));
+    } else if (auto bytes = store->ReadBinary(key.section, key.name)) {
+        return StoredValue(std::in_place, std::move(*bytes));
+    }
+    return std::nullopt;
+}
+
+void PutBack(const settings::Key& key, const StoredValue& value)
+{
+    if (!value)
+        settings::Delete(key);
+    else if (const auto* text = std::get_if<std::string>(&*value))
+        settings::WriteText(key, *text);
+    else
+        settings::WriteBinary(key, std::get<std::vector<uint8_t>>(*value));
+}
+
+}  // namespace
+
+ConnFrameSession CaptureFrame(const CNMEAConnFrame& frame)
+{
+    ConnFrameSession record;
+    record.splitLeft = frame.SplitWidth();
+    record.placement = PlacementOf(frame.NormalGeometry(), frame.windowState(), false);
+    const CNMEAConnDoc& document = frame.GetDocument();
+    for (const CConnView* view : document.Views()) {
+        ColumnWidths* slot = SlotOf(record, view->Kind());
+        const QHeaderView* header = HeaderOf(*view);
+        if (slot == nullptr || header == nullptr)
+            continue;
+        *slot = WidthsOf(*header);
+        if (const auto* data = dynamic_cast<const CDataView*>(view))
+            record.n2kColumns = data->ColumnSetMode() == static_cast<int>(datalist::ColumnSet::N2K);
+    }
+    record.port = StoredPort(document.m_wrapper.GetPort());
+    record.baud = document.m_wrapper.GetBaud();
+    record.portBaud = document.m_device.m_portBaud;
+    return record;
+}
+
+Session CaptureSession(const CKeelsightApp& app)
+{
+    Session session;
+    session.desiredOperatingMode = app.m_desiredOperatingMode;
+    if (const CMainFrame* main = app.MainFrame()) {
+        session.autoSave = main->m_autoSave ? 1 : 0;
+        const bool restored = !(main->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized));
+        const QRect normal = restored || !main->normalGeometry().isValid() ? main->geometry() : main->normalGeometry();
+        session.mainPlacement = PlacementOf(normal, main->windowState(), main->windowState() & Qt::WindowMaximized);
+    }
+    for (const CNMEAConnFrame* frame : app.m_connFrames)
+        session.frames.push_back(CaptureFrame(*frame));
+    return session;
+}
+
+bool SaveSession(CKeelsightApp& app)
+{
+    const std::vector<uint8_t> blob = EncodeSession(CaptureSession(app));
+    std::error_code error;
+    const bool logFolderExists =
+        !app.m_logDirectory.empty() && std::filesystem::is_directory(app.m_logDirectory, error);
+    const std::string logLocation = logFolderExists ? app.m_logDirectory : std::string();
+
+    const settings::Key* const keys[] = {&settings::kVersion, &settings::kLogFileLocation, &settings::kSessionData};
+    StoredValue before[3];
+    for (std::size_t i = 0; i < 3; ++i)
+        before[i] = Snapshot(*keys[i]);
+    const bool saved = settings::WriteText(settings::kVersion, app.m_fileVersion.GetFileVersion()) &&
+                       settings::WriteText(settings::kLogFileLocation, logLocation) &&
+                       settings::WriteBinary(settings::kSessionData, blob);
+    if (saved)
+        return true;
+    for (std::size_t i = 0; i < 3; ++i)
+        PutBack(*keys[i], before[i]);
+    app.Prompts().Message(QStringLiteral("The settings could not be saved; those saved before are kept."),
+                          ProgramCaption());
+    return false;
+}
+
+bool LoadSession(CKeelsightApp& app)
+{
+    const std::optional<std::string> version = settings::ReadText(settings::kVersion);
+    if (!version || *version != app.m_fileVersion.GetFileVersion())
+        return false;
+    app.m_logDirectory = settings::ReadText(settings::kLogFileLocation).value_or(std::string());
+    const std::optional<std::vector<uint8_t>> data = settings::ReadBinary(settings::kSessionData);
+    if (!data)
+        return false;
+    const std::optional<Session> session = DecodeSession(*data);
+    if (!session)
+        return false;
+
+    app.RestoreDesiredOperatingMode(session->desiredOperatingMode);
+    std::vector<CNMEAConnFrame*> frames;
+    for (std::size_t i = 0; i < session->frames.size(); ++i) {
+        CNMEAConnFrame* frame = app.OnFileNewConnection();
+        // A connection that cannot be made now cannot be made for the next record either.
+        if (frame == nullptr)
+            break;
+        frames.push_back(frame);
+    }
+    if (CMainFrame* main = app.MainFrame()) {
+        main->m_autoSave = session->autoSave != 0;
+        ApplyMainPlacement(*main, session->mainPlacement);
+    }
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        RestoreFrame(app, *frames[i], session->frames[i]);
+    return true;
+}
+
+void RestoreFrame(CKeelsightApp& app, CNMEAConnFrame& frame, const ConnFrameSession& record)
+{
+    CNMEAConnDoc& document = frame.GetDocument();
+    CMainFrame* main = app.MainFrame();
+    if (record.port <= 0 || !app.m_portList.HasPort(record.port)) {
+        document.m_wrapper.SetPort(0);
+        document.m_wrapper.SetBaud(kFallbackBaudRate);
+    } else {
+        int baud = kFallbackBaudRate;
+        if (app.m_portList.HasBaud(record.baud)) {
+            baud = record.baud;
+            if (main != nullptr)
+                main->SelectBaudRate(baud);
+        }
+        document.SetBaudRate(baud);
+        if (main != nullptr)
+            main->SelectPort(record.port);
+        document.OpenPort(record.port);
+        // Green only for a port that really opened; a refused one keeps the colour its error gave.
+        if (main != nullptr && document.m_wrapper.IsOpen())
+            main->ShowPortState(document);
+    }
+
+    for (CConnView* view : document.Views()) {
+        if (auto* data = dynamic_cast<CDataView*>(view))
+            record.n2kColumns ? data->SetN2KColumns() : data->SetN183Columns();
+        const ColumnWidths* slot = SlotOf(record, view->Kind());
+        QHeaderView* header = HeaderOf(*view);
+        if (slot != nullptr && header != nullptr)
+            ApplyWidths(*header, *slot);
+    }
+
+    if (record.splitLeft >= 0)
+        frame.RestoreSplit(record.splitLeft);
+    ApplyFramePlacement(frame, record.placement);
+    if (main != nullptr)
+        main->ActivateFrame(&frame);
+}
+
+void OnMainFrameClose(CKeelsightApp& app)
+{
+    CMainFrame* main = app.MainFrame();
+    if (main == nullptr)
+        return;
+    LastWishAnswer answer;
+    if (!main->m_autoSave)
+        answer = app.Prompts().AskLastWish();
+    switch (DecideExit(main->m_autoSave, answer)) {
+    case ExitAction::Save: SaveSession(app); break;
+    case ExitAction::SaveAutomaticallyOn:
+        main->m_autoSave = true;
+        SaveSession(app);
+        break;
+    case ExitAction::SaveAutomaticallyOff:
+        main->m_autoSave = false;
+        SaveSession(app);
+        break;
+    case ExitAction::DeleteSession: settings::DeleteSession(); break;
+    case ExitAction::Nothing: break;
+    }
+}
+
+}  // namespace ui::session
