@@ -1,7 +1,7 @@
 // The session through the application over the fake library: what the main window's close stores
 // for each answer to the exit question, what the next start restores, and starts from stored
 // sessions that are foreign, incomplete or corrupt, which all come up cleanly.
-#include "tests/scoped_environment.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/ui/support/app_fixture.h"
 #include "ui/common/settings_keys.h"
 #include "ui/document/conn_doc.h"
