@@ -2,10 +2,10 @@
 // queued, and read by the program's callback through the wrapper. First the protocol code alone,
 // then the whole library over a pseudo-terminal with a callback that drains the queue as the
 // program's does.
-#include "link/comms/dll_load.h"
+#include "bench/pty_port.h"
 #include "comms/core/frame_codec.h"
 #include "comms/core/gateway_messages.h"
-#include "bench/pty_port.h"
+#include "link/comms/dll_load.h"
 #include "link/comms/zcomms_wrapper.h"
 
 #include <benchmark/benchmark.h>

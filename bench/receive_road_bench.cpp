@@ -5,13 +5,13 @@
 // event, the device re-fires it to the bus model, then the NMEA 2000 store keeps it. Each burst is
 // written while the receiving thread works, and the next starts when the store has seen it all,
 // so the queues stay bounded; the peak of queued copies is reported.
-#include "link/comms/dll_load.h"
+#include "bench/pty_port.h"
 #include "comms/core/frame_codec.h"
 #include "comms/core/gateway_messages.h"
-#include "bench/pty_port.h"
-#include "tools/simulator/devices.h"
-#include "platform/ui_thread.h"
+#include "link/comms/dll_load.h"
 #include "link/comms/zcomms_wrapper.h"
+#include "platform/ui_thread.h"
+#include "tools/simulator/devices.h"
 
 #include "link/connection/connection.h"
 #include "tests/support/posted_errors.h"

@@ -1,8 +1,8 @@
 // Loads arbitrary bytes as a program's version block: malformed blocks must fail or load, never read
 // outside the block.
-#include "protocol/file_version.h"
 #include "platform/version_block.h"
 #include "platform/version_resources.h"
+#include "protocol/file_version.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "link/commands/command.h"
-#include "link/model/device.h"
 #include "link/events/timer.h"
+#include "link/model/device.h"
 #include "zcomms_api.h"
 
 #include <cstdint>

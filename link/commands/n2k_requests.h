@@ -6,8 +6,8 @@
 // its run at once (ERR_REQUEST_PARAMETER_INVALID).
 #pragma once
 
-#include "link/model/bus.h"
 #include "link/commands/command.h"
+#include "link/model/bus.h"
 #include "link/model/device.h"
 #include "zcomms_messages.h"
 

@@ -7,8 +7,8 @@
 // User-interface thread only.
 #pragma once
 
-#include "link/model/device.h"
 #include "link/events/events.h"
+#include "link/model/device.h"
 #include "link/model/n2k_device_records.h"
 #include "zcomms_messages.h"
 

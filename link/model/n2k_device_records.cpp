@@ -1,8 +1,8 @@
 #include "link/model/n2k_device_records.h"
 
+#include "link/comms/reply_records.h"
 #include "protocol/field_value.h"
 #include "protocol/n2k_tables.h"
-#include "link/comms/reply_records.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,9 +6,9 @@
 // A subscriber of TimedOut may destroy the watchdog. User-interface thread only.
 #pragma once
 
-#include "link/model/device.h"
 #include "link/events/events.h"
 #include "link/events/timer.h"
+#include "link/model/device.h"
 
 #include <boost/function.hpp>
 

@@ -6,9 +6,9 @@
 
 #include "tests/e2e/simulated_gateway.h"
 
+#include "platform/qt/qt_ui_thread.h"
 #include "tests/link/device_journal.h"
 #include "tests/support/posted_errors.h"
-#include "platform/qt/qt_ui_thread.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -4,14 +4,14 @@
 // command log would show it.
 #include "tests/e2e/simulated_gateway.h"
 
-#include "link/commands/controller.h"
 #include "link/app/error_texts.h"
+#include "link/commands/controller.h"
 #include "link/commands/gateway_requests.h"
-#include "tests/link/task_journal.h"
-#include "link/connection/connection.h"
-#include "link/comms/msg_only_wnd.h"
 #include "link/commands/n2k_requests.h"
+#include "link/comms/msg_only_wnd.h"
+#include "link/connection/connection.h"
 #include "platform/virtual_ui_thread.h"
+#include "tests/link/task_journal.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,14 +6,14 @@
 
 #include "link/comms/dll_load.h"
 #include "link/comms/msg_only_wnd.h"
-#include "tools/simulator/pty_gateway.h"
 #include "link/comms/reply_records.h"
+#include "link/comms/zcomms_wrapper.h"
 #include "tests/e2e/simulator_thread.h"
 #include "tests/support/deadline.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/tools/sim_test_util.h"
-#include "link/comms/zcomms_wrapper.h"
+#include "tools/simulator/pty_gateway.h"
 
 #include <gtest/gtest.h>
 

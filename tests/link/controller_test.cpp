@@ -1,9 +1,9 @@
 #include "link/commands/controller.h"
 
 #include "link/commands/gateway_requests.h"
+#include "platform/virtual_ui_thread.h"
 #include "resources/strings/string_table.h"
 #include "tests/link/task_journal.h"
-#include "platform/virtual_ui_thread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "link/commands/gateway_requests.h"
 
 #include "link/app/error_texts.h"
-#include "tests/link/request_rig.h"
 #include "link/comms/zcomms_wrapper.h"
+#include "tests/link/request_rig.h"
 
 #include <gtest/gtest.h>
 

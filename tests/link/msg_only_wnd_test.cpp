@@ -1,10 +1,10 @@
 #include "link/comms/msg_only_wnd.h"
 
-#include "tests/link/device_journal.h"
-#include "tests/support/posted_errors.h"
-#include "platform/virtual_ui_thread.h"
 #include "link/comms/zcomms_wrapper.h"
 #include "link/connection/connection.h"
+#include "platform/virtual_ui_thread.h"
+#include "tests/link/device_journal.h"
+#include "tests/support/posted_errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/documents_folder.h"
-#include "tests/platform/fake_serial_tree.h"
 #include "link/app/port_list.h"
+#include "platform/documents_folder.h"
 #include "platform/utc_clock.h"
+#include "tests/platform/fake_serial_tree.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // get one recording observer, "O", which also notes the task's name at every start.
 #pragma once
 
-#include "link/model/bus.h"
 #include "link/commands/controller.h"
+#include "link/model/bus.h"
 #include "link/model/device.h"
+#include "platform/virtual_ui_thread.h"
 #include "tests/link/fake_device_commands.h"
 #include "tests/link/task_journal.h"
-#include "platform/virtual_ui_thread.h"
 
 #include <gtest/gtest.h>
 

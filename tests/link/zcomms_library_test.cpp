@@ -2,9 +2,9 @@
 // against a scripted gateway on a pseudo-terminal. Callbacks behave as the program's do: they run
 // on the library's thread and read through the wrapper there.
 #include "link/comms/dll_load.h"
-#include "tests/link/pty_gateway.h"
 #include "link/comms/reply_records.h"
 #include "link/comms/zcomms_wrapper.h"
+#include "tests/link/pty_gateway.h"
 
 #include <gtest/gtest.h>
 

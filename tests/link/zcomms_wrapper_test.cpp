@@ -1,8 +1,8 @@
 // The loader and the wrapper against a table of fake entry points: what is forwarded, in which
 // order, what is stored, and what happens when the library or one of its entry points is missing.
 #include "link/comms/dll_load.h"
-#include "platform/utc_clock.h"
 #include "link/comms/zcomms_wrapper.h"
+#include "platform/utc_clock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

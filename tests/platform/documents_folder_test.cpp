@@ -1,6 +1,6 @@
 #include "platform/documents_folder.h"
-#include "tests/platform/fake_serial_tree.h"
 #include "platform/utc_clock.h"
+#include "tests/platform/fake_serial_tree.h"
 
 #include <gtest/gtest.h>
 

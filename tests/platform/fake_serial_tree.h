@@ -2,9 +2,9 @@
 // data under one temporary folder, with the configuration, ports and home folders pointed there too.
 #pragma once
 
+#include "platform/serial_devices.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_folder.h"
-#include "platform/serial_devices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "tests/platform/fake_serial_tree.h"
 #include "platform/port_watch.h"
 #include "platform/virtual_ui_thread.h"
+#include "tests/platform/fake_serial_tree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "tests/platform/fake_serial_tree.h"
 #include "platform/port_map.h"
 #include "platform/serial_devices.h"
+#include "tests/platform/fake_serial_tree.h"
 
 #include <gtest/gtest.h>
 
