@@ -1,0 +1,160 @@
+// The session end to end: two connections over the real communications library to two gateway
+// simulators (an NMEA 2000 gateway on COM201, an NMEA 0183 gateway on COM202), the main window
+// closed with "YES", and the application started again in the same process from the same settings
+// store: both ports reopen at their rates with their column widths, splits, column sets and
+// placements, and their traffic comes back.
+#include "link/comms/dll_load.h"
+#include "tests/e2e/simulator_thread.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/ui/support/app_fixture.h"
+#include "ui/document/conn_doc.h"
+#include "ui/frame/conn_frame.h"
+#include "ui/frame/main_frame.h"
+#include "ui/session/session.h"
+#include "ui/views/conn_view.h"
+#include "ui/views/datalist/data_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTableView>
+
+#include <string>
+
+namespace {
+
+constexpr int kN2KPort = 201;
+constexpr int kN183Port = 202;
+
+class SessionEndToEnd : public ui_test::AppFixture {
+protected:
+    SessionEndToEnd()
+    {
+        const std::string root = folder.path().toStdString();
+        m_environment.Set("KEELSIGHT_PORTS_DIR", root + "/ports");
+        m_environment.Set("XDG_CONFIG_HOME", root + "/config");
+        sim::RunOptions n2k;
+        n2k.port = kN2KPort;
+        n2k.quiet = true;
+        m_n2kGateway.Start(n2k);
+        sim::RunOptions n183 = n2k;
+        n183.port = kN183Port;
+        n183.simulator.gateway.family = sim::Family::Nmea0183;
+        // The gateway hears only a line set to its own PC port rate.
+        n183.simulator.gateway.portBaud = 38400;
+        m_n183Gateway.Start(n183);
+    }
+
+    ~SessionEndToEnd() override
+    {
+        app.reset();
+        m_n183Gateway.Stop();
+        m_n2kGateway.Stop();
+    }
+
+    void Start()
+    {
+        app.reset();
+        MakeApp(&dll);
+        ASSERT_TRUE(app->InitInstance());
+    }
+
+    template <class Condition>
+    bool Pump(Condition done)
+    {
+        return e2e::PumpInRealTime(uiThread, done);
+    }
+
+    static CNMEAConnDoc& Doc(const CNMEAConnFrame* frame) { return frame->GetDocument(); }
+    static CDataView& Data(const CNMEAConnFrame* frame) { return *frame->GetDocument().FindView<CDataView>(); }
+
+    // As a user drags each kept list's dividers and the bar between the columns.
+    static void Arrange(CNMEAConnFrame* frame, int widthBase, int split)
+    {
+        for (CConnView* view : Doc(frame).Views()) {
+            if (view->Kind() == ui::ViewKind::Details || view->Kind() == ui::ViewKind::HardwareConfig)
+                continue;
+            if (auto* list = view->findChild<QTableView*>())
+                for (int i = 0; i < list->horizontalHeader()->count(); ++i)
+                    list->horizontalHeader()->resizeSection(i, widthBase + 3 * i);
+        }
+        QSplitter& splitter = frame->Splitter();
+        splitter.setSizes({split, splitter.width() - splitter.handleWidth() - split});
+    }
+
+    CDllLoadZComms dll;
+
+private:
+    testing_support::ScopedEnvironment m_environment;
+    e2e::SimulatorThread m_n2kGateway;
+    e2e::SimulatorThread m_n183Gateway;
+};
+
+TEST_F(SessionEndToEnd, TwoLiveConnectionsClosedWithYesComeBackAsTheyWereAtTheNextStart)
+{
+    ASSERT_EQ(dll.State(), 0);
+    Start();
+    ASSERT_TRUE(app->m_portList.HasPort(kN2KPort));
+    ASSERT_TRUE(app->m_portList.HasPort(kN183Port));
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+
+    CNMEAConnFrame* n2k = app->m_connFrames[0];
+    n2k->showNormal();
+    n2k->setGeometry(5, 5, 620, 420);
+    Doc(n2k).OpenPort(kN2KPort);
+    CNMEAConnFrame* n183 = app->OnFileNewConnection();
+    ASSERT_NE(n183, nullptr);
+    n183->setGeometry(40, 30, 560, 380);
+    Doc(n183).SetBaudRate(38400);
+    Doc(n183).OpenPort(kN183Port);
+    ASSERT_TRUE(Doc(n2k).m_wrapper.IsOpen());
+    ASSERT_TRUE(Doc(n183).m_wrapper.IsOpen());
+    ASSERT_TRUE(Pump([&] {
+        return Data(n2k).ColumnSetMode() == 1 && Data(n183).ColumnSetMode() == 2 && !Doc(n2k).m_n2kStock.entries.empty() &&
+               !Doc(n183).m_n183Stock.entries.empty();
+    })) << Data(n2k).ColumnSetMode() << " " << Data(n183).ColumnSetMode() << " " << Doc(n2k).m_n2kStock.entries.size()
+        << " " << Doc(n183).m_n183Stock.entries.size() << " " << Doc(n183).m_n2kStock.entries.size();
+
+    Arrange(n2k, 61, 330);
+    Arrange(n183, 52, 180);
+    n183->showMaximized();
+    const ui::session::ConnFrameSession n2kBefore = ui::session::CaptureFrame(*n2k);
+    const ui::session::ConnFrameSession n183Before = ui::session::CaptureFrame(*n183);
+    ASSERT_EQ(n2kBefore.dataView.count, 8);
+    ASSERT_EQ(n183Before.dataView.count, 7);
+    ASSERT_EQ(n2kBefore.dataView.widths[7], 61 + 21);
+    ASSERT_EQ(n2kBefore.splitLeft, 330);
+    const QString n2kTitle = Doc(n2k).GetTitle();
+
+    prompts.AnswerLastWish(ui::LastWishAnswer{});
+    app->MainFrame()->close();
+    ASSERT_TRUE(app->m_connFrames.empty());
+    const auto blob = settings.ReadBinary("Session", "Data");
+    ASSERT_TRUE(blob);
+    EXPECT_EQ(blob->size(), 541u);
+
+    Start();
+    ASSERT_EQ(app->m_connFrames.size(), 2u);
+    n2k = app->m_connFrames[0];
+    n183 = app->m_connFrames[1];
+    EXPECT_TRUE(Doc(n2k).m_wrapper.IsOpen());
+    EXPECT_TRUE(Doc(n183).m_wrapper.IsOpen());
+    EXPECT_EQ(Doc(n2k).m_wrapper.GetPort(), kN2KPort);
+    EXPECT_EQ(Doc(n183).m_wrapper.GetPort(), kN183Port);
+    EXPECT_EQ(Doc(n2k).m_wrapper.GetBaud(), 115200);
+    EXPECT_EQ(Doc(n183).m_wrapper.GetBaud(), 38400);
+    EXPECT_EQ(Doc(n2k).GetTitle(), n2kTitle);
+    EXPECT_EQ(ui::session::CaptureFrame(*n2k), n2kBefore);
+    EXPECT_EQ(ui::session::CaptureFrame(*n183), n183Before);
+    EXPECT_TRUE(n183->isMaximized());
+    EXPECT_EQ(app->MainFrame()->ActiveFrame(), n183);
+
+    EXPECT_TRUE(Pump([&] { return !Doc(n2k).m_n2kStock.entries.empty() && !Doc(n183).m_n183Stock.entries.empty(); }));
+    EXPECT_EQ(Data(n2k).ColumnSetMode(), 1);
+    EXPECT_EQ(Data(n183).ColumnSetMode(), 2);
+    EXPECT_GT(Data(n2k).Model().rowCount(), 0);
+    EXPECT_EQ(Data(n2k).List().horizontalHeader()->sectionSize(0), 61);
+}
+
+}  // namespace
