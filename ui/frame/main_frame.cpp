@@ -128,6 +128,7 @@ void CMainFrame::CreateMenus()
 
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     QMenu* preferences = edit->addMenu(QStringLiteral("&Preferences..."));
+    m_preferencesMenu = preferences;
     AddAction(preferences, ID_TRANSFER_RECEIVE_ALL, QStringLiteral("Transfer: Receive All"))->setCheckable(true);
     AddAction(preferences, ID_TRANSFER_NORMAL, QStringLiteral("Transfer: Normal"))->setCheckable(true);
     preferences->addSeparator();
@@ -440,6 +441,8 @@ void CMainFrame::UpdateCommandUI()
         set(ID_TRANSFER_NORMAL, true, m_app.m_desiredOperatingMode == OPERATING_MODE_TRANSFER_NORMAL);
     }
     set(ID_AUTO_SAVE_CHANGES, true, m_autoSave);
+    // The connection's menu names the submenu without its mnemonic.
+    m_preferencesMenu->setTitle(document != nullptr ? QStringLiteral("Preferences...") : QStringLiteral("&Preferences..."));
     set(ID_FILE_SAVE, document != nullptr, false);
     set(ID_VIEW_TOOLBAR, true, !m_toolBar->isHidden());
     set(ID_VIEW_STATUS_BAR, true, !statusBar()->isHidden());

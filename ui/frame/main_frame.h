@@ -117,6 +117,7 @@ private:
     CKeelsightApp& m_app;
     QMdiArea* m_mdiArea = nullptr;
     QToolBar* m_toolBar = nullptr;
+    QMenu* m_preferencesMenu = nullptr;
     std::map<int, QAction*> m_actions;
     CNMEAConnFrame* m_activeFrame = nullptr;
     CNMEAConnDoc* m_busLoadDocument = nullptr;

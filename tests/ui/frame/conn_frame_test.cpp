@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMdiArea>
 #include <QPointer>
 #include <QSplitter>
@@ -232,8 +233,17 @@ TEST_F(MainFrame, TheTransferItemsFollowTheDesiredModeWithoutAConnectionAndTheGa
     EXPECT_TRUE(normal->isEnabled());
     EXPECT_TRUE(normal->isChecked());
 
+    const auto preferencesTitle = [&] {
+        for (QMenu* menu : main.findChildren<QMenu*>())
+            if (menu->title().contains("Preferences"))
+                return menu->title();
+        return QString();
+    };
+    EXPECT_EQ(preferencesTitle(), "Preferences...");
+
     delete app->m_connFrames[0];
     main.UpdateCommandUI();
+    EXPECT_EQ(preferencesTitle(), "&Preferences...");
     EXPECT_TRUE(receiveAll->isEnabled());
     EXPECT_TRUE(receiveAll->isChecked());
     EXPECT_TRUE(main.OnCommand(ui::ID_TRANSFER_NORMAL));
