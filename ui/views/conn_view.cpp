@@ -20,4 +20,5 @@ void CConnView::Detach()
     m_detached = true;
     StopListening();
     m_document.RemoveView(this);
+    OnDetach();
 }

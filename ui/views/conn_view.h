@@ -41,6 +41,9 @@ public:
     // Ends every subscription and leaves the document's list; the frame then deletes the widget
     // later. Safe to call twice.
     void Detach();
+    // Called once by Detach, after the subscriptions have ended: a view stops here what runs on its
+    // own (timers, a watchdog) so that nothing of it acts before it is deleted.
+    virtual void OnDetach() {}
     bool IsDetached() const { return m_detached; }
 
 protected:

@@ -39,7 +39,9 @@ public:
         });
     }
     void Refresh() override { ++refreshes; }
+    void OnDetach() override { ++detaches; }
     int refreshes = 0;
+    int detaches = 0;
     bool handled = false;
 };
 
@@ -163,6 +165,7 @@ TEST_F(ConnFrame, AViewWhoseOwnHandlerClosesThePortOutlivesThatHandlerAndGoesLat
     ASSERT_FALSE(watched.isNull());
     EXPECT_TRUE(watched->handled);
     EXPECT_TRUE(watched->IsDetached());
+    EXPECT_EQ(watched->detaches, 1);
     EXPECT_EQ(frame->Pane(Column::Left).indexOf(spy), -1);
     EXPECT_EQ(Doc().m_wrapper.GetBaud(), 9600);
     EXPECT_TRUE(Doc().m_wrapper.IsOpen());
