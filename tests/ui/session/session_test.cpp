@@ -196,6 +196,7 @@ TEST_F(SessionTest, TwoConnectionsComeBackAsTheyWereLeft)
     SetSplit(second, 120);
     second.showMaximized();
     app->m_desiredOperatingMode = OPERATING_MODE_TRANSFER_NORMAL;
+    app->MainFrame()->setGeometry(50, 60, 900, 700);
 
     const ConnFrameSession firstBefore = ui::session::CaptureFrame(first);
     const ConnFrameSession secondBefore = ui::session::CaptureFrame(second);
@@ -230,6 +231,7 @@ TEST_F(SessionTest, TwoConnectionsComeBackAsTheyWereLeft)
     EXPECT_EQ(secondAfter.NormalGeometry(), QRect(30, 40, 400, 300));
     EXPECT_EQ(app->MainFrame()->ActiveFrame(), &secondAfter);
     EXPECT_EQ(app->m_desiredOperatingMode, OPERATING_MODE_TRANSFER_NORMAL);
+    EXPECT_EQ(app->MainFrame()->geometry(), QRect(50, 60, 900, 700));
     EXPECT_FALSE(app->MainFrame()->m_autoSave);
     EXPECT_EQ(app->MainFrame()->m_wndCommsBar->PortColour(), ui::kPortOpen);
     Close(Yes());
@@ -296,6 +298,20 @@ TEST_F(SessionTest, AutomaticSavingChosenOnceSavesTheNextCloseWithoutAsking)
     EXPECT_EQ(app->MainFrame()->m_statusPanes != nullptr, true);
     Close(std::nullopt);
     EXPECT_TRUE(settings.ReadBinary("Session", "Data"));
+}
+
+TEST_F(SessionTest, AMaximisedMainWindowComesBackMaximisedOverItsNormalPlace)
+{
+    Start();
+    app->MainFrame()->setGeometry(40, 50, 800, 600);
+    app->MainFrame()->showMaximized();
+    const Session saved = ui::session::CaptureSession(*app);
+    EXPECT_EQ(saved.mainPlacement, Placement(3, 40, 50, 840, 650));
+    Close(Yes());
+    Start();
+    EXPECT_TRUE(app->MainFrame()->isMaximized());
+    EXPECT_EQ(ui::session::CaptureSession(*app).mainPlacement, saved.mainPlacement);
+    Close(Closed());
 }
 
 TEST_F(SessionTest, ALogFolderThatIsGoneIsSavedEmpty)
