@@ -1,12 +1,9 @@
 // The session end to end: two connections over the real communications library to two gateway
-// simulators (an NMEA 2000 gateway on COM201, an NMEA 0183 gateway on COM202), the main window
+// simulators (an NMEA 2000 gateway on COM200, an NMEA 0183 gateway on COM202), the main window
 // closed with "YES", and the application started again in the same process from the same settings
 // store: both ports reopen at their rates with their column widths, splits, column sets and
 // placements, and their traffic comes back.
-#include "link/comms/dll_load.h"
-#include "tests/e2e/simulator_thread.h"
-#include "tests/support/scoped_environment.h"
-#include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/simulator_fixture.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
@@ -24,22 +21,17 @@
 
 namespace {
 
-constexpr int kN2KPort = 201;
 constexpr int kN183Port = 202;
 
-class SessionEndToEnd : public ui_test::AppFixture {
+class SessionEndToEnd : public ui_test::SimulatorFixture {
 protected:
+    static constexpr int kN2KPort = kSimulatorPort;
+
     SessionEndToEnd()
     {
-        const std::string root = folder.path().toStdString();
-        m_environment.Set("KEELSIGHT_PORTS_DIR", root + "/ports");
-        m_environment.Set("XDG_CONFIG_HOME", root + "/config");
-        sim::RunOptions n2k;
-        n2k.port = kN2KPort;
-        n2k.quiet = true;
-        m_n2kGateway.Start(n2k);
-        sim::RunOptions n183 = n2k;
+        sim::RunOptions n183;
         n183.port = kN183Port;
+        n183.quiet = true;
         n183.simulator.gateway.family = sim::Family::Nmea0183;
         // The gateway hears only a line set to its own PC port rate.
         n183.simulator.gateway.portBaud = 38400;
@@ -50,7 +42,6 @@ protected:
     {
         app.reset();
         m_n183Gateway.Stop();
-        m_n2kGateway.Stop();
     }
 
     void Start()
@@ -58,12 +49,6 @@ protected:
         app.reset();
         MakeApp(&dll);
         ASSERT_TRUE(app->InitInstance());
-    }
-
-    template <class Condition>
-    bool Pump(Condition done)
-    {
-        return e2e::PumpInRealTime(uiThread, done);
     }
 
     static CNMEAConnDoc& Doc(const CNMEAConnFrame* frame) { return frame->GetDocument(); }
@@ -83,11 +68,7 @@ protected:
         splitter.setSizes({split, splitter.width() - splitter.handleWidth() - split});
     }
 
-    CDllLoadZComms dll;
-
 private:
-    testing_support::ScopedEnvironment m_environment;
-    e2e::SimulatorThread m_n2kGateway;
     e2e::SimulatorThread m_n183Gateway;
 };
 

@@ -1,6 +1,7 @@
 // The session blob byte for byte: expected bytes written out by hand from the layout, never made
 // by the encoder, and blobs cut short or corrupted, which read as no session or as their complete
 // records only.
+#include "tests/ui/session/session_values.h"
 #include "ui/session/session_blob.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@ using ui::session::DecodeSession;
 using ui::session::EncodeSession;
 using ui::session::Session;
 using ui::session::WindowPlacement;
+using ui_test::Placement;
+using ui_test::WithInt32;
 
 std::vector<uint8_t> Hex(const std::string& text)
 {
@@ -90,17 +93,6 @@ const std::vector<uint8_t> kMaximisedFrame = Hex(
     " 00 00 00 00  00 00 00 00  00 00 00 00  00 00 00 00  00 00 00 00"
     // split 0, port 5, 38400, no gateway port rate, NMEA 0183 columns
     " 00 00 00 00  05 00 00 00  00 96 00 00  00 00 00 00  00  00 00 00 00 00 00 00");
-
-WindowPlacement Placement(uint32_t show, int32_t left, int32_t top, int32_t right, int32_t bottom)
-{
-    WindowPlacement p;
-    p.showCmd = show;
-    p.left = left;
-    p.top = top;
-    p.right = right;
-    p.bottom = bottom;
-    return p;
-}
 
 ConnFrameSession NormalFrameState(int32_t port)
 {
@@ -212,13 +204,6 @@ TEST(SessionBlob, ThePortFieldKeepsOnlyPortsZeroToTwoHundredFiftyFive)
         const std::vector<uint8_t> blob = EncodeSession(SessionOf({frame}));
         EXPECT_EQ(Int32At(blob, 277), c.stored) << c.wrapperPort;
     }
-}
-
-std::vector<uint8_t> WithInt32(std::vector<uint8_t> blob, std::size_t at, int32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        blob[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
-    return blob;
 }
 
 std::vector<uint8_t> Cut(std::vector<uint8_t> blob, std::size_t size)

@@ -2,6 +2,7 @@
 // for each answer to the exit question, what the next start restores, and starts from stored
 // sessions that are foreign, incomplete or corrupt, which all come up cleanly.
 #include "tests/support/scoped_environment.h"
+#include "tests/ui/session/session_values.h"
 #include "tests/ui/support/app_fixture.h"
 #include "ui/common/settings_keys.h"
 #include "ui/document/conn_doc.h"
@@ -32,6 +33,8 @@ using ui::LastWishAnswer;
 using ui::session::ConnFrameSession;
 using ui::session::Session;
 using ui::session::WindowPlacement;
+using ui_test::Placement;
+using ui_test::WithInt32;
 
 LastWishAnswer Yes()
 {
@@ -149,17 +152,6 @@ protected:
         second.n2kColumns = false;
         session.frames = {first, second};
         return session;
-    }
-
-    static WindowPlacement Placement(uint32_t show, int32_t left, int32_t top, int32_t right, int32_t bottom)
-    {
-        WindowPlacement p;
-        p.showCmd = show;
-        p.left = left;
-        p.top = top;
-        p.right = right;
-        p.bottom = bottom;
-        return p;
     }
 
     std::vector<std::string> Opens() const
@@ -364,12 +356,6 @@ struct StartSeen {
 TEST_F(SessionTest, StoredValuesThatHoldNoUsableSessionStartLikeAFirstStart)
 {
     const std::vector<uint8_t> good = ui::session::EncodeSession(TwoFrameSession());
-    auto withInt32 = [&](std::size_t at, int32_t value) {
-        std::vector<uint8_t> blob = good;
-        for (int i = 0; i < 4; ++i)
-            blob[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
-        return blob;
-    };
     auto cut = [&](std::size_t size) { return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(size)); };
     const std::string documents = folder.path().toStdString() + "/Documents";
     const std::string stored = folder.path().toStdString();
@@ -390,7 +376,7 @@ TEST_F(SessionTest, StoredValuesThatHoldNoUsableSessionStartLikeAFirstStart)
          }, stored},
         {"shorter than its fixed part", [&] { Store(cut(52), Version()); }, stored},
         {"the first record cut short", [&] { Store(cut(53 + 100), Version()); }, stored},
-        {"a negative frame count", [&] { Store(withInt32(4, -3), Version()); }, stored},
+        {"a negative frame count", [&] { Store(WithInt32(good, 4, -3), Version()); }, stored},
     };
     for (const auto& c : cases) {
         settings.DeleteSection("Session");
@@ -409,12 +395,6 @@ TEST_F(SessionTest, StoredValuesThatHoldNoUsableSessionStartLikeAFirstStart)
 TEST_F(SessionTest, CorruptButReadableSessionsRestoreOnlyWhatIsSound)
 {
     const std::vector<uint8_t> good = ui::session::EncodeSession(TwoFrameSession());
-    auto withInt32 = [&](std::size_t at, int32_t value) {
-        std::vector<uint8_t> blob = good;
-        for (int i = 0; i < 4; ++i)
-            blob[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
-        return blob;
-    };
     constexpr std::size_t kFirst = 53;
     const struct {
         const char* name;
@@ -422,14 +402,14 @@ TEST_F(SessionTest, CorruptButReadableSessionsRestoreOnlyWhatIsSound)
         std::size_t frames;
         int desiredMode;
     } cases[] = {
-        {"a huge frame count", withInt32(4, 1000000), 2, 2},
+        {"a huge frame count", WithInt32(good, 4, 1000000), 2, 2},
         {"the second record cut short", std::vector<uint8_t>(good.begin(), good.end() - 1), 1, 2},
-        {"a placement of the wrong length", withInt32(kFirst, 40), 2, 2},
-        {"an empty placement", withInt32(kFirst + 28 + 8, 10), 2, 2},
-        {"negative widths", withInt32(kFirst + 48, -500), 2, 2},
-        {"a negative split", withInt32(kFirst + 220, -40), 2, 2},
-        {"a desired mode the program never writes", withInt32(0, 7), 2, 2},
-        {"desired mode Transfer: Normal", withInt32(0, 1), 2, 1},
+        {"a placement of the wrong length", WithInt32(good, kFirst, 40), 2, 2},
+        {"an empty placement", WithInt32(good, kFirst + 28 + 8, 10), 2, 2},
+        {"negative widths", WithInt32(good, kFirst + 48, -500), 2, 2},
+        {"a negative split", WithInt32(good, kFirst + 220, -40), 2, 2},
+        {"a desired mode the program never writes", WithInt32(good, 0, 7), 2, 2},
+        {"desired mode Transfer: Normal", WithInt32(good, 0, 1), 2, 1},
     };
     for (const auto& c : cases) {
         settings.DeleteSection("Session");
