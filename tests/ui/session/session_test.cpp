@@ -431,6 +431,21 @@ TEST_F(SessionTest, CorruptButReadableSessionsRestoreOnlyWhatIsSound)
     }
 }
 
+TEST_F(SessionTest, ConnectionsThatCannotBeMadeAddNoFrameAndTheMainWindowStillTakesItsPlace)
+{
+    Session session = TwoFrameSession();
+    session.mainPlacement = Placement(1, 30, 40, 830, 640);
+    Store(ui::session::EncodeSession(session), Version());
+    ui_test::FakeLibrary().decodeCallbackResult = -1896;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Start();
+    EXPECT_TRUE(app->m_connFrames.empty());
+    EXPECT_EQ(prompts.MessageTexts().size(), 1u);
+    EXPECT_EQ(app->MainFrame()->geometry(), QRect(30, 40, 800, 600));
+    ui_test::FakeLibrary().decodeCallbackResult = 0;
+    Close(Closed());
+}
+
 TEST_F(SessionTest, APortOrRateNoLongerOfferedFallsBackTo115200)
 {
     Session session = TwoFrameSession();
