@@ -285,8 +285,12 @@ int CDevice::OnDecodeNegativeAcknowledge(sDecodeArray_u8& record)
 
 int CDevice::OnDecodePortPCodes(sDecodeArray_u8& record)
 {
-    if (AcceptReply(record.header, Gate::Lenient))
-        PortPCodeReceived.Fire(record.data[2] != 0 ? 1 : 0);
+    if (!AcceptReply(record.header, Gate::Lenient))
+        return 0;
+    // The third code is the P-code in force. The temporary 2 is reported as itself, since the
+    // gateway never stores it and only this report can confirm that it holds.
+    const uint8_t code = record.data[2];
+    PortPCodeReceived.Fire(code == kTemporaryPCode ? kTemporaryPCode : code != 0 ? 1 : 0);
     return 0;
 }
 

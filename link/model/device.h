@@ -47,6 +47,9 @@ struct sPGNListParams {
 // 27, 29, 32, 34, 35, 36), 0 for every other model ID.
 int32_t GetGatewayFamily(int32_t modelId);
 
+// The port P-code a gateway holds only until it restarts: temporarily active for this program.
+inline constexpr int32_t kTemporaryPCode = 2;
+
 // Fired by the connection after its port has opened, or closed (a baud-rate change does both).
 struct PortEvents {
     TEvent0<int> Opened;
@@ -93,7 +96,7 @@ public:
     TEvent0<int> SystemStatusReceived;
     // The refused command's reply id, the data bytes, their count (at most 224).
     TEvent3<int, unsigned long, unsigned char*, unsigned long> NegativeAcknowledgeReceived;
-    TEvent1<int, int> PortPCodeReceived;  // 0 or 1
+    TEvent1<int, int> PortPCodeReceived;  // the P-code in force: 0, 1 or 2 (temporarily active)
     TEvent1<int, CError> ErrorReceived;
     // While ErrorReceived fires for a gateway reply: the id of that reply, so that a request can
     // tell an error that answers it from one that does not; 0 at any other time.

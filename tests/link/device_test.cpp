@@ -331,14 +331,18 @@ INSTANTIATE_TEST_SUITE_P(
                   Fire(&D::NegativeAcknowledge, Array(0xA012, 100000, {9})),
                   {kFamily2, "NegativeAcknowledge(40978, 9 0 0 0 #224)"},
                   kAfterFamily2Reply},
-        ReplyCase{"PCodeIsOneForAnyNonZeroThirdByte",
+        ReplyCase{"PCodeInForceIsTheThirdByteWithTheTemporaryTwoKept",
                   [](DecodeEvents& e) {
-                      auto a = Array(0, 3, {0, 0, 2});
+                      auto a = Array(0, 3, {5, 0, 2});
                       e.PortPCodes.Fire(a);
-                      auto b = Array(0, 3, {0, 1, 0});
+                      auto b = Array(0, 3, {5, 1, 0});
                       e.PortPCodes.Fire(b);
+                      auto c = Array(0, 3, {5, 0, 1});
+                      e.PortPCodes.Fire(c);
+                      auto d = Array(0, 3, {5, 0, 0xFF});
+                      e.PortPCodes.Fire(d);
                   },
-                  {kFamily2, "PortPCode(1)", "PortPCode(0)"},
+                  {kFamily2, "PortPCode(2)", "PortPCode(0)", "PortPCode(1)", "PortPCode(1)"},
                   kAfterFamily2Reply},
         ReplyCase{"CanConfigStoresAValidAddressAndReportsTheNAME",
                   Fire(&D::CanConfig, CanConfig(kName, 35, 1)),

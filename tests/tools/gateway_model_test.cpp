@@ -152,8 +152,10 @@ TEST(GatewayReplies, TemporaryPCodeIsActiveButNotStored)
     g.Send(Command::SetPortPCodes, {2, 0xFF, 1});
     EXPECT_EQ(g.LastReply()->payload, (std::vector<uint8_t>{3, 5, 1, 1}));
     g.Send(Command::SetPortPCodes, {2, 0xFF, 2});
-    // The third code, the one the program reads, stays the stored setting.
-    EXPECT_EQ(g.LastReply()->payload, (std::vector<uint8_t>{3, 5, 2, 1}));
+    // The second code, the stored setting, keeps 1; the third, the one the program reads, is in force.
+    EXPECT_EQ(g.LastReply()->payload, (std::vector<uint8_t>{3, 5, 1, 2}));
+    g.Send(Command::GetPortPCodes);
+    EXPECT_EQ(g.LastReply()->payload, (std::vector<uint8_t>{3, 5, 1, 2}));
     g.Send(Command::SetPortPCodes, {2, 0xFF, 0});
     EXPECT_EQ(g.LastReply()->payload, (std::vector<uint8_t>{3, 5, 0, 0}));
 }

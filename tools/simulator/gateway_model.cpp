@@ -110,7 +110,8 @@ std::string& GatewayModel::Text(uint8_t field)
 
 std::vector<uint8_t> GatewayModel::PCodes() const
 {
-    const std::array<uint8_t, 3> codes = {kBaudListTag, m_activePCode, m_settings.pcode};
+    // The program reads the third code: the P-code in force, so that it can see a temporary 2 hold.
+    const std::array<uint8_t, 3> codes = {kBaudListTag, m_settings.pcode, m_activePCode};
     return gateway::reply::Codes(codes);
 }
 
