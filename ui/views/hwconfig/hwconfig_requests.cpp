@@ -52,6 +52,13 @@ std::unique_ptr<CCommand> MakeRequest(const PlannedRequest& planned)
     return nullptr;
 }
 
+PlannedRequest SetPCodeRequest(int32_t pcode)
+{
+    PlannedRequest r = PlannedRequest::PortPCode(PortPCodeRequest_e::SetPortPCode);
+    r.value = pcode;
+    return r;
+}
+
 namespace {
 
 PlannedRequest Params() { return PlannedRequest::PGNData(PGNDataRequest_e::GetListsParams); }

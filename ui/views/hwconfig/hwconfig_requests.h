@@ -29,6 +29,9 @@ using RequestPlan = std::vector<PlannedRequest>;
 
 std::unique_ptr<CCommand> MakeRequest(const PlannedRequest& planned);
 
+// Sets the port's P-code; -1, none chosen, goes out as 0xFF.
+PlannedRequest SetPCodeRequest(int32_t pcode);
+
 // On every operating-mode report of a gateway of family 1 or 2: the lists' parameters, the receive
 // list, the transmit list, the port P-code, the port baud rate and the hardware baud rate.
 RequestPlan OperatingModeRequests();
