@@ -75,6 +75,9 @@ public:
     // own view the port close removes.
     void OpenPortLater(int port);
     void SetBaudRateLater(int baud);
+    // Runs the work from the event loop once the current event has returned; dropped with the
+    // document.
+    void RunLater(std::function<void()> work);
     // -1176 and -1175: the port-busy message box; others nothing.
     void OnError(CError error);
     // Gives the command the command log's observer, when the document has a log view.
@@ -128,7 +131,6 @@ private:
     bool OnNewDocument();
     void Submit(Command* command, bool logged);
     void AddNote(const QString& note);
-    void RunLater(std::function<void()> work);
 
     void OnPostedMessage(platform::PostedMessage& message) override;
 

@@ -2,8 +2,10 @@
 
 #include "link/commands/controller.h"
 #include "ui/app/keelsight_app.h"
+#include "ui/common/settings_keys.h"
 #include "ui/common/text.h"
 #include "ui/document/conn_doc.h"
+#include "ui/frame/main_frame.h"
 #include "ui/views/commandlog/log_view.h"
 #include "ui/views/pgnlists/pgn_list_ctrl.h"
 #include "ui/views/pgnlists/rx_pgn_list_ctrl.h"
@@ -20,6 +22,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QFont BoldFont()
@@ -30,15 +34,42 @@ QFont BoldFont()
     return font;
 }
 
+uint32_t GatewayId(const CDevice& device) { return static_cast<uint32_t>(device.m_deviceId); }
+
+std::string SessionOnlyText() { return ui::settings::ReadText(ui::settings::kSessionOnly).value_or(""); }
+
+void SubmitLogged(CNMEAConnDoc& document, const PlannedRequest& planned)
+{
+    std::unique_ptr<CCommand> request = MakeRequest(planned);
+    document.AddLogObserver(request.get());
+    request.release()->Submit(document.m_controller);
+}
+
+// The connection follows the gateway to its new port rate; the P-code request joins the queue
+// behind the requests of the reopened port.
+void FollowGatewayRate(CNMEAConnDoc& document, int rate, int32_t pCode)
+{
+    if (CMainFrame* main = document.App().MainFrame())
+        main->SelectBaudRate(rate);
+    document.SetBaudRate(rate);
+    SubmitLogged(document, SetPCodeRequest(pCode));
+}
+
 }  // namespace
 
 CHardwareConfigView::CHardwareConfigView(CNMEAConnDoc& document, QWidget* parent)
-    : CConnView(ui::ViewKind::HardwareConfig, document, parent)
+    : CConnView(ui::ViewKind::HardwareConfig, document, parent),
+      m_watchDog(std::make_unique<WatchDog>(&document.m_device))
 {
     BuildForm();
+    m_watchDogConnections.Connect(m_watchDog->TimedOut, [this] { return OnTrafficTimeout(); });
 }
 
-CHardwareConfigView::~CHardwareConfigView() = default;
+CHardwareConfigView::~CHardwareConfigView()
+{
+    m_watchDogConnections.DisconnectAll();
+    m_watchDog->Stop();
+}
 
 void CHardwareConfigView::BuildForm()
 {
@@ -122,6 +153,8 @@ void CHardwareConfigView::BuildForm()
     connect(m_rxUpdateButton, &QPushButton::clicked, this, &CHardwareConfigView::OnRxUpdateFromHardware);
     connect(m_rxDefaultsButton, &QPushButton::clicked, this, &CHardwareConfigView::OnRxApplyDefaults);
     connect(m_applyButton, &QPushButton::clicked, this, &CHardwareConfigView::OnApply);
+    connect(m_portBaudBox, &QComboBox::activated, this, &CHardwareConfigView::OnPortBaudSelect);
+    connect(m_pCodeBox, &QComboBox::activated, this, &CHardwareConfigView::OnPCodeSelect);
     for (CPGNListCtrl* list : {static_cast<CPGNListCtrl*>(m_txListCtrl), static_cast<CPGNListCtrl*>(m_rxListCtrl)}) {
         connect(list, &CPGNListCtrl::EnablePGN, this, &CHardwareConfigView::ApplyPGNCheck, Qt::DirectConnection);
         connect(list, &CPGNListCtrl::DisablePGN, this, &CHardwareConfigView::ApplyPGNCheck, Qt::DirectConnection);
@@ -135,6 +168,9 @@ void CHardwareConfigView::OnInitialUpdate()
     Listen(device.RxPGNListReceived, [this](sPGNList& list) { return OnPGNList(list); });
     Listen(device.TxPGNListReceived, [this](sPGNList& list) { return OnPGNList(list); });
     Listen(device.OperatingModeReceived, [this](OperatingMode_e mode) { return OnOperatingMode(mode); });
+    Listen(device.PortPCodeReceived, [this](int value) { return OnPortPCode(value); });
+    Listen(device.PortBaudReceived, [this](int rate) { return OnPortBaudRate(rate); });
+    Listen(device.HardwareBaudReceived, [this](int rate) { return OnHardwareBaudRate(rate); });
 
     m_txListCtrl->Populate();
     m_rxListCtrl->Populate();
@@ -243,10 +279,86 @@ void CHardwareConfigView::OnApply()
 {
     if (m_txListCtrl->isEnabled() && m_rxListCtrl->isEnabled())
         Submit(ApplyListRequests(m_lists));
+    ApplyPortConfig();
+}
+
+void CHardwareConfigView::ApplyPortConfig()
+{
+    if (!m_portBaudBox->isEnabled())
+        return;
+    const PortSettings::ApplyPlan plan = m_port.Apply(SessionOnlyText(), GatewayId(GetDocument().m_device));
+    if (plan.sessionOnly)
+        ui::settings::WriteText(ui::settings::kSessionOnly, *plan.sessionOnly);
+    Submit(plan.requests);
+}
+
+int CHardwareConfigView::OnPortBaudRate(int rate)
+{
+    m_port.OnPortBaudRate(rate);
+    FillBaudCombo(m_portBaudBox, rate);
+    return 0;
+}
+
+int CHardwareConfigView::OnHardwareBaudRate(int rate)
+{
+    m_port.OnHardwareBaudRate(rate);
+    FillBaudCombo(m_hardwareBaudBox, rate);
+    return 0;
+}
+
+void CHardwareConfigView::OnPortBaudSelect()
+{
+    const int rate = m_portBaudBox->currentData().toInt();
+    if (m_port.OnPortBaudSelect(rate))
+        FillBaudCombo(m_hardwareBaudBox, rate);
+}
+
+void CHardwareConfigView::OnPCodeSelect() { m_port.OnPCodeSelect(m_pCodeBox->currentIndex()); }
+
+int CHardwareConfigView::OnPortPCode(int value)
+{
+    const bool listed = SessionOnlyHolds(SessionOnlyText(), GatewayId(GetDocument().m_device));
+    const PortSettings::PCodeShown shown = m_port.OnPortPCode(value, listed, SetPCodePending());
+    if (shown.resend)
+        Submit({SetPCodeRequest(kTemporaryPCode)});
+    m_pCodeBox->setCurrentIndex(shown.index);
+    return 0;
+}
+
+bool CHardwareConfigView::SetPCodePending() const
+{
+    const auto isSet = [](const Command* command) {
+        const auto* request = dynamic_cast<const CPortPCodeRequest*>(command);
+        return request != nullptr && request->m_code == PortPCodeRequest_e::SetPortPCode;
+    };
+    const CController& controller = GetDocument().m_controller;
+    if (isSet(controller.m_task.m_command))
+        return true;
+    return std::any_of(controller.Queued().begin(), controller.Queued().end(),
+                       [&](const std::unique_ptr<Command>& command) { return isSet(command.get()); });
+}
+
+int CHardwareConfigView::OnTrafficTimeout()
+{
+    if (m_port.m_desiredPortBaud <= 0)
+        return 0;
+    CNMEAConnDoc& document = GetDocument();
+    const int rate = m_port.m_desiredPortBaud;
+    const int32_t pCode = m_port.m_desiredPCode;
+    document.RunLater([&document, rate, pCode] { FollowGatewayRate(document, rate, pCode); });
+    return 0;
+}
+
+void CHardwareConfigView::OnCommandSucceeded()
+{
+    const auto* request = dynamic_cast<const CBaudRateRequest*>(GetDocument().m_controller.m_task.m_command);
+    if (request != nullptr && request->m_code == BaudRateRequest_e::SetPortBaud && GetDocument().m_wrapper.IsOpen())
+        m_watchDog->Start();
 }
 
 void CHardwareConfigView::Refresh()
 {
+    m_port = PortSettings{};
     FillBaudCombo(m_portBaudBox, 0);
     FillBaudCombo(m_hardwareBaudBox, 0);
     Submit(RefreshRequests());
@@ -262,12 +374,11 @@ void CHardwareConfigView::Refresh()
 
 void CHardwareConfigView::FillBaudCombo(QComboBox* box, int rate)
 {
+    const std::vector<int32_t>& rates = GetDocument().App().m_portList.baudRates;
     box->clear();
-    box->addItem(QStringLiteral(" - NOT SELECTED - "), 0);
-    for (int32_t baud : GetDocument().App().m_portList.baudRates)
-        box->addItem(QString::number(baud), baud);
-    const int index = rate != 0 ? box->findData(rate) : 0;
-    box->setCurrentIndex(index < 0 ? 0 : index);
+    for (const BaudItem& item : BaudItems(rates))
+        box->addItem(ui::FromCp1252(item.text), item.rate);
+    box->setCurrentIndex(BaudItemIndex(rates, rate));
 }
 
 void CHardwareConfigView::Submit(const RequestPlan& plan)
@@ -321,6 +432,13 @@ CHardwareConfigViewTaskObserverWrapper::CHardwareConfigViewTaskObserverWrapper(C
               m_view->OnCommandStarted();
           return 0;
       }),
+      m_onSucceeded([this] {
+          if (m_view) {
+              m_view->OnCommandEnded();
+              m_view->OnCommandSucceeded();
+          }
+          return 0;
+      }),
       m_onEnded([this] {
           if (m_view)
               m_view->OnCommandEnded();
@@ -337,7 +455,7 @@ CHardwareConfigViewTaskObserverWrapper::CHardwareConfigViewTaskObserverWrapper(C
 void CHardwareConfigViewTaskObserverWrapper::Attach(TaskEvents* events)
 {
     events->Started.Connect(&m_onStarted);
-    events->Succeeded.Connect(&m_onEnded);
+    events->Succeeded.Connect(&m_onSucceeded);
     events->Failed.Connect(&m_onEnded);
     events->Aborted.Connect(&m_onEnded);
     events->TimedOut.Connect(&m_onEnded);
@@ -347,7 +465,7 @@ void CHardwareConfigViewTaskObserverWrapper::Attach(TaskEvents* events)
 void CHardwareConfigViewTaskObserverWrapper::Detach(TaskEvents* events)
 {
     events->Started.Disconnect(&m_onStarted);
-    events->Succeeded.Disconnect(&m_onEnded);
+    events->Succeeded.Disconnect(&m_onSucceeded);
     events->Failed.Disconnect(&m_onEnded);
     events->Aborted.Disconnect(&m_onEnded);
     events->TimedOut.Disconnect(&m_onEnded);

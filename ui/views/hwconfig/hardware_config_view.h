@@ -7,16 +7,26 @@
 // On every operating-mode report of a gateway of family 1 or 2 the view asks again for the lists'
 // parameters, both lists, the port P-code and both baud rates. A list that arrives replaces the
 // working copy with its pending changes.
+//
+// Port Config: once the gateway has accepted a new port rate, the view's traffic watchdog waits
+// for the gateway to fall silent, then the connection follows it: the communications bar's baud
+// box, the port reopened at the new rate, and the chosen P-code set again behind the requests of
+// the reopened port. That move runs from the event loop, since closing the port removes this view.
 #pragma once
 
 #include "link/commands/command.h"
+#include "link/events/events.h"
+#include "link/model/watchdog.h"
 #include "ui/views/conn_view.h"
 #include "ui/views/hwconfig/hwconfig_requests.h"
+#include "ui/views/hwconfig/port_settings.h"
 #include "ui/views/pgnlists/pgn_pools.h"
 
 #include <boost/function.hpp>
 
 #include <QPointer>
+
+#include <memory>
 
 class CPGNListCtrl;
 class CRxPGNListCtrl;
@@ -42,13 +52,23 @@ public:
     void OnRxUpdateFromHardware();
     void OnRxApplyDefaults();
     void OnApply();
+    // The port baud box's and the P-code box's choices (user picks only).
+    void OnPortBaudSelect();
+    void OnPCodeSelect();
 
     // The task events of the view's own requests.
     void OnCommandStarted();
     void OnCommandEnded();
     void OnCommandError();
+    // A run ended Passed: an accepted port rate arms the watchdog.
+    void OnCommandSucceeded();
+
+    // The watchdog found the gateway silent after a port rate change.
+    int OnTrafficTimeout();
 
     const PGNEnableLists& Lists() const { return m_lists; }
+    const PortSettings& Port() const { return m_port; }
+    WatchDog& TrafficWatchDog() { return *m_watchDog; }
 
     CTxPGNListCtrl* m_txListCtrl = nullptr;  // 1069
     CRxPGNListCtrl* m_rxListCtrl = nullptr;  // 1044
@@ -67,6 +87,12 @@ public:
 private:
     void BuildForm();
     int OnOperatingMode(OperatingMode_e mode);
+    int OnPortBaudRate(int rate);
+    int OnHardwareBaudRate(int rate);
+    int OnPortPCode(int value);
+    void ApplyPortConfig();
+    // True while a set-P-code request waits in the queue or is the controller's current one.
+    bool SetPCodePending() const;
     int OnPGNList(sPGNList& list);
     int OnPGNListParams(sPGNListParams rx, sPGNListParams tx);
     void ApplyPGNCheck(CPGNListCtrl* list, int row);
@@ -79,6 +105,9 @@ private:
     CPGNListCtrl* ListCtrl(int32_t kind) const;
 
     PGNEnableLists m_lists;
+    PortSettings m_port;
+    std::unique_ptr<WatchDog> m_watchDog;
+    ScopedConnections m_watchDogConnections;  // ends before the watchdog goes
 };
 
 // Follows the runs of one of the view's requests for it; a view gone by then is left alone.
@@ -92,6 +121,7 @@ public:
 private:
     QPointer<CHardwareConfigView> m_view;
     boost::function<int()> m_onStarted;
+    boost::function<int()> m_onSucceeded;
     boost::function<int()> m_onEnded;
     boost::function<int(int)> m_onError;
 };

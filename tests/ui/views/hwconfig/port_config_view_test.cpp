@@ -1,0 +1,486 @@
+// The "Port Config" boxes of the hardware configuration view: what the boxes show for reported and
+// picked values, what Apply queues and keeps in "Session-only", the temporary P-code set again
+// without a loop, and the connection following a new port rate on the virtual clock.
+#include "ui/views/hwconfig/hardware_config_view.h"
+
+#include "link/commands/controller.h"
+#include "link/commands/gateway_requests.h"
+#include "resources/strings/string_table.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/ui/support/app_fixture.h"
+#include "ui/common/settings_keys.h"
+#include "ui/document/conn_doc.h"
+#include "ui/frame/comms_bar.h"
+#include "ui/frame/conn_frame.h"
+#include "ui/frame/main_frame.h"
+#include "ui/views/commandlog/log_list.h"
+#include "ui/views/commandlog/log_view.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPointer>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using testing::ElementsAre;
+
+namespace {
+
+constexpr int32_t kNmea2000Gateway = 14;
+
+// A queued request as the command log names it, with the value a setting request carries.
+std::string Describe(const Command& command)
+{
+    std::string text(LoadResourceString(command.GetNameId()));
+    if (const auto* baud = dynamic_cast<const CBaudRateRequest*>(&command);
+        baud != nullptr &&
+        (baud->m_code == BaudRateRequest_e::SetPortBaud || baud->m_code == BaudRateRequest_e::SetHardwareBaud))
+        text += " " + std::to_string(baud->m_baudRate);
+    if (const auto* pCode = dynamic_cast<const CPortPCodeRequest*>(&command);
+        pCode != nullptr && pCode->m_code == PortPCodeRequest_e::SetPortPCode)
+        text += " " + std::to_string(pCode->m_value);
+    return text;
+}
+
+std::vector<std::string> Describe(const CController& controller)
+{
+    std::vector<std::string> out;
+    for (const auto& command : controller.Queued())
+        out.push_back(Describe(*command));
+    return out;
+}
+
+std::vector<std::string> ItemTexts(const QComboBox& box)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < box.count(); ++i)
+        texts.push_back(box.itemText(i).toStdString());
+    return texts;
+}
+
+// What a user's pick does: the item becomes the selection and the box reports it activated.
+void Choose(QComboBox& box, int index)
+{
+    box.setCurrentIndex(index);
+    emit box.activated(index);
+}
+void ChooseRate(QComboBox& box, int rate)
+{
+    const int index = box.findData(rate);
+    ASSERT_GE(index, 0) << rate;
+    Choose(box, index);
+}
+
+void Record(const std::string& call) { ui_test::FakeLibrary().calls.push_back(call); }
+std::string Bytes(int length, const unsigned char* codes)
+{
+    std::string text;
+    for (int i = 0; i < length; ++i)
+        text += (i ? " " : "") + std::to_string(codes[i]);
+    return text;
+}
+int Sent(int) { return 0; }
+int SetPortBaudCodes(int, int length, const unsigned char* codes)
+{
+    Record("SetPortBaudCodes " + Bytes(length, codes));
+    return 0;
+}
+int SetHardwareBaudCodes(int, int length, const unsigned char* codes)
+{
+    Record("SetHardwareBaudCodes " + Bytes(length, codes));
+    return 0;
+}
+int SetPortPCodes(int, int length, const unsigned char* codes)
+{
+    Record("SetPortPCodes " + Bytes(length, codes));
+    return 0;
+}
+
+void FillGatewayCommands(CDllLoadZComms& library)
+{
+    for (ZCommsExportIndex index :
+         {ZCOMMS_INDEX_ZCommsCommand_GetRxPGNList, ZCOMMS_INDEX_ZCommsCommand_GetTxPGNList,
+          ZCOMMS_INDEX_ZCommsCommand_GetParamsPGNEnableLists, ZCOMMS_INDEX_ZCommsCommand_GetPortPCodes,
+          ZCOMMS_INDEX_ZCommsCommand_GetPortBaudCodes, ZCOMMS_INDEX_ZCommsCommand_GetHardwareBaudCodes})
+        library.ZCommsExportTable[index] = reinterpret_cast<ZCommsProc>(Sent);
+    library.ZCommsExportTable[ZCOMMS_INDEX_ZCommsCommand_SetPortBaudCodes] =
+        reinterpret_cast<ZCommsProc>(SetPortBaudCodes);
+    library.ZCommsExportTable[ZCOMMS_INDEX_ZCommsCommand_SetHardwareBaudCodes] =
+        reinterpret_cast<ZCommsProc>(SetHardwareBaudCodes);
+    library.ZCommsExportTable[ZCOMMS_INDEX_ZCommsCommand_SetPortPCodes] = reinterpret_cast<ZCommsProc>(SetPortPCodes);
+}
+
+class PortConfigViewTest : public ui_test::AppFixture {
+protected:
+    PortConfigViewTest()
+    {
+        FillGatewayCommands(*library);
+        MakeApp();
+        doc = CNMEAConnDoc::Create(*app, library.get());
+        doc->m_device.m_modelId = kNmea2000Gateway;
+        view = new CHardwareConfigView(*doc);
+        view->OnInitialUpdate();
+    }
+    ~PortConfigViewTest() override
+    {
+        doc->m_controller.CancelAll();
+        delete view;
+    }
+
+    void ReportRates(int port, int hardware)
+    {
+        doc->m_device.PortBaudReceived.Fire(port);
+        doc->m_device.HardwareBaudReceived.Fire(hardware);
+    }
+    void ReportPCode(int value) { doc->m_device.PortPCodeReceived.Fire(value); }
+    std::string SessionOnly() const { return ui::settings::ReadText(ui::settings::kSessionOnly).value_or("<none>"); }
+    std::vector<std::string> Queue() const { return Describe(doc->m_controller); }
+    // Runs the queue: every set-P-code command the gateway gets is answered with the value.
+    void RunQueueAnswering(int pCode)
+    {
+        for (int tick = 0; tick < 400 && (doc->m_controller.m_task.m_command || !doc->m_controller.Queued().empty());
+             ++tick) {
+            const size_t before = ui_test::FakeLibrary().calls.size();
+            uiThread.Advance(kControllerTickMs);
+            if (ui_test::FakeLibrary().calls.size() > before &&
+                ui_test::FakeLibrary().calls.back().starts_with("SetPortPCodes"))
+                ReportPCode(pCode);
+        }
+    }
+    size_t SetPCodesSent() const
+    {
+        return std::count_if(ui_test::FakeLibrary().calls.begin(), ui_test::FakeLibrary().calls.end(),
+                             [](const std::string& call) { return call.starts_with("SetPortPCodes"); });
+    }
+
+    std::unique_ptr<CNMEAConnDoc> doc;
+    CHardwareConfigView* view = nullptr;
+};
+
+const std::vector<std::string> kBaudItems = {" - NOT SELECTED - ", "4800",  "9600",   "19200",
+                                             "38400",              "57600", "115200", "230400"};
+
+}  // namespace
+
+TEST_F(PortConfigViewTest, TheBoxesStartWithTheirItemsAndNothingSelected)
+{
+    EXPECT_EQ(ItemTexts(*view->m_portBaudBox), kBaudItems);
+    EXPECT_EQ(ItemTexts(*view->m_hardwareBaudBox), kBaudItems);
+    for (int i = 0; i < view->m_portBaudBox->count(); ++i)
+        EXPECT_EQ(view->m_portBaudBox->itemData(i).toInt(), i == 0 ? 0 : app->m_portList.baudRates[i - 1]);
+    EXPECT_EQ(view->m_portBaudBox->currentIndex(), 0);
+    EXPECT_EQ(view->m_hardwareBaudBox->currentIndex(), 0);
+    EXPECT_TRUE(view->m_portBaudBox->isEnabled());
+    EXPECT_FALSE(view->m_hardwareBaudBox->isEnabled());
+    EXPECT_THAT(ItemTexts(*view->m_pCodeBox),
+                ElementsAre("- NOT SELECTED -", "QMV P-codes permanently disabled", "QMV P-codes permanently enabled",
+                            "QMV P-codes temporarily active for Keelsight"));
+    EXPECT_EQ(view->m_pCodeBox->currentIndex(), 0);
+    EXPECT_FALSE(view->m_pCodeBox->isEnabled());
+}
+
+TEST_F(PortConfigViewTest, ReportedRatesSelectTheirItemsAndARateOutsideTheListShowsNotSelected)
+{
+    struct Case {
+        int port;
+        int hardware;
+        std::string portShown;
+        std::string hardwareShown;
+    };
+    for (const Case& c : {Case{115200, 4800, "115200", "4800"}, Case{38400, 14400, "38400", " - NOT SELECTED - "},
+                          Case{460800, 230400, " - NOT SELECTED - ", "230400"}}) {
+        ReportRates(c.port, c.hardware);
+        EXPECT_EQ(view->m_portBaudBox->currentText().toStdString(), c.portShown);
+        EXPECT_EQ(view->m_hardwareBaudBox->currentText().toStdString(), c.hardwareShown);
+        EXPECT_EQ(ItemTexts(*view->m_portBaudBox), kBaudItems) << "refilled, not added to";
+        EXPECT_EQ(view->Port().m_currentPortBaud, c.port);
+        EXPECT_EQ(view->Port().m_desiredHardwareBaud, c.hardware);
+    }
+    EXPECT_TRUE(Queue().empty()) << "reports and the refills they cause send nothing";
+}
+
+TEST_F(PortConfigViewTest, ApplyQueuesTheRateAndPCodeRequestsThatTheChoicesCall)
+{
+    struct Case {
+        const char* what;
+        int reportedPort;
+        int reportedHardware;
+        int pickedRate;    // item data of the port box's pick, -1 for none
+        int pickedPCode;   // item of the P-code box's pick, -1 for none
+        std::vector<std::string> queued;
+    };
+    const Case cases[] = {
+        {"nothing picked sends nothing", 115200, 115200, -1, -1, {}},
+        {"the same rate sends nothing", 115200, 115200, 115200, -1, {}},
+        {"not selected changes nothing", 115200, 115200, 0, -1, {}},
+        {"a new rate: port, then hardware with the same rate", 115200, 115200, 38400, -1,
+         {"Set Port Baudrate 38400", "Set Hardware Baudrate 38400"}},
+        {"the port rate already there, the hardware one not", 38400, 4800, 38400, -1, {"Set Hardware Baudrate 38400"}},
+        {"a P-code", 115200, 115200, -1, 2, {"Set Port P Code 1"}},
+        {"a rate and the temporary P-code", 9600, 9600, 57600, 3,
+         {"Set Port Baudrate 57600", "Set Hardware Baudrate 57600", "Set Port P Code 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc->m_controller.CancelAll();
+        view->Refresh();
+        doc->m_controller.CancelAll();
+        ReportRates(c.reportedPort, c.reportedHardware);
+        if (c.pickedRate >= 0)
+            ChooseRate(*view->m_portBaudBox, c.pickedRate);
+        if (c.pickedPCode >= 0)
+            Choose(*view->m_pCodeBox, c.pickedPCode);
+        if (c.pickedRate > 0) {
+            EXPECT_EQ(view->m_hardwareBaudBox->currentData().toInt(), c.pickedRate) << "the hardware box follows";
+        }
+        view->OnApply();
+        EXPECT_EQ(Queue(), c.queued);
+        view->OnApply();
+        EXPECT_EQ(Queue().size(), 2 * c.queued.size()) << "until the gateway reports, Apply sends it all again";
+    }
+    EXPECT_FALSE(view->TrafficWatchDog().m_enabled) << "nothing has been accepted yet";
+}
+
+TEST_F(PortConfigViewTest, SessionOnlyKeepsWholeTokensOfTheGatewaysSetTemporarily)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::string> before;
+        int32_t deviceId;
+        int pickedPCode;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"a missing value reads as empty", std::nullopt, 0x1, 3, "1 "},
+        {"0x1 beside 0x21 is added", "21 ", 0x1, 3, "21 1 "},
+        {"0x21 already listed stays once", "1 21 ", 0x21, 3, "1 21 "},
+        {"0x1 removed, 0x21 and 0x121 untouched", "21 1 121 ", 0x1, 1, "21 121 "},
+        {"one of several removed", "a 12ab c0ffee ", 0x12AB, 2, "a c0ffee "},
+        {"an unlisted gateway leaves the text", "21 ", 0x1, 2, "21 "},
+        {"the last one removed leaves the empty text", "c0ffee ", 0xC0FFEE, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before)
+            ui::settings::WriteText(ui::settings::kSessionOnly, *c.before);
+        else
+            ui::settings::Delete(ui::settings::kSessionOnly);
+        doc->m_device.m_deviceId = c.deviceId;
+        Choose(*view->m_pCodeBox, c.pickedPCode);
+        view->OnApply();
+        view->OnApply();
+        EXPECT_EQ(SessionOnly(), c.after);
+        doc->m_controller.CancelAll();
+    }
+}
+
+TEST_F(PortConfigViewTest, APCodeReportSelectsTheValueAndOnlyAListedGatewayIsSetAgain)
+{
+    doc->m_device.m_deviceId = 0x1;
+    ui::settings::WriteText(ui::settings::kSessionOnly, "21 ");
+    ReportPCode(1);
+    EXPECT_EQ(view->m_pCodeBox->currentIndex(), 2);
+    EXPECT_TRUE(Queue().empty()) << "0x1 is not 0x21";
+    EXPECT_EQ(view->Port().m_currentPCode, -1);
+    view->OnApply();
+    EXPECT_TRUE(Queue().empty()) << "nothing picked, nothing sent";
+
+    ui::settings::WriteText(ui::settings::kSessionOnly, "21 1 ");
+    ReportPCode(0);
+    EXPECT_EQ(view->m_pCodeBox->currentIndex(), 1) << "what the gateway holds, not what is wanted";
+    EXPECT_THAT(Queue(), ElementsAre("Set Port P Code 2"));
+    ReportPCode(1);
+    EXPECT_THAT(Queue(), ElementsAre("Set Port P Code 2")) << "one already waits";
+    ReportPCode(2);
+    EXPECT_EQ(view->m_pCodeBox->currentIndex(), 3) << "confirmed";
+    EXPECT_EQ(view->Port().m_currentPCode, 2);
+    EXPECT_EQ(view->Port().m_desiredPCode, 2);
+}
+
+TEST_F(PortConfigViewTest, AGatewayThatNeverHoldsTheTemporaryPCodeIsSetOncePerReportWithoutALoop)
+{
+    doc->m_device.m_deviceId = 0xC0FFEE;
+    Choose(*view->m_pCodeBox, 3);
+    view->OnApply();
+    EXPECT_EQ(SessionOnly(), "c0ffee ");
+    RunQueueAnswering(1);
+    EXPECT_EQ(SetPCodesSent(), 1u) << "its own answer sets nothing again";
+    EXPECT_EQ(view->m_pCodeBox->currentIndex(), 2) << "shown as the gateway reports it";
+
+    for (int report = 1; report <= 3; ++report) {
+        ReportPCode(0);
+        RunQueueAnswering(0);
+        EXPECT_EQ(SetPCodesSent(), 1u + report);
+    }
+    EXPECT_EQ(view->m_pCodeBox->currentIndex(), 1);
+    EXPECT_EQ(ui_test::FakeLibrary().calls.back(), "SetPortPCodes 255 2");
+
+    ReportPCode(0);
+    RunQueueAnswering(2);
+    EXPECT_EQ(view->m_pCodeBox->currentIndex(), 3);
+    ReportPCode(2);
+    RunQueueAnswering(2);
+    EXPECT_EQ(SetPCodesSent(), 5u) << "a confirmed P-code is left alone";
+}
+
+TEST_F(PortConfigViewTest, RefreshForgetsEveryValue)
+{
+    ReportRates(38400, 38400);
+    ChooseRate(*view->m_portBaudBox, 9600);
+    Choose(*view->m_pCodeBox, 2);
+    view->Refresh();
+    EXPECT_EQ(view->m_portBaudBox->currentIndex(), 0);
+    EXPECT_EQ(view->m_hardwareBaudBox->currentIndex(), 0);
+    const PortSettings& p = view->Port();
+    EXPECT_EQ(std::vector<int32_t>({p.m_currentPortBaud, p.m_desiredPortBaud, p.m_currentHardwareBaud,
+                                    p.m_desiredHardwareBaud, p.m_currentPCode, p.m_desiredPCode}),
+              std::vector<int32_t>({0, 0, 0, 0, -1, -1}));
+}
+
+namespace {
+
+constexpr int kPort = 7;
+
+// The whole program over the fake library: the main frame with its communications bar and one
+// connection whose port is open, with its Hardware Config tab and command log.
+class PortConfigFollowTest : public ui_test::AppFixture {
+protected:
+    PortConfigFollowTest()
+    {
+        namespace fs = std::filesystem;
+        const std::string root = folder.path().toStdString();
+        m_environment.Set("KEELSIGHT_PORTS_DIR", root + "/ports");
+        m_environment.Set("XDG_CONFIG_HOME", root + "/config");
+        fs::create_directories(root + "/ports");
+        std::ofstream(root + "/dev/pty-7") << "";
+        fs::create_symlink(root + "/dev/pty-7", root + "/ports/COM7");
+        FillGatewayCommands(*library);
+        MakeApp();
+        EXPECT_TRUE(app->InitInstance());
+        Doc().m_device.m_modelId = kNmea2000Gateway;
+        Doc().OpenPort(kPort);
+        Doc().m_controller.CancelAll();
+        ui_test::FakeLibrary().calls.clear();
+    }
+
+    CMainFrame& Main() { return *app->MainFrame(); }
+    CCommsBar& Bar() { return *Main().m_wndCommsBar; }
+    CNMEAConnDoc& Doc() { return *Main().ActiveDocument(); }
+    CHardwareConfigView* View() { return Doc().FindView<CHardwareConfigView>(); }
+    std::vector<std::string> Queue() { return Describe(Doc().m_controller); }
+    // The command log's rows as "action/result".
+    std::vector<std::string> LogRows()
+    {
+        std::vector<std::string> rows;
+        const CLogRows& all = Doc().FindView<CLogView>()->List().Rows();
+        for (std::size_t i = 0; i < all.Count(); ++i)
+            rows.push_back(all.Row(i).cells[LogColumnAction] + "/" + all.Row(i).cells[LogColumnResult]);
+        return rows;
+    }
+
+    // The gateway takes the new rate: the set-port-rate request's reply.
+    void GatewayAcceptsRate(int rate)
+    {
+        uiThread.Advance(kControllerTickMs);
+        ASSERT_EQ(Doc().m_controller.m_task.GetName(), "Set Port Baudrate");
+        Doc().m_device.PortBaudReceived.Fire(rate);
+    }
+
+private:
+    testing_support::ScopedEnvironment m_environment;
+};
+
+}  // namespace
+
+TEST_F(PortConfigFollowTest, AnAcceptedRateArmsTheWatchdogAndTheConnectionFollowsInOrder)
+{
+    QPointer<CHardwareConfigView> view = View();
+    ASSERT_NE(view, nullptr);
+    Doc().m_device.PortBaudReceived.Fire(115200);
+    ChooseRate(*view->m_portBaudBox, 38400);
+    Choose(*view->m_pCodeBox, 2);
+    view->OnApply();
+    EXPECT_FALSE(view->TrafficWatchDog().m_enabled) << "not while the requests only wait";
+
+    GatewayAcceptsRate(38400);
+    ASSERT_TRUE(view->TrafficWatchDog().m_enabled);
+    EXPECT_EQ(view->Port().m_currentPortBaud, 38400);
+
+    // At the time-out the view is still whole and nothing has moved: the move comes after.
+    std::vector<std::string> seen;
+    std::vector<std::string> rowsAtTimeOut;
+    boost::function<int()> onTimedOut = [&] {
+        seen.push_back("timed out at " + std::to_string(Doc().m_wrapper.GetBaud()) + ", view " +
+                       (view && !view->IsDetached() ? "alive" : "gone"));
+        rowsAtTimeOut = LogRows();
+        return 0;
+    };
+    view->TrafficWatchDog().TimedOut.Connect(&onTimedOut);
+    boost::function<int()> onClosed = [&] {
+        seen.push_back("closed, bar at " + std::to_string(Bar().SelectedBaudRate()));
+        return 0;
+    };
+    boost::function<int()> onOpened = [&] {
+        seen.push_back("opened at " + std::to_string(Doc().m_wrapper.GetBaud()));
+        return 0;
+    };
+    Doc().m_device.m_portEvents.Closed.Connect(&onClosed);
+    Doc().m_device.m_portEvents.Opened.Connect(&onOpened);
+
+    // The hardware-rate request is left unanswered: the gateway no longer hears the old rate. The
+    // clock moves a millisecond at a time, to see the queue as the move leaves it.
+    for (int ms = 0; ms < 6000 && Doc().m_wrapper.GetBaud() != 38400; ++ms)
+        uiThread.Advance(1);
+    Doc().m_device.m_portEvents.Closed.Disconnect(&onClosed);
+    Doc().m_device.m_portEvents.Opened.Disconnect(&onOpened);
+
+    EXPECT_THAT(seen, ElementsAre("timed out at 115200, view alive", "closed, bar at 38400", "opened at 38400"));
+    EXPECT_EQ(Bar().SelectedBaudRate(), 38400);
+    EXPECT_EQ(Doc().m_wrapper.GetBaud(), 38400);
+    EXPECT_TRUE(Doc().m_wrapper.IsOpen());
+    EXPECT_THAT(ui_test::FakeLibrary().calls, testing::Contains("Open 7 38400"));
+    EXPECT_TRUE(view.isNull() || view->IsDetached()) << "the port close removed the tab";
+    EXPECT_EQ(View(), nullptr);
+    EXPECT_THAT(Queue(), ElementsAre("Idle", "Update Operating Mode", "Set Port P Code 1"))
+        << "the chosen P-code, behind the requests of the reopened port";
+
+    EXPECT_THAT(rowsAtTimeOut, ElementsAre("Set Port Baudrate/Passed", "Set Hardware Baudrate/Timeout",
+                                           "Set Hardware Baudrate/"));
+
+    // The port close started a new log; the fake gateway answers nothing.
+    uiThread.Advance(10000);
+    EXPECT_THAT(LogRows(), ElementsAre("Update Operating Mode/Timeout", "Update Operating Mode/Timeout",
+                                       "Set Port P Code/Timeout", "Set Port P Code/Timeout"));
+    EXPECT_EQ(ui_test::FakeLibrary().calls.back().substr(0, 23), "SetPortPCodes 255 1 255");
+}
+
+TEST_F(PortConfigFollowTest, ARateTheGatewayNeverAcceptsLeavesTheConnectionWhereItIs)
+{
+    CHardwareConfigView* view = View();
+    ASSERT_NE(view, nullptr);
+    Doc().m_device.PortBaudReceived.Fire(115200);
+    ChooseRate(*view->m_portBaudBox, 38400);
+    view->OnApply();
+    uiThread.Advance(15000);
+    EXPECT_FALSE(view->TrafficWatchDog().m_enabled);
+    EXPECT_TRUE(Doc().m_controller.Queued().empty());
+    EXPECT_EQ(Doc().m_wrapper.GetBaud(), 115200);
+    EXPECT_EQ(View(), view) << "the port was never closed";
+    EXPECT_THAT(ui_test::FakeLibrary().calls, testing::Not(testing::Contains(testing::StartsWith("Open"))));
+}
+
+TEST_F(PortConfigFollowTest, WithNoDesiredRateTheTimeOutMovesNothing)
+{
+    CHardwareConfigView* view = View();
+    ASSERT_NE(view, nullptr);
+    view->TrafficWatchDog().Start();
+    uiThread.Advance(5000);
+    EXPECT_FALSE(view->TrafficWatchDog().m_enabled);
+    EXPECT_EQ(View(), view);
+    EXPECT_TRUE(ui_test::FakeLibrary().calls.empty());
+}
