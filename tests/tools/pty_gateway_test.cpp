@@ -232,7 +232,15 @@ TEST_F(PtyGatewayTest, GatewayStartsAgainOnThePortOfOneThatWasKilled)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_TRUE(fs::is_symlink(fs::symlink_status(Folder() + "/COM200")));
-    ASSERT_NO_THROW(StartGateway());
+    try {
+        StartGateway();
+    } catch (const std::exception& e) {
+        // In a parallel test run another process may be handed the freed terminal first: the link
+        // then rightly points to a live device, and the restart cannot be shown on this port.
+        if (!sim::IsStaleLink(Folder() + "/COM200", std::string()))
+            GTEST_SKIP() << "the killed gateway's terminal went to another process";
+        FAIL() << e.what();
+    }
     EXPECT_EQ(fs::read_symlink(gateway->LinkPath()), gateway->DevicePath());
 }
 
