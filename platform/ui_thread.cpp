@@ -41,11 +41,12 @@ void UiThread::RemoveReceiver(ReceiverId receiver)
     }
 }
 
-bool UiThread::Post(ReceiverId receiver, PostedMessage message)
+bool UiThread::Post(ReceiverId receiver, PostedMessage message, Admission admission)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (!m_receivers.contains(receiver) || m_queue.size() >= kPostedMessageLimit)
+        if (!m_receivers.contains(receiver) ||
+            (admission == Admission::WithinLimit && m_queue.size() >= kPostedMessageLimit))
             return false;
         m_queue.push_back({receiver, std::move(message)});
     }

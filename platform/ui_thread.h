@@ -77,10 +77,16 @@ public:
     ReceiverId AddReceiver(PostedMessageHandler& handler);
     void RemoveReceiver(ReceiverId receiver);
 
+    // Whether a post is refused once kPostedMessageLimit messages are queued. Beyond the limit go
+    // only the few messages that must arrive however far behind the thread is (a gateway's answers
+    // and the errors reported in their place), never a stream of data.
+    enum class Admission { WithinLimit, BeyondLimit };
+
     // Any thread. Messages are delivered on the user-interface thread in the order they were
     // posted, across all receivers. Returns false, and frees the message, when the receiver is
-    // not registered or when kPostedMessageLimit messages are already queued.
-    bool Post(ReceiverId receiver, PostedMessage message);
+    // not registered, or when kPostedMessageLimit messages are already queued and the post is
+    // admitted only within the limit.
+    bool Post(ReceiverId receiver, PostedMessage message, Admission admission = Admission::WithinLimit);
 
     // Queued messages beyond which Post refuses, as the original platform's per-thread quota does:
     // a user-interface thread that falls behind loses messages instead of memory.

@@ -51,10 +51,11 @@ void DrainReceiveQueue(void* context, uint32_t message) noexcept
             PostErrorMessage(owner, result);
             return;
         }
+        // A refused post is counted by the window; the library's queue is drained all the same.
         try {
             window.Post(message, 0, 0, std::make_unique<PostedCopy<Msg>>(msg));
         } catch (const std::bad_alloc&) {
-            // Dropped; the queue is still drained.
+            window.CountLostMessage();
         }
         (wrapper.*QueueSize)(&pending);
     } while (pending != 0);
@@ -174,7 +175,13 @@ CMsgOnlyWnd::~CMsgOnlyWnd() { m_thread.RemoveReceiver(m_receiver); }
 bool CMsgOnlyWnd::Post(uint32_t message, intptr_t wParam, intptr_t lParam,
                        std::unique_ptr<platform::PostedPayload> copy)
 {
-    return m_thread.Post(m_receiver, PostedMessage{message, wParam, lParam, std::move(copy)});
+    using Admission = platform::UiThread::Admission;
+    const bool received = message == Ids().N2K_RX_MESSAGE || message == Ids().N183_RX_MESSAGE;
+    const bool posted = m_thread.Post(m_receiver, PostedMessage{message, wParam, lParam, std::move(copy)},
+                                      received ? Admission::WithinLimit : Admission::BeyondLimit);
+    if (!posted && received)
+        CountLostMessage();
+    return posted;
 }
 
 std::size_t CMsgOnlyWnd::PurgeRecords()

@@ -12,6 +12,7 @@
 #include "zcomms_api.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -79,8 +80,17 @@ public:
     CMsgOnlyWnd(const CMsgOnlyWnd&) = delete;
     CMsgOnlyWnd& operator=(const CMsgOnlyWnd&) = delete;
 
-    // Any thread. False, the copy freed, when the window is gone or the queue is full.
+    // Any thread. A received message (N2K_RX_MESSAGE, N183_RX_MESSAGE) is refused when the
+    // user-interface thread has fallen so far behind that the queue is at its limit, and counted
+    // as lost; a reply or an error code is queued however long the queue is, so that no command
+    // waits for an answer that was thrown away. False, the copy freed, when refused or when the
+    // window is gone.
     bool Post(uint32_t message, intptr_t wParam, intptr_t lParam, std::unique_ptr<platform::PostedPayload> copy);
+    // Any thread. A received message that never reached the queue (its copy could not be made).
+    void CountLostMessage() { m_lostMessages.fetch_add(1, std::memory_order_relaxed); }
+    // Any thread. Received messages the library delivered that the program lost since the window
+    // was built; the library counts its own losses apart.
+    uint64_t LostMessages() const { return m_lostMessages.load(std::memory_order_relaxed); }
     // User-interface thread: removes and frees the queued record messages; returns how many.
     std::size_t PurgeRecords();
 
@@ -90,6 +100,7 @@ private:
     CMsgOnlyWndOwner* m_owner;
     platform::UiThread& m_thread;
     const platform::ReceiverId m_receiver;
+    std::atomic<uint64_t> m_lostMessages{0};
 };
 
 // Posts ERROR_MESSAGE with the code to the owner's window.

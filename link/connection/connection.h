@@ -54,6 +54,10 @@ public:
     // Empties the NMEA 2000 store, then the NMEA 0183 store, then discards the posted records.
     void ClearContents();
 
+    // Any thread. Messages received from the gateway that were lost before they reached the device
+    // because the user-interface thread had fallen too far behind.
+    uint64_t LostMessages() const { return m_msgWnd.LostMessages(); }
+
     // Fired with an error code the library's callbacks could not read past (posted to the window).
     TEvent1<int, CError> ErrorPosted;
 

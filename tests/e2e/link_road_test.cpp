@@ -13,7 +13,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -191,6 +194,58 @@ TEST_F(LinkRoad, BusListsEveryDeviceWithItsProductAndConfigurationAfterISOReques
     link->m_device.m_portEvents.Closed.Fire();
     EXPECT_TRUE(link->m_bus.nodes.empty());
     EXPECT_EQ(link->m_device.m_stream, STREAM_UNKNOWN);
+}
+
+// The user-interface thread stops serving its loop (as if busy for a second or more) during a
+// burst at ten times a full bus. The messages that arrive while its queue is full are lost, but
+// each is counted; a gateway reply that arrives meanwhile still comes through. When the gateway
+// goes quiet, every NMEA 2000 message it sent was either delivered or counted.
+TEST_F(LinkRoad, StalledThreadLosesNoMessageUncountedAndNoReply)
+{
+    CDevice& device = link->m_device;
+    uint64_t delivered = 0;
+    boost::function<int(N2KMsg_s&)> count = [&](N2KMsg_s&) { return static_cast<int>(++delivered); };
+    device.N2KMessageReceived.Connect(&count);
+    ASSERT_EQ(device.RequestOperatingMode(), 0);
+    ASSERT_TRUE(RunLoopUntil([&] { return device.m_operatingMode != OPERATING_MODE_NONE; }));
+    ASSERT_EQ(Send([](CDevice& d) { return d.m_cmdSetOperatingMode(OPERATING_MODE_TRANSFER_RECEIVE_ALL); }), 0);
+    ASSERT_TRUE(RunLoopUntil([&] { return device.m_operatingMode == OPERATING_MODE_TRANSFER_RECEIVE_ALL; }));
+
+    const auto statistics = reinterpret_cast<ZCommsGetStatistics_fn>(dlsym(dll.Module(), "ZCommsGetStatistics"));
+    ASSERT_NE(statistics, nullptr);
+    const auto library = [&] {
+        ZCommsStatistics_s s{};
+        statistics(link->m_wrapper.Handle(), &s);
+        return s;
+    };
+    const auto answered = [&] { return Simulator([](const sim::Simulator& s) { return s.Counters().commandsAnswered; }); };
+
+    ASSERT_EQ(Control("burst 10x 20").rfind("burst", 0), 0u);
+    // Stalled: the loop is not served until the queue has overflowed well past its limit.
+    ASSERT_TRUE(WaitFor([&] { return link->LostMessages() > 2000; }));
+    const uint64_t answeredBefore = answered();
+    device.m_operatingMode = OPERATING_MODE_NONE;
+    ASSERT_EQ(Send([](CDevice& d) { return d.m_cmdGetOperatingMode(); }), 0);
+    ASSERT_TRUE(WaitFor([&] { return answered() > answeredBefore; }));
+    const uint64_t lostAtAnswer = link->LostMessages();
+    ASSERT_TRUE(WaitFor([&] { return link->LostMessages() > lostAtAnswer + 1000; }))
+        << "the reply arrived while the queue was full";
+
+    // Serving again: the reply comes through, and once the gateway is quiet everything is accounted for.
+    ASSERT_TRUE(RunLoopUntil([&] { return device.m_operatingMode == OPERATING_MODE_TRANSFER_RECEIVE_ALL; }));
+    Control("silence 60");
+    const uint64_t sent = Simulator([](const sim::Simulator& s) { return s.Counters().n2kSent; });
+    const auto counted = [&] { return link->LostMessages() + library().n2kOverflow; };
+    EXPECT_TRUE(RunLoopUntil([&] { return delivered + counted() >= sent; }));
+    EXPECT_EQ(sent, delivered + counted()) << "delivered " << delivered << ", lost in the program "
+                                           << link->LostMessages() << ", in the library " << library().n2kOverflow;
+    const ZCommsStatistics_s s = library();
+    EXPECT_EQ(s.badChecksum + s.truncated + s.oversized + s.badEscape + s.malformed, 0u);
+    std::printf("stalled thread: %llu NMEA 2000 messages sent, %llu delivered, %llu lost and counted\n",
+                static_cast<unsigned long long>(sent), static_cast<unsigned long long>(delivered),
+                static_cast<unsigned long long>(counted()));
+    EXPECT_TRUE(errors->list.empty());
+    device.N2KMessageReceived.Disconnect(&count);
 }
 
 }  // namespace

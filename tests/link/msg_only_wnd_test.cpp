@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -143,6 +144,8 @@ N2KMsg_s N2K(uint32_t pgn, uint8_t source)
     return m;
 }
 
+std::vector<uint8_t> ModeRecord();
+
 class MarshallingTest : public ::testing::Test {
 protected:
     // Runs a callback as the library does: on a thread of its own.
@@ -170,6 +173,45 @@ TEST_F(MarshallingTest, OneNotificationDrainsTheQueueOnePostPerMessageInOrder)
     EXPECT_EQ(journal.lines, (Journal{"N2KMessage(127250)", "N2KMessage(128259)", "N2KMessage(129025)"}));
     EXPECT_EQ(link.connection.m_n2kStock.entries.size(), 3u);
     EXPECT_EQ(thread.QueuedMessageCount(), 0u);
+}
+
+TEST_F(MarshallingTest, ThreadThatFellBehindLosesReceivedMessagesCountedButNoReplyOrError)
+{
+    constexpr std::size_t kLimit = platform::UiThread::kPostedMessageLimit;
+    link.wrapper.n2k.assign(kLimit, N2K(127250, 1));
+    OnLibraryThread([&] { N2KRxCallback(&link.connection); });
+    ASSERT_EQ(thread.QueuedMessageCount(), kLimit);
+    EXPECT_EQ(link.connection.LostMessages(), 0u);
+
+    N183Msg_s s{};
+    std::strcpy(s.text, "$GPGLL,1");
+    link.wrapper.n2k = {N2K(128259, 2), N2K(129025, 3)};
+    link.wrapper.n183 = {s};
+    link.wrapper.replies[ZCOMMS_ID_OPERATING_MODE] = ModeRecord();
+    link.wrapper.replyErrors[ZCOMMS_ID_SYSTEM_STATUS] = -1140;
+    OnLibraryThread([&] {
+        N2KRxCallback(&link.connection);
+        N183RxCallback(&link.connection);
+        DecodeOperatingModeCallback(&link.connection, ZCOMMS_ID_OPERATING_MODE, 0);
+        DecodeSystemStatusCallback(&link.connection, ZCOMMS_ID_SYSTEM_STATUS, 0);
+    });
+    EXPECT_TRUE(link.wrapper.n2k.empty() && link.wrapper.n183.empty()) << "the library's queues are still emptied";
+    EXPECT_EQ(link.connection.LostMessages(), 3u);
+    EXPECT_EQ(thread.QueuedMessageCount(), kLimit + 2) << "the reply and the error pass the limit";
+
+    thread.RunPending();
+    ASSERT_EQ(journal.lines.size(), kLimit + 2);
+    EXPECT_EQ(std::count(journal.lines.begin(), journal.lines.end(), "N2KMessage(127250)"), kLimit);
+    EXPECT_EQ(Journal(journal.lines.end() - 2, journal.lines.end()), (Journal{"ModelIdChanged(14)", "OperatingMode(2)"}));
+    ASSERT_EQ(link.errors.list.size(), 1u);
+    EXPECT_EQ(link.errors.list[0].code, -1140);
+
+    // Caught up: nothing more is lost.
+    link.wrapper.n2k = {N2K(129025, 3)};
+    OnLibraryThread([&] { N2KRxCallback(&link.connection); });
+    thread.RunPending();
+    EXPECT_EQ(journal.lines.back(), "N2KMessage(129025)");
+    EXPECT_EQ(link.connection.LostMessages(), 3u);
 }
 
 TEST_F(MarshallingTest, SentencesTakeTheSameRoad)

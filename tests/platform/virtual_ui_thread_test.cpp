@@ -224,7 +224,11 @@ TEST_F(VirtualUiThreadTest, FullQueueRefusesFurtherPostsAndFreesTheirCopies)
         ASSERT_TRUE(thread.Post(ra, Message(1)));
     EXPECT_FALSE(thread.Post(ra, Message(2)));
     EXPECT_EQ(g_livePayloads, static_cast<int>(VirtualUiThread::kPostedMessageLimit));
+    EXPECT_TRUE(thread.Post(ra, Message(4), VirtualUiThread::Admission::BeyondLimit)) << "a message that must arrive";
+    EXPECT_EQ(thread.QueuedMessageCount(), VirtualUiThread::kPostedMessageLimit + 1);
+    EXPECT_FALSE(thread.Post(ra, Message(2)));
     thread.RunPending();
+    EXPECT_EQ(journal.back(), "a 4/0") << "in its turn";
     EXPECT_TRUE(thread.Post(ra, Message(3))) << "a drained queue takes messages again";
     thread.RunPending();
     EXPECT_EQ(journal.back(), "a 3/0");
