@@ -340,7 +340,7 @@ bool CHardwareConfigView::SetPCodePending() const
 
 int CHardwareConfigView::OnTrafficTimeout()
 {
-    if (m_port.m_desiredPortBaud <= 0)
+    if (m_port.m_desiredPortBaud <= 0 || IsDetached())
         return 0;
     CNMEAConnDoc& document = GetDocument();
     const int rate = m_port.m_desiredPortBaud;
@@ -351,6 +351,8 @@ int CHardwareConfigView::OnTrafficTimeout()
 
 void CHardwareConfigView::OnCommandSucceeded()
 {
+    if (IsDetached())
+        return;
     const auto* request = dynamic_cast<const CBaudRateRequest*>(GetDocument().m_controller.m_task.m_command);
     if (request != nullptr && request->m_code == BaudRateRequest_e::SetPortBaud && GetDocument().m_wrapper.IsOpen())
         m_watchDog->Start();

@@ -484,3 +484,20 @@ TEST_F(PortConfigFollowTest, WithNoDesiredRateTheTimeOutMovesNothing)
     EXPECT_EQ(View(), view);
     EXPECT_TRUE(ui_test::FakeLibrary().calls.empty());
 }
+
+TEST_F(PortConfigFollowTest, APortClosedWhileTheWatchdogWaitsStaysClosed)
+{
+    CHardwareConfigView* view = View();
+    ASSERT_NE(view, nullptr);
+    Doc().m_device.PortBaudReceived.Fire(115200);
+    ChooseRate(*view->m_portBaudBox, 38400);
+    view->OnApply();
+    GatewayAcceptsRate(38400);
+    ASSERT_TRUE(view->TrafficWatchDog().m_enabled);
+    Doc().OpenPort(0);
+    uiThread.Advance(6000);
+    EXPECT_FALSE(Doc().m_wrapper.IsOpen());
+    EXPECT_EQ(Doc().m_wrapper.GetBaud(), 115200) << "the tab the port close removed acts no more";
+    EXPECT_TRUE(Queue().empty());
+    EXPECT_THAT(ui_test::FakeLibrary().calls, testing::Not(testing::Contains(testing::StartsWith("Open"))));
+}
