@@ -1,10 +1,7 @@
 // The hardware configuration view's Port Config against the gateway simulator through the real
 // communications library and the whole main window: a new port rate that the gateway takes, the
 // connection following it with its traffic, and the temporary P-code held for a listed gateway.
-#include "link/comms/dll_load.h"
-#include "tests/e2e/simulator_thread.h"
-#include "tests/support/scoped_environment.h"
-#include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/simulator_fixture.h"
 #include "ui/common/settings_keys.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/comms_bar.h"
@@ -28,7 +25,6 @@ using testing::ElementsAre;
 
 namespace {
 
-constexpr int kSimulatorPort = 200;
 constexpr int kGatewayRate = 115200;
 constexpr int kNewRate = 38400;
 
@@ -36,18 +32,10 @@ constexpr int kNewRate = 38400;
 const std::set<std::string> kPortRequests = {"Set Port Baudrate", "Set Hardware Baudrate", "Set Port P Code",
                                              "Get Port Baudrate", "Get Hardware Baudrate", "Get Port P Code"};
 
-class PortConfigEndToEnd : public ui_test::AppFixture {
+class PortConfigEndToEnd : public ui_test::SimulatorFixture {
 protected:
     PortConfigEndToEnd()
     {
-        const std::string root = folder.path().toStdString();
-        m_environment.Set("KEELSIGHT_PORTS_DIR", root + "/ports");
-        m_environment.Set("XDG_CONFIG_HOME", root + "/config");
-        sim::RunOptions options;
-        options.port = kSimulatorPort;
-        options.quiet = true;
-        m_simulator.Start(options);
-        MakeApp(&m_dll);
         app->OnTransferNormal();
         EXPECT_TRUE(app->InitInstance());
         onMessage = [this](N2KMsg_s&) {
@@ -60,8 +48,6 @@ protected:
     {
         Doc().m_device.N2KMessageReceived.Disconnect(&onMessage);
         Doc().OpenPort(0);
-        app.reset();
-        m_simulator.Stop();
     }
 
     CMainFrame& Main() { return *app->MainFrame(); }
@@ -79,11 +65,6 @@ protected:
         Doc().m_device.N2KMessageReceived.Connect(&onMessage);
     }
 
-    template <class Condition>
-    bool Pump(Condition done)
-    {
-        return e2e::PumpInRealTime(uiThread, done);
-    }
     bool Idle()
     {
         const CController& c = Doc().m_controller;
@@ -111,11 +92,6 @@ protected:
 
     int received = 0;
     boost::function<int(N2KMsg_s&)> onMessage;
-
-private:
-    testing_support::ScopedEnvironment m_environment;
-    e2e::SimulatorThread m_simulator;
-    CDllLoadZComms m_dll;
 };
 
 }  // namespace
