@@ -3,6 +3,7 @@
 // connection following it with its traffic, and the temporary P-code held for a listed gateway.
 #include "tests/ui/support/simulator_fixture.h"
 #include "ui/common/settings_keys.h"
+#include "link/commands/controller.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/comms_bar.h"
 #include "ui/frame/main_frame.h"
@@ -111,21 +112,37 @@ TEST_F(PortConfigEndToEnd, TheConnectionFollowsTheGatewayToANewPortRateAndTraffi
     emit view->m_portBaudBox->activated(index);
     EXPECT_EQ(view->m_hardwareBaudBox->currentText(), "38400");
     const std::size_t rowsBeforeApply = PortRows().size();
+    const auto rowsSinceApply = [&] {
+        std::vector<std::string> rows = PortRows();
+        rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(rowsBeforeApply));
+        return rows;
+    };
     std::vector<std::string> rowsBeforeTheMove;
+    std::vector<std::string> rowsAtTheClose;
+    TaskEvents& task = Doc().m_controller.m_task.m_events;
+    // Connected after the log's observer of the running request, so it sees the row the abort wrote.
+    boost::function<int()> onAborted = [&] {
+        rowsAtTheClose = rowsSinceApply();
+        return 0;
+    };
     boost::function<int()> onTimedOut = [&] {
-        rowsBeforeTheMove = PortRows();
-        rowsBeforeTheMove.erase(rowsBeforeTheMove.begin(), rowsBeforeTheMove.begin() + rowsBeforeApply);
+        rowsBeforeTheMove = rowsSinceApply();
+        task.Aborted.Connect(&onAborted);
         return 0;
     };
     view->TrafficWatchDog().TimedOut.Connect(&onTimedOut);
     view->m_applyButton->click();
 
     ASSERT_TRUE(Pump([&] { return Doc().m_wrapper.GetBaud() == kNewRate; })) << "the program follows";
+    task.Aborted.Disconnect(&onAborted);
     EXPECT_THAT(rowsBeforeTheMove, ElementsAre("Set Port Baudrate/Passed", "Set Hardware Baudrate/Timeout",
                                                "Set Hardware Baudrate/"))
         << "the hardware rate went out at the old rate, which the gateway no longer hears";
     EXPECT_EQ(Bar().SelectedBaudRate(), kNewRate);
     EXPECT_TRUE(Doc().m_wrapper.IsOpen());
+    EXPECT_THAT(rowsAtTheClose, ElementsAre("Set Port Baudrate/Passed", "Set Hardware Baudrate/Timeout",
+                                            "Set Hardware Baudrate/Invalid"))
+        << "the port close aborts the hardware rate's second run, and the log says so before it starts afresh";
 
     ASSERT_TRUE(Pump([&] { return Idle() && ViewKnowsTheGateway(); })) << "the reopened port's tab comes back";
     EXPECT_EQ(View()->m_portBaudBox->currentText(), "38400");
