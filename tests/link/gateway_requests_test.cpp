@@ -187,16 +187,22 @@ TEST(GatewayRequestTest, SendThroughAWrapperWithoutTheLibraryFailsWithItsCode)
                                          "100 O Error -1896", "100 O Failed"}));
 }
 
+sDecodeOperatingMode ModeReport(uint32_t mode)
+{
+    sDecodeOperatingMode report{};
+    report.header.replyId = ZCOMMS_ID_OPERATING_MODE;
+    report.header.modelId = 35;
+    report.address = 1;
+    report.mode = mode;
+    return report;
+}
+
 TEST(GatewayRequestTest, ModeReportAboveFourIsNoReplyToAModeRequest)
 {
     RequestRig rig;
     rig.Submit(new COperatingMode(OPERATING_MODE_TRANSFER_NORMAL));
     rig.thread.RunUntil(60);
-    sDecodeOperatingMode report{};
-    report.header.replyId = ZCOMMS_ID_OPERATING_MODE;
-    report.header.modelId = 35;
-    report.address = 1;
-    report.mode = 5;
+    sDecodeOperatingMode report = ModeReport(5);
     rig.device.m_decodeEvents.OperationMode.Fire(report);
     rig.thread.RunUntil(2050);
     EXPECT_EQ(rig.journal.Take(), (Lines{"50 O Started", "2050 O TimedOut"}));
@@ -265,15 +271,18 @@ TEST(GatewayRequestTest, PCodeRequestCompletesOnAPCodeReport)
                              {{"P-code", [](RequestRig& r) { r.device.PortPCodeReceived.Fire(1); }}});
 }
 
-// A reply record of the id that carries the gateway's error code, as the library hands it over.
+// Fires the raw event with a reply record of the id that carries the gateway's error code, as the
+// library hands over a refusal.
 template <class Record>
-Record Refused(unsigned id)
+std::function<void(RequestRig&)> Refusal(unsigned id, TEvent1<int, Record&> DecodeEvents::*event)
 {
-    Record r{};
-    r.header.replyId = id;
-    r.header.modelId = 35;
-    r.header.error = -1000;
-    return r;
+    return [id, event](RequestRig& r) {
+        Record record{};
+        record.header.replyId = id;
+        record.header.modelId = 35;
+        record.header.error = -1000;
+        (r.device.m_decodeEvents.*event).Fire(record);
+    };
 }
 
 TEST(GatewayRequestTest, OnlyAnErrorAnsweringTheRunFailsIt)
@@ -282,33 +291,14 @@ TEST(GatewayRequestTest, OnlyAnErrorAnsweringTheRunFailsIt)
     const Make download = [] { return PGNRequest(PGN::DownloadList, 0); };
     const Make activate = [] { return PGNRequest(PGN::ActivateLists, 2); };
     const Make pcode = [] { return PCodeRequest(PCode::GetPortPCode); };
-    const auto listRefused = [](RequestRig& r) {
-        auto record = Refused<sDecodeRxPGNList>(ZCOMMS_ID_RX_PGN_LIST);
-        r.device.m_decodeEvents.RxPGNList.Fire(record);
-    };
-    const auto activationRefused = [](RequestRig& r) {
-        auto record = Refused<sDecodeTag>(ZCOMMS_ID_ACTIVATE_PGN_LISTS);
-        r.device.m_decodeEvents.ActivatePGNLists.Fire(record);
-    };
-    const auto pcodeRefused = [](RequestRig& r) {
-        auto record = Refused<sDecodeArray_u8>(ZCOMMS_ID_PORT_P_CODES);
-        r.device.m_decodeEvents.PortPCodes.Fire(record);
-    };
-    const auto statusWithError = [](RequestRig& r) {
-        auto record = Refused<sDecodeSystemStatus>(ZCOMMS_ID_SYSTEM_STATUS);
-        r.device.m_decodeEvents.SystemStatus.Fire(record);
-    };
+    const auto listRefused = Refusal(ZCOMMS_ID_RX_PGN_LIST, &DecodeEvents::RxPGNList);
+    const auto activationRefused = Refusal(ZCOMMS_ID_ACTIVATE_PGN_LISTS, &DecodeEvents::ActivatePGNLists);
+    const auto pcodeRefused = Refusal(ZCOMMS_ID_PORT_P_CODES, &DecodeEvents::PortPCodes);
+    const auto statusWithError = Refusal(ZCOMMS_ID_SYSTEM_STATUS, &DecodeEvents::SystemStatus);
+    const auto baudRefused = Refusal(ZCOMMS_ID_PORT_BAUD_CODES, &DecodeEvents::PortBaudCodes);
     const auto modeSixReport = [](RequestRig& r) {
-        sDecodeOperatingMode record{};
-        record.header.replyId = ZCOMMS_ID_OPERATING_MODE;
-        record.header.modelId = 35;
-        record.address = 1;
-        record.mode = 6;
+        sDecodeOperatingMode record = ModeReport(6);
         r.device.m_decodeEvents.OperationMode.Fire(record);
-    };
-    const auto baudRefused = [](RequestRig& r) {
-        auto record = Refused<sDecodePortBaudCodes>(ZCOMMS_ID_PORT_BAUD_CODES);
-        r.device.m_decodeEvents.PortBaudCodes.Fire(record);
     };
     const Lines failed = {"50 O Started", "60 O Failed", "100 O Started", "100 O Succeeded"};
     const Lines completed = {"50 O Started", "100 O Succeeded"};
