@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <limits>
 #include <tuple>
@@ -57,9 +58,14 @@ TEST_F(LocalClock, AMomentBeyondTheCalendarIsNotConverted)
 
 TEST_F(LocalClock, NowIsTheSystemClockInTheLocalZoneUntilATestFixesIt)
 {
-    const int64_t before = std::time(nullptr);
+    // The same clock as the one read: std::time may run on a coarser clock that lags a second behind.
+    const auto seconds = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    const int64_t before = seconds();
     const platform::LocalTime now = platform::LocalNow();
-    const int64_t after = std::time(nullptr);
+    const int64_t after = seconds();
     EXPECT_GE(now.epochSeconds, before);
     EXPECT_LE(now.epochSeconds, after);
     EXPECT_GE(now.millisecond, 0);
