@@ -5,9 +5,9 @@
 #include "platform/documents_folder.h"
 #include "ui/app/keelsight_app.h"
 #include "ui/common/prompts.h"
-#include "ui/common/text.h"
 #include "ui/document/log_name.h"
 #include "ui/frame/main_frame.h"
+#include "ui/frame/port_entries.h"
 #include "ui/views/conn_view.h"
 
 #include <QCoreApplication>
@@ -127,11 +127,9 @@ void CNMEAConnDoc::OpenPort(int port)
         SetTitle(QStringLiteral("NOT SELECTED"));
         return;
     }
-    QString title = QStringLiteral("COM%1").arg(port);
-    const auto found = m_app.m_portList.ports.find(static_cast<uint8_t>(port));
-    if (port > 0 && port <= 255 && found != m_app.m_portList.ports.end())
-        title = ui::FromCp1252(found->second.name) + QStringLiteral(": ") + ui::FromCp1252(found->second.description);
-    SetTitle(title);
+    const PortList& ports = m_app.m_portList;
+    SetTitle(ports.HasPort(port) ? ui::PortText(ports.ports.at(static_cast<uint8_t>(port)))
+                                 : QStringLiteral("COM%1").arg(port));
     m_device.m_portEvents.Opened.Fire();
 }
 

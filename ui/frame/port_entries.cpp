@@ -6,11 +6,16 @@
 
 namespace ui {
 
+QString PortText(const PortInfo& info)
+{
+    return FromCp1252(info.name) + QStringLiteral(": ") + FromCp1252(info.description);
+}
+
 std::vector<PortEntry> PortBoxEntries(const PortList& ports)
 {
     std::vector<PortEntry> entries;
     for (const auto& [number, info] : ports.ports)
-        entries.push_back({FromCp1252(info.name) + QStringLiteral(": ") + FromCp1252(info.description), number});
+        entries.push_back({PortText(info), number});
     std::stable_sort(entries.begin(), entries.end(), [](const PortEntry& a, const PortEntry& b) {
         return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
     });

@@ -18,7 +18,10 @@ struct PortEntry {
     bool operator==(const PortEntry&) const = default;
 };
 
-// The empty entry first, then "%s: %s" of each port's name and description, sorted by text.
+// "%s: %s" of the port's name and description: its entry in the port box and its connection's title.
+QString PortText(const PortInfo& info);
+
+// The empty entry first, then each port's text, sorted by text.
 std::vector<PortEntry> PortBoxEntries(const PortList& ports);
 
 // The position to select after a refill: the first entry holding the port that was selected,
