@@ -77,6 +77,13 @@ std::string DocumentsFolder()
     return std::filesystem::is_directory(folder, ec) ? folder : std::string();
 }
 
+bool DefaultToDocumentsFolder(std::string& folder)
+{
+    if (folder.empty())
+        folder = DocumentsFolder();
+    return !folder.empty();
+}
+
 void SetDocumentsFolderForTesting(std::optional<std::string> folder)
 {
     Override() = std::move(folder);

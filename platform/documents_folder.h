@@ -15,6 +15,9 @@ std::string ConfigHome();
 // be made.
 std::string DocumentsFolder();
 
+// An empty `folder` becomes the documents folder; false when it is still empty.
+bool DefaultToDocumentsFolder(std::string& folder);
+
 // Tests fix the answer with a folder (or an empty text for "none"); nothing restores the real one.
 void SetDocumentsFolderForTesting(std::optional<std::string> folder);
 

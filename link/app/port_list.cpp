@@ -40,13 +40,8 @@ bool PortList::Enumerate()
         if (platform::PortDeviceExists(n))
             ports.emplace(static_cast<uint8_t>(n), PortInfo{PortName(n), {}});
 
-    if (m_logDirectory.empty()) {
-        const std::string documents = platform::DocumentsFolder();
-        if (!documents.empty())
-            m_logDirectory = documents;
-    }
     std::ofstream log;
-    if (!m_logDirectory.empty())
+    if (platform::DefaultToDocumentsFolder(m_logDirectory))
         log.open(ScanLogPath(m_logDirectory), std::ios::binary | std::ios::trunc);
 
     if (!present)

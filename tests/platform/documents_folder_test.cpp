@@ -63,6 +63,23 @@ TEST_F(Documents, TestsCanFixTheAnswer)
     EXPECT_EQ(platform::DocumentsFolder(), home + "/Documents");
 }
 
+TEST_F(Documents, OnlyAnEmptyFolderDefaultsToTheDocumentsFolder)
+{
+    std::string chosen = "/chosen";
+    EXPECT_TRUE(platform::DefaultToDocumentsFolder(chosen));
+    EXPECT_EQ(chosen, "/chosen");
+
+    std::string empty;
+    EXPECT_TRUE(platform::DefaultToDocumentsFolder(empty));
+    EXPECT_EQ(empty, home + "/Documents");
+
+    platform::SetDocumentsFolderForTesting("");
+    std::string none;
+    EXPECT_FALSE(platform::DefaultToDocumentsFolder(none));
+    EXPECT_EQ(none, "");
+    platform::SetDocumentsFolderForTesting(std::nullopt);
+}
+
 TEST(UtcClock, TestsCanFixTheTimeAndGiveTheRealOneBack)
 {
     platform::SetUtcNowForTesting([] { return platform::UtcTime{2024, 3, 7, 9, 15, 2, 500}; });

@@ -120,12 +120,8 @@ void CKeelsightApp::OnAppAbout()
 
 void CKeelsightApp::OnChooseLogDirectory()
 {
-    if (m_logDirectory.empty()) {
-        std::string documents = platform::DocumentsFolder();
-        if (documents.empty())
-            return;
-        m_logDirectory = std::move(documents);
-    }
+    if (!platform::DefaultToDocumentsFolder(m_logDirectory))
+        return;
     const std::optional<QString> chosen = Prompts().ChooseFolder(QString::fromStdString(m_logDirectory));
     if (chosen && !chosen->isEmpty())
         m_logDirectory = chosen->toStdString();

@@ -87,7 +87,7 @@ public:
     const CDllLoadZComms* Library() const { return m_services.library; }
     platform::PortWatch* PortWatch() const { return m_services.portWatch; }
 
-    // Why no connection can open, for the one message that says so; empty while one can.
+    // Why a connection could not be made, for the one message that says so.
     QString ConnectionFailureCause() const;
 
 private:
@@ -95,5 +95,4 @@ private:
 
     Services m_services;
     std::unique_ptr<CMainFrame> m_mainFrame;
-    bool m_failureShown = false;
 };

@@ -216,12 +216,8 @@ void CNMEAConnDoc::AddNote(const QString& note)
 void CNMEAConnDoc::OnFileLogConnectionData()
 {
     const QString base = ui::LogBaseName(m_title);
-    if (m_app.m_logDirectory.empty()) {
-        std::string documents = platform::DocumentsFolder();
-        if (documents.empty())
-            return;
-        m_app.m_logDirectory = std::move(documents);
-    }
+    if (!platform::DefaultToDocumentsFolder(m_app.m_logDirectory))
+        return;
     const std::string name = m_app.m_logDirectory + "/" + base.toStdString();
     m_wrapper.SetLogFileName(name.c_str(), true);
     m_wrapper.ToggleLogging();
