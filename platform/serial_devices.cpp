@@ -1,5 +1,6 @@
 #include "platform/serial_devices.h"
 
+#include "platform/cp1252.h"
 #include "platform/port_map.h"
 
 #include <algorithm>
@@ -72,23 +73,6 @@ bool HasHardware(const fs::path& sysEntry, bool isUart)
     return !type.empty() && type != "0";
 }
 
-// The Windows-1252 byte of a Unicode character, or 0 when it has none.
-unsigned char Windows1252Byte(char32_t c)
-{
-    static constexpr char16_t kHigh[32] = {
-        0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-    if (c >= 0x20 && c < 0x7F)
-        return static_cast<unsigned char>(c);
-    if (c >= 0xA0 && c <= 0xFF)
-        return static_cast<unsigned char>(c);
-    for (unsigned i = 0; i < 32; ++i)
-        if (kHigh[i] != 0 && kHigh[i] == c)
-            return static_cast<unsigned char>(0x80 + i);
-    return 0;
-}
-
 // Device texts come as UTF-8; what has no Windows-1252 byte becomes '?', control characters go.
 std::string Utf8ToWindows1252(std::string_view text)
 {
@@ -118,8 +102,8 @@ std::string Utf8ToWindows1252(std::string_view text)
         i += length;
         if (c < 0x20 || c == 0x7F)
             continue;
-        const unsigned char byte = Windows1252Byte(c);
-        out += byte ? static_cast<char>(byte) : '?';
+        // The code page keeps five C1 controls as bytes; a device text has no use for them.
+        out += c >= 0x80 && c < 0xA0 ? '?' : cp1252::Encode(c);
     }
     return out;
 }

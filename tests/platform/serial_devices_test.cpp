@@ -107,7 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
                         "Ger\xE4t \x80 5\xB0"},
         DescriptionCase{"CharactersWithoutAWindows1252ByteBecomeQuestionMarks",
                         {.name = "ttyUSB0", .udev = {{"ID_MODEL_FROM_DATABASE", "A\xE4\xB8\xADZ\xFF"}}},
-                        "A?Z?"}),
+                        "A?Z?"},
+        DescriptionCase{"ControlCharactersGoAndC1ControlsBecomeQuestionMarks",
+                        {.name = "ttyUSB0", .udev = {{"ID_MODEL_FROM_DATABASE", "A\tB\xC2\x81" "C\xC2\x9D" "D\x7F"}}},
+                        "AB?C?D"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SerialPorts, DeviceWithoutDescriptionStillAppears)
