@@ -50,8 +50,8 @@ QRect NormalRectOf(const WindowPlacement& placement)
 
 bool IsMinimizedShow(uint32_t showCmd)
 {
-    // SW_SHOWMINIMIZED, SW_MINIMIZE, SW_SHOWMINNOACTIVE
-    return showCmd == 2 || showCmd == 6 || showCmd == 7;
+    return showCmd == WindowPlacement::kShowMinimized || showCmd == WindowPlacement::kMinimize ||
+           showCmd == WindowPlacement::kShowMinimizedInactive;
 }
 
 // The record's widths slot of the view kind, or null for a view whose columns are not kept.
@@ -193,15 +193,15 @@ bool SaveSession(CKeelsightApp& app)
     const std::string logLocation = logFolderExists ? app.m_logDirectory : std::string();
 
     const settings::Key* const keys[] = {&settings::kVersion, &settings::kLogFileLocation, &settings::kSessionData};
-    StoredValue before[3];
-    for (std::size_t i = 0; i < 3; ++i)
+    StoredValue before[std::size(keys)];
+    for (std::size_t i = 0; i < std::size(keys); ++i)
         before[i] = Snapshot(*keys[i]);
     const bool saved = settings::WriteText(settings::kVersion, app.m_fileVersion.GetFileVersion()) &&
                        settings::WriteText(settings::kLogFileLocation, logLocation) &&
                        settings::WriteBinary(settings::kSessionData, blob);
     if (saved)
         return true;
-    for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < std::size(keys); ++i)
         PutBack(*keys[i], before[i]);
     app.Prompts().Message(QStringLiteral("The settings could not be saved; those saved before are kept."),
                           ProgramCaption());

@@ -1,6 +1,7 @@
 #include "ui/session/session_blob.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace ui::session {
 
@@ -82,7 +83,10 @@ private:
 
 bool WindowPlacement::IsUsable() const
 {
-    return length == kPlacementSize && right > left && bottom > top;
+    constexpr int64_t kLargestExtent = std::numeric_limits<int32_t>::max();
+    const int64_t width = int64_t{right} - left;
+    const int64_t height = int64_t{bottom} - top;
+    return length == kPlacementSize && width > 0 && height > 0 && width <= kLargestExtent && height <= kLargestExtent;
 }
 
 int32_t StoredPort(int32_t wrapperPort)

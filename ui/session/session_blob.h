@@ -30,6 +30,8 @@ struct WindowPlacement {
     static constexpr uint32_t kShowNormal = 1;
     static constexpr uint32_t kShowMinimized = 2;
     static constexpr uint32_t kShowMaximized = 3;
+    static constexpr uint32_t kMinimize = 6;
+    static constexpr uint32_t kShowMinimizedInactive = 7;
     static constexpr uint32_t kRestoreToMaximized = 2;  // flag: a minimised window was maximised
 
     uint32_t length = kPlacementSize;
@@ -44,7 +46,8 @@ struct WindowPlacement {
     int32_t right = 0;
     int32_t bottom = 0;
 
-    // Only a record of the right length with a non-empty rectangle is applied.
+    // Only a record of the right length with a non-empty rectangle is applied, and only when the
+    // rectangle's width and height each fit an int32_t.
     bool IsUsable() const;
     bool operator==(const WindowPlacement&) const = default;
 };

@@ -274,6 +274,9 @@ TEST(SessionBlob, OnlyAPlacementOfTheRightLengthAndANonEmptyRectangleIsUsable)
         {"wrong length", WindowPlacement{40, 0, 1, -1, -1, -1, -1, 0, 0, 640, 480}, false},
         {"empty width", Placement(1, 100, 0, 100, 480), false},
         {"inverted height", Placement(1, 0, 480, 640, 0), false},
+        {"widest width", Placement(1, -1, 0, INT32_MAX - 1, 480), true},
+        {"width beyond an int", Placement(1, INT32_MIN, 0, INT32_MAX, 480), false},
+        {"height beyond an int", Placement(1, 0, -2, 640, INT32_MAX), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.placement.IsUsable(), c.usable) << c.name;
