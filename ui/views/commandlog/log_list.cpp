@@ -4,15 +4,13 @@
 #include "link/commands/controller.h"
 #include "platform/local_clock.h"
 #include "platform/utc_clock.h"
-#include "ui/common/text.h"
 #include "ui/document/log_name.h"
 #include "ui/views/commandlog/log_file.h"
+#include "ui/views/list_helpers.h"
 
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
-
-#include <algorithm>
 
 namespace {
 
@@ -46,9 +44,9 @@ CLogList::CLogList(QWidget* parent) : QTableView(parent)
     for (int column = 0; column < LogColumnCount; ++column)
         setColumnWidth(column, CLogModel::ColumnWidthUnits(column) * unit);
 
-    disconnect(horizontalHeader(), SIGNAL(sectionHandleDoubleClicked(int)), this, SLOT(resizeColumnToContents(int)));
+    disconnect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, nullptr);
     connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this,
-            [this](int column) { setColumnWidth(column, FittedColumnWidth(column)); });
+            [this](int column) { ui::FitColumnToTexts(*this, column); });
     // A row the user picks stops the list following new rows until it loses the focus.
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
         if (current.isValid())
@@ -126,16 +124,6 @@ void CLogList::focusOutEvent(QFocusEvent* event)
 {
     QTableView::focusOutEvent(event);
     m_following = true;
-}
-
-int CLogList::FittedColumnWidth(int column) const
-{
-    const QFontMetrics metrics(font());
-    const int blanks = metrics.horizontalAdvance(QStringLiteral("    "));
-    int widest = metrics.horizontalAdvance(ui::FromCp1252(CLogModel::ColumnTitle(column)));
-    for (int row = 0; row < m_model.rowCount(); ++row)
-        widest = std::max(widest, metrics.horizontalAdvance(m_model.index(row, column).data().toString()));
-    return widest + blanks;
 }
 
 CLogViewTaskObserverWrapper::CLogViewTaskObserverWrapper(CLogList* list)

@@ -47,8 +47,6 @@ public:
     bool IsFollowing() const { return m_following; }
     // The path of the file the last port close wrote, empty when it wrote none.
     const std::string& LastFileWritten() const { return m_lastFile; }
-    // Width of the column by its header and texts, as a double click on its divider sets it.
-    int FittedColumnWidth(int column) const;
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;

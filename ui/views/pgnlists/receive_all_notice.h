@@ -1,5 +1,5 @@
 // When the receive list covers itself with its "Attention" notice: at most once in seven full days,
-// counted from the last time it appeared, which the settings store keeps as "Show-Time".
+// counted from the last time it appeared, which the settings store keeps (ui::settings::kShowTime).
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr std::string_view kShowTimeKey = "Show-Time";
 inline constexpr int64_t kReceiveAllNoticeIntervalSeconds = 7 * 86400;
 
 inline constexpr std::string_view kReceiveAllNoticeTitle = "Attention";
