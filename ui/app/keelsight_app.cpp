@@ -3,13 +3,13 @@
 #include "platform/documents_folder.h"
 #include "platform/settings_store.h"
 #include "ui/app/about_dlg.h"
+#include "ui/app/caption.h"
 #include "ui/common/prompts.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
 #include "ui/session/session.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 CKeelsightApp::CKeelsightApp(Services services)
@@ -82,7 +82,7 @@ CNMEAConnFrame* CKeelsightApp::OpenConnection(const QString& title)
 {
     std::unique_ptr<CNMEAConnDoc> document = CNMEAConnDoc::Create(*this, m_services.library);
     if (!document) {
-        Prompts().Message(ConnectionFailureCause(), QCoreApplication::applicationName());
+        Prompts().Message(ConnectionFailureCause(), ui::ProgramCaption());
         return nullptr;
     }
     document->SetTitle(title);

@@ -3,6 +3,7 @@
 #include "link/commands/gateway_requests.h"
 #include "link/commands/n2k_requests.h"
 #include "platform/documents_folder.h"
+#include "ui/app/caption.h"
 #include "ui/app/keelsight_app.h"
 #include "ui/common/prompts.h"
 #include "ui/document/log_name.h"
@@ -10,7 +11,6 @@
 #include "ui/frame/port_entries.h"
 #include "ui/views/conn_view.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -185,7 +185,7 @@ void CNMEAConnDoc::OnError(CError error)
     if (error.code == kPortNotExist && main != nullptr)
         main->SelectPort(0);
     Prompts().Message(QStringLiteral("COM port %1 already open. Please select a different port.").arg(m_wrapper.GetPort()),
-                      QCoreApplication::applicationName());
+                      ui::ProgramCaption());
     if (main != nullptr)
         main->ShowPortInUse();
 }
@@ -231,7 +231,7 @@ void CNMEAConnDoc::OnFileSave()
     const QFileInfo info(*chosen);
     if (info.exists() && info.size() > 0 && info.absoluteFilePath() != m_savedPath) {
         Prompts().Message(QStringLiteral("%1 is not empty; it was left as it is.").arg(info.fileName()),
-                          QCoreApplication::applicationName());
+                          ui::ProgramCaption());
         return;
     }
     QFile file(*chosen);

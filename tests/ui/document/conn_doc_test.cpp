@@ -144,7 +144,7 @@ TEST_F(ConnDoc, AFailedOpenShowsTheBusyBoxOnlyForTheTwoPortCodesAndKeepsTheTitle
         ASSERT_EQ(prompts.AllShown().size() - shownBefore, c.boxShown ? 1u : 0u);
         if (c.boxShown) {
             EXPECT_EQ(prompts.AllShown().back().text, "COM port 7 already open. Please select a different port.");
-            EXPECT_EQ(prompts.AllShown().back().caption, QCoreApplication::applicationName());
+            EXPECT_EQ(prompts.AllShown().back().caption, "Keelsight");
         }
     }
 }
