@@ -12,7 +12,7 @@ namespace ui {
 
 namespace {
 
-// Holds the tab of a view that has no widget of its own yet.
+// An empty view for a kind outside the enumeration, so that a tab never holds a null widget.
 class CPlaceholderView final : public CConnView {
 public:
     using CConnView::CConnView;
