@@ -10,6 +10,7 @@
 #include "ui/frame/main_frame.h"
 #include "ui/session/session.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 CKeelsightApp::CKeelsightApp(Services services)
@@ -122,7 +123,7 @@ void CKeelsightApp::OnChooseLogDirectory()
 {
     if (!platform::DefaultToDocumentsFolder(m_logDirectory))
         return;
-    const std::optional<QString> chosen = Prompts().ChooseFolder(QString::fromStdString(m_logDirectory));
+    const std::optional<QString> chosen = Prompts().ChooseFolder(QFile::decodeName(m_logDirectory.c_str()));
     if (chosen && !chosen->isEmpty())
-        m_logDirectory = chosen->toStdString();
+        m_logDirectory = QFile::encodeName(*chosen).toStdString();
 }

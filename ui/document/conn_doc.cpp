@@ -218,7 +218,7 @@ void CNMEAConnDoc::OnFileLogConnectionData()
     const QString base = ui::LogBaseName(m_title);
     if (!platform::DefaultToDocumentsFolder(m_app.m_logDirectory))
         return;
-    const std::string name = m_app.m_logDirectory + "/" + base.toStdString();
+    const std::string name = m_app.m_logDirectory + "/" + QFile::encodeName(base).toStdString();
     m_wrapper.SetLogFileName(name.c_str(), true);
     m_wrapper.ToggleLogging();
 }
