@@ -1,8 +1,7 @@
-// The user's settings: named values in named sections, kept between runs (where the original
-// platform kept them in the registry). A value is a text, an integer or a binary block. Integers are
-// kept as decimal text, so an integer reads back as its text and a text that is a whole decimal
-// number reads as an integer. Texts are UTF-8 (paths and names as Linux gives them): a text that is
-// not valid UTF-8 is refused.
+// The user's settings: named values in named sections, kept between runs. A value is a text, an
+// integer or a binary block. Integers are kept as decimal text, so an integer reads back as its
+// text and a text that is a whole decimal number reads as an integer. Texts are UTF-8 (paths and
+// names as Linux gives them): a text that is not valid UTF-8 is refused.
 //
 // The program installs one store (QtSettingsStore in qt/) before any window exists; tests install an
 // InMemorySettingsStore. Reads of a missing value give nothing, so a caller can tell it from an empty
