@@ -90,10 +90,8 @@ void CNetworkView::Refresh()
     claims->m_destination = kN2KAllDevices;
     doc.AddLogObserver(claims);
     claims->Submit(doc.m_controller);
-    for (CConnView* view : doc.Views())
-        if (view->Kind() == ui::ViewKind::NodeProperties)
-            if (auto* properties = dynamic_cast<INodePropTarget*>(view))
-                properties->ShowNode(doc.m_device.m_address);
+    if (INodePropTarget* properties = NodePropertyView(doc))
+        properties->ShowNode(doc.m_device.m_address);
 }
 
 int CNetworkView::SelectedRow() const
