@@ -28,17 +28,19 @@ QMessageBox::StandardButtons StandardButtons(PromptButtons buttons)
     return QMessageBox::Ok;
 }
 
-QMessageBox::StandardButton EscapeButton(PromptButtons buttons)
+QMessageBox::StandardButton StandardButton(PromptAnswer answer)
 {
-    switch (buttons) {
-    case PromptButtons::Ok:
+    switch (answer) {
+    case PromptAnswer::Ok:
         return QMessageBox::Ok;
-    case PromptButtons::YesNo:
-        return QMessageBox::No;
-    case PromptButtons::OkCancel:
-    case PromptButtons::YesNoCancel:
-    case PromptButtons::RetryCancel:
+    case PromptAnswer::Cancel:
         return QMessageBox::Cancel;
+    case PromptAnswer::Yes:
+        return QMessageBox::Yes;
+    case PromptAnswer::No:
+        return QMessageBox::No;
+    case PromptAnswer::Retry:
+        return QMessageBox::Retry;
     }
     return QMessageBox::Ok;
 }
@@ -83,6 +85,21 @@ std::optional<QString> Chosen(const QString& path)
 
 }  // namespace
 
+PromptAnswer EscapeAnswer(PromptButtons buttons)
+{
+    switch (buttons) {
+    case PromptButtons::Ok:
+        return PromptAnswer::Ok;
+    case PromptButtons::YesNo:
+        return PromptAnswer::No;
+    case PromptButtons::OkCancel:
+    case PromptButtons::YesNoCancel:
+    case PromptButtons::RetryCancel:
+        return PromptAnswer::Cancel;
+    }
+    return PromptAnswer::Ok;
+}
+
 QWidget* QtPrompts::Owner() const
 {
     return m_owner ? m_owner.data() : QApplication::activeWindow();
@@ -91,10 +108,10 @@ QWidget* QtPrompts::Owner() const
 PromptAnswer QtPrompts::Message(const QString& text, const QString& caption, PromptButtons buttons, PromptIcon icon)
 {
     QMessageBox box(BoxIcon(icon), caption, text, StandardButtons(buttons), Owner());
-    box.setEscapeButton(EscapeButton(buttons));
+    box.setEscapeButton(StandardButton(EscapeAnswer(buttons)));
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
-    return clicked ? Answer(box.standardButton(clicked)) : Answer(EscapeButton(buttons));
+    return clicked ? Answer(box.standardButton(clicked)) : EscapeAnswer(buttons);
 }
 
 std::optional<QString> QtPrompts::ChooseFolder(const QString& startFolder)

@@ -18,6 +18,10 @@ enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum class PromptIcon { None, Information, Warning, Error, Question };
 enum class PromptAnswer { Ok, Cancel, Yes, No, Retry };
 
+// What Escape and the caption's close button answer: Cancel when the box has that button, else No,
+// else OK.
+PromptAnswer EscapeAnswer(PromptButtons buttons);
+
 class Prompts {
 public:
     Prompts() = default;
@@ -25,8 +29,7 @@ public:
     Prompts& operator=(const Prompts&) = delete;
     virtual ~Prompts() = default;
 
-    // Modal until answered. Escape and the caption's close button answer
-    // Cancel when the box has that button, else No, else OK.
+    // Modal until answered; Escape and the caption's close button give EscapeAnswer(buttons).
     virtual PromptAnswer Message(const QString& text, const QString& caption,
                                  PromptButtons buttons = PromptButtons::Ok,
                                  PromptIcon icon = PromptIcon::Warning) = 0;

@@ -63,6 +63,7 @@ TEST(RealPrompts, EscapeAnswersCancelElseNoElseOk)
     ui::QtPrompts prompts;
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.buttons));
+        EXPECT_EQ(ui::EscapeAnswer(c.buttons), c.answer);
         ui_test::WhenModalShows escape([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
         EXPECT_EQ(prompts.Message(QStringLiteral("Question"), QStringLiteral("Keelsight"), c.buttons,
                                   PromptIcon::Warning),

@@ -4,6 +4,7 @@ namespace ui_test {
 
 namespace {
 
+using ui::EscapeAnswer;
 using ui::PromptAnswer;
 using ui::PromptButtons;
 
@@ -22,13 +23,6 @@ bool HasButton(PromptButtons buttons, PromptAnswer answer)
         return answer == PromptAnswer::Retry || answer == PromptAnswer::Cancel;
     }
     return false;
-}
-
-PromptAnswer EscapeAnswer(PromptButtons buttons)
-{
-    if (HasButton(buttons, PromptAnswer::Cancel))
-        return PromptAnswer::Cancel;
-    return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Ok;
 }
 
 const char* KindName(ScriptedPrompts::Kind kind)
