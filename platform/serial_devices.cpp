@@ -2,6 +2,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/port_map.h"
+#include "platform/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -77,33 +78,16 @@ bool HasHardware(const fs::path& sysEntry, bool isUart)
 std::string Utf8ToWindows1252(std::string_view text)
 {
     std::string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        char32_t c = 0;
-        bool valid = length != 0 && i + length <= text.size();
-        if (valid) {
-            c = length == 1 ? lead : lead & (0x7F >> length);
-            for (size_t k = 1; k < length; ++k) {
-                const auto next = static_cast<unsigned char>(text[i + k]);
-                if ((next & 0xC0) != 0x80) {
-                    valid = false;
-                    break;
-                }
-                c = (c << 6) | (next & 0x3F);
-            }
-        }
-        if (!valid) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::optional<char32_t> c = utf8::Next(text, at);
+        if (!c) {
             out += '?';
-            ++i;
             continue;
         }
-        i += length;
-        if (c < 0x20 || c == 0x7F)
+        if (*c < 0x20 || *c == 0x7F)
             continue;
         // The code page keeps five C1 controls as bytes; a device text has no use for them.
-        out += c >= 0x80 && c < 0xA0 ? '?' : cp1252::Encode(c);
+        out += *c >= 0x80 && *c < 0xA0 ? '?' : cp1252::Encode(*c);
     }
     return out;
 }
