@@ -19,7 +19,7 @@ namespace platform {
 using TimerId = std::uintptr_t;
 // Called on the user-interface thread with the identifier of the timer that expired.
 using TimerProc = void (*)(TimerId id);
-// Shorter periods are raised to this, as the thread timers of the original platform do.
+// Shorter periods are raised to this.
 inline constexpr uint32_t kMinimumTimerPeriodMs = 10;
 
 // 0 is never a valid receiver.
@@ -88,8 +88,8 @@ public:
     // admitted only within the limit.
     bool Post(ReceiverId receiver, PostedMessage message, Admission admission = Admission::WithinLimit);
 
-    // Queued messages beyond which Post refuses, as the original platform's per-thread quota does:
-    // a user-interface thread that falls behind loses messages instead of memory.
+    // Queued messages beyond which Post refuses: a user-interface thread that falls behind loses
+    // messages instead of memory.
     static constexpr std::size_t kPostedMessageLimit = 10000;
 
     // User-interface thread only. Removes and frees the queued messages of one receiver that the
