@@ -19,6 +19,10 @@ struct ColumnSpec {
 
 std::span<const ColumnSpec> ColumnsOf(ColumnSet set);
 
+// The columns an update of a row's entry changes: "Time", the interval column and "Data", the last
+// three of either set.
+inline constexpr int kUpdatedColumns = 3;
+
 // The header texts of the interval column: the cells show seconds or hertz.
 inline constexpr std::string_view kIntervalHeader = "Interval";
 inline constexpr std::string_view kFrequencyHeader = "Freq.";

@@ -245,7 +245,9 @@ void DataListModel::Publish()
 {
     if (!m_touchedRows.empty()) {
         std::sort(m_touchedRows.begin(), m_touchedRows.end());
+        // An update changes only the time, the interval and the data, so only they are repainted.
         const int last = columnCount() - 1;
+        const int first = std::max(0, last + 1 - kUpdatedColumns);
         std::size_t i = 0;
         while (i < m_touchedRows.size()) {
             std::size_t j = i;
@@ -256,7 +258,7 @@ void DataListModel::Publish()
                 m_rows[r].form = m_headerForm;
                 m_rowTouched[r] = 0;
             }
-            emit dataChanged(index(m_touchedRows[i], 0), index(m_touchedRows[j], last), {Qt::DisplayRole});
+            emit dataChanged(index(m_touchedRows[i], first), index(m_touchedRows[j], last), {Qt::DisplayRole});
             i = j + 1;
         }
         m_touchedRows.clear();

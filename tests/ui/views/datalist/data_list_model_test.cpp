@@ -8,6 +8,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -109,6 +110,12 @@ TEST_F(DataListModelTest, UpdatesAreCoalescedPerRowAndPublishedOnTheTimer)
     EXPECT_EQ(inserted.count(), 1) << "one insertion for all new rows";
     EXPECT_EQ(model.rowCount(), 3);
     EXPECT_LE(changed.count(), 2) << "one dataChanged for the touched row, one for the renumbered lines";
+    const auto touched = std::find_if(changed.begin(), changed.end(), [](const QList<QVariant>& args) {
+        return args[0].toModelIndex().column() != 0;
+    });
+    ASSERT_NE(touched, changed.end());
+    EXPECT_EQ((*touched)[0].toModelIndex().column(), 5) << "only the time, interval and data change";
+    EXPECT_EQ((*touched)[1].toModelIndex().column(), 7);
     EXPECT_EQ(Text(0, 5), "14:05:14:000");
     EXPECT_EQ(Text(0, 6), "0.10");
     changed.clear();
