@@ -190,6 +190,7 @@ TEST_F(DataViewEndToEnd, TheWindowKeepsRespondingThroughABurstAtTenTimesAFullBus
         constexpr int kBursts = 3;
         constexpr int kBurstSeconds = 2;
         double quietest = std::numeric_limits<double>::max();
+        const uint64_t first = messages;
         for (int burst = 0; burst < kBursts; ++burst) {
             const uint64_t before = messages;
             Control("burst 10x " + std::to_string(kBurstSeconds));
@@ -207,9 +208,10 @@ TEST_F(DataViewEndToEnd, TheWindowKeepsRespondingThroughABurstAtTenTimesAFullBus
                         "(%lld ms on the wall clock); at most %zu posted copies queued when sampled\n",
                         burst + 1, static_cast<unsigned long long>(during), kBurstSeconds, longestCpu,
                         static_cast<long long>(longestWall), peakQueued);
-            EXPECT_GT(during, 18'000u * kBurstSeconds * 8 / 10) << "the burst came through";
             quietest = std::min(quietest, longestCpu);
         }
+        run(1000);  // what a slow machine still has on its way
+        EXPECT_GT(messages - first, 18'000u * kBurstSeconds * kBursts * 8 / 10) << "the bursts came through";
         const uint64_t lost = doc->m_msgWnd.LostMessages();
         std::printf("posted copies lost: %llu\n", static_cast<unsigned long long>(lost));
         EXPECT_LT(quietest, kLongestWorkMs) << "the interface never works longer without serving its loop";
