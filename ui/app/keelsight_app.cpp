@@ -1,7 +1,6 @@
 #include "ui/app/keelsight_app.h"
 
 #include "platform/documents_folder.h"
-#include "platform/settings_store.h"
 #include "ui/app/about_dlg.h"
 #include "ui/app/caption.h"
 #include "ui/common/prompts.h"
@@ -55,11 +54,6 @@ int CKeelsightApp::ExitInstance()
 {
     m_mainFrame.reset();
     return 0;
-}
-
-platform::SettingsStore* CKeelsightApp::Settings() const
-{
-    return platform::CurrentSettingsStore();
 }
 
 void CKeelsightApp::RestoreDesiredOperatingMode(int32_t mode)

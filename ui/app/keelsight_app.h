@@ -28,7 +28,6 @@ class Prompts;
 }
 namespace platform {
 class PortWatch;
-class SettingsStore;
 }
 
 class CKeelsightApp {
@@ -82,9 +81,6 @@ public:
 
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
     ui::Prompts& Prompts() const { return m_services.prompts; }
-    // The settings store the program installed (platform::CurrentSettingsStore).
-    platform::SettingsStore* Settings() const;
-    const CDllLoadZComms* Library() const { return m_services.library; }
     platform::PortWatch* PortWatch() const { return m_services.portWatch; }
 
     // Why a connection could not be made, for the one message that says so.

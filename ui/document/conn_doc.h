@@ -6,7 +6,8 @@
 // its operating mode and when a device claims an address.
 //
 // Views subscribe to the link objects' events themselves (CConnView::Listen) and reach the shared
-// services through the document: the application's values, the prompts and the settings store.
+// services through the document: the application's values and the prompts. Settings go through
+// ui/common/settings_keys.h.
 // User-interface thread only.
 #pragma once
 
