@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QTabWidget>
 #include <QTableView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -36,6 +37,17 @@ void CReportListCtrl::focusOutEvent(QFocusEvent* event)
     QTableView::focusOutEvent(event);
     if (onFocusOut)
         onFocusOut();
+}
+
+CReportListCtrl* AddReportList(QWidget& view, QAbstractItemModel* model)
+{
+    auto* list = new CReportListCtrl(&view);
+    auto* layout = new QVBoxLayout(&view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(list);
+    list->setModel(model);
+    SetUpReportList(*list);
+    return list;
 }
 
 QFont ListFont()

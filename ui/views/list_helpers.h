@@ -30,6 +30,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 };
 
+// A report list that fills the view, showing the model, set up as SetUpReportList does.
+CReportListCtrl* AddReportList(QWidget& view, QAbstractItemModel* model);
+
 QFont ListFont();
 // Applies ListFont() to the list and its header, and the report-list set-up.
 void SetUpReportList(QTableView& list);

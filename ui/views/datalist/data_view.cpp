@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -40,14 +39,8 @@ CDataView::CDataView(CNMEAConnDoc& document, QWidget* parent)
     : CConnView(ui::ViewKind::Data, document, parent),
       m_model(new DataListModel(document.m_n2kStock, document.m_n183Stock, this))
 {
-    auto* list = new ui::CReportListCtrl(this);
+    ui::CReportListCtrl* list = ui::AddReportList(*this, m_model);
     m_list = list;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_list);
-
-    m_list->setModel(m_model);
-    ui::SetUpReportList(*m_list);
     QHeaderView* header = m_list->horizontalHeader();
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
 

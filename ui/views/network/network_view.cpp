@@ -8,7 +8,6 @@
 
 #include <QHeaderView>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -23,13 +22,8 @@ CNetworkView::CNetworkView(CNMEAConnDoc& document, QWidget* parent)
     : CConnView(ui::ViewKind::Network, document, parent),
       m_model(new CNetworkListModel(document.m_bus, document.App().m_nameTable, *document.App().m_libN2K, this))
 {
-    auto* list = new ui::CReportListCtrl(this);
+    ui::CReportListCtrl* list = ui::AddReportList(*this, m_model);
     m_list = list;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_list);
-    m_list->setModel(m_model);
-    ui::SetUpReportList(*m_list);
     for (int column = 0; column < ui::network::kNetworkColumnCount; ++column)
         m_list->setColumnWidth(column, ui::network::NetworkColumnOf(column).width);
     m_list->setContextMenuPolicy(Qt::NoContextMenu);
