@@ -47,11 +47,11 @@ QVariant CPGNListModel::headerData(int section, Qt::Orientation orientation, int
         return {};
     switch (section) {
     case kCheckColumn:
-        return QStringLiteral("EN.");
+        return ui::FromCp1252(kCheckHeader);
     case kPGNColumn:
-        return QStringLiteral("PGN");
+        return ui::FromCp1252(kPGNHeader);
     case kNameColumn:
-        return QStringLiteral("NAME");
+        return ui::FromCp1252(kNameHeader);
     default:
         return {};
     }

@@ -63,11 +63,11 @@ std::string ProprietaryRangeName(uint32_t pgn)
 
 PGNSortKey PGNSortOrder::KeyForHeader(std::string_view text)
 {
-    if (text == "EN.")
+    if (text == kCheckHeader)
         return PGNSortKey::Checked;
-    if (text == "PGN")
+    if (text == kPGNHeader)
         return PGNSortKey::PGN;
-    if (text == "NAME")
+    if (text == kNameHeader)
         return PGNSortKey::Name;
     return PGNSortKey::None;
 }

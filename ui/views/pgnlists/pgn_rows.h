@@ -37,6 +37,11 @@ std::string ProprietaryRangeName(uint32_t pgn);
 
 enum class PGNSortKey { None, Checked, PGN, Name };
 
+// The lists' column headers, which a header click is told by.
+inline constexpr std::string_view kCheckHeader = "EN.";
+inline constexpr std::string_view kPGNHeader = "PGN";
+inline constexpr std::string_view kNameHeader = "NAME";
+
 // The chosen sort key and one direction flag per key, kept for the list's life, so the first
 // header click on "PGN" sorts descending, on "EN." puts ticked rows first and on "NAME" sorts
 // names descending; each further click on the same header reverses it.
