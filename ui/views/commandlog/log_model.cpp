@@ -75,11 +75,6 @@ QVariant CLogModel::headerData(int section, Qt::Orientation orientation, int rol
     return {};
 }
 
-const char* CLogModel::ColumnTitle(int column)
-{
-    return kColumns[column].title;
-}
-
 int CLogModel::ColumnWidthUnits(int column)
 {
     return kColumns[column].widthUnits;
