@@ -10,6 +10,7 @@
 #include "ui/frame/main_frame.h"
 #include "ui/frame/port_entries.h"
 #include "ui/views/conn_view.h"
+#include "zcomms_errors.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr int kPortNotExist = -1176;
-constexpr int kPortCannotOpen = -1175;
 constexpr int32_t kCoffeeBreakMs = 100;
 
 uint32_t DeferredWorkMessage()
@@ -179,10 +178,10 @@ void CNMEAConnDoc::OnPostedMessage(platform::PostedMessage& message)
 
 void CNMEAConnDoc::OnError(CError error)
 {
-    if (error.code != kPortNotExist && error.code != kPortCannotOpen)
+    if (error.code != ERR_COMMS_PORT_NOT_EXIST && error.code != ERR_COMMS_PORT_CANNOT_OPEN)
         return;
     CMainFrame* main = m_app.MainFrame();
-    if (error.code == kPortNotExist && main != nullptr)
+    if (error.code == ERR_COMMS_PORT_NOT_EXIST && main != nullptr)
         main->SelectPort(0);
     Prompts().Message(QStringLiteral("COM port %1 already open. Please select a different port.").arg(m_wrapper.GetPort()),
                       ui::ProgramCaption());
