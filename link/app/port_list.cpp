@@ -64,7 +64,7 @@ bool PortList::Enumerate()
 
 bool PortList::HasPort(int port) const
 {
-    return std::any_of(ports.begin(), ports.end(), [port](const auto& entry) { return entry.first == port; });
+    return port >= 0 && port <= 255 && ports.contains(static_cast<uint8_t>(port));
 }
 
 bool PortList::HasBaud(int baud) const
