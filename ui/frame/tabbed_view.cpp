@@ -1,5 +1,6 @@
 #include "ui/frame/tabbed_view.h"
 
+#include "ui/common/text.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/view_factory.h"
 #include "ui/views/conn_view.h"
@@ -24,7 +25,7 @@ void CTabbedView::OnInitialUpdate()
 CConnView* CTabbedView::AddView(ViewKind kind)
 {
     CConnView* view = ui::CreateView(kind, m_document, this);
-    addTab(view, QString::fromLatin1(ui::TabLabel(kind)));
+    addTab(view, ui::FromCp1252(ui::TabLabel(kind)));
     view->OnInitialUpdate();
     return view;
 }

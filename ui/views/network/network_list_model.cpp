@@ -187,5 +187,5 @@ QVariant CNetworkListModel::headerData(int section, Qt::Orientation orientation,
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kNetworkColumnCount)
         return {};
-    return QString::fromLatin1(NetworkColumnOf(section).header);
+    return ui::FromCp1252(NetworkColumnOf(section).header);
 }

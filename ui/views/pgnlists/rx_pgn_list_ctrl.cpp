@@ -2,6 +2,7 @@
 
 #include "platform/local_clock.h"
 #include "ui/common/settings_keys.h"
+#include "ui/common/text.h"
 #include "ui/views/pgnlists/receive_all_notice.h"
 
 #include <QFont>
@@ -14,8 +15,6 @@ namespace {
 
 const QColor kNoticeBackground = QColor::fromRgba(0xFFBEBEBE);
 const QColor kNoticeText = QColor::fromRgba(0xFF006400);
-
-QString NoticeText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QFont NoticeFont(int pixels)
 {
@@ -30,7 +29,7 @@ public:
     explicit CReceiveAllNoticePanel(QWidget* parent) : QWidget(parent)
     {
         setAutoFillBackground(false);
-        auto* accept = new QPushButton(NoticeText(kReceiveAllNoticeButton), this);
+        auto* accept = new QPushButton(ui::FromCp1252(kReceiveAllNoticeButton), this);
         accept->setObjectName(QStringLiteral("Accept"));
     }
 
@@ -54,10 +53,10 @@ protected:
         painter.fillRect(rect(), kNoticeBackground);
         painter.setPen(kNoticeText);
         painter.setFont(NoticeFont(23));
-        painter.drawText(QRectF(0, h / 12.0, w, h / 6.0), Qt::AlignCenter, NoticeText(kReceiveAllNoticeTitle));
+        painter.drawText(QRectF(0, h / 12.0, w, h / 6.0), Qt::AlignCenter, ui::FromCp1252(kReceiveAllNoticeTitle));
         painter.setFont(NoticeFont(10));
         painter.drawText(QRectF(w / 10.0, h / 4.0, 8.0 * w / 10.0, h / 2.0), Qt::AlignCenter | Qt::TextWordWrap,
-                         NoticeText(kReceiveAllNoticeText));
+                         ui::FromCp1252(kReceiveAllNoticeText));
     }
     void wheelEvent(QWheelEvent* event) override { event->accept(); }
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
