@@ -7,6 +7,18 @@
 
 namespace ui {
 
+namespace {
+
+// The position of the pane in the bar, or -1 for an identifier that is no pane.
+int IndexOf(int id)
+{
+    const auto found =
+        std::find_if(kStatusPanes.begin(), kStatusPanes.end(), [id](const PaneSpec& p) { return p.id == id; });
+    return found == kStatusPanes.end() ? -1 : static_cast<int>(found - kStatusPanes.begin());
+}
+
+}  // namespace
+
 StatusPanes::StatusPanes(QStatusBar& bar)
 {
     for (std::size_t i = 0; i < kStatusPanes.size(); ++i) {
@@ -21,25 +33,24 @@ StatusPanes::StatusPanes(QStatusBar& bar)
 
 QLabel* StatusPanes::Pane(int id) const
 {
-    for (std::size_t i = 0; i < kStatusPanes.size(); ++i)
-        if (kStatusPanes[i].id == id)
-            return m_panes[i];
-    return nullptr;
+    const int index = IndexOf(id);
+    return index < 0 ? nullptr : m_panes[static_cast<std::size_t>(index)];
 }
 
 void StatusPanes::SetText(int id, const QString& text)
 {
-    for (std::size_t i = 0; i < kStatusPanes.size(); ++i) {
-        QLabel* pane = m_panes[i];
-        if (kStatusPanes[i].id != id || pane->text() == text)
-            continue;
-        pane->setText(text);
-        // A font wider than the one the widths were made for would cut the text off.
-        // The frame on both sides, and the indent of half an "x" that a framed label keeps, twice.
-        const QFontMetrics metrics = pane->fontMetrics();
-        const int needed = metrics.horizontalAdvance(text) + 2 * pane->frameWidth() + metrics.horizontalAdvance(u'x');
-        pane->setFixedWidth(std::max(kStatusPanes[i].width, needed));
-    }
+    const int index = IndexOf(id);
+    if (index < 0)
+        return;
+    QLabel* pane = m_panes[static_cast<std::size_t>(index)];
+    if (pane->text() == text)
+        return;
+    pane->setText(text);
+    // A font wider than the one the widths were made for would cut the text off.
+    // The frame on both sides, and the indent of half an "x" that a framed label keeps, twice.
+    const QFontMetrics metrics = pane->fontMetrics();
+    const int needed = metrics.horizontalAdvance(text) + 2 * pane->frameWidth() + metrics.horizontalAdvance(u'x');
+    pane->setFixedWidth(std::max(kStatusPanes[static_cast<std::size_t>(index)].width, needed));
 }
 
 QString StatusPanes::Text(int id) const
