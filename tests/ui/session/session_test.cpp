@@ -407,6 +407,7 @@ TEST_F(SessionTest, CorruptButReadableSessionsRestoreOnlyWhatIsSound)
         {"a placement of the wrong length", WithInt32(good, kFirst, 40), 2, 2},
         {"an empty placement", WithInt32(good, kFirst + 28 + 8, 10), 2, 2},
         {"negative widths", WithInt32(good, kFirst + 48, -500), 2, 2},
+        {"a width no window can have", WithInt32(good, kFirst + 48, INT32_MAX), 2, 2},
         {"a negative split", WithInt32(good, kFirst + 220, -40), 2, 2},
         {"a desired mode the program never writes", WithInt32(good, 0, 7), 2, 2},
         {"desired mode Transfer: Normal", WithInt32(good, 0, 1), 2, 1},
@@ -423,8 +424,10 @@ TEST_F(SessionTest, CorruptButReadableSessionsRestoreOnlyWhatIsSound)
             EXPECT_FALSE(frame->isHidden()) << c.name;
             EXPECT_TRUE(frame->NormalGeometry().isValid()) << c.name;
             const ConnFrameSession seen = ui::session::CaptureFrame(*frame);
-            for (int32_t width : seen.dataView.widths)
+            for (int32_t width : seen.dataView.widths) {
                 EXPECT_GE(width, 0) << c.name;
+                EXPECT_LE(width, QWIDGETSIZE_MAX) << c.name;
+            }
             EXPECT_GE(seen.splitLeft, 0) << c.name;
         }
         Close(Closed());
