@@ -36,9 +36,13 @@ using ui::datalist::DataListModel;
 // The interface's own work between two turns of its event loop, at the most. Builds without
 // optimisation, or with the sanitizers' checks on every access, do the same work several times
 // slower, so they are held to a wider bound.
+// Such builds cannot carry the burst itself either (the simulator and the library run in this
+// process, just as slowed), so its throughput and losses are judged only at full speed.
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+constexpr bool kFullSpeed = true;
 constexpr double kLongestWorkMs = 50;
 #else
+constexpr bool kFullSpeed = false;
 constexpr double kLongestWorkMs = 250;
 #endif
 
@@ -211,12 +215,17 @@ TEST_F(DataViewEndToEnd, TheWindowKeepsRespondingThroughABurstAtTenTimesAFullBus
             quietest = std::min(quietest, longestCpu);
         }
         run(1000);  // what a slow machine still has on its way
-        EXPECT_GT(messages - first, 18'000u * kBurstSeconds * kBursts * 8 / 10) << "the bursts came through";
         const uint64_t lost = doc->m_msgWnd.LostMessages();
         std::printf("posted copies lost: %llu\n", static_cast<unsigned long long>(lost));
         EXPECT_LT(quietest, kLongestWorkMs) << "the interface never works longer without serving its loop";
-        EXPECT_EQ(lost, 0u) << "no posted copy was refused";
-        EXPECT_GT(view->Model().rowCount(), 30);
+        if (kFullSpeed) {
+            EXPECT_GT(messages - first, 18'000u * kBurstSeconds * kBursts * 8 / 10) << "the bursts came through";
+            EXPECT_EQ(lost, 0u) << "no posted copy was refused";
+            EXPECT_GT(view->Model().rowCount(), 30);
+        } else {
+            EXPECT_GT(messages - first, 0u);
+            EXPECT_GT(view->Model().rowCount(), 0);
+        }
 
         doc->m_device.N2KMessageReceived.Disconnect(&count);
         doc->OpenPort(0);
