@@ -37,7 +37,7 @@ public:
 
     CDevice* device;
     // Read, and by the network view's refresh cleared, directly by the views.
-    std::map<uint8_t, sNodeInformation> nodes;
+    NodeTable nodes;
     std::map<uint32_t, boost::function<int(N2KMsg_s&)>> pgnHandlers;
 
     TEvent1<int, unsigned char> NodeAdded;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -77,3 +78,6 @@ struct sNodeInformation {
     sProductInformation product;
     sConfigurationInformation configuration;
 };
+
+// What the bus model knows, by source address.
+using NodeTable = std::map<uint8_t, sNodeInformation>;

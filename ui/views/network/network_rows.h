@@ -12,7 +12,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,8 +34,6 @@ struct NetworkColumnDef {
     int width;  // pixels
 };
 const NetworkColumnDef& NetworkColumnOf(int column);
-
-using NodeTable = std::map<uint8_t, sNodeInformation>;
 
 // "%u" of the address.
 std::string SourceText(uint8_t address);

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,7 +43,6 @@ enum NodePropRow : int {
 inline constexpr int kNodePropRowCount = 23;
 
 using NodePropValues = std::array<std::string, kNodePropRowCount>;
-using NodeTable = std::map<uint8_t, sNodeInformation>;
 
 // The label of a row; empty for rows 8, 17 and 21 and for a row outside the list.
 std::string_view NodePropLabel(int row);
