@@ -1,6 +1,7 @@
 #include "link/commands/gateway_requests.h"
 #include "link/commands/n2k_requests.h"
 #include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/gateway_reports.h"
 #include "ui/document/conn_doc.h"
 #include "ui/document/log_name.h"
 
@@ -53,19 +54,10 @@ protected:
 
     std::vector<std::string> Queue() const
     {
-        std::vector<std::string> queue;
-        for (const auto& command : doc->m_controller.Queued())
-            queue.push_back(Describe(*command));
-        return queue;
+        return ui_test::DescribeQueue(doc->m_controller, [](Command& command) { return Describe(command); });
     }
     void ClearQueue() { doc->m_controller.CancelAll(); }
-    // A gateway of the model reports its operating mode.
-    void Report(int32_t modelId, OperatingMode_e mode)
-    {
-        doc->m_device.m_modelId = modelId;
-        doc->m_device.m_operatingMode = mode;
-        doc->m_device.OperatingModeReceived.Fire(mode);
-    }
+    void Report(int32_t modelId, OperatingMode_e mode) { ui_test::ReportOperatingMode(doc->m_device, modelId, mode); }
 
     std::unique_ptr<CNMEAConnDoc> doc;
     std::vector<std::string> events;

@@ -3,6 +3,7 @@
 #include "link/commands/gateway_requests.h"
 #include "resources/strings/string_table.h"
 #include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/gateway_reports.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/views/commandlog/log_view.h"
@@ -84,20 +85,11 @@ protected:
     // The view's requests waiting in the controller's queue, oldest first.
     std::vector<std::string> Queue() const
     {
-        std::vector<std::string> queue;
-        for (const auto& command : doc->m_controller.Queued())
-            if (IsViewRequest(*command))
-                queue.push_back(Describe(*command));
-        return queue;
+        return ui_test::DescribeQueue(doc->m_controller, Describe, IsViewRequest);
     }
     void ClearQueue() { doc->m_controller.CancelAll(); }
 
-    void Report(int32_t modelId, OperatingMode_e mode)
-    {
-        doc->m_device.m_modelId = modelId;
-        doc->m_device.m_operatingMode = mode;
-        doc->m_device.OperatingModeReceived.Fire(mode);
-    }
+    void Report(int32_t modelId, OperatingMode_e mode) { ui_test::ReportOperatingMode(doc->m_device, modelId, mode); }
     void Params(sPGNListParams rx, sPGNListParams tx) { doc->m_device.PGNListsParamsReceived.Fire(rx, tx); }
     // A list of held entries arrives: receive entries with the exact mask, transmit ones with words 0, 7.
     void Arrive(int32_t kind, std::vector<uint32_t> pgns)

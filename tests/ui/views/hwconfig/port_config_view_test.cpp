@@ -8,6 +8,7 @@
 #include "resources/strings/string_table.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/gateway_reports.h"
 #include "ui/common/settings_keys.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/comms_bar.h"
@@ -49,10 +50,7 @@ std::string Describe(const Command& command)
 
 std::vector<std::string> Describe(const CController& controller)
 {
-    std::vector<std::string> out;
-    for (const auto& command : controller.Queued())
-        out.push_back(Describe(*command));
-    return out;
+    return ui_test::DescribeQueue(controller, [](const Command& command) { return Describe(command); });
 }
 
 std::vector<std::string> ItemTexts(const QComboBox& box)
