@@ -155,6 +155,8 @@ std::vector<EditRequest> RequestsForEdit(int row, std::string_view text, uint8_t
     if (!CanTakeEdits(target) || !IsValidEditText(row, text))
         return requests;
     if (IsInstanceRow(row)) {
+        if (text.empty())
+            return requests;
         auto change = std::make_unique<CChangeInstanceRequest>(row == kSystemInstanceRow
                                                                    ? ChangeInstanceRequest_e::SystemInstance
                                                                    : ChangeInstanceRequest_e::DeviceInstance);

@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -293,10 +294,10 @@ TEST_F(NodePropViewTest, EnterSendsTheEditToTheShownNodeAndClosesTheEditor)
     EXPECT_EQ(view->Editor(), nullptr);
     EXPECT_FALSE(editor->isVisible());
 
-    // An empty system instance sends 0.
     editor = Open(kSystemInstanceRow);
     QTest::keyClick(editor, Qt::Key_Backspace);
     EXPECT_EQ(editor->text(), "");
+    QTest::keyClicks(editor, "0");
     QTest::keyClick(editor, Qt::Key_Enter);
 
     editor = Open(kInstallation1Row);
@@ -311,6 +312,41 @@ TEST_F(NodePropViewTest, EnterSendsTheEditToTheShownNodeAndClosesTheEditor)
     EXPECT_EQ(Queue(), (std::vector<std::string>{"device instance 9 to 35 logged", "system instance 0 to 35 logged",
                                                  "details 1 'Bow \xB0' to 35", "data request 9 to 35",
                                                  "details 2 'Mast' to 10"}));
+}
+
+TEST_F(NodePropViewTest, EnterInAnEmptyInstanceFieldClosesTheEditorSendingNothingAndTheValueStays)
+{
+    struct Case {
+        const char* name;
+        int row;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"device instance cleared", kDeviceInstanceRow, ""},
+        {"system instance cleared", kSystemInstanceRow, ""},
+        {"a letter typed into the cleared device instance", kDeviceInstanceRow, "x"},
+        {"letters typed into the cleared system instance", kSystemInstanceRow, "ab"},
+    };
+    view->ShowNode(kNode);
+    for (const Case& c : cases) {
+        beeps = 0;
+        const QString shown = Value(c.row);
+        ASSERT_FALSE(shown.isEmpty()) << c.name;
+        CEditCtrl* editor = Open(c.row);
+        ASSERT_NE(editor, nullptr) << c.name;
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, c.typed);
+        EXPECT_EQ(editor->text(), "") << c.name;
+        EXPECT_EQ(beeps, static_cast<int>(std::strlen(c.typed))) << c.name;
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(view->Editor(), nullptr) << c.name;
+        EXPECT_FALSE(editor->isVisible()) << c.name;
+        EXPECT_EQ(Value(c.row), shown) << c.name;
+        EXPECT_TRUE(Queue().empty()) << c.name;
+    }
+    view->SetSystemInstance("");
+    view->SetDeviceInstance("");
+    EXPECT_TRUE(Queue().empty());
 }
 
 TEST_F(NodePropViewTest, EscapeAndOtherKeysKeepTheEditorAndLosingTheFocusClosesItWithoutSending)
