@@ -63,7 +63,8 @@ bool IsEditableRow(int row);
 unsigned EditLimit(int row);
 // Whether an editor of the row may hold the text (Windows-1252): for the instances, decimal digits
 // only whose value (0 for no digits) is within the limit, so a user can clear the field to type
-// anew; for the descriptions, at most 70 bytes.
+// anew; for the descriptions, at most 70 printable ASCII characters (0x20 to 0x7E), since the field
+// is sent as ASCII and a device's text reads back only up to its first byte above 127.
 bool IsValidEditText(int row, std::string_view text);
 // The instance a text of decimal digits stands for, no digits counting as 0; empty for any other
 // character or a value above `limit`, however many digits it has.
