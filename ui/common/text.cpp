@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -28,6 +30,14 @@ QString FromCp1252(std::string_view text)
 std::string ToCp1252(const QString& text)
 {
     return platform::cp1252::EncodeText(CodePoints(text));
+}
+
+std::optional<std::string> ToCp1252Exact(const QString& text)
+{
+    const std::u32string codePoints = CodePoints(text);
+    if (!std::all_of(codePoints.begin(), codePoints.end(), platform::cp1252::CanEncode))
+        return std::nullopt;
+    return platform::cp1252::EncodeText(codePoints);
 }
 
 std::size_t ToCp1252Field(const QString& text, char* field, std::size_t size)

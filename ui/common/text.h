@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ namespace ui {
 
 QString FromCp1252(std::string_view text);
 std::string ToCp1252(const QString& text);
+// The bytes of a text the code page holds whole; nothing when any character has no byte there, for
+// an input that must send exactly what the user sees.
+std::optional<std::string> ToCp1252Exact(const QString& text);
 
 // Into a fixed field of `size` bytes: at most size - 1 characters and a terminating zero, always.
 // Returns the characters written, the terminator not counted.

@@ -1,7 +1,8 @@
 // CCommsBar: the main frame's communications bar: the port box, the baud box and the bus-activity
 // LED. The box colour says the state of the active connection's port: white at first, yellow not
 // open, green open, red in use by another program. The owner acts on a user's choice through the
-// hooks; filling and selecting from the program never calls them.
+// hooks; filling and selecting from the program never calls them. The mouse wheel chooses only in a
+// box that has the focus: a turn while the pointer merely crosses a box is no choice.
 #pragma once
 
 #include "ui/frame/port_entries.h"
@@ -56,4 +57,7 @@ public:
     CLed* m_led;
     QColor m_editBkColor = ui::kPortInitial;
     QColor m_editTextColor{0, 0, 0};
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

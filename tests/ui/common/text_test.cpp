@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -31,6 +33,15 @@ TEST(WidgetText, CharactersOutsideTheCodePageBecomeOneQuestionMarkEach)
     // U+1F6A2 is a surrogate pair in a QString: one character, so one '?'.
     EXPECT_EQ(ui::ToCp1252(QStringLiteral("Ship 🚢 at 5 ₤")), "Ship ? at 5 ?");
     EXPECT_EQ(ui::ToCp1252(QString(QChar(0xD800)) + QStringLiteral("x")), "?x");
+}
+
+TEST(WidgetText, AnExactConversionRefusesATextWithACharacterOutsideTheCodePage)
+{
+    EXPECT_EQ(ui::ToCp1252Exact(QStringLiteral("Tank 2 \u00B0 \u20AC")), std::optional<std::string>("Tank 2 \xB0 \x80"));
+    EXPECT_EQ(ui::ToCp1252Exact(QString()), std::optional<std::string>(""));
+    EXPECT_EQ(ui::ToCp1252Exact(QStringLiteral("Helm \u0141")), std::nullopt);
+    EXPECT_EQ(ui::ToCp1252Exact(QStringLiteral("Ship \U0001F6A2")), std::nullopt);
+    EXPECT_EQ(ui::ToCp1252Exact(QString(QChar(0xD800)) + QStringLiteral("x")), std::nullopt) << "a lone surrogate";
 }
 
 TEST(WidgetText, AFixedFieldIsCutAtWholeCharacters)

@@ -5,6 +5,7 @@
 #include "tests/ui/support/simulator_fixture.h"
 #include "tools/simulator/devices.h"
 #include "tools/simulator/gateway_model.h"
+#include "ui/common/text.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/commandlog/log_view.h"
 #include "ui/views/network/network_view.h"
@@ -159,6 +160,34 @@ TEST_F(NetworkEndToEnd, EveryDeviceIsListedAndItsInstanceAndDescriptionChangesCo
         EXPECT_EQ(Value(kInstallation1Row), devices[address == devices.front().address ? 0 : 3].config.installation1);
     }
     EXPECT_EQ(LogRowsWith("Change Device Instance", "Passed"), 2);
+}
+
+// What the user sees in the editor when pressing Enter is what the device keeps and shows back:
+// a character the field cannot carry is refused as it is typed.
+TEST_F(NetworkEndToEnd, ADescriptionComesBackAsTheEditorShowedIt)
+{
+    doc->OpenPort(kSimulatorPort);
+    ASSERT_TRUE(Pump([&] { return Idle() && EveryDeviceComplete(); }));
+
+    for (const uint8_t address : {devices[2].address, devices.front().address}) {
+        SCOPED_TRACE(int(address));
+        properties->ShowNode(address);
+        const std::string before = Value(kInstallation1Row);
+        properties->OnClick(properties->Model().index(kInstallation1Row, 1));
+        CEditCtrl* editor = properties->Editor();
+        ASSERT_NE(editor, nullptr);
+        int beeps = 0;
+        editor->beep = [&beeps] { ++beeps; };
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("ABC\u00B0DEF"));
+        const std::string shown = ui::ToCp1252(editor->text());
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(beeps, 1);
+        EXPECT_EQ(shown, "ABCDEF");
+
+        ASSERT_TRUE(Pump([&] { return Idle() && Value(kInstallation1Row) != before; })) << Value(kInstallation1Row);
+        EXPECT_EQ(Value(kInstallation1Row), shown);
+    }
 }
 
 }  // namespace

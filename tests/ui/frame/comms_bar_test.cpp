@@ -1,5 +1,6 @@
 #include "ui/frame/comms_bar.h"
 
+#include "tests/ui/support/wheel.h"
 #include "ui/frame/port_combo_box.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,9 @@
 #include <vector>
 
 namespace {
+
+using ui_test::kWheelNotchDown;
+using ui_test::TurnWheel;
 
 class CommsBarTest : public ::testing::Test {
 protected:
@@ -105,6 +109,35 @@ TEST_F(CommsBarTest, OnlyAUsersChoiceReachesTheOwner)
     bar.m_cbPort->showPopup();
     EXPECT_EQ(dropDowns, 1);
     bar.m_cbPort->hidePopup();
+}
+
+TEST_F(CommsBarTest, TheWheelChoosesOnlyInABoxThatHasTheFocus)
+{
+    bar.show();
+    bar.SelectPort(10);
+    bar.SelectBaudRate(115200);
+    for (QComboBox* box : {static_cast<QComboBox*>(bar.m_cbPort), bar.m_cbBaud}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        ASSERT_FALSE(box->hasFocus());
+        TurnWheel(*box, kWheelNotchDown);
+        TurnWheel(*box, -kWheelNotchDown);
+        // The policy by which the window system's wheel would first give the box the focus.
+        EXPECT_NE(box->focusPolicy() & Qt::WheelFocus, Qt::WheelFocus) << "the wheel gives no focus";
+    }
+    EXPECT_EQ(bar.SelectedPort(), 10);
+    EXPECT_EQ(bar.SelectedBaudRate(), 115200);
+    EXPECT_TRUE(portChoices.empty());
+    EXPECT_TRUE(baudChoices.empty());
+
+    bar.m_cbBaud->setFocus();
+    bar.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.m_cbBaud->hasFocus(); }));
+    TurnWheel(*bar.m_cbBaud, kWheelNotchDown);
+    EXPECT_EQ(baudChoices, (std::vector<int>{230400}));
+    bar.m_cbPort->setFocus();
+    ASSERT_TRUE(bar.m_cbPort->hasFocus());
+    TurnWheel(*bar.m_cbPort, kWheelNotchDown);
+    EXPECT_EQ(portChoices, (std::vector<int>{200}));
 }
 
 TEST_F(CommsBarTest, PortColourReachesTheBoxAndItsList)

@@ -2,6 +2,7 @@
 // meters, the LED, the status panes, and serial ports that come and go.
 #include "tests/support/scoped_environment.h"
 #include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/wheel.h"
 #include "ui/controls/led.h"
 #include "ui/controls/led_geometry.h"
 #include "ui/controls/text_progress_ctrl.h"
@@ -219,6 +220,23 @@ TEST_F(MainFrameBars, SwitchingConnectionsShowsTheActiveOnesPortRateAndColour)
     // A closed port keeps the yellow of the deactivation, with its own entry selected.
     EXPECT_EQ(Colour(), ui::kPortNotOpen);
     EXPECT_EQ(Bar().SelectedPort(), 9);
+}
+
+TEST_F(MainFrameBars, TheWheelOverAnUnfocusedBoxNeitherReopensNorMovesThePort)
+{
+    ChoosePort(7);
+    ASSERT_EQ(Colour(), ui::kPortOpen);
+    const std::vector<std::string> calls = ui_test::FakeLibrary().calls;
+    for (QComboBox* box : {static_cast<QComboBox*>(Bar().m_cbBaud), static_cast<QComboBox*>(Bar().m_cbPort)}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        ASSERT_FALSE(box->hasFocus());
+        ui_test::TurnWheel(*box, ui_test::kWheelNotchDown);
+    }
+    EXPECT_EQ(ui_test::FakeLibrary().calls, calls);
+    EXPECT_EQ(Bar().SelectedPort(), 7);
+    EXPECT_EQ(Bar().SelectedBaudRate(), Active().m_wrapper.GetBaud());
+    EXPECT_TRUE(Active().m_wrapper.IsOpen());
+    EXPECT_EQ(Active().m_wrapper.GetPort(), 7);
 }
 
 TEST_F(MainFrameBars, OpeningTheListWithoutAConnectionMakesOneForTheChoice)

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 CEditCtrl::CEditCtrl(int row, QWidget* parent) : QLineEdit(parent), m_row(row)
 {
@@ -27,7 +29,8 @@ void CEditCtrl::Close()
 void CEditCtrl::OnTextChanged()
 {
     const QString current = text();
-    if (ui::properties::IsValidEditText(m_row, ui::ToCp1252(current))) {
+    const std::optional<std::string> bytes = ui::ToCp1252Exact(current);
+    if (bytes && ui::properties::IsValidEditText(m_row, *bytes)) {
         m_lastValidText = current;
         return;
     }

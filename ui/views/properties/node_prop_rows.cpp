@@ -56,6 +56,8 @@ std::string ConfigurationValue(const sConfigurationInformation& info, int index)
 
 bool IsInstanceRow(int row) { return row == kSystemInstanceRow || row == kDeviceInstanceRow; }
 
+bool IsPrintableAscii(char c) { return c >= ' ' && c <= '~'; }
+
 }  // namespace
 
 std::string_view NodePropLabel(int row)
@@ -129,7 +131,7 @@ bool IsValidEditText(int row, std::string_view text)
     if (IsInstanceRow(row))
         return ParseInstanceText(text, EditLimit(row)).has_value();
     if (IsEditableRow(row))
-        return text.size() <= EditLimit(row);
+        return text.size() <= EditLimit(row) && std::all_of(text.begin(), text.end(), IsPrintableAscii);
     return false;
 }
 
@@ -155,6 +157,8 @@ std::vector<EditRequest> RequestsForEdit(int row, std::string_view text, uint8_t
     if (!CanTakeEdits(target) || !IsValidEditText(row, text))
         return requests;
     if (IsInstanceRow(row)) {
+        if (text.empty())
+            return requests;
         auto change = std::make_unique<CChangeInstanceRequest>(row == kSystemInstanceRow
                                                                    ? ChangeInstanceRequest_e::SystemInstance
                                                                    : ChangeInstanceRequest_e::DeviceInstance);

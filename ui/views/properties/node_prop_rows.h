@@ -62,18 +62,21 @@ bool IsEditableRow(int row);
 // and for the descriptions the most bytes, 70. 0 for any other row.
 unsigned EditLimit(int row);
 // Whether an editor of the row may hold the text (Windows-1252): for the instances, decimal digits
-// only whose value (0 for no digits) is within the limit; for the descriptions, at most 70 bytes.
+// only whose value (0 for no digits) is within the limit, so a user can clear the field to type
+// anew; for the descriptions, at most 70 printable ASCII characters (0x20 to 0x7E), since the field
+// is sent as ASCII and a device's text reads back only up to its first byte above 127.
 bool IsValidEditText(int row, std::string_view text);
 // The instance a text of decimal digits stands for, no digits counting as 0; empty for any other
 // character or a value above `limit`, however many digits it has.
 std::optional<uint8_t> ParseInstanceText(std::string_view text, unsigned limit);
 
+// Whether a device at the address can be sent an edit: 254 (no address) and 255 (every device) cannot.
+bool CanTakeEdits(uint8_t address);
 // What Enter in a row's editor submits to the device at `target`, in order: the instance change
 // (logged), or the description (not logged) followed, for a device other than the gateway itself,
 // by the request that reads its configuration back (not logged). Nothing for a text the row cannot
-// hold or for the addresses 254 and 255, which no device holds.
-// Whether a device at the address can be sent an edit: 254 (no address) and 255 (every device) cannot.
-bool CanTakeEdits(uint8_t address);
+// hold, for an empty instance (an emptied field is no value), or for the addresses 254 and 255,
+// which no device holds.
 struct EditRequest {
     std::unique_ptr<Command> command;
     bool logged = false;

@@ -9,6 +9,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <string>
+
 using namespace ui::properties;
 
 CNodePropView::CNodePropView(CNMEAConnDoc& document, QWidget* parent)
@@ -138,9 +141,10 @@ void CNodePropView::SetInstallationDetails2(const QString& text) { SubmitEdit(kI
 void CNodePropView::SubmitEdit(int row, const QString& text)
 {
     CNMEAConnDoc& doc = GetDocument();
-    if (!m_nodeShown || !m_valuesShown || doc.m_bus.FindNode(m_nodeAddress) == nullptr)
+    const std::optional<std::string> bytes = ui::ToCp1252Exact(text);
+    if (!m_nodeShown || !m_valuesShown || !bytes || doc.m_bus.FindNode(m_nodeAddress) == nullptr)
         return;
-    for (EditRequest& request : RequestsForEdit(row, ui::ToCp1252(text), m_nodeAddress, doc.m_device.m_address)) {
+    for (EditRequest& request : RequestsForEdit(row, *bytes, m_nodeAddress, doc.m_device.m_address)) {
         Command* command = request.command.release();
         if (request.logged)
             doc.AddLogObserver(command);

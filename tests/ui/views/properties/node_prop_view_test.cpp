@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,12 @@ protected:
         if (editor != nullptr)
             editor->beep = [this] { ++beeps; };
         return editor;
+    }
+    // Types the text a key at a time, each key giving one character, as any keyboard layout may.
+    static void Type(QWidget* widget, const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
     // The submitted, not yet begun commands, a line each, with their observers.
     std::vector<std::string> Queue() const
@@ -259,6 +266,9 @@ TEST_F(NodePropViewTest, TheEditorRefusesACharacterThatBreaksItsRowsLimitWithABe
         {"13 refused as a system instance", kSystemInstanceRow, "", "13", "1", 1, 1},
         {"a long run of zeros stays a number", kSystemInstanceRow, "", "000000000000000000009", "000000000000000000009", 21, 0},
         {"a long run of nines", kDeviceInstanceRow, "", "99999999999", "99", 2, 9},
+        {"a degree sign in a description", kInstallation1Row, "", "ABC\u00B0DEF", "ABCDEF", 6, 1},
+        {"a letter above 127 in a description", kInstallation2Row, "Helm", "\u00E9", "Helm", 4, 1},
+        {"a character outside the code page", kInstallation2Row, "Helm", "\u0141", "Helm", 4, 1},
     };
     view->ShowNode(kNode);
     for (const Case& c : cases) {
@@ -267,8 +277,8 @@ TEST_F(NodePropViewTest, TheEditorRefusesACharacterThatBreaksItsRowsLimitWithABe
         ASSERT_NE(editor, nullptr) << c.name;
         editor->setText(c.start);
         editor->setCursorPosition(static_cast<int>(std::strlen(c.start)));
-        QTest::keyClicks(editor, c.typed);
-        EXPECT_EQ(editor->text(), c.text) << c.name;
+        Type(editor, QString::fromUtf8(c.typed));
+        EXPECT_EQ(editor->text(), QString::fromUtf8(c.text)) << c.name;
         EXPECT_EQ(editor->cursorPosition(), c.caret) << c.name;
         EXPECT_EQ(beeps, c.beeps) << c.name;
     }
@@ -278,9 +288,9 @@ TEST_F(NodePropViewTest, TheEditorRefusesACharacterThatBreaksItsRowsLimitWithABe
     CEditCtrl* editor = Open(kInstallation1Row);
     editor->setText(QString(69, 'x'));
     editor->end(false);
-    editor->insert(QString::fromUtf8("\u00E9"));
+    editor->insert(QStringLiteral("y"));
     QTest::keyClicks(editor, "z");
-    EXPECT_EQ(editor->text(), QString(69, 'x') + QString::fromUtf8("\u00E9"));
+    EXPECT_EQ(editor->text(), QString(69, 'x') + QStringLiteral("y"));
     EXPECT_EQ(beeps, 1);
 }
 
@@ -293,14 +303,14 @@ TEST_F(NodePropViewTest, EnterSendsTheEditToTheShownNodeAndClosesTheEditor)
     EXPECT_EQ(view->Editor(), nullptr);
     EXPECT_FALSE(editor->isVisible());
 
-    // An empty system instance sends 0.
     editor = Open(kSystemInstanceRow);
     QTest::keyClick(editor, Qt::Key_Backspace);
     EXPECT_EQ(editor->text(), "");
+    QTest::keyClicks(editor, "0");
     QTest::keyClick(editor, Qt::Key_Enter);
 
     editor = Open(kInstallation1Row);
-    editor->setText(QString::fromUtf8("Bow \u00B0"));
+    editor->setText(QStringLiteral("Bow ~"));
     QTest::keyClick(editor, Qt::Key_Return);
 
     view->ShowNode(kGateway);
@@ -309,8 +319,54 @@ TEST_F(NodePropViewTest, EnterSendsTheEditToTheShownNodeAndClosesTheEditor)
     QTest::keyClick(editor, Qt::Key_Return);
 
     EXPECT_EQ(Queue(), (std::vector<std::string>{"device instance 9 to 35 logged", "system instance 0 to 35 logged",
-                                                 "details 1 'Bow \xB0' to 35", "data request 9 to 35",
+                                                 "details 1 'Bow ~' to 35", "data request 9 to 35",
                                                  "details 2 'Mast' to 10"}));
+}
+
+TEST_F(NodePropViewTest, EnterInAnEmptyInstanceFieldClosesTheEditorSendingNothingAndTheValueStays)
+{
+    struct Case {
+        const char* name;
+        int row;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"device instance cleared", kDeviceInstanceRow, ""},
+        {"system instance cleared", kSystemInstanceRow, ""},
+        {"a letter typed into the cleared device instance", kDeviceInstanceRow, "x"},
+        {"letters typed into the cleared system instance", kSystemInstanceRow, "ab"},
+    };
+    view->ShowNode(kNode);
+    for (const Case& c : cases) {
+        beeps = 0;
+        const QString shown = Value(c.row);
+        ASSERT_FALSE(shown.isEmpty()) << c.name;
+        CEditCtrl* editor = Open(c.row);
+        ASSERT_NE(editor, nullptr) << c.name;
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, c.typed);
+        EXPECT_EQ(editor->text(), "") << c.name;
+        EXPECT_EQ(beeps, static_cast<int>(std::strlen(c.typed))) << c.name;
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(view->Editor(), nullptr) << c.name;
+        EXPECT_FALSE(editor->isVisible()) << c.name;
+        EXPECT_EQ(Value(c.row), shown) << c.name;
+        EXPECT_TRUE(Queue().empty()) << c.name;
+    }
+    view->SetSystemInstance("");
+    view->SetDeviceInstance("");
+    EXPECT_TRUE(Queue().empty());
+}
+
+TEST_F(NodePropViewTest, ADescriptionSetterSendsOnlyPrintableASCII)
+{
+    view->ShowNode(kNode);
+    view->SetInstallationDetails1(QStringLiteral("ABC\u00B0DEF"));
+    view->SetInstallationDetails2(QStringLiteral("Ship \U0001F6A2"));
+    view->SetInstallationDetails2(QStringLiteral("Helm \u0141"));
+    EXPECT_TRUE(Queue().empty());
+    view->SetInstallationDetails1(QStringLiteral("ABC DEF"));
+    EXPECT_EQ(Queue(), (std::vector<std::string>{"details 1 'ABC DEF' to 35", "data request 9 to 35"}));
 }
 
 TEST_F(NodePropViewTest, EscapeAndOtherKeysKeepTheEditorAndLosingTheFocusClosesItWithoutSending)
