@@ -161,6 +161,27 @@ private:
     int m_fd = -1;
 };
 
+// Past this many, the unread lines of the port map are counted in the scan log, not listed.
+constexpr size_t kUnreadLinesListed = 10;
+
+std::string MapNote(std::string_view text)
+{
+    return "serial-ports.map" + std::string(text);
+}
+
+void NoteReading(const PortMapReading& reading, std::vector<std::string>& notes)
+{
+    if (reading.error != 0)
+        notes.push_back(MapNote(" cannot be read (" + std::generic_category().message(reading.error) +
+                                "): new devices get no number"));
+    for (size_t i = 0; i < reading.unreadLines.size() && i < kUnreadLinesListed; ++i)
+        notes.push_back(MapNote(" line " + std::to_string(reading.unreadLines[i].line) + " skipped: " +
+                                std::string(reading.unreadLines[i].why)));
+    if (reading.unreadLines.size() > kUnreadLinesListed)
+        notes.push_back(
+            MapNote(": " + std::to_string(reading.unreadLines.size() - kUnreadLinesListed) + " more lines skipped"));
+}
+
 }  // namespace
 
 std::optional<std::vector<SerialDevice>> DiscoverSerialDevices(const SerialDeviceRoots& roots)
@@ -229,7 +250,8 @@ std::string SerialDeviceDescription(const SerialDeviceRoots& roots, const std::s
     return ec ? std::string() : Utf8ToWindows1252(driver.filename().string());
 }
 
-std::optional<std::vector<PresentPort>> ScanSerialPorts(const SerialDeviceRoots& roots)
+std::optional<std::vector<PresentPort>> ScanSerialPorts(const SerialDeviceRoots& roots,
+                                                        std::vector<std::string>* mapNotes)
 {
     auto devices = DiscoverSerialDevices(roots);
     if (!devices)
@@ -237,20 +259,28 @@ std::optional<std::vector<PresentPort>> ScanSerialPorts(const SerialDeviceRoots&
     const std::map<int, std::string> links = PortsFolderLinks();
 
     std::vector<PresentPort> present;
+    std::vector<std::string> notes;
     const std::string mapFile = PortMapFile();
     {
         FileLock lock(mapFile.empty() ? mapFile : mapFile + ".lock");
-        PortNumberMap map = mapFile.empty() ? PortNumberMap() : PortNumberMap::Load(mapFile);
+        PortMapReading reading = mapFile.empty() ? PortMapReading{} : PortNumberMap::Read(mapFile);
+        NoteReading(reading, notes);
+        // New numbers are handed out only where they can be stored: saving over a map that cannot be
+        // read would lose it.
+        const bool assign = !mapFile.empty() && reading.error == 0;
+        PortNumberMap& map = reading.map;
         const PortNumberMap before = map;
         for (const SerialDevice& device : *devices) {
-            const int n = mapFile.empty() ? 0 : map.Assign(device.identity, links);
+            const int n = assign ? map.Assign(device.identity, links) : map.NumberOf(device.identity);
             const bool reachable = n != 0 && !links.contains(n);
             present.push_back({reachable ? n : 0, reachable ? "COM" + std::to_string(n) : device.kernelName,
                                device.description});
         }
-        if (!(map == before))
-            map.Save(mapFile);
+        if (!(map == before) && !map.Save(mapFile))
+            notes.push_back(MapNote(" cannot be written: the new numbers are not stored"));
     }
+    if (mapNotes != nullptr)
+        *mapNotes = std::move(notes);
 
     for (const auto& [n, path] : links) {
         std::error_code ec;

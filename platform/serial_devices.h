@@ -45,6 +45,12 @@ struct PresentPort {
 // file, and lists what is present: each device found, by its number (a device whose number a
 // ports-folder link has taken shows its kernel name), and each ports-folder link whose device
 // exists. Sorted by number, devices without one last. Nothing when the devices cannot be listed.
-std::optional<std::vector<PresentPort>> ScanSerialPorts(const SerialDeviceRoots& roots = {});
+//
+// Stored numbers are never dropped, whether their devices are present or not. When the map file
+// cannot be read, new devices get no number and nothing is stored. What went wrong with the map
+// (that, unreadable lines, a failed save) comes in `mapNotes`, a line of text each, for the
+// port-scan log.
+std::optional<std::vector<PresentPort>> ScanSerialPorts(const SerialDeviceRoots& roots = {},
+                                                        std::vector<std::string>* mapNotes = nullptr);
 
 }  // namespace platform

@@ -154,4 +154,20 @@ TEST_F(PortListScan, OffersTheSevenBaudRatesInOrder)
     EXPECT_FALSE(list.HasBaud(14400));
 }
 
+TEST_F(PortListScan, LogTellsWhatWentWrongWithThePortMapAfterTheDevices)
+{
+    tree.AddTty({.name = "ttyUSB0", .udev = {{"ID_MODEL", "Gateway"}}});
+    const std::string adapter = tree.AddById("usb-Zelvane_Gateway_42-if00", "ttyUSB0");
+    tree.AddTty({.name = "ttyUSB1"});
+    fs::create_directories(fs::path(tree.MapFile()).parent_path());
+    std::ofstream(tree.MapFile()) << "3\t" << adapter << "\r\n300\t/dev/ttyS0\r\n";
+
+    PortList list(logDirectory, tree.roots);
+    ASSERT_EQ(list.ports.size(), 2u);
+    EXPECT_EQ(list.ports.at(3).description, "Gateway");
+    EXPECT_EQ(Log(), "COM1 (match)\r\n"
+                     "COM3 (match)\r\n"
+                     "serial-ports.map line 2 skipped: the number is not 1 to 255\r\n");
+}
+
 }  // namespace
