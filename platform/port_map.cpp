@@ -12,8 +12,10 @@
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace platform {
@@ -271,6 +273,55 @@ int PortNumberMap::Assign(const std::string& identity, const std::map<int, std::
         }
     }
     return 0;
+}
+
+namespace {
+
+std::function<void(std::chrono::milliseconds)>& LockPause()
+{
+    static std::function<void(std::chrono::milliseconds)> pause;
+    return pause;
+}
+
+}  // namespace
+
+void SetPortMapLockPauseForTesting(std::function<void(std::chrono::milliseconds)> pause)
+{
+    LockPause() = std::move(pause);
+}
+
+PortMapLock::PortMapLock(const std::string& mapFile)
+{
+    if (mapFile.empty())
+        return;
+    const std::string file = mapFile + ".lock";
+    std::error_code ec;
+    fs::create_directories(fs::path(file).parent_path(), ec);
+    m_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (m_fd < 0)
+        return;
+    for (std::chrono::milliseconds waited{0};; waited += kPortMapLockRetry) {
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+            m_state = State::Held;
+            return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return;
+        if (waited >= kPortMapLockWait) {
+            m_state = State::Busy;
+            return;
+        }
+        if (const auto& pause = LockPause())
+            pause(kPortMapLockRetry);
+        else
+            std::this_thread::sleep_for(kPortMapLockRetry);
+    }
+}
+
+PortMapLock::~PortMapLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 }  // namespace platform

@@ -10,6 +10,8 @@
 // PortDevicePath, so they always agree. Resolving only reads; only the scan writes the file.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -91,5 +93,37 @@ struct PortMapReading {
     // The errno of a file that is there but cannot be read (its map is then empty); 0 otherwise.
     int error = 0;
 };
+
+// How long a scan waits for another program to let go of the port map before it works from what
+// it read, without storing anything.
+inline constexpr std::chrono::milliseconds kPortMapLockWait{2000};
+inline constexpr std::chrono::milliseconds kPortMapLockRetry{50};
+
+// An exclusive lock on the port map for the object's lifetime, so that two programs do not hand out
+// one number at once. It is taken on a file beside the map, since saving replaces the map's file.
+class PortMapLock {
+public:
+    enum class State {
+        Held,
+        Busy,          // another holder kept it for the whole wait
+        Unavailable,   // the lock file cannot be opened or locked here at all
+    };
+
+    // Tries at once, then again every kPortMapLockRetry until kPortMapLockWait has passed.
+    explicit PortMapLock(const std::string& mapFile);
+    ~PortMapLock();
+    PortMapLock(const PortMapLock&) = delete;
+    PortMapLock& operator=(const PortMapLock&) = delete;
+
+    State GetState() const { return m_state; }
+
+private:
+    int m_fd = -1;
+    State m_state = State::Unavailable;
+};
+
+// Tests replace the pause between two tries of PortMapLock (the thread sleeps) with their own, so
+// that no test waits for the lock in earnest; an empty function gives the sleep back.
+void SetPortMapLockPauseForTesting(std::function<void(std::chrono::milliseconds)> pause);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,10 +15,6 @@
 #include <string_view>
 #include <system_error>
 #include <tuple>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -135,31 +132,7 @@ bool operator<(const KernelDevice& a, const KernelDevice& b)
     return std::tie(a.prefix, a.number) < std::tie(b.prefix, b.number);
 }
 
-// Holds an exclusive lock on a file for its lifetime, so two programs do not hand out the same
-// number at once. Without the lock the scan goes on: the map file is still replaced whole.
-class FileLock {
-public:
-    explicit FileLock(const std::string& file)
-    {
-        if (file.empty())
-            return;
-        std::error_code ec;
-        fs::create_directories(fs::path(file).parent_path(), ec);
-        m_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (m_fd >= 0)
-            ::flock(m_fd, LOCK_EX);
-    }
-    ~FileLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-private:
-    int m_fd = -1;
-};
+constexpr long long kLockWaitSeconds = std::chrono::duration_cast<std::chrono::seconds>(kPortMapLockWait).count();
 
 // Past this many, the unread lines of the port map are counted in the scan log, not listed.
 constexpr size_t kUnreadLinesListed = 10;
@@ -262,12 +235,16 @@ std::optional<std::vector<PresentPort>> ScanSerialPorts(const SerialDeviceRoots&
     std::vector<std::string> notes;
     const std::string mapFile = PortMapFile();
     {
-        FileLock lock(mapFile.empty() ? mapFile : mapFile + ".lock");
+        const PortMapLock lock(mapFile);
         PortMapReading reading = mapFile.empty() ? PortMapReading{} : PortNumberMap::Read(mapFile);
         NoteReading(reading, notes);
+        const bool busy = lock.GetState() == PortMapLock::State::Busy;
+        if (busy)
+            notes.push_back(MapNote(" is locked by another program: after " + std::to_string(kLockWaitSeconds) +
+                                    " s, new devices get no number and nothing is stored"));
         // New numbers are handed out only where they can be stored: saving over a map that cannot be
-        // read would lose it.
-        const bool assign = !mapFile.empty() && reading.error == 0;
+        // read would lose it, and another program holding the lock may be handing numbers out itself.
+        const bool assign = !mapFile.empty() && reading.error == 0 && !busy;
         PortNumberMap& map = reading.map;
         const PortNumberMap before = map;
         for (const SerialDevice& device : *devices) {

@@ -47,7 +47,8 @@ struct PresentPort {
 // exists. Sorted by number, devices without one last. Nothing when the devices cannot be listed.
 //
 // Stored numbers are never dropped, whether their devices are present or not. When the map file
-// cannot be read, new devices get no number and nothing is stored. What went wrong with the map
+// cannot be read, or another program holds its lock past kPortMapLockWait, the scan works from
+// what it read: new devices get no number and nothing is stored. What went wrong with the map
 // (that, unreadable lines, a failed save) comes in `mapNotes`, a line of text each, for the
 // port-scan log.
 std::optional<std::vector<PresentPort>> ScanSerialPorts(const SerialDeviceRoots& roots = {},

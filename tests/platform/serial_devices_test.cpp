@@ -4,11 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <ostream>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,55 @@ INSTANTIATE_TEST_SUITE_P(Damages, MapWithDamage,
                                            DamageCase{"BlankBeforeTheTab", "\n", "4 \t/dev/ttyUSB4"},
                                            DamageCase{"BadLineAndCrlf", "\r\n", "x\t/dev/ttyUSB4"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class LockedMap : public SerialPorts {
+protected:
+    LockedMap()
+    {
+        platform::SetPortMapLockPauseForTesting([this](std::chrono::milliseconds pause) {
+            waited += pause;
+            if (releaseAfter && waited >= *releaseAfter)
+                foreign.Release();
+        });
+        tree.AddTty({.name = "ttyUSB0"});
+        adapter = tree.AddById("usb-Zelvane_Gateway_42-if00", "ttyUSB0");
+        tree.AddTty({.name = "ttyUSB1"});
+        std::ofstream(tree.MapFile()) << "3\t" << adapter << "\n";
+        stored = ReadFile(tree.MapFile());
+    }
+    ~LockedMap() override { platform::SetPortMapLockPauseForTesting(nullptr); }
+
+    testing_support::ForeignMapLock foreign{tree.MapFile()};
+    std::chrono::milliseconds waited{0};
+    std::optional<std::chrono::milliseconds> releaseAfter;
+    std::string adapter;
+    std::string stored;
+};
+
+TEST_F(LockedMap, HeldByAnotherProgramTheScanWaitsItsBoundThenStoresNothing)
+{
+    std::vector<std::string> notes;
+    const auto ports = platform::ScanSerialPorts(tree.roots, &notes);
+    ASSERT_TRUE(ports);
+    EXPECT_EQ(waited, platform::kPortMapLockWait);
+    EXPECT_EQ(Names(*ports), (std::vector<std::string>{"COM3", "ttyUSB1"}));
+    EXPECT_EQ((*ports)[1].number, 0);
+    EXPECT_EQ(ReadFile(tree.MapFile()), stored);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("locked"), std::string::npos);
+}
+
+TEST_F(LockedMap, LetGoDuringTheWaitTheScanTakesItAndStoresTheNewNumber)
+{
+    releaseAfter = std::chrono::milliseconds(150);
+    std::vector<std::string> notes;
+    const auto ports = platform::ScanSerialPorts(tree.roots, &notes);
+    ASSERT_TRUE(ports);
+    EXPECT_EQ(waited, std::chrono::milliseconds(150));
+    EXPECT_EQ(Names(*ports), (std::vector<std::string>{"COM1", "COM3"}));
+    EXPECT_EQ(platform::PortDevicePath(1), tree.roots.dev + "/ttyUSB1");
+    EXPECT_TRUE(notes.empty());
+}
 
 TEST_F(SerialPorts, MapFileThatCannotBeReadIsNeitherReplacedNorGivesNewNumbers)
 {
