@@ -1,5 +1,6 @@
 #include "platform/port_map.h"
 
+#include "tests/support/port_map_exercise.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_folder.h"
 
@@ -141,6 +142,7 @@ TEST_P(PortMapText, KeepsEveryReadableEntryAndSkipsOnlyTheLinesThatCannotBeRead)
         EXPECT_FALSE(line.why.empty());
     }
     EXPECT_EQ(lines, GetParam().unreadLines);
+    EXPECT_EQ(ExercisePortMap(reinterpret_cast<const uint8_t*>(GetParam().text.data()), GetParam().text.size()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
