@@ -151,11 +151,12 @@ PortNumberMap PortNumberMap::Parse(std::string_view text, std::vector<UnreadMapL
         }
         int n = 0;
         const auto [numberEnd, ec] = std::from_chars(line.data(), line.data() + tab, n);
-        if (ec != std::errc() || numberEnd != line.data() + tab || tab == 0) {
+        const bool tooLong = ec == std::errc::result_out_of_range;
+        if ((ec != std::errc() && !tooLong) || numberEnd != line.data() + tab) {
             skip("the number is not written in digits alone");
             continue;
         }
-        if (n < kFirstPortNumber || n > kLastPortNumber) {
+        if (tooLong || n < kFirstPortNumber || n > kLastPortNumber) {
             skip("the number is not 1 to 255");
             continue;
         }
