@@ -291,7 +291,7 @@ void SetPortMapLockPauseForTesting(std::function<void(std::chrono::milliseconds)
     LockPause() = std::move(pause);
 }
 
-PortMapLock::PortMapLock(const std::string& mapFile)
+PortMapLock::PortMapLock(const std::string& mapFile, std::chrono::milliseconds wait)
 {
     if (mapFile.empty())
         return;
@@ -308,7 +308,7 @@ PortMapLock::PortMapLock(const std::string& mapFile)
         }
         if (errno != EWOULDBLOCK && errno != EINTR)
             return;
-        if (waited >= kPortMapLockWait) {
+        if (waited >= wait) {
             m_state = State::Busy;
             return;
         }

@@ -109,8 +109,8 @@ public:
         Unavailable,   // the lock file cannot be opened or locked here at all
     };
 
-    // Tries at once, then again every kPortMapLockRetry until kPortMapLockWait has passed.
-    explicit PortMapLock(const std::string& mapFile);
+    // Tries at once, then again every kPortMapLockRetry until `wait` has passed.
+    explicit PortMapLock(const std::string& mapFile, std::chrono::milliseconds wait = kPortMapLockWait);
     ~PortMapLock();
     PortMapLock(const PortMapLock&) = delete;
     PortMapLock& operator=(const PortMapLock&) = delete;

@@ -224,7 +224,8 @@ std::string SerialDeviceDescription(const SerialDeviceRoots& roots, const std::s
 }
 
 std::optional<std::vector<PresentPort>> ScanSerialPorts(const SerialDeviceRoots& roots,
-                                                        std::vector<std::string>* mapNotes)
+                                                        std::vector<std::string>* mapNotes,
+                                                        std::chrono::milliseconds lockWait)
 {
     auto devices = DiscoverSerialDevices(roots);
     if (!devices)
@@ -235,7 +236,7 @@ std::optional<std::vector<PresentPort>> ScanSerialPorts(const SerialDeviceRoots&
     std::vector<std::string> notes;
     const std::string mapFile = PortMapFile();
     {
-        const PortMapLock lock(mapFile);
+        const PortMapLock lock(mapFile, lockWait);
         PortMapReading reading = mapFile.empty() ? PortMapReading{} : PortNumberMap::Read(mapFile);
         NoteReading(reading, notes);
         const bool busy = lock.GetState() == PortMapLock::State::Busy;
