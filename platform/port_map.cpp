@@ -2,16 +2,20 @@
 
 #include "platform/documents_folder.h"
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace platform {
@@ -122,40 +126,103 @@ std::map<int, std::string> PortsFolderLinks()
     return links;
 }
 
-PortNumberMap PortNumberMap::Load(const std::string& file)
+PortNumberMap PortNumberMap::Parse(std::string_view text, std::vector<UnreadMapLine>* unread)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return {};
     PortNumberMap map;
     std::set<std::string, std::less<>> identities;
-    std::string line;
-    while (std::getline(in, line)) {
+    int lineNumber = 0;
+    const auto skip = [&](std::string_view why) {
+        if (unread != nullptr)
+            unread->push_back({lineNumber, why});
+    };
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        ++lineNumber;
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
         if (line.empty() || line[0] == '#')
             continue;
         const size_t tab = line.find('\t');
-        if (tab == std::string::npos)
-            return {};
+        if (tab == std::string_view::npos) {
+            skip("no tab after the number");
+            continue;
+        }
         int n = 0;
-        const auto [end, ec] = std::from_chars(line.data(), line.data() + tab, n);
-        std::string identity = line.substr(tab + 1);
-        if (ec != std::errc() || end != line.data() + tab || n < kFirstPortNumber || n > kLastPortNumber ||
-            !IsUsableIdentity(identity) || map.m_byNumber.contains(n) || !identities.insert(identity).second)
-            return {};
-        map.m_byNumber.emplace(n, std::move(identity));
+        const auto [numberEnd, ec] = std::from_chars(line.data(), line.data() + tab, n);
+        const bool tooLong = ec == std::errc::result_out_of_range;
+        if ((ec != std::errc() && !tooLong) || numberEnd != line.data() + tab) {
+            skip("the number is not written in digits alone");
+            continue;
+        }
+        if (tooLong || n < kFirstPortNumber || n > kLastPortNumber) {
+            skip("the number is not 1 to 255");
+            continue;
+        }
+        const std::string_view identity = line.substr(tab + 1);
+        if (!IsUsableIdentity(identity)) {
+            skip("the device path is empty or holds a tab or a carriage return");
+            continue;
+        }
+        if (map.m_byNumber.contains(n)) {
+            skip("the number is given on an earlier line");
+            continue;
+        }
+        if (!identities.emplace(identity).second) {
+            skip("the device has a number on an earlier line");
+            continue;
+        }
+        map.m_byNumber.emplace(n, identity);
     }
-    if (in.bad())
-        return {};
     return map;
 }
 
-bool PortNumberMap::Save(const std::string& file) const
+PortNumberMap PortNumberMap::Load(const std::string& file)
+{
+    return Read(file).map;
+}
+
+PortMapReading PortNumberMap::Read(const std::string& file)
+{
+    PortMapReading reading;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            reading.error = errno;
+        return reading;
+    }
+    std::string bytes;
+    std::array<char, 4096> buffer;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n > 0)
+            bytes.append(buffer.data(), static_cast<size_t>(n));
+        else if (n == 0)
+            break;
+        else if (errno != EINTR) {
+            reading.error = errno;
+            break;
+        }
+    }
+    ::close(fd);
+    if (reading.error == 0)
+        reading.map = Parse(bytes, &reading.unreadLines);
+    return reading;
+}
+
+std::string PortNumberMap::Text() const
 {
     std::ostringstream text;
     text << kMapHeader << '\n';
     for (const auto& [n, identity] : m_byNumber)
         text << n << '\t' << identity << '\n';
-    const std::string bytes = text.str();
+    return text.str();
+}
+
+bool PortNumberMap::Save(const std::string& file) const
+{
+    const std::string bytes = Text();
 
     std::error_code ec;
     const fs::path target(file);
@@ -207,6 +274,55 @@ int PortNumberMap::Assign(const std::string& identity, const std::map<int, std::
         }
     }
     return 0;
+}
+
+namespace {
+
+std::function<void(std::chrono::milliseconds)>& LockPause()
+{
+    static std::function<void(std::chrono::milliseconds)> pause;
+    return pause;
+}
+
+}  // namespace
+
+void SetPortMapLockPauseForTesting(std::function<void(std::chrono::milliseconds)> pause)
+{
+    LockPause() = std::move(pause);
+}
+
+PortMapLock::PortMapLock(const std::string& mapFile, std::chrono::milliseconds wait)
+{
+    if (mapFile.empty())
+        return;
+    const std::string file = mapFile + ".lock";
+    std::error_code ec;
+    fs::create_directories(fs::path(file).parent_path(), ec);
+    m_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (m_fd < 0)
+        return;
+    for (std::chrono::milliseconds waited{0};; waited += kPortMapLockRetry) {
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+            m_state = State::Held;
+            return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return;
+        if (waited >= wait) {
+            m_state = State::Busy;
+            return;
+        }
+        if (const auto& pause = LockPause())
+            pause(kPortMapLockRetry);
+        else
+            std::this_thread::sleep_for(kPortMapLockRetry);
+    }
+}
+
+PortMapLock::~PortMapLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 }  // namespace platform

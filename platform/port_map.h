@@ -10,9 +10,12 @@
 // PortDevicePath, so they always agree. Resolving only reads; only the scan writes the file.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -42,12 +45,29 @@ bool PortDeviceExists(int port);
 // PortDevicePath gives them.
 std::map<int, std::string> PortsFolderLinks();
 
+// A line of a port map that cannot be read: its number, counted from 1, and why.
+struct UnreadMapLine {
+    int line = 0;
+    std::string_view why;
+};
+
+struct PortMapReading;
+
 // The stored numbers: each device, by its identity (the stable path that opens it), keeps the
 // number it was given for good; numbers are never handed to another device.
 class PortNumberMap {
 public:
-    // A missing, unreadable or damaged file gives an empty map: the numbers start afresh.
+    // Reads a map's text, with LF or CRLF line ends. A line that cannot be read is skipped, and told
+    // in `unread` when it is given; every other entry is kept. When two lines give one number, or
+    // one device two numbers, the first line holds.
+    static PortNumberMap Parse(std::string_view text, std::vector<UnreadMapLine>* unread = nullptr);
+    // Parse on the file's bytes; a missing or unreadable file gives an empty map.
     static PortNumberMap Load(const std::string& file);
+    // As Load, telling a missing file apart from one that is there and cannot be read.
+    static PortMapReading Read(const std::string& file);
+
+    // The map as the file holds it, a header line first; Parse gives the same map back.
+    std::string Text() const;
     // Writes the whole map to a temporary file beside the target and renames it over the target,
     // so a reader sees the old map or the new one, never a part. False when it cannot.
     bool Save(const std::string& file) const;
@@ -66,5 +86,44 @@ public:
 private:
     std::map<int, std::string> m_byNumber;
 };
+
+struct PortMapReading {
+    PortNumberMap map;
+    std::vector<UnreadMapLine> unreadLines;
+    // The errno of a file that is there but cannot be read (its map is then empty); 0 otherwise.
+    int error = 0;
+};
+
+// How long a scan waits for another program to let go of the port map before it works from what
+// it read, without storing anything.
+inline constexpr std::chrono::milliseconds kPortMapLockWait{2000};
+inline constexpr std::chrono::milliseconds kPortMapLockRetry{50};
+
+// An exclusive lock on the port map for the object's lifetime, so that two programs do not hand out
+// one number at once. It is taken on a file beside the map, since saving replaces the map's file.
+class PortMapLock {
+public:
+    enum class State {
+        Held,
+        Busy,          // another holder kept it for the whole wait
+        Unavailable,   // the lock file cannot be opened or locked here at all
+    };
+
+    // Tries at once, then again every kPortMapLockRetry until `wait` has passed.
+    explicit PortMapLock(const std::string& mapFile, std::chrono::milliseconds wait = kPortMapLockWait);
+    ~PortMapLock();
+    PortMapLock(const PortMapLock&) = delete;
+    PortMapLock& operator=(const PortMapLock&) = delete;
+
+    State GetState() const { return m_state; }
+
+private:
+    int m_fd = -1;
+    State m_state = State::Unavailable;
+};
+
+// Tests replace the pause between two tries of PortMapLock (the thread sleeps) with their own, so
+// that no test waits for the lock in earnest; an empty function gives the sleep back.
+void SetPortMapLockPauseForTesting(std::function<void(std::chrono::milliseconds)> pause);
 
 }  // namespace platform

@@ -64,7 +64,7 @@ void PollingPortWatch::OnTimer(TimerId id)
 std::set<int> PollingPortWatch::PresentPorts() const
 {
     std::set<int> present;
-    if (const auto ports = ScanSerialPorts(m_roots))
+    if (const auto ports = ScanSerialPorts(m_roots, nullptr, std::chrono::milliseconds{0}))
         for (const PresentPort& port : *ports)
             if (port.number != 0)
                 present.insert(port.number);

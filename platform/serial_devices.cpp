@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,10 +15,6 @@
 #include <string_view>
 #include <system_error>
 #include <tuple>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -135,31 +132,28 @@ bool operator<(const KernelDevice& a, const KernelDevice& b)
     return std::tie(a.prefix, a.number) < std::tie(b.prefix, b.number);
 }
 
-// Holds an exclusive lock on a file for its lifetime, so two programs do not hand out the same
-// number at once. Without the lock the scan goes on: the map file is still replaced whole.
-class FileLock {
-public:
-    explicit FileLock(const std::string& file)
-    {
-        if (file.empty())
-            return;
-        std::error_code ec;
-        fs::create_directories(fs::path(file).parent_path(), ec);
-        m_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (m_fd >= 0)
-            ::flock(m_fd, LOCK_EX);
-    }
-    ~FileLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
+constexpr long long kLockWaitSeconds = std::chrono::duration_cast<std::chrono::seconds>(kPortMapLockWait).count();
 
-private:
-    int m_fd = -1;
-};
+// Past this many, the unread lines of the port map are counted in the scan log, not listed.
+constexpr size_t kUnreadLinesListed = 10;
+
+std::string MapNote(std::string_view text)
+{
+    return "serial-ports.map" + std::string(text);
+}
+
+void NoteReading(const PortMapReading& reading, std::vector<std::string>& notes)
+{
+    if (reading.error != 0)
+        notes.push_back(MapNote(" cannot be read (" + std::generic_category().message(reading.error) +
+                                "): new devices get no number"));
+    for (size_t i = 0; i < reading.unreadLines.size() && i < kUnreadLinesListed; ++i)
+        notes.push_back(MapNote(" line " + std::to_string(reading.unreadLines[i].line) + " skipped: " +
+                                std::string(reading.unreadLines[i].why)));
+    if (reading.unreadLines.size() > kUnreadLinesListed)
+        notes.push_back(
+            MapNote(": " + std::to_string(reading.unreadLines.size() - kUnreadLinesListed) + " more lines skipped"));
+}
 
 }  // namespace
 
@@ -229,7 +223,9 @@ std::string SerialDeviceDescription(const SerialDeviceRoots& roots, const std::s
     return ec ? std::string() : Utf8ToWindows1252(driver.filename().string());
 }
 
-std::optional<std::vector<PresentPort>> ScanSerialPorts(const SerialDeviceRoots& roots)
+std::optional<std::vector<PresentPort>> ScanSerialPorts(const SerialDeviceRoots& roots,
+                                                        std::vector<std::string>* mapNotes,
+                                                        std::chrono::milliseconds lockWait)
 {
     auto devices = DiscoverSerialDevices(roots);
     if (!devices)
@@ -237,20 +233,32 @@ std::optional<std::vector<PresentPort>> ScanSerialPorts(const SerialDeviceRoots&
     const std::map<int, std::string> links = PortsFolderLinks();
 
     std::vector<PresentPort> present;
+    std::vector<std::string> notes;
     const std::string mapFile = PortMapFile();
     {
-        FileLock lock(mapFile.empty() ? mapFile : mapFile + ".lock");
-        PortNumberMap map = mapFile.empty() ? PortNumberMap() : PortNumberMap::Load(mapFile);
+        const PortMapLock lock(mapFile, lockWait);
+        PortMapReading reading = mapFile.empty() ? PortMapReading{} : PortNumberMap::Read(mapFile);
+        NoteReading(reading, notes);
+        const bool busy = lock.GetState() == PortMapLock::State::Busy;
+        if (busy)
+            notes.push_back(MapNote(" is locked by another program: after " + std::to_string(kLockWaitSeconds) +
+                                    " s, new devices get no number and nothing is stored"));
+        // New numbers are handed out only where they can be stored: saving over a map that cannot be
+        // read would lose it, and another program holding the lock may be handing numbers out itself.
+        const bool assign = !mapFile.empty() && reading.error == 0 && !busy;
+        PortNumberMap& map = reading.map;
         const PortNumberMap before = map;
         for (const SerialDevice& device : *devices) {
-            const int n = mapFile.empty() ? 0 : map.Assign(device.identity, links);
+            const int n = assign ? map.Assign(device.identity, links) : map.NumberOf(device.identity);
             const bool reachable = n != 0 && !links.contains(n);
             present.push_back({reachable ? n : 0, reachable ? "COM" + std::to_string(n) : device.kernelName,
                                device.description});
         }
-        if (!(map == before))
-            map.Save(mapFile);
+        if (!(map == before) && !map.Save(mapFile))
+            notes.push_back(MapNote(" cannot be written: the new numbers are not stored"));
     }
+    if (mapNotes != nullptr)
+        *mapNotes = std::move(notes);
 
     for (const auto& [n, path] : links) {
         std::error_code ec;

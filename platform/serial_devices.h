@@ -7,6 +7,9 @@
 // (ttyUSB) and modems (ttyACM) that have no by-id identity.
 #pragma once
 
+#include "platform/port_map.h"
+
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +48,16 @@ struct PresentPort {
 // file, and lists what is present: each device found, by its number (a device whose number a
 // ports-folder link has taken shows its kernel name), and each ports-folder link whose device
 // exists. Sorted by number, devices without one last. Nothing when the devices cannot be listed.
-std::optional<std::vector<PresentPort>> ScanSerialPorts(const SerialDeviceRoots& roots = {});
+//
+// Stored numbers are never dropped, whether their devices are present or not. When the map file
+// cannot be read, or another program holds its lock past kPortMapLockWait, the scan works from
+// what it read: new devices get no number and nothing is stored. What went wrong with the map
+// (that, unreadable lines, a failed save) comes in `mapNotes`, a line of text each, for the
+// port-scan log.
+// `lockWait` bounds the wait for another program's lock on the map; a periodic poll, which runs
+// again a moment later, passes zero so that it never holds up the user-interface thread.
+std::optional<std::vector<PresentPort>> ScanSerialPorts(const SerialDeviceRoots& roots = {},
+                                                        std::vector<std::string>* mapNotes = nullptr,
+                                                        std::chrono::milliseconds lockWait = kPortMapLockWait);
 
 }  // namespace platform

@@ -35,7 +35,8 @@ bool PortList::Enumerate()
 {
     ports.clear();
     // The scan hands out the numbers of new devices, so it runs before the numbers are probed.
-    const auto present = platform::ScanSerialPorts(m_roots);
+    std::vector<std::string> mapNotes;
+    const auto present = platform::ScanSerialPorts(m_roots, &mapNotes);
     for (int n = platform::kFirstPortNumber; n <= platform::kLastPortNumber; ++n)
         if (platform::PortDeviceExists(n))
             ports.emplace(static_cast<uint8_t>(n), PortInfo{PortName(n), {}});
@@ -59,6 +60,8 @@ bool PortList::Enumerate()
         if (matched)
             matched->description = device.description;
     }
+    for (const std::string& note : mapNotes)
+        log << note << "\r\n";
     return true;
 }
 

@@ -22,7 +22,8 @@ public:
     explicit PortList(std::string& logDirectory, platform::SerialDeviceRoots roots = {});
 
     // Rebuilds the map and writes the port-scan log "comx_<UTC time>.txt" (Windows-1252, CRLF): one
-    // line per present device, its port name, then " (match)" when a numbered port has that name.
+    // line per present device, its port name, then " (match)" when a numbered port has that name;
+    // then a line for each thing that went wrong with the port map file.
     // False when the present devices could not be listed; the numbered ports found stay in the map.
     bool Enumerate();
 

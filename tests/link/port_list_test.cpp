@@ -1,10 +1,12 @@
 #include "link/app/port_list.h"
 #include "platform/documents_folder.h"
+#include "platform/port_map.h"
 #include "platform/utc_clock.h"
 #include "tests/platform/fake_serial_tree.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -152,6 +154,29 @@ TEST_F(PortListScan, OffersTheSevenBaudRatesInOrder)
     EXPECT_TRUE(list.HasBaud(230400));
     EXPECT_FALSE(list.HasBaud(300));
     EXPECT_FALSE(list.HasBaud(14400));
+}
+
+TEST_F(PortListScan, LogTellsWhatWentWrongWithThePortMapAfterTheDevices)
+{
+    tree.AddTty({.name = "ttyUSB0", .udev = {{"ID_MODEL", "Gateway"}}});
+    const std::string adapter = tree.AddById("usb-Zelvane_Gateway_42-if00", "ttyUSB0");
+    tree.AddTty({.name = "ttyUSB1"});
+    fs::create_directories(fs::path(tree.MapFile()).parent_path());
+    testing_support::ForeignMapLock foreign(tree.MapFile());
+    std::ofstream(tree.MapFile()) << "3\t" << adapter << "\r\n300\t/dev/ttyS0\r\n";
+    std::chrono::milliseconds waited{0};
+    platform::SetPortMapLockPauseForTesting([&](std::chrono::milliseconds pause) { waited += pause; });
+
+    PortList list(logDirectory, tree.roots);
+    platform::SetPortMapLockPauseForTesting(nullptr);
+    ASSERT_EQ(list.ports.size(), 1u);
+    EXPECT_EQ(list.ports.at(3).description, "Gateway");
+    EXPECT_EQ(waited, std::chrono::seconds(2));
+    EXPECT_EQ(Log(), "COM3 (match)\r\n"
+                     "ttyUSB1\r\n"
+                     "serial-ports.map line 2 skipped: the number is not 1 to 255\r\n"
+                     "serial-ports.map is locked by another program: after 2 s, new devices get no number and "
+                     "nothing is stored\r\n");
 }
 
 }  // namespace

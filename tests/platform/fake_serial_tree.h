@@ -15,6 +15,10 @@
 #include <optional>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace testing_support {
 
 namespace fs = std::filesystem;
@@ -115,6 +119,31 @@ public:
 private:
     ScopedEnvironment m_environment;
     int m_minor = 0;
+};
+
+// Holds the port map's lock as another running copy of the program would, until released.
+class ForeignMapLock {
+public:
+    explicit ForeignMapLock(const std::string& mapFile)
+    {
+        fs::create_directories(fs::path(mapFile).parent_path());
+        m_fd = ::open((mapFile + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        EXPECT_GE(m_fd, 0);
+        EXPECT_EQ(::flock(m_fd, LOCK_EX | LOCK_NB), 0);
+    }
+    ~ForeignMapLock() { Release(); }
+    ForeignMapLock(const ForeignMapLock&) = delete;
+    ForeignMapLock& operator=(const ForeignMapLock&) = delete;
+
+    void Release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
 };
 
 inline std::string ReadFile(const std::string& path)

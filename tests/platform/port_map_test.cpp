@@ -1,5 +1,6 @@
 #include "platform/port_map.h"
 
+#include "tests/support/port_map_exercise.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_folder.h"
 
@@ -8,8 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
+#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -111,6 +115,67 @@ TEST_F(PortMap, WithoutTheVariableThePortsFolderIsInTheUsersConfigFolder)
     environment.Unset("XDG_CONFIG_HOME");
     environment.Set("HOME", "/home/u");
     EXPECT_EQ(platform::PortsFolder(), "/home/u/.config/Zelvane/ports");
+}
+
+struct ParseCase {
+    const char* name;
+    std::string text;
+    std::map<int, std::string> entries;
+    std::vector<int> unreadLines;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PortMapText : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(PortMapText, KeepsEveryReadableEntryAndSkipsOnlyTheLinesThatCannotBeRead)
+{
+    std::vector<platform::UnreadMapLine> unread;
+    const auto map = platform::PortNumberMap::Parse(GetParam().text, &unread);
+    EXPECT_EQ(map.Entries(), GetParam().entries);
+    std::vector<int> lines;
+    for (const auto& line : unread) {
+        lines.push_back(line.line);
+        EXPECT_FALSE(line.why.empty());
+    }
+    EXPECT_EQ(lines, GetParam().unreadLines);
+    EXPECT_EQ(ExercisePortMap(reinterpret_cast<const uint8_t*>(GetParam().text.data()), GetParam().text.size()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PortMapText,
+    ::testing::Values(
+        ParseCase{"CrlfLineEnds", "# numbers\r\n2\t/dev/a\r\n5\t/dev/b\r\n", {{2, "/dev/a"}, {5, "/dev/b"}}, {}},
+        ParseCase{"MixedLineEndsBlankLinesAndNoFinalLineEnd", "2\t/dev/a\r\n\r\n\n5\t/dev/b",
+                  {{2, "/dev/a"}, {5, "/dev/b"}}, {}},
+        ParseCase{"NumberZero", "2\t/dev/a\n0\t/dev/z\n5\t/dev/b\n", {{2, "/dev/a"}, {5, "/dev/b"}}, {2}},
+        ParseCase{"BlankBeforeTheTab", "2 \t/dev/a\r\n5\t/dev/b\r\n", {{5, "/dev/b"}}, {1}},
+        ParseCase{"NoTab", "2 /dev/a\n5\t/dev/b\n", {{5, "/dev/b"}}, {1}},
+        ParseCase{"NumbersOutsideOneTo255", "256\t/dev/a\n-3\t/dev/c\n99999999999\t/dev/d\n5\t/dev/b\n",
+                  {{5, "/dev/b"}}, {1, 2, 3}},
+        ParseCase{"LettersInTheNumber", "7abc\t/dev/x\nx\t/dev/y\n\t/dev/z\n8\t/dev/w\n", {{8, "/dev/w"}}, {1, 2, 3}},
+        ParseCase{"NumberGivenTwiceKeepsTheFirst", "2\t/dev/a\n2\t/dev/b\n", {{2, "/dev/a"}}, {2}},
+        ParseCase{"DeviceGivenTwiceKeepsItsFirstNumber", "2\t/dev/a\n3\t/dev/a\n4\t/dev/b\n",
+                  {{2, "/dev/a"}, {4, "/dev/b"}}, {2}},
+        ParseCase{"EmptyPathSecondTabOrStrayCarriageReturn", "2\t\n3\t/dev/c\r\r\n4\t/dev/a\tb\n6\t/dev/d\n",
+                  {{6, "/dev/d"}}, {1, 2, 3}},
+        ParseCase{"Garbage", std::string("\x01\x02\xFF\xFE garbage\0\n1\t/dev/a\n", 23), {{1, "/dev/a"}}, {1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PortMapFileReading, FileThatIsThereButCannotBeReadIsToldApartFromAMissingOne)
+{
+    testing_support::TemporaryFolder folder{"keelsight-map"};
+    const auto missing = platform::PortNumberMap::Read(folder.Path() + "/serial-ports.map");
+    EXPECT_EQ(missing.error, 0);
+    EXPECT_TRUE(missing.map.Entries().empty());
+
+    fs::create_directory(folder.Path() + "/serial-ports.map");
+    const auto unreadable = platform::PortNumberMap::Read(folder.Path() + "/serial-ports.map");
+    EXPECT_NE(unreadable.error, 0);
+    EXPECT_TRUE(unreadable.map.Entries().empty());
 }
 
 }  // namespace

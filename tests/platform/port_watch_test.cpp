@@ -1,9 +1,11 @@
+#include "platform/port_map.h"
 #include "platform/port_watch.h"
 #include "platform/virtual_ui_thread.h"
 #include "tests/platform/fake_serial_tree.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -51,6 +53,23 @@ TEST_F(PollingWatch, ArrivalAndRemovalAreReportedByNumberAtTheNextLook)
     tree.Unplug("ttyUSB0");
     thread.Advance(1000);
     EXPECT_EQ(reports, (Reports{{PortChange::Arrived, 2}, {PortChange::Removed, 2}}));
+}
+
+TEST_F(PollingWatch, ALookNeverWaitsForAnotherProgramsLockAndNumbersTheArrivalOnceItIsFree)
+{
+    std::chrono::milliseconds waited{0};
+    platform::SetPortMapLockPauseForTesting([&](std::chrono::milliseconds pause) { waited += pause; });
+    Start();
+    auto foreign = std::make_unique<testing_support::ForeignMapLock>(tree.MapFile());
+    tree.AddTty({.name = "ttyUSB0"});
+    thread.Advance(1000);
+    EXPECT_EQ(waited, std::chrono::milliseconds{0});
+    EXPECT_TRUE(reports.empty());
+
+    foreign.reset();
+    thread.Advance(1000);
+    platform::SetPortMapLockPauseForTesting(nullptr);
+    EXPECT_EQ(reports, (Reports{{PortChange::Arrived, 1}}));
 }
 
 TEST_F(PollingWatch, PortsFolderLinksCountAsPorts)

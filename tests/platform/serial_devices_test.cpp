@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -216,7 +222,7 @@ TEST_F(SerialPorts, DeviceBeyondThe255thHasNoNumber)
 
 class DamagedMapFile : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(DamagedMapFile, IsIgnoredAndReplacedByAFreshMap)
+TEST_P(DamagedMapFile, WhoseOnlyLineCannotBeReadGivesAFreshMap)
 {
     FakeSerialTree tree;
     fs::create_directories(fs::path(tree.MapFile()).parent_path());
@@ -234,8 +240,132 @@ TEST_P(DamagedMapFile, IsIgnoredAndReplacedByAFreshMap)
 
 INSTANTIATE_TEST_SUITE_P(Faults, DamagedMapFile,
                          ::testing::Values("5 /dev/ttyS0\n", "x\t/dev/ttyS0\n", "0\t/dev/ttyS0\n", "256\t/dev/ttyS0\n",
-                                           "2\t/dev/a\n2\t/dev/b\n", "2\t/dev/a\n3\t/dev/a\n", "2\t\n",
-                                           "7abc\t/dev/ttyS0\n", "\x01\x02\xFF\xFE garbage"));
+                                           "2\t\n", "7abc\t/dev/ttyS0\n", "\x01\x02\xFF\xFE garbage"));
+
+// A map a person has edited, or another program has written: every line that can be read holds.
+struct DamageCase {
+    const char* name;
+    const char* lineEnd;
+    const char* badLine;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MapWithDamage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(MapWithDamage, KeepsEveryStoredNumberThroughAScan)
+{
+    FakeSerialTree tree;
+    tree.AddTty({.name = "ttyUSB0"});
+    const std::string adapter = tree.AddById("usb-Zelvane_Gateway_42-if00", "ttyUSB0");
+    tree.AddTty({.name = "ttyACM0"});
+    const std::string end = GetParam().lineEnd;
+    fs::create_directories(fs::path(tree.MapFile()).parent_path());
+    std::ofstream(tree.MapFile(), std::ios::binary)
+        << "# numbers" << end << "1\t/dev/serial/by-id/usb-absent-one" << end << GetParam().badLine << end << "3\t"
+        << adapter << end << "7\t/dev/ttyS9" << end;
+
+    std::vector<std::string> notes;
+    const auto ports = platform::ScanSerialPorts(tree.roots, &notes);
+    ASSERT_TRUE(ports);
+    EXPECT_EQ(Names(*ports), (std::vector<std::string>{"COM2", "COM3"}));
+    EXPECT_EQ((*ports)[1].number, 3);
+    const auto reread = platform::PortNumberMap::Load(tree.MapFile()).Entries();
+    EXPECT_EQ(reread, (std::map<int, std::string>{{1, "/dev/serial/by-id/usb-absent-one"},
+                                                  {2, tree.roots.dev + "/ttyACM0"},
+                                                  {3, adapter},
+                                                  {7, "/dev/ttyS9"}}));
+    if (*GetParam().badLine != '\0')
+        EXPECT_EQ(notes.size(), 1u);
+    else
+        EXPECT_TRUE(notes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, MapWithDamage,
+                         ::testing::Values(DamageCase{"CrlfLineEnds", "\r\n", ""},
+                                           DamageCase{"NumberZero", "\n", "0\t/dev/ttyUSB4"},
+                                           DamageCase{"BlankBeforeTheTab", "\n", "4 \t/dev/ttyUSB4"},
+                                           DamageCase{"BadLineAndCrlf", "\r\n", "x\t/dev/ttyUSB4"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class LockedMap : public SerialPorts {
+protected:
+    LockedMap()
+    {
+        platform::SetPortMapLockPauseForTesting([this](std::chrono::milliseconds pause) {
+            waited += pause;
+            if (releaseAfter && waited >= *releaseAfter)
+                foreign.Release();
+        });
+        tree.AddTty({.name = "ttyUSB0"});
+        adapter = tree.AddById("usb-Zelvane_Gateway_42-if00", "ttyUSB0");
+        tree.AddTty({.name = "ttyUSB1"});
+        std::ofstream(tree.MapFile()) << "3\t" << adapter << "\n";
+        stored = ReadFile(tree.MapFile());
+    }
+    ~LockedMap() override { platform::SetPortMapLockPauseForTesting(nullptr); }
+
+    testing_support::ForeignMapLock foreign{tree.MapFile()};
+    std::chrono::milliseconds waited{0};
+    std::optional<std::chrono::milliseconds> releaseAfter;
+    std::string adapter;
+    std::string stored;
+};
+
+TEST_F(LockedMap, HeldByAnotherProgramTheScanWaitsItsBoundThenStoresNothing)
+{
+    std::vector<std::string> notes;
+    const auto ports = platform::ScanSerialPorts(tree.roots, &notes);
+    ASSERT_TRUE(ports);
+    EXPECT_EQ(waited, platform::kPortMapLockWait);
+    EXPECT_EQ(Names(*ports), (std::vector<std::string>{"COM3", "ttyUSB1"}));
+    EXPECT_EQ((*ports)[1].number, 0);
+    EXPECT_EQ(ReadFile(tree.MapFile()), stored);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("locked"), std::string::npos);
+}
+
+TEST_F(LockedMap, LetGoDuringTheWaitTheScanTakesItAndStoresTheNewNumber)
+{
+    releaseAfter = std::chrono::milliseconds(150);
+    std::vector<std::string> notes;
+    const auto ports = platform::ScanSerialPorts(tree.roots, &notes);
+    ASSERT_TRUE(ports);
+    EXPECT_EQ(waited, std::chrono::milliseconds(150));
+    EXPECT_EQ(Names(*ports), (std::vector<std::string>{"COM1", "COM3"}));
+    EXPECT_EQ(platform::PortDevicePath(1), tree.roots.dev + "/ttyUSB1");
+    EXPECT_TRUE(notes.empty());
+}
+
+TEST_F(SerialPorts, MapFileThatCannotBeReadIsNeitherReplacedNorGivesNewNumbers)
+{
+    fs::create_directories(tree.MapFile());
+    tree.AddTty({.name = "ttyUSB0"});
+    std::vector<std::string> notes;
+    const auto ports = platform::ScanSerialPorts(tree.roots, &notes);
+    ASSERT_TRUE(ports);
+    EXPECT_EQ(Names(*ports), std::vector<std::string>{"ttyUSB0"});
+    EXPECT_TRUE(fs::is_directory(tree.MapFile()));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("cannot be read"), std::string::npos);
+}
+
+TEST_F(SerialPorts, ManyUnreadLinesAreListedTenThenCounted)
+{
+    fs::create_directories(fs::path(tree.MapFile()).parent_path());
+    std::ofstream map(tree.MapFile());
+    for (int n = 1; n <= 13; ++n)
+        map << "COM" << n << "\t/dev/x" << n << "\n";
+    map.close();
+    std::vector<std::string> notes;
+    ASSERT_TRUE(platform::ScanSerialPorts(tree.roots, &notes));
+    ASSERT_EQ(notes.size(), 11u);
+    EXPECT_EQ(notes[0], "serial-ports.map line 1 skipped: the number is not written in digits alone");
+    EXPECT_EQ(notes[10], "serial-ports.map: 3 more lines skipped");
+}
 
 TEST(PortNumberMapFile, SaveReplacesTheFileWholeAndLeavesNothingElse)
 {
