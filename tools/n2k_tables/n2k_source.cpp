@@ -30,6 +30,15 @@ T Required(const RecordReader& reader, std::optional<T> value, std::string_view 
     return *value;
 }
 
+// The code and the text that the name records and the enumeration values are made of.
+CodeName ReadCodeName(RecordReader& reader, std::string_view what, int64_t max)
+{
+    CodeName row;
+    row.code = static_cast<uint32_t>(reader.Number(what, 0, max));
+    row.name = reader.Text("text");
+    return row;
+}
+
 bool IsIdentifier(const std::string& word, bool allowUnderscore)
 {
     if (word.empty() || std::isdigit(static_cast<unsigned char>(word.front())))
@@ -186,10 +195,11 @@ void ReadEnumerations(const SourceText& source, N2KTables& tables)
                 reader.Fail("the short name " + shortName + " is letters and digits only");
             group = number;
         } else if (record.keyword == "value") {
-            EnumRow row;
-            row.value = static_cast<uint8_t>(reader.Number("value", 0, 255));
-            row.text = reader.Text("text");
+            CodeName value = ReadCodeName(reader, "value", 255);
             reader.Finish();
+            EnumRow row;
+            row.value = static_cast<uint8_t>(value.code);
+            row.text = std::move(value.name);
             if (!group)
                 reader.Fail("a value follows the enum group it belongs to");
             row.ddNumber = static_cast<uint16_t>(*group);
@@ -466,35 +476,26 @@ N2KNames ReadN2KNames(const SourceText& source)
         RecordReader reader(record);
         const bool app = record.keyword == "application-class";
         if (app || record.keyword == "library-class") {
-            CodeName row;
-            row.code = static_cast<uint32_t>(reader.Number("device class", 0, 127));
-            row.name = reader.Text("name");
+            CodeName row = ReadCodeName(reader, "device class", 127);
             reader.Finish();
             addOnce(app ? appClasses : libClasses, row.code, reader, "device class");
             deviceClass = row.code;
             functions = app ? &names.appFunctions : &names.libFunctions;
             (app ? names.appClasses : names.libClasses).push_back(std::move(row));
         } else if (record.keyword == "function") {
-            FunctionName row;
-            row.function = static_cast<uint32_t>(reader.Number("device function", 0, 255));
-            row.name = reader.Text("name");
+            CodeName function = ReadCodeName(reader, "device function", 255);
             reader.Finish();
             if (!functions)
                 reader.Fail("a function follows the device class it belongs to");
-            row.deviceClass = deviceClass;
-            functions->push_back(std::move(row));
+            functions->push_back({deviceClass, function.code, std::move(function.name)});
         } else if (record.keyword == "industry-group") {
-            CodeName row;
-            row.code = static_cast<uint32_t>(reader.Number("industry group", 0, 7));
-            row.name = reader.Text("name");
+            CodeName row = ReadCodeName(reader, "industry group", 7);
             reader.Finish();
             addOnce(groups, row.code, reader, "industry group");
             names.industryGroups.push_back(std::move(row));
             functions = nullptr;
         } else if (record.keyword == "manufacturer" || record.keyword == "application-manufacturer") {
-            CodeName row;
-            row.code = static_cast<uint32_t>(reader.Number("manufacturer code", 0, 2047));
-            row.name = reader.Text("name");
+            CodeName row = ReadCodeName(reader, "manufacturer code", 2047);
             std::optional<std::string> appName;
             if (record.keyword == "manufacturer")
                 appName = reader.TextOption("application");

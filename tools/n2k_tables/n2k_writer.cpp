@@ -1,5 +1,6 @@
 #include "tools/n2k_tables/n2k_writer.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace tablegen {
@@ -9,11 +10,6 @@ namespace {
 constexpr const char* kGeneratedNote =
     "// Generated from protocol/data/ by tools/n2k_tables (README, \"NMEA 2000 tables\"): edit the data, "
     "not this file.\n";
-
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 // Joins the cells of one row: numbers as they are, texts already quoted.
 class Row {
@@ -78,16 +74,24 @@ std::string CountLine(std::string_view type, std::string_view name, size_t value
            ";\n";
 }
 
-void WriteFunctions(TableWriter& writer, const std::vector<FunctionName>& functions)
+Row NameRow(const FunctionName& f)
 {
-    for (const FunctionName& f : functions)
-        writer.Add(Row() << f.deviceClass << f.function << CString(f.name), false);
+    return Row() << f.deviceClass << f.function << CString(f.name);
 }
 
-void WriteCodeNames(TableWriter& writer, const std::vector<CodeName>& rows)
+Row NameRow(const CodeName& r)
 {
-    for (const CodeName& r : rows)
-        writer.Add(Row() << r.code << CString(r.name), false);
+    return Row() << r.code << CString(r.name);
+}
+
+template <typename Rows>
+void WriteNameTable(TableWriter& writer, std::string_view type, std::string_view name, std::string_view count,
+                    const Rows& rows)
+{
+    writer.Begin(type, name, count);
+    for (const auto& row : rows)
+        writer.Add(NameRow(row), false);
+    writer.End();
 }
 
 }  // namespace
@@ -98,7 +102,7 @@ std::string CString(std::string_view text)
     bool afterHexEscape = false;
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (afterHexEscape && IsHexDigit(c))
+        if (afterHexEscape && std::isxdigit(static_cast<unsigned char>(c)))
             out += "\" \"";
         afterHexEscape = false;
         if (c == '"' || c == '\\') {
@@ -207,27 +211,17 @@ std::vector<GeneratedFile> WriteN2KNames(const N2KNames& n)
     cpp += "// The rows of the two NMEA 2000 name tables, one row per line.\n";
     cpp += "#include \"protocol/n2k_name_rows.h\"\n";
     TableWriter writer(cpp);
-    writer.Begin("N2KClassRow_s", "AppDeviceClassRows", "kAppDeviceClassCount");
-    WriteCodeNames(writer, n.appClasses);
-    writer.End();
-    writer.Begin("N2KFunctionRow_s", "AppDeviceFunctionRows", "kAppDeviceFunctionRowCount");
-    WriteFunctions(writer, n.appFunctions);
-    writer.End();
-    writer.Begin("N2KManufacturerRow_s", "AppManufacturerRows", "kAppManufacturerCount");
-    WriteCodeNames(writer, n.appManufacturers);
-    writer.End();
-    writer.Begin("N2KClassRow_s", "LibDeviceClassRows", "kLibDeviceClassCount");
-    WriteCodeNames(writer, n.libClasses);
-    writer.End();
-    writer.Begin("N2KFunctionRow_s", "LibDeviceFunctionRows", "kLibDeviceFunctionRowCount");
-    WriteFunctions(writer, n.libFunctions);
-    writer.End();
-    writer.Begin("N2KIndustryGroupRow_s", "IndustryGroupRows", "kIndustryGroupCount");
-    WriteCodeNames(writer, n.industryGroups);
-    writer.End();
-    writer.Begin("ManufacturerCode_s", "ManufacturerCodeTable", "kManufacturerCodeCount");
-    WriteCodeNames(writer, n.libManufacturers);
-    writer.End();
+    WriteNameTable(writer, "N2KClassRow_s", "AppDeviceClassRows", "kAppDeviceClassCount", n.appClasses);
+    WriteNameTable(writer, "N2KFunctionRow_s", "AppDeviceFunctionRows", "kAppDeviceFunctionRowCount",
+                   n.appFunctions);
+    WriteNameTable(writer, "N2KManufacturerRow_s", "AppManufacturerRows", "kAppManufacturerCount",
+                   n.appManufacturers);
+    WriteNameTable(writer, "N2KClassRow_s", "LibDeviceClassRows", "kLibDeviceClassCount", n.libClasses);
+    WriteNameTable(writer, "N2KFunctionRow_s", "LibDeviceFunctionRows", "kLibDeviceFunctionRowCount",
+                   n.libFunctions);
+    WriteNameTable(writer, "N2KIndustryGroupRow_s", "IndustryGroupRows", "kIndustryGroupCount", n.industryGroups);
+    WriteNameTable(writer, "ManufacturerCode_s", "ManufacturerCodeTable", "kManufacturerCodeCount",
+                   n.libManufacturers);
 
     std::string h = kGeneratedNote;
     h += "// Row counts of the two NMEA 2000 name tables.\n";

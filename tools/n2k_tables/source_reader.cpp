@@ -11,15 +11,16 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-int HexDigit(char c)
+// The byte of the two hexadecimal digits at `digits`, or none.
+std::optional<unsigned> HexByte(std::string_view digits)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    unsigned byte = 0;
+    if (digits.size() < 2)
+        return std::nullopt;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + 2, byte, 16);
+    if (error != std::errc() || end != digits.data() + 2)
+        return std::nullopt;
+    return byte;
 }
 
 [[noreturn]] void FailAt(const std::string& where, const std::string& message)
@@ -64,12 +65,11 @@ std::vector<Token> Tokenize(std::string_view line, const std::string& where)
                 if (e == '"' || e == '\\') {
                     token.text += e;
                     i += 2;
-                } else if (e == 'x' && i + 3 < line.size() && HexDigit(line[i + 2]) >= 0 &&
-                           HexDigit(line[i + 3]) >= 0) {
-                    const int byte = HexDigit(line[i + 2]) * 16 + HexDigit(line[i + 3]);
-                    if (byte == 0)
+                } else if (const std::optional<unsigned> byte =
+                               e == 'x' ? HexByte(line.substr(i + 2)) : std::nullopt) {
+                    if (*byte == 0)
                         FailAt(where, "\\x00 cannot stand in a text");
-                    token.text += static_cast<char>(byte);
+                    token.text += static_cast<char>(*byte);
                     i += 4;
                 } else {
                     FailAt(where, "an escape other than \\\", \\\\ or \\xHH");
