@@ -1,4 +1,5 @@
-// Generated data: the rows of the two NMEA 2000 name tables, one row per line.
+// Generated from protocol/data/ by tools/n2k_tables (README, "NMEA 2000 tables"): edit the data, not this file.
+// The rows of the two NMEA 2000 name tables, one row per line.
 #include "protocol/n2k_name_rows.h"
 
 const N2KClassRow_s AppDeviceClassRows[kAppDeviceClassCount] = {
@@ -181,7 +182,6 @@ const N2KClassRow_s LibDeviceClassRows[kLibDeviceClassCount] = {
     {125, "Entertainment"},
 };
 
-// Class 10 carries a second text under 122; the first text given for a code is the one kept.
 const N2KFunctionRow_s LibDeviceFunctionRows[kLibDeviceFunctionRowCount] = {
     {10, 120, "NMEA 2000 Certification Tool"},
     {10, 121, "NMEA OneNet Certification Tool"},

@@ -1,7 +1,10 @@
 // The rows of the two NMEA 2000 name tables: the application's older list (CN2KNameTable) and the
-// name library's newer one (VexLib::LibN2K_impl). Rows live in n2k_name_rows.cpp (generated, one row
-// per line). A code may appear twice in a list: the tables insert if absent, so the first text wins.
+// name library's newer one (VexLib::LibN2K_impl). Rows live in n2k_name_rows.cpp, generated from
+// protocol/data/n2k_names.txt with their counts in n2k_name_counts.h. A code may appear twice in a
+// list: the tables insert if absent, so the first text wins.
 #pragma once
+
+#include "protocol/n2k_name_counts.h"
 
 #include <cstdint>
 
@@ -30,14 +33,6 @@ struct ManufacturerCode_s {
     uint32_t code;  // the manufacturer code in the low 16 bits; the upper 16 bits are 0
     const char* name;
 };
-
-inline constexpr uint32_t kAppDeviceClassCount = 11;
-inline constexpr uint32_t kAppDeviceFunctionRowCount = 45;
-inline constexpr uint32_t kAppManufacturerCount = 95;
-inline constexpr uint32_t kLibDeviceClassCount = 17;
-inline constexpr uint32_t kLibDeviceFunctionRowCount = 105;  // 104 functions and one shadowed text
-inline constexpr uint32_t kIndustryGroupCount = 8;
-inline constexpr uint32_t kManufacturerCodeCount = 94;
 
 // Classes in ascending code; function rows grouped by class, in the order the builders insert them.
 extern const N2KClassRow_s AppDeviceClassRows[kAppDeviceClassCount];

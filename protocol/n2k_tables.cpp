@@ -1,4 +1,5 @@
-// Generated data: the constant NMEA 2000 tables declared in n2k_tables.h, one row per line.
+// Generated from protocol/data/ by tools/n2k_tables (README, "NMEA 2000 tables"): edit the data, not this file.
+// The constant NMEA 2000 tables declared in n2k_tables.h, one row per line.
 #include "protocol/n2k_tables.h"
 
 const uint32_t PGNRangeMasks[3] = {0x03FFFFFF, 0x03FFFF00, 0x03FF0000};

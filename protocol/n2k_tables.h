@@ -1,7 +1,11 @@
 // NMEA 2000 knowledge as constant tables: PGN definitions, their fields, the data dictionary,
 // basic kinds, enumeration texts and the repository mapping, plus the look-ups over them.
-// The rows live in n2k_tables.cpp (generated, one row per line); nothing here changes at run time.
+// The rows live in n2k_tables.cpp, generated from protocol/data/ with the row counts and the
+// data-dictionary rows the decoder treats apart (kDDRowReserved, kDDRowBinaryBitField) in
+// n2k_table_counts.h; nothing here changes at run time.
 #pragma once
+
+#include "protocol/n2k_table_counts.h"
 
 #include <cstdint>
 
@@ -137,18 +141,6 @@ struct PGNDefTableHeader_s {
     uint32_t rowCount;
     const PGNDef_s* rows;
 };
-
-// Row counts of the tables.
-inline constexpr uint32_t kPGNDefCount = 122;
-inline constexpr uint32_t kN2KFieldDefCount = 1147;
-inline constexpr uint32_t kDataDictCount = 310;
-inline constexpr uint32_t kBasicKindCount = 18;
-inline constexpr uint32_t kDDEnumValueCount = 333;
-inline constexpr uint32_t kRepoMappingCount = 295;
-
-// Data-dictionary rows the decoder treats apart.
-inline constexpr uint16_t kDDRowReserved = 1;
-inline constexpr uint16_t kDDRowBinaryBitField = 141;
 
 extern const PGNDef_s PGNDefTable[kPGNDefCount];
 extern const PGNDefTableHeader_s PGNDefTableHeader;
