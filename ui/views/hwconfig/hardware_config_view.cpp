@@ -45,14 +45,15 @@ void SubmitLogged(CNMEAConnDoc& document, const PlannedRequest& planned)
     request.release()->Submit(document.m_controller);
 }
 
-// The connection follows the gateway to its new port rate; the P-code request joins the queue
-// behind the requests of the reopened port.
+// The connection follows the gateway to its new port rate; a chosen P-code joins the queue behind
+// the requests of the reopened port. With none chosen nothing is set: the gateway refuses "none".
 void FollowGatewayRate(CNMEAConnDoc& document, int rate, int32_t pCode)
 {
     if (CMainFrame* main = document.App().MainFrame())
         main->SelectBaudRate(rate);
     document.SetBaudRate(rate);
-    SubmitLogged(document, SetPCodeRequest(pCode));
+    if (pCode >= 0)
+        SubmitLogged(document, SetPCodeRequest(pCode));
 }
 
 }  // namespace

@@ -10,8 +10,9 @@
 //
 // Port Config: once the gateway has accepted a new port rate, the view's traffic watchdog waits
 // for the gateway to fall silent, then the connection follows it: the communications bar's baud
-// box, the port reopened at the new rate, and the chosen P-code set again behind the requests of
-// the reopened port. That move runs from the event loop, since closing the port removes this view.
+// box, the port reopened at the new rate, and the chosen P-code, if any, set again behind the
+// requests of the reopened port. That move runs from the event loop, since closing the port
+// removes this view.
 #pragma once
 
 #include "link/commands/command.h"
