@@ -331,6 +331,25 @@ TEST_F(HardwareConfigViewTest, ApplySendsThePendingChangesThenCommitsActivatesAn
     EXPECT_THAT(Queue(), IsEmpty());
 }
 
+TEST_F(HardwareConfigViewTest, UntickingAReceiveRangeRowMakesApplyRemoveTheRangeEntry)
+{
+    sPGNList held;
+    held.kind = kReceiveList;
+    held.pgns[kHeading] = {1, 1, 0, kReceiveExactMask, 0};
+    held.pgns[65300] = {1, 1, 0, kReceiveRangeMask, 0};
+    doc->m_device.RxPGNListReceived.Fire(held);
+    Params({2, 10, 0, 7}, {});
+    ASSERT_TRUE(Ticked(kReceiveList, 65280));
+    ClearQueue();
+
+    Click(kReceiveList, 65280);
+    EXPECT_FALSE(Ticked(kReceiveList, 65280));
+    EXPECT_EQ(RxText(), "Enabled: 1/17");
+    view->OnApply();
+    EXPECT_THAT(Queue(), ElementsAre("Disable Rx PGN 65300 {0 1 0 3FF0000 0}", "Commit PGN Enable Lists",
+                                     "Activate PGN Enable Lists", "Get Lists Params", "Download Rx PGN Enable List"));
+}
+
 TEST_F(HardwareConfigViewTest, TheListButtonsAskForTheirListAgain)
 {
     Arrive(kTransmitList, {kHeading});
