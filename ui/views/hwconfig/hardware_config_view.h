@@ -61,6 +61,8 @@ public:
     void OnCommandStarted();
     void OnCommandEnded();
     void OnCommandError();
+    // One of the view's requests was cancelled before it ran: it ends for the view as a run does.
+    void OnCommandCancelled(uint32_t nameId);
     // A run ended Passed: an accepted port rate arms the watchdog.
     void OnCommandSucceeded();
 
@@ -102,7 +104,9 @@ private:
     // Every rate of the port list after " - NOT SELECTED - ", the given rate selected (0: none).
     void FillBaudCombo(QComboBox* box, int rate);
     void Submit(const RequestPlan& plan);
+    // The control of the running request, or of the request named by the id.
     void EnableCommandControl(bool enable);
+    void EnableCommandControl(uint32_t nameId, bool enable);
     CPGNListCtrl* ListCtrl(int32_t kind) const;
 
     PGNEnableLists m_lists;
@@ -118,6 +122,7 @@ public:
 
     void Attach(TaskEvents* events) override;
     void Detach(TaskEvents* events) override;
+    void Cancelled(const Command& command) override;
 
 private:
     QPointer<CHardwareConfigView> m_view;

@@ -363,6 +363,8 @@ protected:
         Doc().m_device.m_modelId = kNmea2000Gateway;
         Doc().OpenPort(kPort);
         Doc().m_controller.CancelAll();
+        // The log starts empty: without the rows of the opening's cancelled requests.
+        Doc().FindView<CLogView>()->List().SaveAndClear({}, false, {});
         ui_test::FakeLibrary().calls.clear();
     }
 
