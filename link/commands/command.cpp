@@ -9,6 +9,8 @@ void TaskObserver::Attach(TaskEvents*) {}
 
 void TaskObserver::Detach(TaskEvents*) {}
 
+void TaskObserver::Cancelled(const Command&) {}
+
 Command::Command()
     : m_onTimedOut([this] { return OnTaskTimedOut(); }), m_onAborted([this] { return OnTaskAborted(); })
 {
@@ -80,10 +82,11 @@ void Command::HandleSendResult(int status, bool negativeFailsRun)
 
 void CCommand::SetTaskName()
 {
-    const std::string_view name = LoadResourceString(GetNameId());
     if (m_controller != nullptr)
-        m_controller->SetTaskName(std::string(name));
+        m_controller->SetTaskName(TaskName());
 }
+
+std::string CCommand::TaskName() const { return std::string(LoadResourceString(GetNameId())); }
 
 int CCommand::OnGatewayError(std::span<const uint32_t> awaitedReplies)
 {

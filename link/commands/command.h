@@ -71,14 +71,16 @@ inline constexpr int ERR_REQUEST_PARAMETER_INVALID = -490;  // "Parameter Invali
 inline constexpr int ERR_REQUEST_PARAMETER_MISSING = -489;  // "Parameter Missing!": a value to send is unknown
 
 // How a view follows the runs of a command: Attach connects its handlers to the task's events
-// when the command begins, Detach disconnects them when it ends. The observer belongs to the
-// command; what it points at must outlive the command (the document cancels its queue when the
-// port closes, before its views go).
+// when the command begins, Detach disconnects them when it ends. A command cancelled while it
+// waits in the queue never begins: its observers hear Cancelled instead, once, before the
+// controller deletes it. The observer belongs to the command; what it points at must outlive the
+// command (the document cancels its queue when the port closes, before its views go).
 class TaskObserver {
 public:
     virtual ~TaskObserver() = default;
     virtual void Attach(TaskEvents* events);
     virtual void Detach(TaskEvents* events);
+    virtual void Cancelled(const Command& command);
 };
 
 class Command {
@@ -92,6 +94,8 @@ public:
     // keeps no pointer to it.
     virtual void Submit(CommandQueue& controller);
     virtual void SetTaskName() {}
+    // The name the command's task runs under; empty unless the command names it.
+    virtual std::string TaskName() const { return {}; }
     // Connect and disconnect the handlers of the replies the command waits for.
     virtual void Subscribe() {}
     virtual void Unsubscribe() {}
@@ -137,6 +141,7 @@ class CCommand : public Command {
 public:
     ~CCommand() override = default;
     void SetTaskName() override;
+    std::string TaskName() const override;
     void Unsubscribe() override;
 
 protected:

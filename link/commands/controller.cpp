@@ -131,8 +131,11 @@ void Controller::CancelAll()
         m_task.m_command = nullptr;
         Release(current);
     }
-    for (auto& command : queued)
+    for (auto& command : queued) {
+        for (const auto& observer : command->m_observers)
+            observer->Cancelled(*command);
         Release(command.release());
+    }
 }
 
 int Controller::OnTick()

@@ -88,8 +88,9 @@ public:
     // Deletes the command and its observers; nothing for null.
     virtual void Release(Command* command);
     // Stops the tick, fires Aborted on the task, ends and releases the current command and
-    // releases every queued one (those were never begun, so nobody hears of them). A command
-    // submitted from inside an Aborted handler is not among them and runs later.
+    // releases every queued one, front to back; those never began, so no task event tells of
+    // them: their observers hear Cancelled instead. A command submitted from inside an Aborted or
+    // Cancelled handler is not among them and runs later.
     virtual void CancelAll();
     virtual int OnTick();
 

@@ -260,7 +260,7 @@ TEST_F(ControllerTest, ReplyWhileStillQueuedOrAfterTheEndIsNotHeard)
     EXPECT_EQ(journal.Take(), (Lines{"50 O Started", "50 A Execute", "60 O Succeeded", "100 A destroyed"}));
 }
 
-TEST_F(ControllerTest, CancelAllWhileRunningAbortsTheCurrentAndDropsTheQueuedWithoutATrace)
+TEST_F(ControllerTest, CancelAllWhileRunningAbortsTheCurrentAndDropsTheQueuedWithoutATaskEvent)
 {
     bool observerOfQueuedGone = false;
     ScriptedCommand* a = Make("A");
@@ -281,7 +281,7 @@ TEST_F(ControllerTest, CancelAllWhileRunningAbortsTheCurrentAndDropsTheQueuedWit
     EXPECT_EQ(controller->m_task.GetName(), "");
 }
 
-TEST_F(ControllerTest, CancelAllWhileOnlyQueuedReportsNothing)
+TEST_F(ControllerTest, CancelAllWhileOnlyQueuedFiresNoTaskEvent)
 {
     for (const char* name : {"A", "B"}) {
         ScriptedCommand* c = Make(name);
@@ -293,6 +293,49 @@ TEST_F(ControllerTest, CancelAllWhileOnlyQueuedReportsNothing)
     thread.RunUntil(10000);
     EXPECT_EQ(journal.Take(), (Lines{"10 A destroyed", "10 B destroyed"}));
     EXPECT_FALSE(Ticking());
+}
+
+TEST_F(ControllerTest, CancelAllTellsTheObserversOfEachQueuedCommandOnceThatItWasCancelled)
+{
+    // Writes the task events and the cancellations of the command it observes into the journal.
+    class CancelObserver final : public TaskObserver {
+    public:
+        CancelObserver(Journal& journal, std::string name) : m_journal(journal), m_name(std::move(name))
+        {
+            m_onAborted = [this] { return m_journal.Add(m_name, "Aborted"), 0; };
+        }
+        void Attach(TaskEvents* events) override { events->Aborted.Connect(&m_onAborted); }
+        void Detach(TaskEvents* events) override { events->Aborted.Disconnect(&m_onAborted); }
+        void Cancelled(const Command& command) override
+        {
+            m_journal.Add(m_name, "Cancelled " + command.TaskName());
+        }
+
+    private:
+        Journal& m_journal;
+        std::string m_name;
+        TEvent0<int>::Delegate m_onAborted;
+    };
+
+    ScriptedCommand* a = Make("A");
+    a->m_observers.push_back(std::make_unique<CancelObserver>(journal, "OA"));
+    a->Submit(*controller);
+    ScriptedCommand* b = Make("B");
+    b->nameId = IDS_TASK_GET_PORT_PCODE;
+    b->m_observers.push_back(std::make_unique<CancelObserver>(journal, "OB1"));
+    b->m_observers.push_back(std::make_unique<CancelObserver>(journal, "OB2"));
+    b->Submit(*controller);
+    ScriptedCommand* c = Make("C");
+    c->nameId = IDS_TASK_DOWNLOAD_TX_LIST;
+    c->m_observers.push_back(std::make_unique<CancelObserver>(journal, "OC"));
+    c->Submit(*controller);
+    thread.RunUntil(500);
+    controller->CancelAll();
+    thread.RunUntil(10000);
+    EXPECT_EQ(journal.Take(), (Lines{"50 A Execute", "500 OA Aborted", "500 A own Aborted", "500 A destroyed",
+                                     "500 OB1 Cancelled Get Port P Code", "500 OB2 Cancelled Get Port P Code",
+                                     "500 B destroyed", "500 OC Cancelled Download Tx PGN Enable List",
+                                     "500 C destroyed"}));
 }
 
 TEST_F(ControllerTest, CancelAllAfterSuccessBeforeTheEndAbortsTheFinishedRun)

@@ -5,6 +5,7 @@
 #include "ui/document/conn_doc.h"
 #include "ui/views/hwconfig/hardware_config_view.h"
 #include "ui/views/pgnlists/pgn_list_ctrl.h"
+#include "ui/views/pgnlists/pgn_pools.h"
 #include "ui/views/pgnlists/rx_pgn_list_ctrl.h"
 
 #include <gtest/gtest.h>
@@ -95,4 +96,27 @@ TEST_F(HardwareConfigEndToEnd, AReceiveListChangeReachesTheTrafficAndTheDefaults
     EXPECT_FALSE(RxTicked(kAttitude));
     EXPECT_TRUE(RxTicked(kHeading));
     EXPECT_FALSE(AttitudeArrivesAlongsideHeading()) << "its traffic has stopped";
+}
+
+TEST_F(HardwareConfigEndToEnd, UntickingAProprietaryRangeRowRemovesTheGatewaysRangeEntry)
+{
+    doc->OpenPort(kSimulatorPort);
+    ASSERT_TRUE(Pump([&] { return Idle() && RxTicked(kHeading); }));
+    // A receive entry for the whole single-frame proprietary range, as another program may leave it.
+    CDevice& device = doc->m_device;
+    ASSERT_EQ(device.m_cmdSetStream(device.m_stream), 0);
+    ASSERT_EQ(device.m_cmdSetRxPGNEx(65300, PGN_ENABLE, kReceiveRangeMask), 0);
+    view->OnRxUpdateFromHardware();
+    ASSERT_TRUE(Pump([&] { return Idle() && view->Lists().m_rxPGNList.pgns.contains(65300); }));
+    ASSERT_TRUE(RxTicked(65280));
+
+    CPGNListCtrl& rx = *view->m_rxListCtrl;
+    rx.Model().setData(rx.Model().index(rx.FindItemByPGN(65280), CPGNListModel::kCheckColumn), Qt::Unchecked,
+                       Qt::CheckStateRole);
+    ASSERT_FALSE(RxTicked(65280));
+    view->OnApply();
+    ASSERT_TRUE(Pump([&] { return Idle() && view->Lists().m_rxPGNList.pgns.contains(kHeading); }));
+    EXPECT_FALSE(view->Lists().m_rxPGNList.pgns.contains(65300)) << "the gateway's list holds the range no more";
+    EXPECT_FALSE(RxTicked(65280));
+    EXPECT_TRUE(RxTicked(kHeading));
 }

@@ -147,9 +147,9 @@ TEST_F(PortConfigEndToEnd, TheConnectionFollowsTheGatewayToANewPortRateAndTraffi
     ASSERT_TRUE(Pump([&] { return Idle() && ViewKnowsTheGateway(); })) << "the reopened port's tab comes back";
     EXPECT_EQ(View()->m_portBaudBox->currentText(), "38400");
     EXPECT_EQ(View()->m_hardwareBaudBox->currentText(), "115200") << "the gateway never took the hardware rate";
-    EXPECT_THAT(PortRows(), ElementsAre("Set Port P Code/Failed", "Set Port P Code/Failed", "Get Port P Code/Passed",
-                                        "Get Port Baudrate/Passed", "Get Hardware Baudrate/Passed"))
-        << "no P-code was chosen: the gateway refuses the 0xFF the move sends";
+    EXPECT_THAT(PortRows(), ElementsAre("Get Port P Code/Passed", "Get Port Baudrate/Passed",
+                                        "Get Hardware Baudrate/Passed"))
+        << "no P-code was chosen, so the move sets none";
     received = 0;
     EXPECT_TRUE(Pump([&] { return received >= 20; })) << "traffic resumes";
 }

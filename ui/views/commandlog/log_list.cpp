@@ -102,6 +102,11 @@ void CLogList::OnCommandError(LogRowId row, int code)
         ApplyScrollRule();
 }
 
+void CLogList::OnCommandCancelled(const std::string& action)
+{
+    AddLine(action, kLogResultCancelled, {});
+}
+
 void CLogList::SaveAndClear(const std::string& directory, bool logging, const QString& title)
 {
     m_lastFile.clear();
@@ -178,4 +183,10 @@ void CLogViewTaskObserverWrapper::Detach(TaskEvents* events)
     events->Aborted.Disconnect(&m_onAborted);
     events->TimedOut.Disconnect(&m_onTimedOut);
     events->Error.Disconnect(&m_onError);
+}
+
+void CLogViewTaskObserverWrapper::Cancelled(const Command& command)
+{
+    if (m_list)
+        m_list->OnCommandCancelled(command.TaskName());
 }

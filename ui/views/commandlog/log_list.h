@@ -1,8 +1,8 @@
 // The command log's list: one row for every start of a command's task that carries the log's
-// observer, and free rows added with AddLine. Results and errors of a run land on the row its own
-// start added. New results scroll the list to its end until the user picks a row; once the list
-// loses the focus it follows again. The log view (log_view.h) puts it in its tab and wires it to
-// the connection.
+// observer, one for each such command cancelled before it ran, and free rows added with AddLine.
+// Results and errors of a run land on the row its own start added. New results scroll the list to
+// its end until the user picks a row; once the list loses the focus it follows again. The log view
+// (log_view.h) puts it in its tab and wires it to the connection.
 #pragma once
 
 #include "link/commands/command.h"
@@ -37,6 +37,8 @@ public:
     void OnCommandAborted(LogRowId row);
     void OnCommandTimedOut(LogRowId row);
     void OnCommandError(LogRowId row, int code);
+    // A command cancelled before it ran: a row of its own with the action and "Cancelled".
+    void OnCommandCancelled(const std::string& action);
     // The port closed: with a log directory and connection-data logging on, the rows go to a file
     // named by the connection's title; then the list is emptied.
     void SaveAndClear(const std::string& directory, bool logging, const QString& title);
@@ -62,14 +64,15 @@ private:
     std::string m_lastFile;
 };
 
-// Writes one command's runs into a log list; owned by the command. A list that is gone by the
-// time a task event fires is left alone.
+// Writes one command's runs into a log list, or its cancellation when it never ran; owned by the
+// command. A list that is gone by the time a task event fires is left alone.
 class CLogViewTaskObserverWrapper : public TaskObserver {
 public:
     explicit CLogViewTaskObserverWrapper(CLogList* list);
 
     void Attach(TaskEvents* events) override;
     void Detach(TaskEvents* events) override;
+    void Cancelled(const Command& command) override;
 
 private:
     QPointer<CLogList> m_list;

@@ -16,6 +16,8 @@ inline constexpr const char* kLogResultPassed = "Passed";
 inline constexpr const char* kLogResultFailed = "Failed";
 inline constexpr const char* kLogResultInvalid = "Invalid";
 inline constexpr const char* kLogResultTimeout = "Timeout";
+// A command cancelled while it waited in the queue: it never ran.
+inline constexpr const char* kLogResultCancelled = "Cancelled";
 
 struct sLogRow {
     std::array<std::string, LogColumnCount> cells;

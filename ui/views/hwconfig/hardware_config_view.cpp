@@ -45,14 +45,15 @@ void SubmitLogged(CNMEAConnDoc& document, const PlannedRequest& planned)
     request.release()->Submit(document.m_controller);
 }
 
-// The connection follows the gateway to its new port rate; the P-code request joins the queue
-// behind the requests of the reopened port.
+// The connection follows the gateway to its new port rate; a chosen P-code joins the queue behind
+// the requests of the reopened port. With none chosen nothing is set: the gateway refuses "none".
 void FollowGatewayRate(CNMEAConnDoc& document, int rate, int32_t pCode)
 {
     if (CMainFrame* main = document.App().MainFrame())
         main->SelectBaudRate(rate);
     document.SetBaudRate(rate);
-    SubmitLogged(document, SetPCodeRequest(pCode));
+    if (pCode >= 0)
+        SubmitLogged(document, SetPCodeRequest(pCode));
 }
 
 }  // namespace
@@ -405,10 +406,13 @@ CPGNListCtrl* CHardwareConfigView::ListCtrl(int32_t kind) const
 
 void CHardwareConfigView::EnableCommandControl(bool enable)
 {
-    const Command* running = GetDocument().m_controller.m_task.m_command;
-    if (running == nullptr)
-        return;
-    switch (ControlForTask(running->GetNameId())) {
+    if (const Command* running = GetDocument().m_controller.m_task.m_command)
+        EnableCommandControl(running->GetNameId(), enable);
+}
+
+void CHardwareConfigView::EnableCommandControl(uint32_t nameId, bool enable)
+{
+    switch (ControlForTask(nameId)) {
     case CommandControl::ReceiveList:
         m_rxListCtrl->setEnabled(enable);
         break;
@@ -426,6 +430,7 @@ void CHardwareConfigView::EnableCommandControl(bool enable)
 void CHardwareConfigView::OnCommandStarted() { EnableCommandControl(false); }
 void CHardwareConfigView::OnCommandEnded() { EnableCommandControl(true); }
 void CHardwareConfigView::OnCommandError() { EnableCommandControl(true); }
+void CHardwareConfigView::OnCommandCancelled(uint32_t nameId) { EnableCommandControl(nameId, true); }
 
 CHardwareConfigViewTaskObserverWrapper::CHardwareConfigViewTaskObserverWrapper(CHardwareConfigView* view)
     : m_view(view),
@@ -472,4 +477,10 @@ void CHardwareConfigViewTaskObserverWrapper::Detach(TaskEvents* events)
     events->Aborted.Disconnect(&m_onEnded);
     events->TimedOut.Disconnect(&m_onEnded);
     events->Error.Disconnect(&m_onError);
+}
+
+void CHardwareConfigViewTaskObserverWrapper::Cancelled(const Command& command)
+{
+    if (m_view)
+        m_view->OnCommandCancelled(command.GetNameId());
 }

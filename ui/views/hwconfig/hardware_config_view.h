@@ -10,8 +10,9 @@
 //
 // Port Config: once the gateway has accepted a new port rate, the view's traffic watchdog waits
 // for the gateway to fall silent, then the connection follows it: the communications bar's baud
-// box, the port reopened at the new rate, and the chosen P-code set again behind the requests of
-// the reopened port. That move runs from the event loop, since closing the port removes this view.
+// box, the port reopened at the new rate, and the chosen P-code, if any, set again behind the
+// requests of the reopened port. That move runs from the event loop, since closing the port
+// removes this view.
 #pragma once
 
 #include "link/commands/command.h"
@@ -60,6 +61,8 @@ public:
     void OnCommandStarted();
     void OnCommandEnded();
     void OnCommandError();
+    // One of the view's requests was cancelled before it ran: it ends for the view as a run does.
+    void OnCommandCancelled(uint32_t nameId);
     // A run ended Passed: an accepted port rate arms the watchdog.
     void OnCommandSucceeded();
 
@@ -101,7 +104,9 @@ private:
     // Every rate of the port list after " - NOT SELECTED - ", the given rate selected (0: none).
     void FillBaudCombo(QComboBox* box, int rate);
     void Submit(const RequestPlan& plan);
+    // The control of the running request, or of the request named by the id.
     void EnableCommandControl(bool enable);
+    void EnableCommandControl(uint32_t nameId, bool enable);
     CPGNListCtrl* ListCtrl(int32_t kind) const;
 
     PGNEnableLists m_lists;
@@ -117,6 +122,7 @@ public:
 
     void Attach(TaskEvents* events) override;
     void Detach(TaskEvents* events) override;
+    void Cancelled(const Command& command) override;
 
 private:
     QPointer<CHardwareConfigView> m_view;

@@ -8,6 +8,27 @@ namespace {
 
 constexpr uint32_t kUntrustedEnabledCount = 100;
 
+// The range row under which a receive entry outside the table shows: the row of its proprietary
+// range when its mask takes in the whole range; 0 for any other entry.
+uint32_t RangeRowOf(const sPGNList& list, uint32_t pgn, const sPGNListEntry& entry)
+{
+    if (list.kind != kReceiveList || entry.word1 != kReceiveRangeMask || IsTablePGN(pgn))
+        return 0;
+    return ProprietaryRangeRow(pgn);
+}
+
+// The PGNs of the working entries that the row of a PGN shows: the row's own and, on a receive
+// range row, those of every entry standing for its range.
+std::vector<uint32_t> EntriesOfRow(const sPGNList& list, uint32_t rowPGN)
+{
+    std::vector<uint32_t> pgns;
+    for (const auto& [pgn, entry] : list.pgns) {
+        if (pgn == rowPGN || RangeRowOf(list, pgn, entry) == rowPGN)
+            pgns.push_back(pgn);
+    }
+    return pgns;
+}
+
 }  // namespace
 
 PGNListDisplay DisplayForList(const sPGNList& list, const std::function<bool(uint32_t)>& hasRow)
@@ -20,7 +41,10 @@ PGNListDisplay DisplayForList(const sPGNList& list, const std::function<bool(uin
     for (const auto& [pgn, entry] : list.pgns) {
         if (IsTablePGN(pgn) || hasRow(pgn))
             continue;
-        const uint32_t rangeRow = ProprietaryRangeRow(pgn);
+        if (const uint32_t rangeRow = RangeRowOf(list, pgn, entry); rangeRow != 0) {
+            display.ticked.push_back(rangeRow);
+            continue;
+        }
         PGNListRow row;
         row.pgn = pgn;
         row.pgnText = std::to_string(pgn);
@@ -28,11 +52,8 @@ PGNListDisplay DisplayForList(const sPGNList& list, const std::function<bool(uin
         if (list.kind == kTransmitList) {
             row.name = ProprietaryRangeName(pgn);
             display.added.push_back(std::move(row));
-        } else if (list.kind == kReceiveList && rangeRow != 0) {
-            if (entry.word1 == kReceiveRangeMask)
-                display.ticked.push_back(rangeRow);
-            else if (entry.word1 == kReceiveExactMask)
-                display.added.push_back(std::move(row));
+        } else if (list.kind == kReceiveList && ProprietaryRangeRow(pgn) != 0 && entry.word1 == kReceiveExactMask) {
+            display.added.push_back(std::move(row));
         }
     }
     return display;
@@ -124,7 +145,19 @@ PGNCheckOutcome PGNEnableLists::ApplyCheck(int32_t kind, uint32_t pgn, bool tick
         maximum = m_rxListParams.maximum;
     }
 
-    const int64_t after = static_cast<int64_t>(*enabled) + (ticked ? 1 : -1);
+    // An untick disables every entry the row shows; a tick enables again those the gateway holds.
+    // A row that shows none stands for its own PGN.
+    std::vector<uint32_t> changed;
+    for (uint32_t entryPGN : EntriesOfRow(*list, pgn)) {
+        const sPGNListEntry& entry = list->pgns.at(entryPGN);
+        if (ticked ? entry.state == 1 && entry.desired == 0 : entry.desired == 1)
+            changed.push_back(entryPGN);
+    }
+    if (changed.empty())
+        changed.push_back(pgn);
+
+    const auto count = static_cast<int64_t>(changed.size());
+    const int64_t after = static_cast<int64_t>(*enabled) + (ticked ? count : -count);
     const bool refused = after < 0 || (ticked && after > static_cast<int64_t>(maximum));
     if (refused) {
         PGNCheckOutcome outcome;
@@ -133,10 +166,12 @@ PGNCheckOutcome PGNEnableLists::ApplyCheck(int32_t kind, uint32_t pgn, bool tick
         return outcome;
     }
     *enabled = static_cast<uint32_t>(after);
-    if (ticked)
-        MarkPGNEnabled(*list, pgn);
-    else
-        MarkPGNDisabled(*list, pgn);
+    for (uint32_t entryPGN : changed) {
+        if (ticked)
+            MarkPGNEnabled(*list, entryPGN);
+        else
+            MarkPGNDisabled(*list, entryPGN);
+    }
     return {true, false};
 }
 

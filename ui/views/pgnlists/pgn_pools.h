@@ -58,9 +58,11 @@ public:
     // taken whole, or only their maxima when the first enabled count exceeds 100.
     void TakeParams(const sPGNListParams& rx, const sPGNListParams& tx);
 
-    // The user ticked or unticked the PGN in the list of a kind. A change that would push its pool
+    // The user ticked or unticked the row of the PGN in the list of a kind. The row stands for its
+    // own entry and, on a receive range row (65280-65535, 130816-131071), for every entry whose
+    // mask takes in that range; each counts once in the pool. A change that would push its pool
     // below zero or over its maximum is refused and changes nothing; an untick is always taken
-    // while the pool count is above zero, even when the pool is over its maximum. Re-ticking a PGN
+    // while the pool count allows it, even when the pool is over its maximum. Re-ticking a PGN
     // the gateway holds keeps the gateway's own data words.
     PGNCheckOutcome ApplyCheck(int32_t kind, uint32_t pgn, bool ticked);
 

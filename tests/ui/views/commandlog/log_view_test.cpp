@@ -91,6 +91,21 @@ TEST_F(LogViewOnADocument, TheDocumentsLoggedCommandsFillTheLogAndThePortCloseWr
                                "3  14:05:09  Update Operating Mode  Invalid    \r\n");
 }
 
+TEST_F(LogViewOnADocument, ALoggedCommandCancelledBeforeItRanHasARowSayingSoAndTheFileHasIt)
+{
+    doc->OpenPort(7);
+    doc->OnFileLogConnectionData();
+    auto* mode = new COperatingMode(OPERATING_MODE_TRANSFER_NORMAL);
+    doc->AddLogObserver(mode);
+    mode->Submit(doc->m_controller);
+    // The pause runs; the mode query and the mode change wait behind it when the port closes.
+    uiThread.Advance(60);
+    ASSERT_EQ(doc->m_controller.Queued().size(), 2u);
+    doc->OpenPort(0);
+    EXPECT_EQ(ReadBytes(view->List().LastFileWritten()), "0  14:05:09  Update Operating Mode  Cancelled    \r\n"
+                                                         "1  14:05:09  Change Operating Mode  Cancelled    \r\n");
+}
+
 TEST_F(LogViewOnADocument, WithoutConnectionDataLoggingNoFileIsWrittenAndTheListStillEmpties)
 {
     doc->OpenPort(7);

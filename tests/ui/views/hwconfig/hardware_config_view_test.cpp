@@ -6,6 +6,7 @@
 #include "tests/ui/support/gateway_reports.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/conn_frame.h"
+#include "ui/views/commandlog/log_list.h"
 #include "ui/views/commandlog/log_view.h"
 #include "ui/views/pgnlists/pgn_list_ctrl.h"
 #include "ui/views/pgnlists/rx_pgn_list_ctrl.h"
@@ -325,10 +326,30 @@ TEST_F(HardwareConfigViewTest, ApplySendsThePendingChangesThenCommitsActivatesAn
     Click(kTransmitList, kPosition);
     view->OnTxUpdateFromHardware();
     EXPECT_FALSE(view->m_txListCtrl->isEnabled());
-    ClearQueue();
+    // The download stays queued: cancelling it would give the list back.
+    const std::vector<std::string> waiting = Queue();
     Click(kReceiveList, kPosition);
     view->OnApply();
-    EXPECT_THAT(Queue(), IsEmpty());
+    EXPECT_EQ(Queue(), waiting) << "Apply queued nothing";
+}
+
+TEST_F(HardwareConfigViewTest, UntickingAReceiveRangeRowMakesApplyRemoveTheRangeEntry)
+{
+    sPGNList held;
+    held.kind = kReceiveList;
+    held.pgns[kHeading] = {1, 1, 0, kReceiveExactMask, 0};
+    held.pgns[65300] = {1, 1, 0, kReceiveRangeMask, 0};
+    doc->m_device.RxPGNListReceived.Fire(held);
+    Params({2, 10, 0, 7}, {});
+    ASSERT_TRUE(Ticked(kReceiveList, 65280));
+    ClearQueue();
+
+    Click(kReceiveList, 65280);
+    EXPECT_FALSE(Ticked(kReceiveList, 65280));
+    EXPECT_EQ(RxText(), "Enabled: 1/17");
+    view->OnApply();
+    EXPECT_THAT(Queue(), ElementsAre("Disable Rx PGN 65300 {0 1 0 3FF0000 0}", "Commit PGN Enable Lists",
+                                     "Activate PGN Enable Lists", "Get Lists Params", "Download Rx PGN Enable List"));
 }
 
 TEST_F(HardwareConfigViewTest, TheListButtonsAskForTheirListAgain)
@@ -389,9 +410,9 @@ TEST_F(HardwareConfigViewTest, RefreshAsksForEverythingAndShowsNothingUntilItArr
 
 TEST_F(HardwareConfigViewTest, ARunningRequestDisablesTheControlItBelongsTo)
 {
-    // An NMEA 0183 gateway: the document itself asks nothing of it on a report.
-    Report(kNmea0183Gateway, OPERATING_MODE_TRANSFER_NORMAL);
-    ClearQueue();
+    // An NMEA 0183 gateway: the document itself asks nothing of it on a report. No request has
+    // ended yet, so the P-code box is still disabled.
+    doc->m_device.m_modelId = kNmea0183Gateway;
     view->OnRxApplyDefaults();
     view->OnTxUpdateFromHardware();
     view->m_txListCtrl->setEnabled(true);
@@ -505,7 +526,6 @@ TEST_F(HardwareConfigViewWithLogTest, ARefusedReceiveTickIsLoggedOnlyWhileTheOra
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::size_t before = Rows().size();
         const sPGNListParams none{};
         if (c.kind == kReceiveList)
             Params(c.params, none);
@@ -515,6 +535,7 @@ TEST_F(HardwareConfigViewWithLogTest, ARefusedReceiveTickIsLoggedOnlyWhileTheOra
         if (c.clicked == kHeading)
             view->OnRxUpdateFromHardware();  // the receive counts are 0 until the list arrives again
         ClearQueue();
+        const std::size_t before = Rows().size();
         Click(c.kind, c.clicked);
         EXPECT_EQ(Ticked(c.kind, c.clicked), c.clicked == kHeading) << "refused";
         const std::vector<std::vector<std::string>> rows = Rows();
@@ -590,4 +611,40 @@ TEST_F(HardwareConfigTabTest, TheReportThatBringsTheTabBackReachesTheNewViewAndO
     EXPECT_EQ(second->m_deviceBox->currentText(), "Local KZT");
     EXPECT_EQ(second->m_rxListCtrl->RowCount(), second->m_txListCtrl->RowCount());
     EXPECT_GT(second->m_rxListCtrl->RowCount(), 0);
+}
+
+TEST_F(HardwareConfigTabTest, ANetworkRefreshCancellingTheViewsRequestsGivesTheirControlsBack)
+{
+    CNMEAConnDoc& doc = frame->GetDocument();
+    auto* view = dynamic_cast<CHardwareConfigView*>(doc.FindView(ui::ViewKind::HardwareConfig));
+    ASSERT_NE(view, nullptr);
+    ui_test::ReportOperatingMode(doc.m_device, kNmea2000Gateway, OPERATING_MODE_TRANSFER_NORMAL);
+    sPGNListParams room{};
+    room.maximum = 10;
+    doc.m_device.PGNListsParamsReceived.Fire(room, room);
+    view->OnTxUpdateFromHardware();
+    ASSERT_FALSE(view->m_txListCtrl->isEnabled());
+    ASSERT_FALSE(view->m_pCodeBox->isEnabled());
+
+    CConnView* network = doc.FindView(ui::ViewKind::Network);
+    ASSERT_NE(network, nullptr);
+    network->Refresh();
+    EXPECT_TRUE(view->m_txListCtrl->isEnabled());
+    EXPECT_TRUE(view->m_pCodeBox->isEnabled());
+    std::vector<std::string> cancelled;
+    const CLogRows& rows = doc.FindView<CLogView>()->List().Rows();
+    for (std::size_t i = 0; i < rows.Count(); ++i)
+        if (rows.Row(i).cells[LogColumnResult] == "Cancelled")
+            cancelled.push_back(rows.Row(i).cells[LogColumnAction]);
+    std::vector<std::string> expected = {"Change Operating Mode"};  // the document's, on the report
+    expected.insert(expected.end(), kSixRequests.begin(), kSixRequests.end());
+    expected.insert(expected.end(), {"Get Lists Params", "Download Tx PGN Enable List"});
+    EXPECT_EQ(cancelled, expected) << "each in the order it waited";
+
+    // Apply no longer skips the lists.
+    const int row = view->m_txListCtrl->FindItemByPGN(kHeading);
+    view->m_txListCtrl->Model().setData(view->m_txListCtrl->Model().index(row, CPGNListModel::kCheckColumn),
+                                        Qt::Checked, Qt::CheckStateRole);
+    view->OnApply();
+    EXPECT_THAT(Queue(), testing::Contains("Enable Tx PGN 127250 {1 0 0 FFFFFFFE FFFFFFFE}"));
 }

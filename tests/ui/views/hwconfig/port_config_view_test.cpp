@@ -363,6 +363,8 @@ protected:
         Doc().m_device.m_modelId = kNmea2000Gateway;
         Doc().OpenPort(kPort);
         Doc().m_controller.CancelAll();
+        // The log starts empty: without the rows of the opening's cancelled requests.
+        Doc().FindView<CLogView>()->List().SaveAndClear({}, false, {});
         ui_test::FakeLibrary().calls.clear();
     }
 
@@ -455,6 +457,40 @@ TEST_F(PortConfigFollowTest, AnAcceptedRateArmsTheWatchdogAndTheConnectionFollow
     EXPECT_THAT(LogRows(), ElementsAre("Update Operating Mode/Timeout", "Update Operating Mode/Timeout",
                                        "Set Port P Code/Timeout", "Set Port P Code/Timeout"));
     EXPECT_EQ(ui_test::FakeLibrary().calls.back().substr(0, 23), "SetPortPCodes 255 1 255");
+}
+
+TEST_F(PortConfigFollowTest, TheMoveSetsAPCodeOnlyWhenOneWasChosen)
+{
+    struct Case {
+        const char* what;
+        int pickedPCode;  // item of the P-code box's pick, -1 for none
+        std::vector<std::string> queued;
+    };
+    const Case cases[] = {
+        {"none chosen: nothing the gateway would refuse", -1, {"Idle", "Update Operating Mode"}},
+        {"the temporary P-code", 3, {"Idle", "Update Operating Mode", "Set Port P Code 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHardwareConfigView* view = View();
+        ASSERT_NE(view, nullptr);
+        const int from = Doc().m_wrapper.GetBaud();
+        const int to = from == 38400 ? 19200 : 38400;
+        Doc().m_device.PortBaudReceived.Fire(from);
+        ChooseRate(*view->m_portBaudBox, to);
+        if (c.pickedPCode >= 0)
+            Choose(*view->m_pCodeBox, c.pickedPCode);
+        view->OnApply();
+        GatewayAcceptsRate(to);
+        for (int ms = 0; ms < 6000 && Doc().m_wrapper.GetBaud() != to; ++ms)
+            uiThread.Advance(1);
+        ASSERT_EQ(Doc().m_wrapper.GetBaud(), to);
+        EXPECT_EQ(Queue(), c.queued);
+        Doc().m_controller.CancelAll();
+        // The reopened port's tab comes back with the gateway's next operating-mode report.
+        ui_test::ReportOperatingMode(Doc().m_device, kNmea2000Gateway, OPERATING_MODE_TRANSFER_NORMAL);
+        Doc().m_controller.CancelAll();
+    }
 }
 
 TEST_F(PortConfigFollowTest, ARateTheGatewayNeverAcceptsLeavesTheConnectionWhereItIs)

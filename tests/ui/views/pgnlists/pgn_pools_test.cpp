@@ -122,6 +122,49 @@ TEST(PGNPools, UntickReTickUntickOfAHeldPGNStillDisablesWithTheGatewaysMask)
     EXPECT_EQ(Words(lists.m_rxPGNList, kHeading), (W{0, 1, 0, 0x3FFFF00, 0}));
 }
 
+TEST(PGNPools, AReceiveRangeRowStandsForEveryEntryOfItsRange)
+{
+    PGNEnableLists lists;
+    sPGNList arrived;
+    arrived.kind = kReceiveList;
+    arrived.pgns[65300] = Held(kReceiveRangeMask);
+    arrived.pgns[65400] = Held(kReceiveRangeMask);
+    arrived.pgns[65301] = Held(kReceiveExactMask);  // shown on a row of its own
+    arrived.pgns[130900] = Held(kReceiveRangeMask);  // the other range's row
+    arrived.pgns[kHeading] = Held(kReceiveExactMask);
+    lists.TakeList(arrived);
+    lists.m_rxListParams.maximum = 10;
+    ASSERT_EQ(lists.m_rxListParams, P(5, 10));
+
+    ASSERT_TRUE(lists.ApplyCheck(kReceiveList, 65280, false).accepted);
+    EXPECT_EQ(lists.m_rxListParams, P(3, 10)) << "both range entries leave the pool";
+    EXPECT_EQ(Words(lists.m_rxPGNList, 65300), (W{0, 1, 0, kReceiveRangeMask, 0}));
+    EXPECT_EQ(Words(lists.m_rxPGNList, 65400), (W{0, 1, 0, kReceiveRangeMask, 0}));
+    EXPECT_EQ(Words(lists.m_rxPGNList, 65301), (W{1, 1, 0, kReceiveExactMask, 0}));
+    EXPECT_EQ(Words(lists.m_rxPGNList, 130900), (W{1, 1, 0, kReceiveRangeMask, 0}));
+    EXPECT_FALSE(lists.m_rxPGNList.pgns.contains(65280)) << "the row's own PGN was never held";
+
+    ASSERT_TRUE(lists.ApplyCheck(kReceiveList, 65280, true).accepted);
+    EXPECT_EQ(lists.m_rxListParams, P(5, 10));
+    EXPECT_FALSE(HasPendingEdits(lists.m_rxPGNList)) << "ticked again, the gateway's entries stay as they are";
+
+    ASSERT_TRUE(lists.ApplyCheck(kReceiveList, 130816, false).accepted);
+    EXPECT_EQ(Words(lists.m_rxPGNList, 130900), (W{0, 1, 0, kReceiveRangeMask, 0}));
+    EXPECT_EQ(lists.m_rxListParams, P(4, 10));
+
+    lists.m_rxListParams.enabled = 1;
+    EXPECT_FALSE(lists.ApplyCheck(kReceiveList, 65280, false).accepted) << "two entries cannot leave a pool of one";
+    EXPECT_EQ(Words(lists.m_rxPGNList, 65300), (W{1, 1, 0, kReceiveRangeMask, 0}));
+
+    sPGNList transmit;
+    transmit.kind = kTransmitList;
+    transmit.pgns[65300] = Held(kReceiveRangeMask);
+    lists.TakeList(transmit);
+    lists.m_txListParams.maximum = 10;
+    ASSERT_TRUE(lists.ApplyCheck(kTransmitList, 65280, false).accepted);
+    EXPECT_EQ(Words(lists.m_txPGNList, 65300), (W{1, 1, 0, kReceiveRangeMask, 0})) << "the transmit list has no range rows";
+}
+
 TEST(PGNPools, AnArrivingListReplacesTheWorkingCopyAndRecountsItsPools)
 {
     PGNEnableLists lists;
