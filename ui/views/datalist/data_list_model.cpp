@@ -130,7 +130,7 @@ QString DataListModel::N2KCell(const Row& row, int column) const
     case 5:
         return Cell(FormatTime(m.timeStamp, m_timeReference, m_toLocal));
     case 6:
-        return Cell(FormatInterval(m_n2k.statistics[static_cast<std::size_t>(row.entry)].meanInterval, row.form));
+        return Cell(FormatInterval(m_n2k.statistics[static_cast<std::size_t>(row.entry)].meanInterval, m_headerForm));
     case 7:
         return Cell(FormatData(m.data, m.length));
     default:
@@ -153,7 +153,7 @@ QString DataListModel::N183Cell(const Row& row, int column) const
     case 4:
         return Cell(FormatTime(s.timeStamp, m_timeReference, m_toLocal));
     case 5:
-        return Cell(FormatInterval(m_n183.statistics[static_cast<std::size_t>(row.entry)].meanInterval, row.form));
+        return Cell(FormatInterval(m_n183.statistics[static_cast<std::size_t>(row.entry)].meanInterval, m_headerForm));
     case 6:
         return Cell(SentenceText(s));
     default:
@@ -253,11 +253,8 @@ void DataListModel::Publish()
             std::size_t j = i;
             while (j + 1 < m_touchedRows.size() && m_touchedRows[j + 1] == m_touchedRows[j] + 1)
                 ++j;
-            for (std::size_t k = i; k <= j; ++k) {
-                const auto r = static_cast<std::size_t>(m_touchedRows[k]);
-                m_rows[r].form = m_headerForm;
-                m_rowTouched[r] = 0;
-            }
+            for (std::size_t k = i; k <= j; ++k)
+                m_rowTouched[static_cast<std::size_t>(m_touchedRows[k])] = 0;
             emit dataChanged(index(m_touchedRows[i], first), index(m_touchedRows[j], last), {Qt::DisplayRole});
             i = j + 1;
         }
@@ -279,7 +276,7 @@ void DataListModel::Publish()
             beginInsertRows({}, first, first + static_cast<int>(adding.size()) - 1);
             for (int entry : adding) {
                 const int line = static_cast<int>(m_rows.size()) + 1;
-                m_rows.push_back({entry, line, m_headerForm});
+                m_rows.push_back({entry, line});
                 m_rowTouched.push_back(0);
                 if (static_cast<std::size_t>(entry) >= m_rowOfEntry.size())
                     m_rowOfEntry.resize(static_cast<std::size_t>(entry) + 1, -1);
@@ -317,8 +314,7 @@ void DataListModel::SortRows(SortKey key)
     std::vector<Row> sorted;
     sorted.reserve(m_rows.size());
     for (int entry : entries) {
-        const Row& old = m_rows[static_cast<std::size_t>(RowOfEntry(entry))];
-        sorted.push_back({entry, static_cast<int>(sorted.size()) + 1, old.form});
+        sorted.push_back({entry, static_cast<int>(sorted.size()) + 1});
     }
     std::vector<int> newRowOfOldRow(m_rows.size());
     for (std::size_t r = 0; r < sorted.size(); ++r)
@@ -365,12 +361,12 @@ void DataListModel::RebuildRows(ColumnSet set)
     m_rows.clear();
     const std::size_t count = ShownEntryCount();
     for (std::size_t e = 0; e < count; ++e)
-        m_rows.push_back({static_cast<int>(e), static_cast<int>(e) + 1, IntervalForm::Seconds});
+        m_rows.push_back({static_cast<int>(e), static_cast<int>(e) + 1});
     if (set == ColumnSet::N2K) {
         if (const auto key = SortKeyOf(m_sortHeader)) {
             std::vector<int> entries = SortedEntries(*key);
             for (std::size_t r = 0; r < entries.size(); ++r)
-                m_rows[r] = {entries[r], static_cast<int>(r) + 1, IntervalForm::Seconds};
+                m_rows[r] = {entries[r], static_cast<int>(r) + 1};
         }
     }
     m_rowOfEntry.clear();
@@ -457,8 +453,11 @@ void DataListModel::SetHeaderIntervalForm(IntervalForm form)
 {
     m_headerForm = form;
     const int column = IntervalColumn();
-    if (column != kNoColumn)
-        emit headerDataChanged(Qt::Horizontal, column, column);
+    if (column == kNoColumn)
+        return;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+    if (!m_rows.empty())
+        emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DisplayRole});
 }
 
 }  // namespace ui::datalist

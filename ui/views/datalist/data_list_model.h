@@ -61,7 +61,7 @@ public:
     bool SortByColumn(int column);
     std::string SortHeader() const { return m_sortHeader; }
 
-    // The interval column's header; cells take the new form only when their row is next updated.
+    // The interval column's header; every row's interval shows in its unit from the switch on.
     IntervalForm HeaderIntervalForm() const { return m_headerForm; }
     void SetHeaderIntervalForm(IntervalForm form);
     std::string HeaderText(int column) const;
@@ -82,7 +82,6 @@ private:
     struct Row {
         int entry;
         int line;
-        IntervalForm form;  // the header's form when the row was last updated
     };
 
     int OnN2KUpdated(const N2KMsg_s& msg, int entry);

@@ -216,7 +216,7 @@ TEST_F(DataListModelTest, AColumnSetSwitchRebuildsTheRowsFromTheStoreItShows)
     EXPECT_EQ(shown.size(), 8u) << "every switch by a message shows its first row again";
 }
 
-TEST_F(DataListModelTest, TheFrequencyHeaderChangesOnlyTheHeaderUntilARowIsUpdated)
+TEST_F(DataListModelTest, EveryRowShowsTheIntervalInTheHeadersUnitFromTheSwitchOn)
 {
     for (uint32_t t = 0; t <= 500; t += 250) {
         Send(Message(127250, 1, t));
@@ -225,15 +225,20 @@ TEST_F(DataListModelTest, TheFrequencyHeaderChangesOnlyTheHeaderUntilARowIsUpdat
     thread.Advance(DataListModel::kPublishPeriodMs);
     ASSERT_EQ(ColumnTexts(6), (std::vector<std::string>{"0.25", "0.25"}));
     QSignalSpy headerChanged(&model, &QAbstractItemModel::headerDataChanged);
+    QSignalSpy cellsChanged(&model, &QAbstractItemModel::dataChanged);
     model.SetHeaderIntervalForm(IntervalForm::Hertz);
     EXPECT_EQ(headerChanged.count(), 1);
     EXPECT_EQ(Headers()[6], "Freq.");
-    EXPECT_EQ(ColumnTexts(6), (std::vector<std::string>{"0.25", "0.25"}));
+    EXPECT_EQ(ColumnTexts(6), (std::vector<std::string>{"4.00", "4.00"})) << "rows not updated since switch too";
+    ASSERT_EQ(cellsChanged.count(), 1) << "the shown cells are repainted";
+    EXPECT_EQ(cellsChanged[0][0].toModelIndex(), model.index(0, 6));
+    EXPECT_EQ(cellsChanged[0][1].toModelIndex(), model.index(1, 6));
     Send(Message(127250, 1, 750));
     thread.Advance(DataListModel::kPublishPeriodMs);
-    EXPECT_EQ(ColumnTexts(6), (std::vector<std::string>{"4.00", "0.25"}));
+    EXPECT_EQ(ColumnTexts(6), (std::vector<std::string>{"4.00", "4.00"}));
     model.SetHeaderIntervalForm(IntervalForm::Seconds);
     EXPECT_EQ(Headers()[6], "Interval");
+    EXPECT_EQ(ColumnTexts(6), (std::vector<std::string>{"0.25", "0.25"}));
 }
 
 TEST_F(DataListModelTest, ARemovedNodeLosesItsRowsUntilItsMessagesComeAgain)
