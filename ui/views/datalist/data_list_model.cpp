@@ -212,7 +212,6 @@ void DataListModel::OnEntryUpdated(ColumnSet set, uint32_t timeStamp, int entry)
     if (!m_firstRowDone) {
         m_firstRowDone = true;
         m_firstRowPending = true;
-        m_firstRowEntry = entry;
         Publish();
         return;
     }
@@ -291,8 +290,8 @@ void DataListModel::Publish()
 
     if (m_firstRowPending) {
         m_firstRowPending = false;
-        if (firstRowShown)
-            firstRowShown(m_set, m_firstRowEntry);
+        if (firstRowShown && !m_rows.empty())
+            firstRowShown(m_set, m_rows.front().entry);
     }
     m_publishTimer.Stop();
 }

@@ -75,7 +75,8 @@ public:
     void Publish();
 
     // Called when the first message after a column-set change by a message has been published:
-    // the view selects row 0 and shows `entry` (the entry of that message, not of row 0).
+    // the view selects row 0 and shows `entry`, row 0's. The switch rebuilt the rows from the
+    // whole store, so row 0 need not be the message's own.
     std::function<void(ColumnSet set, int entry)> firstRowShown;
 
 private:
@@ -121,7 +122,6 @@ private:
     TimeReference m_timeReference;
     bool m_firstRowDone = false;
     bool m_firstRowPending = false;
-    int m_firstRowEntry = -1;
     std::function<int64_t()> m_wallSeconds;
     LocalTimeFn m_toLocal;
 };
