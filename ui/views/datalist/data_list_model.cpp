@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <limits>
 
 namespace ui::datalist {
 
@@ -25,6 +26,8 @@ std::optional<LocalTimeOfDay> SystemLocalTime(int64_t seconds)
         return std::nullopt;
     return LocalTimeOfDay{local->hour, local->minute, local->second};
 }
+
+constexpr int64_t kNoTime = std::numeric_limits<int64_t>::min();
 
 template <class Store>
 bool Holds(const Store& store, int entry)
@@ -113,6 +116,13 @@ QVariant DataListModel::data(const QModelIndex& index, int role) const
     return m_set == ColumnSet::N2K ? N2KCell(row, index.column()) : N183Cell(row, index.column());
 }
 
+QString DataListModel::TimeCell(const std::vector<int64_t>& times, int entry, uint32_t timeStamp) const
+{
+    const auto e = static_cast<std::size_t>(entry);
+    const int64_t ms = e < times.size() && times[e] != kNoTime ? times[e] : m_timeReference.At(timeStamp);
+    return Cell(FormatTime(ms, m_toLocal));
+}
+
 QString DataListModel::N2KCell(const Row& row, int column) const
 {
     if (!Holds(m_n2k, row.entry))
@@ -128,7 +138,7 @@ QString DataListModel::N2KCell(const Row& row, int column) const
     case 4:
         return Cell(N2KName(m.pgn));
     case 5:
-        return Cell(FormatTime(m.timeStamp, m_timeReference, m_toLocal));
+        return TimeCell(m_n2kTimes, row.entry, m.timeStamp);
     case 6:
         return Cell(FormatInterval(m_n2k.statistics[static_cast<std::size_t>(row.entry)].meanInterval, m_headerForm));
     case 7:
@@ -151,7 +161,7 @@ QString DataListModel::N183Cell(const Row& row, int column) const
     case 3:
         return Cell(SplitForColumns(s).name);
     case 4:
-        return Cell(FormatTime(s.timeStamp, m_timeReference, m_toLocal));
+        return TimeCell(m_n183Times, row.entry, s.timeStamp);
     case 5:
         return Cell(FormatInterval(m_n183.statistics[static_cast<std::size_t>(row.entry)].meanInterval, m_headerForm));
     case 6:
@@ -207,6 +217,13 @@ void DataListModel::OnEntryUpdated(ColumnSet set, uint32_t timeStamp, int entry)
     if (!m_timeReferenceSet) {
         m_timeReference = {timeStamp, m_wallSeconds ? m_wallSeconds() : 0};
         m_timeReferenceSet = true;
+    }
+    std::vector<int64_t>& times = set == ColumnSet::N2K ? m_n2kTimes : m_n183Times;
+    if (entry >= 0) {
+        const auto e = static_cast<std::size_t>(entry);
+        if (e >= times.size())
+            times.resize(e + 1, kNoTime);
+        times[e] = m_timeReference.Count(timeStamp);
     }
     Note(entry);
     if (!m_firstRowDone) {
@@ -398,6 +415,10 @@ void DataListModel::OnPortClosed()
 
 int DataListModel::OnStoreCleared()
 {
+    if (m_n2k.entries.empty())
+        m_n2kTimes.clear();
+    if (m_n183.entries.empty())
+        m_n183Times.clear();
     // Rows go, columns stay: a removal rather than a reset keeps the widths the user gave them.
     if (!m_rows.empty()) {
         beginRemoveRows({}, 0, static_cast<int>(m_rows.size()) - 1);

@@ -96,6 +96,7 @@ private:
     void SortRows(SortKey key);
     std::vector<int> SortedEntries(SortKey key) const;
     std::size_t ShownEntryCount() const;
+    QString TimeCell(const std::vector<int64_t>& times, int entry, uint32_t timeStamp) const;
     QString N2KCell(const Row& row, int column) const;
     QString N183Cell(const Row& row, int column) const;
 
@@ -120,6 +121,9 @@ private:
 
     bool m_timeReferenceSet = false;
     TimeReference m_timeReference;
+    // By entry index of each store: its latest message's time, milliseconds since 1970.
+    std::vector<int64_t> m_n2kTimes;
+    std::vector<int64_t> m_n183Times;
     bool m_firstRowDone = false;
     bool m_firstRowPending = false;
     std::function<int64_t()> m_wallSeconds;

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -239,6 +240,28 @@ TEST_F(DataListModelTest, EveryRowShowsTheIntervalInTheHeadersUnitFromTheSwitchO
     model.SetHeaderIntervalForm(IntervalForm::Seconds);
     EXPECT_EQ(Headers()[6], "Interval");
     EXPECT_EQ(ColumnTexts(6), (std::vector<std::string>{"0.25", "0.25"}));
+}
+
+TEST_F(DataListModelTest, TimesStayRightOnAConnectionOpenForWeeks)
+{
+    // Time stamps are 32-bit milliseconds: they pass 2^31 after 24.9 days and wrap after 49.7.
+    constexpr uint64_t kDay = 86'400'000;
+    constexpr uint64_t kMinute = 60'000;
+    const auto stamp = [](uint64_t ms) { return static_cast<uint32_t>(ms); };
+    Send(Message(127250, 12, 0));
+    Send(Message(127251, 35, 0));
+    for (uint64_t k = 1; k <= 6; ++k) {
+        SCOPED_TRACE(k);
+        Send(Message(127250, 12, stamp(k * 10 * kDay + k * kMinute)));
+        thread.Advance(DataListModel::kPublishPeriodMs);
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "14:%02d:09:000", static_cast<int>(5 + k));
+        EXPECT_EQ(Text(0, 5), expected) << "day " << k * 10;
+        EXPECT_EQ(Text(1, 5), "14:05:09:000") << "a row not updated since keeps its time";
+    }
+    Send(Message(127251, 35, stamp(60 * kDay + 6 * kMinute - 1)));
+    thread.Advance(DataListModel::kPublishPeriodMs);
+    EXPECT_EQ(Text(1, 5), "14:11:08:999") << "a stamp just before the latest one counts as earlier";
 }
 
 TEST_F(DataListModelTest, ARemovedNodeLosesItsRowsUntilItsMessagesComeAgain)
