@@ -29,13 +29,6 @@ std::optional<LocalTimeOfDay> SystemLocalTime(int64_t seconds)
 
 constexpr int64_t kNoTime = std::numeric_limits<int64_t>::min();
 
-template <class Store>
-bool Holds(const Store& store, int entry)
-{
-    return entry >= 0 && static_cast<std::size_t>(entry) < store.entries.size() &&
-           static_cast<std::size_t>(entry) < store.statistics.size();
-}
-
 }  // namespace
 
 DataListModel::DataListModel(N2KStock& n2k, N183Stock& n183, QObject* parent)
@@ -125,7 +118,7 @@ QString DataListModel::TimeCell(const std::vector<int64_t>& times, int entry, ui
 
 QString DataListModel::N2KCell(const Row& row, int column) const
 {
-    if (!Holds(m_n2k, row.entry))
+    if (!m_n2k.Holds(row.entry))
         return {};
     const N2KMsg_s& m = m_n2k.entries[static_cast<std::size_t>(row.entry)].message;
     switch (column) {
@@ -150,7 +143,7 @@ QString DataListModel::N2KCell(const Row& row, int column) const
 
 QString DataListModel::N183Cell(const Row& row, int column) const
 {
-    if (!Holds(m_n183, row.entry))
+    if (!m_n183.Holds(row.entry))
         return {};
     const N183Msg_s& s = m_n183.entries[static_cast<std::size_t>(row.entry)].message;
     switch (column) {
@@ -193,6 +186,19 @@ std::size_t DataListModel::ShownEntryCount() const
         break;
     }
     return 0;
+}
+
+bool DataListModel::ShownStoreHolds(int entry) const
+{
+    switch (m_set) {
+    case ColumnSet::N2K:
+        return m_n2k.Holds(entry);
+    case ColumnSet::N183:
+        return m_n183.Holds(entry);
+    case ColumnSet::None:
+        break;
+    }
+    return false;
 }
 
 int DataListModel::OnN2KUpdated(const N2KMsg_s& msg, int entry)
@@ -280,10 +286,9 @@ void DataListModel::Publish()
     if (!m_newEntries.empty()) {
         std::vector<int> adding;
         adding.reserve(m_newEntries.size());
-        const std::size_t shown = ShownEntryCount();
         for (int entry : m_newEntries) {
             m_entryIsNew[static_cast<std::size_t>(entry)] = 0;
-            if (static_cast<std::size_t>(entry) < shown && RowOfEntry(entry) < 0)
+            if (ShownStoreHolds(entry) && RowOfEntry(entry) < 0)
                 adding.push_back(entry);
         }
         m_newEntries.clear();
@@ -375,9 +380,10 @@ void DataListModel::RebuildRows(ColumnSet set)
     m_headerForm = IntervalForm::Seconds;
     m_sortHeader = std::string(DefaultSortHeader(set));
     m_rows.clear();
-    const std::size_t count = ShownEntryCount();
-    for (std::size_t e = 0; e < count; ++e)
-        m_rows.push_back({static_cast<int>(e), static_cast<int>(e) + 1});
+    const auto count = static_cast<int>(ShownEntryCount());
+    for (int e = 0; e < count; ++e)
+        if (ShownStoreHolds(e))
+            m_rows.push_back({e, static_cast<int>(m_rows.size()) + 1});
     if (set == ColumnSet::N2K) {
         if (const auto key = SortKeyOf(m_sortHeader)) {
             std::vector<int> entries = SortedEntries(*key);
@@ -433,27 +439,30 @@ int DataListModel::OnStoreCleared()
 
 void DataListModel::OnNodeRemoved(uint8_t address)
 {
-    if (m_set != ColumnSet::N2K)
-        return;
-    Publish();
-    for (int r = static_cast<int>(m_rows.size()) - 1; r >= 0;) {
-        const auto fromSource = [&](int row) {
-            const int entry = m_rows[static_cast<std::size_t>(row)].entry;
-            return Holds(m_n2k, entry) && m_n2k.entries[static_cast<std::size_t>(entry)].message.source == address;
-        };
-        if (!fromSource(r)) {
-            --r;
-            continue;
+    const auto fromSource = [&](int entry) {
+        return m_n2k.Holds(entry) && m_n2k.entries[static_cast<std::size_t>(entry)].message.source == address;
+    };
+    if (m_set == ColumnSet::N2K) {
+        Publish();
+        for (int r = static_cast<int>(m_rows.size()) - 1; r >= 0;) {
+            if (!fromSource(m_rows[static_cast<std::size_t>(r)].entry)) {
+                --r;
+                continue;
+            }
+            int first = r;
+            while (first > 0 && fromSource(m_rows[static_cast<std::size_t>(first) - 1].entry))
+                --first;
+            beginRemoveRows({}, first, r);
+            m_rows.erase(m_rows.begin() + first, m_rows.begin() + r + 1);
+            endRemoveRows();
+            r = first - 1;
         }
-        int first = r;
-        while (first > 0 && fromSource(first - 1))
-            --first;
-        beginRemoveRows({}, first, r);
-        m_rows.erase(m_rows.begin() + first, m_rows.begin() + r + 1);
-        endRemoveRows();
-        r = first - 1;
+        RebuildRowIndex();
     }
-    RebuildRowIndex();
+    // The store forgets them too, so no rebuild of the list brings the rows back.
+    for (int entry = 0; entry < static_cast<int>(m_n2k.entries.size()); ++entry)
+        if (fromSource(entry))
+            m_n2k.Remove(entry);
 }
 
 bool DataListModel::SortByColumn(int column)

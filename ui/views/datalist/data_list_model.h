@@ -52,8 +52,9 @@ public:
     void ChooseColumnsForFamily(int32_t family);
     // No columns, no rows, and the next message takes a new time reference.
     void OnPortClosed();
-    // Deletes the rows of the NMEA 2000 entries from that source; the Line texts stay. An entry
-    // updated again comes back as a new row.
+    // The node at the address left: the rows of the NMEA 2000 entries from that source go and the
+    // store forgets the entries; the Line texts stay. A message from the address comes back as a
+    // new row.
     void OnNodeRemoved(uint8_t address);
 
     // A header click on `column`: flips its key's direction and sorts, renumbering the Line texts;
@@ -96,6 +97,7 @@ private:
     void SortRows(SortKey key);
     std::vector<int> SortedEntries(SortKey key) const;
     std::size_t ShownEntryCount() const;
+    bool ShownStoreHolds(int entry) const;
     QString TimeCell(const std::vector<int64_t>& times, int entry, uint32_t timeStamp) const;
     QString N2KCell(const Row& row, int column) const;
     QString N183Cell(const Row& row, int column) const;

@@ -28,9 +28,7 @@ constexpr int kUnitTextLength = 62;
 template <class Store>
 const typename Store::Entry* EntryOf(const Store& store, int entry)
 {
-    return entry >= 0 && static_cast<std::size_t>(entry) < store.entries.size()
-               ? &store.entries[static_cast<std::size_t>(entry)]
-               : nullptr;
+    return store.Holds(entry) ? &store.entries[static_cast<std::size_t>(entry)] : nullptr;
 }
 
 }  // namespace

@@ -279,6 +279,37 @@ TEST_F(DataListModelTest, ARemovedNodeLosesItsRowsUntilItsMessagesComeAgain)
     EXPECT_EQ(ColumnTexts(2), (std::vector<std::string>{"12", "35", "50"}));
 }
 
+TEST_F(DataListModelTest, RowsOfANodeThatLeftStayGoneWhenTheListIsRebuilt)
+{
+    Send(Message(127250, 12, 0));
+    Send(Message(60928, 80, 0));
+    Send(Message(126996, 80, 0));
+    Send(Message(127250, 50, 0));
+    thread.Advance(DataListModel::kPublishPeriodMs);
+    model.OnNodeRemoved(80);
+    ASSERT_EQ(ColumnTexts(2), (std::vector<std::string>{"12", "50"}));
+
+    // A port-rate change: the port closes and opens again, the stores stay, and the next message
+    // rebuilds the list from the whole store.
+    model.OnPortClosed();
+    Send(Message(127250, 12, 1000));
+    thread.Advance(DataListModel::kPublishPeriodMs);
+    EXPECT_EQ(ColumnTexts(2), (std::vector<std::string>{"12", "50"}));
+    EXPECT_TRUE(RowsPointIntoTheShownStore());
+
+    // The NMEA 0183 set and back.
+    Send(Sentence("$GPRMC,1*00", 1000));
+    Send(Message(127250, 50, 1100));
+    thread.Advance(DataListModel::kPublishPeriodMs);
+    EXPECT_EQ(ColumnTexts(2), (std::vector<std::string>{"12", "50"}));
+
+    // The device at 80 again, or another one there: its messages are new rows.
+    Send(Message(60928, 80, 1200));
+    thread.Advance(DataListModel::kPublishPeriodMs);
+    EXPECT_EQ(ColumnTexts(2), (std::vector<std::string>{"12", "50", "80"}));
+    EXPECT_EQ(Text(2, 1), "60928");
+}
+
 TEST_F(DataListModelTest, ClearedStoresEmptyTheListAndAClosedPortTheColumnsToo)
 {
     Send(Message(127250, 12, 5000));
