@@ -15,11 +15,10 @@ namespace {
 
 QIcon IconAtEverySize(const char* name)
 {
-    static const bool loaded = [] {
+    [[maybe_unused]] static const bool loaded = [] {
         LoadIconResources();
         return true;
     }();
-    (void)loaded;
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/%1_%2.png").arg(QLatin1String(name)).arg(size), QSize(size, size));

@@ -46,11 +46,11 @@ public:
     const CLogModel& Model() const { return m_model; }
     // True while new results scroll the list to its end.
     bool IsFollowing() const { return m_following; }
+    // The path of the file the last port close wrote, empty when it wrote none.
+    const std::string& LastFileWritten() const { return m_lastFile; }
 
     // Brings the row into view vertically only; the columns stay where the user scrolled them.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
-    // The path of the file the last port close wrote, empty when it wrote none.
-    const std::string& LastFileWritten() const { return m_lastFile; }
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;

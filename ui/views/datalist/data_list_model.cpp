@@ -334,9 +334,8 @@ void DataListModel::SortRows(SortKey key)
     const std::vector<int> entries = SortedEntries(key);
     std::vector<Row> sorted;
     sorted.reserve(m_rows.size());
-    for (int entry : entries) {
+    for (int entry : entries)
         sorted.push_back({entry, static_cast<int>(sorted.size()) + 1});
-    }
     std::vector<int> newRowOfOldRow(m_rows.size());
     for (std::size_t r = 0; r < sorted.size(); ++r)
         newRowOfOldRow[static_cast<std::size_t>(RowOfEntry(sorted[r].entry))] = static_cast<int>(r);
