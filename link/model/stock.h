@@ -1,7 +1,8 @@
 // Message stores: the latest message of each kind received on one connection, with the
 // statistics of the intervals at which that kind arrives. The NMEA 2000 store keys a message by
 // PGN, instance byte, source and destination; the NMEA 0183 store by its sentence formatter
-// without the talker. Entries keep their index, in order of first arrival, until Clear.
+// without the talker. Entries keep their index, in order of first arrival, until Clear; an entry
+// removed before then leaves its index unused.
 #pragma once
 
 #include "link/events/events.h"
@@ -79,7 +80,29 @@ public:
         entries.clear();
         statistics.clear();
         m_index.clear();
+        m_removed.clear();
         Cleared.Fire();
+    }
+
+    // True while the index names an entry: stored since the last Clear and not removed.
+    bool Holds(int i) const
+    {
+        const auto e = static_cast<std::size_t>(i);
+        return i >= 0 && e < entries.size() && e < statistics.size() && (e >= m_removed.size() || !m_removed[e]);
+    }
+
+    // Forgets an entry, as for a device that left the bus: whoever lists the store's entries no
+    // longer finds it, and the next message of its kind takes a new entry with fresh intervals.
+    // Every other entry keeps its index.
+    void Remove(int i)
+    {
+        if (!Holds(i))
+            return;
+        const auto e = static_cast<std::size_t>(i);
+        m_index.erase(entries[e].key);
+        if (e >= m_removed.size())
+            m_removed.resize(e + 1, 0);
+        m_removed[e] = 1;
     }
 
     std::vector<Entry> entries;
@@ -90,7 +113,8 @@ public:
     boost::function<int(Msg&)> m_onMessage;
 
 private:
-    std::unordered_map<Key, int> m_index;  // key to entry index
+    std::unordered_map<Key, int> m_index;  // key to entry index, of entries not removed
+    std::vector<char> m_removed;           // by entry index
 };
 
 using N2KStock = Stock<N2KMsg_s, int64_t, uint32_t>;

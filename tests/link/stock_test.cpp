@@ -222,6 +222,36 @@ TEST(N2KStockTest, ClearEmptiesTheStoreAndTheNextMessageGoesToIndexZero)
     EXPECT_EQ(store.entries.size(), 1u);
 }
 
+TEST(N2KStockTest, ARemovedEntryIsForgottenAndItsKindComesBackAsANewEntry)
+{
+    N2KStock store;
+    Listener listener(store);
+    N2KMsg_s heading = N2K(127250, 12, 255, {}, 1000);
+    N2KMsg_s position = N2K(129025, 35, 255, {}, 1000);
+    store.OnMessage(heading);
+    store.OnMessage(position);
+    store.Remove(0);
+    store.Remove(0);
+    store.Remove(7);
+    EXPECT_FALSE(store.Holds(0));
+    EXPECT_TRUE(store.Holds(1));
+    EXPECT_FALSE(store.Holds(2));
+    EXPECT_FALSE(store.Holds(-1));
+
+    heading.timeStamp = 1100;
+    store.OnMessage(heading);
+    position.timeStamp = 1100;
+    store.OnMessage(position);
+    EXPECT_EQ(listener.log.rows, (std::vector<int>{0, 1, 2, 1})) << "the other entry keeps its index";
+    EXPECT_TRUE(store.Holds(2));
+    EXPECT_EQ(store.statistics[2].lastTime, 1100u);
+    EXPECT_EQ(store.statistics[2].WindowCapacity(), kMinIntervalWindow) << "fresh intervals";
+
+    store.Clear();
+    store.OnMessage(heading);
+    EXPECT_TRUE(store.Holds(0)) << "after Clear an index names the new entry";
+}
+
 TEST(N2KStockTest, StoreHearsTheRawEventThroughItsDelegate)
 {
     TEvent1<int, N2KMsg_s&> rawEvent;

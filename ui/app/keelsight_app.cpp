@@ -2,6 +2,7 @@
 
 #include "platform/documents_folder.h"
 #include "ui/app/about_dlg.h"
+#include "ui/app/app_icons.h"
 #include "ui/app/caption.h"
 #include "ui/common/prompts.h"
 #include "ui/document/conn_doc.h"
@@ -9,6 +10,7 @@
 #include "ui/frame/main_frame.h"
 #include "ui/session/session.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -26,6 +28,8 @@ bool CKeelsightApp::InitInstance()
 {
     m_fileVersion.LoadFromModule(nullptr);
     m_desiredOperatingMode = OPERATING_MODE_TRANSFER_RECEIVE_ALL;
+    // The program's dialogs and message boxes carry the main window's icon too.
+    QApplication::setWindowIcon(ui::MainWindowIcon());
     m_mainFrame = std::make_unique<CMainFrame>(*this);
     if (m_mainFrame->OnCreate() != 0) {
         m_mainFrame.reset();

@@ -1,5 +1,6 @@
 #include "ui/frame/conn_frame.h"
 
+#include "ui/app/app_icons.h"
 #include "ui/app/keelsight_app.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/main_frame.h"
@@ -20,6 +21,7 @@ CNMEAConnFrame::CNMEAConnFrame(CKeelsightApp& app, std::unique_ptr<CNMEAConnDoc>
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(m_document->GetTitle());
+    setWindowIcon(ui::ConnectionIcon());
     m_subscriptions.Connect(m_document->TitleChanged, [this] {
         setWindowTitle(m_document->GetTitle());
         return 0;

@@ -1,5 +1,6 @@
 #include "ui/frame/main_frame.h"
 
+#include "ui/app/app_icons.h"
 #include "ui/app/caption.h"
 #include "ui/app/keelsight_app.h"
 #include "ui/document/conn_doc.h"
@@ -28,6 +29,7 @@ CMainFrame::CMainFrame(CKeelsightApp& app) : m_app(app)
 {
     m_onBusLoad = [this](int load) { return OnBusLoad(load); };
     setWindowTitle(ProgramCaption());
+    setWindowIcon(MainWindowIcon());
     m_mdiArea = new QMdiArea(this);
     setCentralWidget(m_mdiArea);
     QObject::connect(m_mdiArea, &QMdiArea::subWindowActivated, this,

@@ -131,6 +131,38 @@ TEST_F(DataViewEndToEnd, TheSimulatedTankTakesTheInstanceChangedFromTheList)
         << "the tank now sends instance 3 and keeps its fluid type";
 }
 
+TEST_F(DataViewEndToEnd, RowsAtTheAddressADeviceLeftStayGoneAfterAPortRateChange)
+{
+    const auto rowsFrom = [&](uint8_t source) {
+        int rows = 0;
+        for (int r = 0; r < Model().rowCount(); ++r)
+            if (doc->m_n2kStock.entries[static_cast<std::size_t>(Model().EntryAt(r))].message.source == source)
+                ++rows;
+        return rows;
+    };
+    const uint8_t displayAddress = sim::DefaultDevices().back().preferredAddress;
+    ASSERT_TRUE(Pump([&] { return rowsFrom(displayAddress) > 0 && rowsFrom(12) > 0; }));
+
+    // The display claims the compass's address; the device with the higher NAME moves on.
+    const std::string settled = Control("conflict");
+    const std::size_t moves = settled.find(" moves to ");
+    ASSERT_NE(moves, std::string::npos) << settled;
+    const auto movedTo = static_cast<uint8_t>(std::stoi(settled.substr(moves + 10)));
+    ASSERT_TRUE(Pump([&] {
+        return doc->m_bus.FindNode(movedTo) != nullptr && doc->m_bus.FindNode(displayAddress) == nullptr &&
+               rowsFrom(12) > 0;
+    })) << settled;
+    EXPECT_EQ(rowsFrom(displayAddress), 0);
+
+    // Choosing the rate again closes the port and opens it at that rate; the stores stay.
+    doc->SetBaudRate(doc->m_wrapper.GetBaud());
+    ASSERT_EQ(view->ColumnSetMode(), 0);
+    const uint64_t later = uiThread.Now() + 1500;
+    ASSERT_TRUE(Pump([&] { return uiThread.Now() >= later && view->ColumnSetMode() == 1 && rowsFrom(12) > 0; }));
+    EXPECT_EQ(rowsFrom(displayAddress), 0) << "no device is left at " << int(displayAddress);
+    EXPECT_EQ(doc->m_bus.FindNode(displayAddress), nullptr);
+}
+
 // Qt's event loop runs the user-interface thread here, as in the program, and the view is painted.
 // A probe timer every 10 ms measures how long the loop goes without serving it during a burst of
 // 18,000 messages a second, in the thread's own CPU time: the work the interface does. (The wall

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
 
 namespace {
 
@@ -52,6 +54,8 @@ CLogList::CLogList(QWidget* parent) : QTableView(parent)
         if (current.isValid())
             m_following = false;
     });
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        connect(bar, &QAbstractSlider::actionTriggered, this, [this] { StopFollowing(); });
 }
 
 LogRowId CLogList::AddRow(const std::string& action, const std::string& result, const std::string& error)
@@ -129,6 +133,54 @@ void CLogList::focusOutEvent(QFocusEvent* event)
 {
     QTableView::focusOutEvent(event);
     m_following = true;
+}
+
+void CLogList::StopFollowing()
+{
+    m_following = false;
+    if (!hasFocus())
+        setFocus(Qt::OtherFocusReason);
+}
+
+void CLogList::mousePressEvent(QMouseEvent* event)
+{
+    StopFollowing();
+    QTableView::mousePressEvent(event);
+}
+
+void CLogList::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // Rows are picked whole, so these scroll the columns instead of moving between cells.
+        horizontalScrollBar()->triggerAction(event->key() == Qt::Key_Left ? QAbstractSlider::SliderSingleStepSub
+                                                                          : QAbstractSlider::SliderSingleStepAdd);
+        event->accept();
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        StopFollowing();
+        QTableView::keyPressEvent(event);
+        // A key that finds its row current already still shows it, as Ctrl+Home on row 0 does.
+        if (currentIndex().isValid())
+            scrollTo(currentIndex());
+        return;
+    default:
+        QTableView::keyPressEvent(event);
+    }
+}
+
+void CLogList::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QScrollBar* columns = horizontalScrollBar();
+    const int left = columns->value();
+    QTableView::scrollTo(index, hint);
+    columns->setValue(left);
 }
 
 CLogViewTaskObserverWrapper::CLogViewTaskObserverWrapper(CLogList* list)

@@ -1,8 +1,9 @@
 // The command log's list: one row for every start of a command's task that carries the log's
 // observer, one for each such command cancelled before it ran, and free rows added with AddLine.
 // Results and errors of a run land on the row its own start added. New results scroll the list to
-// its end until the user picks a row; once the list loses the focus it follows again. The log view
-// (log_view.h) puts it in its tab and wires it to the connection.
+// its end until the user clicks in it, scrolls it or presses a navigation key; once the list loses
+// the focus it follows again. Rows are picked whole, so picking one never scrolls the columns
+// sideways. The log view (log_view.h) puts it in its tab and wires it to the connection.
 #pragma once
 
 #include "link/commands/command.h"
@@ -50,10 +51,18 @@ public:
     // The path of the file the last port close wrote, empty when it wrote none.
     const std::string& LastFileWritten() const { return m_lastFile; }
 
+    // Brings the row into view vertically only; the columns stay where the user scrolled them.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 protected:
     void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The user took the list somewhere: it stops following until it loses the focus, which a
+    // scroll bar's drag alone does not give it.
+    void StopFollowing();
     LogRowId AddRow(const std::string& action, const std::string& result, const std::string& error);
     void SetResult(LogRowId row, const char* result);
     void ApplyScrollRule();

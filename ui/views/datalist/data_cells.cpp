@@ -21,10 +21,25 @@ int64_t FloorDiv(int64_t a, int64_t b)
 
 }  // namespace
 
-std::string FormatTime(uint32_t timeStamp, const TimeReference& reference, const LocalTimeFn& toLocal)
+TimeReference::TimeReference(uint32_t firstTimeStamp, int64_t wallSeconds)
+    : m_lastStamp(firstTimeStamp), m_lastMs(wallSeconds * 1000)
 {
-    const auto sinceFirst = static_cast<int32_t>(timeStamp - reference.firstTimeStamp);
-    const int64_t ms = reference.wallSeconds * 1000 + sinceFirst;
+}
+
+int64_t TimeReference::At(uint32_t timeStamp) const
+{
+    return m_lastMs + static_cast<int32_t>(timeStamp - m_lastStamp);
+}
+
+int64_t TimeReference::Count(uint32_t timeStamp)
+{
+    m_lastMs = At(timeStamp);
+    m_lastStamp = timeStamp;
+    return m_lastMs;
+}
+
+std::string FormatTime(int64_t ms, const LocalTimeFn& toLocal)
+{
     const int64_t seconds = FloorDiv(ms, 1000);
     const auto millis = static_cast<int>(ms - seconds * 1000);
     const std::optional<LocalTimeOfDay> local = toLocal ? toLocal(seconds) : std::nullopt;

@@ -11,11 +11,24 @@
 
 namespace ui::datalist {
 
-// The first message's time stamp after the reference was cleared, and the wall clock (seconds
-// since 1970) when that message was handled; the list's times count from there.
-struct TimeReference {
-    uint32_t firstTimeStamp = 0;
-    int64_t wallSeconds = 0;
+// The list's clock: the first message's time stamp after the reference was cleared, and the wall
+// clock (seconds since 1970) when that message was handled; the list's times count from there.
+// Time stamps are 32-bit milliseconds that pass 2^31 after 24.9 days and wrap after 49.7; each is
+// counted on from the stamp counted before it, in 64 bits, so the times stay right however long a
+// connection stays open. A stamp up to 24.9 days before the last one counts as earlier.
+class TimeReference {
+public:
+    TimeReference() = default;
+    TimeReference(uint32_t firstTimeStamp, int64_t wallSeconds);
+
+    // Milliseconds since 1970 of a message's time stamp; later stamps count on from this one.
+    int64_t Count(uint32_t timeStamp);
+    // The same, leaving the count where it is.
+    int64_t At(uint32_t timeStamp) const;
+
+private:
+    uint32_t m_lastStamp = 0;
+    int64_t m_lastMs = 0;
 };
 
 struct LocalTimeOfDay {
@@ -26,10 +39,9 @@ struct LocalTimeOfDay {
 // Seconds since 1970 to the local time of day; nothing when the conversion fails.
 using LocalTimeFn = std::function<std::optional<LocalTimeOfDay>(int64_t seconds)>;
 
-// "%02d:%02d:%02d:%03d". The time stamp counts from the reference as a signed 32-bit difference,
-// so a stamp just before the reference shows an earlier time and a stamp that wrapped past 2^32
-// milliseconds keeps counting on. A failed conversion shows -1 in the three time fields.
-std::string FormatTime(uint32_t timeStamp, const TimeReference& reference, const LocalTimeFn& toLocal);
+// "%02d:%02d:%02d:%03d" of milliseconds since 1970 in local time. A failed conversion shows -1 in
+// the three time fields.
+std::string FormatTime(int64_t ms, const LocalTimeFn& toLocal);
 
 // The interval column shows seconds or, under "Freq.", hertz; a mean of 0 shows nothing.
 enum class IntervalForm { Seconds, Hertz };

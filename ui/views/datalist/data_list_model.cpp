@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <limits>
 
 namespace ui::datalist {
 
@@ -26,12 +27,7 @@ std::optional<LocalTimeOfDay> SystemLocalTime(int64_t seconds)
     return LocalTimeOfDay{local->hour, local->minute, local->second};
 }
 
-template <class Store>
-bool Holds(const Store& store, int entry)
-{
-    return entry >= 0 && static_cast<std::size_t>(entry) < store.entries.size() &&
-           static_cast<std::size_t>(entry) < store.statistics.size();
-}
+constexpr int64_t kNoTime = std::numeric_limits<int64_t>::min();
 
 }  // namespace
 
@@ -113,9 +109,16 @@ QVariant DataListModel::data(const QModelIndex& index, int role) const
     return m_set == ColumnSet::N2K ? N2KCell(row, index.column()) : N183Cell(row, index.column());
 }
 
+QString DataListModel::TimeCell(const std::vector<int64_t>& times, int entry, uint32_t timeStamp) const
+{
+    const auto e = static_cast<std::size_t>(entry);
+    const int64_t ms = e < times.size() && times[e] != kNoTime ? times[e] : m_timeReference.At(timeStamp);
+    return Cell(FormatTime(ms, m_toLocal));
+}
+
 QString DataListModel::N2KCell(const Row& row, int column) const
 {
-    if (!Holds(m_n2k, row.entry))
+    if (!m_n2k.Holds(row.entry))
         return {};
     const N2KMsg_s& m = m_n2k.entries[static_cast<std::size_t>(row.entry)].message;
     switch (column) {
@@ -128,9 +131,9 @@ QString DataListModel::N2KCell(const Row& row, int column) const
     case 4:
         return Cell(N2KName(m.pgn));
     case 5:
-        return Cell(FormatTime(m.timeStamp, m_timeReference, m_toLocal));
+        return TimeCell(m_n2kTimes, row.entry, m.timeStamp);
     case 6:
-        return Cell(FormatInterval(m_n2k.statistics[static_cast<std::size_t>(row.entry)].meanInterval, row.form));
+        return Cell(FormatInterval(m_n2k.statistics[static_cast<std::size_t>(row.entry)].meanInterval, m_headerForm));
     case 7:
         return Cell(FormatData(m.data, m.length));
     default:
@@ -140,7 +143,7 @@ QString DataListModel::N2KCell(const Row& row, int column) const
 
 QString DataListModel::N183Cell(const Row& row, int column) const
 {
-    if (!Holds(m_n183, row.entry))
+    if (!m_n183.Holds(row.entry))
         return {};
     const N183Msg_s& s = m_n183.entries[static_cast<std::size_t>(row.entry)].message;
     switch (column) {
@@ -151,9 +154,9 @@ QString DataListModel::N183Cell(const Row& row, int column) const
     case 3:
         return Cell(SplitForColumns(s).name);
     case 4:
-        return Cell(FormatTime(s.timeStamp, m_timeReference, m_toLocal));
+        return TimeCell(m_n183Times, row.entry, s.timeStamp);
     case 5:
-        return Cell(FormatInterval(m_n183.statistics[static_cast<std::size_t>(row.entry)].meanInterval, row.form));
+        return Cell(FormatInterval(m_n183.statistics[static_cast<std::size_t>(row.entry)].meanInterval, m_headerForm));
     case 6:
         return Cell(SentenceText(s));
     default:
@@ -185,6 +188,19 @@ std::size_t DataListModel::ShownEntryCount() const
     return 0;
 }
 
+bool DataListModel::ShownStoreHolds(int entry) const
+{
+    switch (m_set) {
+    case ColumnSet::N2K:
+        return m_n2k.Holds(entry);
+    case ColumnSet::N183:
+        return m_n183.Holds(entry);
+    case ColumnSet::None:
+        break;
+    }
+    return false;
+}
+
 int DataListModel::OnN2KUpdated(const N2KMsg_s& msg, int entry)
 {
     OnEntryUpdated(ColumnSet::N2K, msg.timeStamp, entry);
@@ -208,11 +224,17 @@ void DataListModel::OnEntryUpdated(ColumnSet set, uint32_t timeStamp, int entry)
         m_timeReference = {timeStamp, m_wallSeconds ? m_wallSeconds() : 0};
         m_timeReferenceSet = true;
     }
+    std::vector<int64_t>& times = set == ColumnSet::N2K ? m_n2kTimes : m_n183Times;
+    if (entry >= 0) {
+        const auto e = static_cast<std::size_t>(entry);
+        if (e >= times.size())
+            times.resize(e + 1, kNoTime);
+        times[e] = m_timeReference.Count(timeStamp);
+    }
     Note(entry);
     if (!m_firstRowDone) {
         m_firstRowDone = true;
         m_firstRowPending = true;
-        m_firstRowEntry = entry;
         Publish();
         return;
     }
@@ -253,11 +275,8 @@ void DataListModel::Publish()
             std::size_t j = i;
             while (j + 1 < m_touchedRows.size() && m_touchedRows[j + 1] == m_touchedRows[j] + 1)
                 ++j;
-            for (std::size_t k = i; k <= j; ++k) {
-                const auto r = static_cast<std::size_t>(m_touchedRows[k]);
-                m_rows[r].form = m_headerForm;
-                m_rowTouched[r] = 0;
-            }
+            for (std::size_t k = i; k <= j; ++k)
+                m_rowTouched[static_cast<std::size_t>(m_touchedRows[k])] = 0;
             emit dataChanged(index(m_touchedRows[i], first), index(m_touchedRows[j], last), {Qt::DisplayRole});
             i = j + 1;
         }
@@ -267,10 +286,9 @@ void DataListModel::Publish()
     if (!m_newEntries.empty()) {
         std::vector<int> adding;
         adding.reserve(m_newEntries.size());
-        const std::size_t shown = ShownEntryCount();
         for (int entry : m_newEntries) {
             m_entryIsNew[static_cast<std::size_t>(entry)] = 0;
-            if (static_cast<std::size_t>(entry) < shown && RowOfEntry(entry) < 0)
+            if (ShownStoreHolds(entry) && RowOfEntry(entry) < 0)
                 adding.push_back(entry);
         }
         m_newEntries.clear();
@@ -279,7 +297,7 @@ void DataListModel::Publish()
             beginInsertRows({}, first, first + static_cast<int>(adding.size()) - 1);
             for (int entry : adding) {
                 const int line = static_cast<int>(m_rows.size()) + 1;
-                m_rows.push_back({entry, line, m_headerForm});
+                m_rows.push_back({entry, line});
                 m_rowTouched.push_back(0);
                 if (static_cast<std::size_t>(entry) >= m_rowOfEntry.size())
                     m_rowOfEntry.resize(static_cast<std::size_t>(entry) + 1, -1);
@@ -294,8 +312,8 @@ void DataListModel::Publish()
 
     if (m_firstRowPending) {
         m_firstRowPending = false;
-        if (firstRowShown)
-            firstRowShown(m_set, m_firstRowEntry);
+        if (firstRowShown && !m_rows.empty())
+            firstRowShown(m_set, m_rows.front().entry);
     }
     m_publishTimer.Stop();
 }
@@ -316,10 +334,8 @@ void DataListModel::SortRows(SortKey key)
     const std::vector<int> entries = SortedEntries(key);
     std::vector<Row> sorted;
     sorted.reserve(m_rows.size());
-    for (int entry : entries) {
-        const Row& old = m_rows[static_cast<std::size_t>(RowOfEntry(entry))];
-        sorted.push_back({entry, static_cast<int>(sorted.size()) + 1, old.form});
-    }
+    for (int entry : entries)
+        sorted.push_back({entry, static_cast<int>(sorted.size()) + 1});
     std::vector<int> newRowOfOldRow(m_rows.size());
     for (std::size_t r = 0; r < sorted.size(); ++r)
         newRowOfOldRow[static_cast<std::size_t>(RowOfEntry(sorted[r].entry))] = static_cast<int>(r);
@@ -363,14 +379,15 @@ void DataListModel::RebuildRows(ColumnSet set)
     m_headerForm = IntervalForm::Seconds;
     m_sortHeader = std::string(DefaultSortHeader(set));
     m_rows.clear();
-    const std::size_t count = ShownEntryCount();
-    for (std::size_t e = 0; e < count; ++e)
-        m_rows.push_back({static_cast<int>(e), static_cast<int>(e) + 1, IntervalForm::Seconds});
+    const auto count = static_cast<int>(ShownEntryCount());
+    for (int e = 0; e < count; ++e)
+        if (ShownStoreHolds(e))
+            m_rows.push_back({e, static_cast<int>(m_rows.size()) + 1});
     if (set == ColumnSet::N2K) {
         if (const auto key = SortKeyOf(m_sortHeader)) {
             std::vector<int> entries = SortedEntries(*key);
             for (std::size_t r = 0; r < entries.size(); ++r)
-                m_rows[r] = {entries[r], static_cast<int>(r) + 1, IntervalForm::Seconds};
+                m_rows[r] = {entries[r], static_cast<int>(r) + 1};
         }
     }
     m_rowOfEntry.clear();
@@ -403,6 +420,10 @@ void DataListModel::OnPortClosed()
 
 int DataListModel::OnStoreCleared()
 {
+    if (m_n2k.entries.empty())
+        m_n2kTimes.clear();
+    if (m_n183.entries.empty())
+        m_n183Times.clear();
     // Rows go, columns stay: a removal rather than a reset keeps the widths the user gave them.
     if (!m_rows.empty()) {
         beginRemoveRows({}, 0, static_cast<int>(m_rows.size()) - 1);
@@ -417,27 +438,30 @@ int DataListModel::OnStoreCleared()
 
 void DataListModel::OnNodeRemoved(uint8_t address)
 {
-    if (m_set != ColumnSet::N2K)
-        return;
-    Publish();
-    for (int r = static_cast<int>(m_rows.size()) - 1; r >= 0;) {
-        const auto fromSource = [&](int row) {
-            const int entry = m_rows[static_cast<std::size_t>(row)].entry;
-            return Holds(m_n2k, entry) && m_n2k.entries[static_cast<std::size_t>(entry)].message.source == address;
-        };
-        if (!fromSource(r)) {
-            --r;
-            continue;
+    const auto fromSource = [&](int entry) {
+        return m_n2k.Holds(entry) && m_n2k.entries[static_cast<std::size_t>(entry)].message.source == address;
+    };
+    if (m_set == ColumnSet::N2K) {
+        Publish();
+        for (int r = static_cast<int>(m_rows.size()) - 1; r >= 0;) {
+            if (!fromSource(m_rows[static_cast<std::size_t>(r)].entry)) {
+                --r;
+                continue;
+            }
+            int first = r;
+            while (first > 0 && fromSource(m_rows[static_cast<std::size_t>(first) - 1].entry))
+                --first;
+            beginRemoveRows({}, first, r);
+            m_rows.erase(m_rows.begin() + first, m_rows.begin() + r + 1);
+            endRemoveRows();
+            r = first - 1;
         }
-        int first = r;
-        while (first > 0 && fromSource(first - 1))
-            --first;
-        beginRemoveRows({}, first, r);
-        m_rows.erase(m_rows.begin() + first, m_rows.begin() + r + 1);
-        endRemoveRows();
-        r = first - 1;
+        RebuildRowIndex();
     }
-    RebuildRowIndex();
+    // The store forgets them too, so no rebuild of the list brings the rows back.
+    for (int entry = 0; entry < static_cast<int>(m_n2k.entries.size()); ++entry)
+        if (fromSource(entry))
+            m_n2k.Remove(entry);
 }
 
 bool DataListModel::SortByColumn(int column)
@@ -457,8 +481,11 @@ void DataListModel::SetHeaderIntervalForm(IntervalForm form)
 {
     m_headerForm = form;
     const int column = IntervalColumn();
-    if (column != kNoColumn)
-        emit headerDataChanged(Qt::Horizontal, column, column);
+    if (column == kNoColumn)
+        return;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+    if (!m_rows.empty())
+        emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DisplayRole});
 }
 
 }  // namespace ui::datalist

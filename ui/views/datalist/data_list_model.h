@@ -52,8 +52,9 @@ public:
     void ChooseColumnsForFamily(int32_t family);
     // No columns, no rows, and the next message takes a new time reference.
     void OnPortClosed();
-    // Deletes the rows of the NMEA 2000 entries from that source; the Line texts stay. An entry
-    // updated again comes back as a new row.
+    // The node at the address left: the rows of the NMEA 2000 entries from that source go and the
+    // store forgets the entries; the Line texts stay. A message from the address comes back as a
+    // new row.
     void OnNodeRemoved(uint8_t address);
 
     // A header click on `column`: flips its key's direction and sorts, renumbering the Line texts;
@@ -61,7 +62,7 @@ public:
     bool SortByColumn(int column);
     std::string SortHeader() const { return m_sortHeader; }
 
-    // The interval column's header; cells take the new form only when their row is next updated.
+    // The interval column's header; every row's interval shows in its unit from the switch on.
     IntervalForm HeaderIntervalForm() const { return m_headerForm; }
     void SetHeaderIntervalForm(IntervalForm form);
     std::string HeaderText(int column) const;
@@ -75,14 +76,14 @@ public:
     void Publish();
 
     // Called when the first message after a column-set change by a message has been published:
-    // the view selects row 0 and shows `entry` (the entry of that message, not of row 0).
+    // the view selects row 0 and shows `entry`, row 0's. The switch rebuilt the rows from the
+    // whole store, so row 0 need not be the message's own.
     std::function<void(ColumnSet set, int entry)> firstRowShown;
 
 private:
     struct Row {
         int entry;
         int line;
-        IntervalForm form;  // the header's form when the row was last updated
     };
 
     int OnN2KUpdated(const N2KMsg_s& msg, int entry);
@@ -96,6 +97,8 @@ private:
     void SortRows(SortKey key);
     std::vector<int> SortedEntries(SortKey key) const;
     std::size_t ShownEntryCount() const;
+    bool ShownStoreHolds(int entry) const;
+    QString TimeCell(const std::vector<int64_t>& times, int entry, uint32_t timeStamp) const;
     QString N2KCell(const Row& row, int column) const;
     QString N183Cell(const Row& row, int column) const;
 
@@ -120,9 +123,11 @@ private:
 
     bool m_timeReferenceSet = false;
     TimeReference m_timeReference;
+    // By entry index of each store: its latest message's time, milliseconds since 1970.
+    std::vector<int64_t> m_n2kTimes;
+    std::vector<int64_t> m_n183Times;
     bool m_firstRowDone = false;
     bool m_firstRowPending = false;
-    int m_firstRowEntry = -1;
     std::function<int64_t()> m_wallSeconds;
     LocalTimeFn m_toLocal;
 };

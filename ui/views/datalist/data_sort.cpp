@@ -17,13 +17,6 @@ struct Keyed {
     std::string text;
 };
 
-template <class Store>
-bool Holds(const Store& store, int entry)
-{
-    return entry >= 0 && static_cast<std::size_t>(entry) < store.entries.size() &&
-           static_cast<std::size_t>(entry) < store.statistics.size();
-}
-
 Keyed KeyOf(int entry, SortKey key, ColumnSet set, const N2KStock& n2k, const N183Stock& n183)
 {
     Keyed k;
@@ -32,7 +25,7 @@ Keyed KeyOf(int entry, SortKey key, ColumnSet set, const N2KStock& n2k, const N1
         k.first = static_cast<uint64_t>(entry);
         return k;
     }
-    if (set == ColumnSet::N2K && Holds(n2k, entry)) {
+    if (set == ColumnSet::N2K && n2k.Holds(entry)) {
         const N2KMsg_s& m = n2k.entries[static_cast<std::size_t>(entry)].message;
         switch (key) {
         case SortKey::PGN:
@@ -54,7 +47,7 @@ Keyed KeyOf(int entry, SortKey key, ColumnSet set, const N2KStock& n2k, const N1
         default:
             break;
         }
-    } else if (set == ColumnSet::N183 && Holds(n183, entry)) {
+    } else if (set == ColumnSet::N183 && n183.Holds(entry)) {
         const N183Msg_s& s = n183.entries[static_cast<std::size_t>(entry)].message;
         switch (key) {
         case SortKey::Name:

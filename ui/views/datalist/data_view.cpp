@@ -28,9 +28,7 @@ constexpr int kUnitTextLength = 62;
 template <class Store>
 const typename Store::Entry* EntryOf(const Store& store, int entry)
 {
-    return entry >= 0 && static_cast<std::size_t>(entry) < store.entries.size()
-               ? &store.entries[static_cast<std::size_t>(entry)]
-               : nullptr;
+    return store.Holds(entry) ? &store.entries[static_cast<std::size_t>(entry)] : nullptr;
 }
 
 }  // namespace
@@ -55,7 +53,7 @@ CDataView::CDataView(CNMEAConnDoc& document, QWidget* parent)
     QObject::connect(m_list, &QTableView::doubleClicked, this, [this] { OnDblClick(); });
     QObject::connect(m_list, &QTableView::customContextMenuRequested, this,
                      [this](const QPoint& position) { OnRClick(position); });
-    QObject::connect(m_model, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnWidths(); });
+    QObject::connect(m_model, &QAbstractItemModel::modelReset, this, [this] { OnRowsRebuilt(); });
     list->onArrowKey = [this] { OnClick(); };
     list->onFocusIn = [this] { OnActivateView(); };
     m_model->firstRowShown = [this](ColumnSet set, int entry) { OnFirstRowShown(set, entry); };
@@ -90,6 +88,14 @@ void CDataView::Refresh()
 void CDataView::SetN2KColumns() { m_model->SetColumnSet(ColumnSet::N2K); }
 
 void CDataView::SetN183Columns() { m_model->SetColumnSet(ColumnSet::N183); }
+
+void CDataView::OnRowsRebuilt()
+{
+    ApplyColumnWidths();
+    // A rebuild leaves no row highlighted, so the details show nothing until a row is.
+    if (auto* detail = GetDocument().FindView<CDetailedView>())
+        detail->Clear();
+}
 
 void CDataView::ApplyColumnWidths()
 {

@@ -62,6 +62,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void OnRowsRebuilt();
     void ApplyColumnWidths();
     void OnFirstRowShown(ui::datalist::ColumnSet set, int entry);
     void ShowEntry(int entry, bool withNode);

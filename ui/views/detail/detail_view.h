@@ -15,6 +15,8 @@ public:
     // Shows the entry of that store; nothing for a negative index or the entry already shown.
     void ShowN2KMessage(const N2KMsg_s& msg, int index) { m_tree->ShowN2KMessage(msg, index); }
     void ShowN183Message(const N183Msg_s& msg, int index) { m_tree->ShowN183Message(msg, index); }
+    // Nothing shown.
+    void Clear() { m_tree->OnClear(); }
 
     DetailStore_e ShownStore() const { return m_tree->ShownStore(); }
     int ShownIndex() const { return m_tree->ShownIndex(); }

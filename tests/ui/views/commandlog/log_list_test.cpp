@@ -10,11 +10,14 @@
 #include <QAbstractItemModelTester>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -236,6 +239,98 @@ TEST(CLogList, AClickedRowStopsTheFollowUntilTheListLosesTheFocus)
     EXPECT_TRUE(f.view.IsFollowing());
     f.view.AddLine("followed", "", "");
     EXPECT_EQ(f.view.rowAt(f.view.viewport()->height() - 2), 31);
+}
+
+TEST(CLogList, EveryScrollClickOrNavigationKeyStopsTheFollowUntilTheListLosesTheFocus)
+{
+    using Action = std::function<void(CLogList&)>;
+    const auto clickRow = [](CLogList& view, int row) {
+        const QModelIndex cell = view.Model().index(row, LogColumnLine);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(cell).center());
+    };
+    const struct {
+        const char* name;
+        Action action;
+        bool showsRowZero = false;
+    } cases[] = {
+        {"Ctrl+Home on the row already current",
+         [](CLogList& view) { QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier); }, true},
+        {"Up on the first row", [](CLogList& view) { QTest::keyClick(&view, Qt::Key_Up); }, true},
+        {"a second click on the current row", [&](CLogList& view) { clickRow(view, 0); }},
+        {"a page up in the scroll bar",
+         [](CLogList& view) { view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub); }},
+        {"the thumb dragged",
+         [](CLogList& view) {
+             QScrollBar* bar = view.verticalScrollBar();
+             bar->setSliderDown(true);
+             bar->setSliderPosition(bar->maximum() / 2);
+             bar->setSliderDown(false);
+         }},
+        {"a wheel turn",
+         [](CLogList& view) {
+             const QPoint at = view.viewport()->rect().center();
+             QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                               Qt::NoScrollPhase, false);
+             QCoreApplication::sendEvent(view.viewport(), &wheel);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogFixture f;
+        f.view.resize(600, 120);
+        f.view.show();
+        for (int k = 0; k < 30; ++k)
+            f.view.AddLine("row " + std::to_string(k), "", "");
+        // Row 0 was picked once; the list lost the focus since, so it follows again.
+        f.view.scrollToTop();
+        clickRow(f.view, 0);
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(&f.view, &out);
+        f.view.AddLine("followed", "", "");
+        ASSERT_TRUE(f.view.IsFollowing());
+        ASSERT_EQ(f.view.currentIndex().row(), 0);
+        ASSERT_EQ(f.view.rowAt(f.view.viewport()->height() - 2), 30);
+
+        c.action(f.view);
+        EXPECT_FALSE(f.view.IsFollowing());
+        const int top = f.view.rowAt(0);
+        if (c.showsRowZero) {
+            EXPECT_EQ(top, 0) << "the key's row comes into view";
+        }
+        f.view.AddLine("not followed", "", "");
+        f.view.OnCommandSucceeded(kNoLogRow);
+        EXPECT_EQ(f.view.rowAt(0), top) << "the list stays where the user took it";
+
+        QCoreApplication::sendEvent(&f.view, &out);
+        f.view.AddLine("followed again", "", "");
+        EXPECT_EQ(f.view.rowAt(f.view.viewport()->height() - 2), 32);
+    }
+}
+
+TEST(CLogList, AClickOrAKeyNeverScrollsTheFirstColumnsAway)
+{
+    LogFixture f;
+    f.view.resize(260, 160);
+    f.view.show();
+    for (int k = 0; k < 30; ++k)
+        f.view.AddLine("Update Product Information (remote device)", "Passed", "Error Code meaning not defined! [-5000]");
+    ASSERT_GT(f.view.horizontalScrollBar()->maximum(), 0) << "the columns are wider than the list";
+    const auto lineShown = [&] { return f.view.columnViewportPosition(LogColumnLine) == 0; };
+
+    const int y = f.view.visualRect(f.view.Model().index(f.view.rowAt(5), 0)).center().y();
+    QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, QPoint(f.view.viewport()->width() - 5, y));
+    EXPECT_TRUE(lineShown()) << "a click on the part of Action in view";
+    QTest::keyClick(&f.view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(lineShown()) << "Ctrl+End";
+    QTest::keyClick(&f.view, Qt::Key_Up);
+    EXPECT_TRUE(lineShown()) << "Up";
+
+    // The user's own sideways scroll stays where it is.
+    QTest::keyClick(&f.view, Qt::Key_Right);
+    const int sideways = f.view.horizontalScrollBar()->value();
+    EXPECT_GT(sideways, 0) << "Right scrolls the columns";
+    QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, QPoint(5, y));
+    EXPECT_EQ(f.view.horizontalScrollBar()->value(), sideways);
 }
 
 TEST(CLogList, ADividerDoubleClickFitsTheWidestTextAndFourBlanks)

@@ -35,13 +35,24 @@ TEST(DataCells, TimeCountsFromTheReferenceAsASignedDifference)
         {"a stamp just before a reference that wrapped", 50, 0xFFFFFFFFu, "14:05:08:949"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormatTime(c.timeStamp, {c.firstTimeStamp, k140509}, AsUtc), c.expected) << c.name;
+        EXPECT_EQ(FormatTime(TimeReference(c.firstTimeStamp, k140509).Count(c.timeStamp), AsUtc), c.expected) << c.name;
+}
+
+TEST(DataCells, TimeCountsOnFromStampToStampBeyondThirtyTwoBits)
+{
+    constexpr int64_t kTenDays = 864'000'000;
+    TimeReference reference(5000, k140509);
+    for (int64_t k = 1; k <= 6; ++k) {
+        const auto stamp = static_cast<uint32_t>(5000 + k * kTenDays);
+        EXPECT_EQ(reference.At(stamp), reference.Count(stamp));
+        EXPECT_EQ(reference.At(stamp), k140509 * 1000 + k * kTenDays) << "day " << k * 10;
+    }
 }
 
 TEST(DataCells, TimeShowsMinusOneWhenTheLocalTimeCannotBeHad)
 {
     const LocalTimeFn failing = [](int64_t) { return std::optional<LocalTimeOfDay>{}; };
-    EXPECT_EQ(FormatTime(5250, {5000, k140509}, failing), "-1:-1:-1:250");
+    EXPECT_EQ(FormatTime(TimeReference(5000, k140509).Count(5250), failing), "-1:-1:-1:250");
 }
 
 TEST(DataCells, IntervalInSecondsOrHertzAndEmptyForNoMean)

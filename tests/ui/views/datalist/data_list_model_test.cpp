@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -216,7 +217,7 @@ TEST_F(DataListModelTest, AColumnSetSwitchRebuildsTheRowsFromTheStoreItShows)
     EXPECT_EQ(shown.size(), 8u) << "every switch by a message shows its first row again";
 }
 
-TEST_F(DataListModelTest, TheFrequencyHeaderChangesOnlyTheHeaderUntilARowIsUpdated)
+TEST_F(DataListModelTest, EveryRowShowsTheIntervalInTheHeadersUnitFromTheSwitchOn)
 {
     for (uint32_t t = 0; t <= 500; t += 250) {
         Send(Message(127250, 1, t));
@@ -225,15 +226,42 @@ TEST_F(DataListModelTest, TheFrequencyHeaderChangesOnlyTheHeaderUntilARowIsUpdat
     thread.Advance(DataListModel::kPublishPeriodMs);
     ASSERT_EQ(ColumnTexts(6), (std::vector<std::string>{"0.25", "0.25"}));
     QSignalSpy headerChanged(&model, &QAbstractItemModel::headerDataChanged);
+    QSignalSpy cellsChanged(&model, &QAbstractItemModel::dataChanged);
     model.SetHeaderIntervalForm(IntervalForm::Hertz);
     EXPECT_EQ(headerChanged.count(), 1);
     EXPECT_EQ(Headers()[6], "Freq.");
-    EXPECT_EQ(ColumnTexts(6), (std::vector<std::string>{"0.25", "0.25"}));
+    EXPECT_EQ(ColumnTexts(6), (std::vector<std::string>{"4.00", "4.00"})) << "rows not updated since switch too";
+    ASSERT_EQ(cellsChanged.count(), 1) << "the shown cells are repainted";
+    EXPECT_EQ(cellsChanged[0][0].toModelIndex(), model.index(0, 6));
+    EXPECT_EQ(cellsChanged[0][1].toModelIndex(), model.index(1, 6));
     Send(Message(127250, 1, 750));
     thread.Advance(DataListModel::kPublishPeriodMs);
-    EXPECT_EQ(ColumnTexts(6), (std::vector<std::string>{"4.00", "0.25"}));
+    EXPECT_EQ(ColumnTexts(6), (std::vector<std::string>{"4.00", "4.00"}));
     model.SetHeaderIntervalForm(IntervalForm::Seconds);
     EXPECT_EQ(Headers()[6], "Interval");
+    EXPECT_EQ(ColumnTexts(6), (std::vector<std::string>{"0.25", "0.25"}));
+}
+
+TEST_F(DataListModelTest, TimesStayRightOnAConnectionOpenForWeeks)
+{
+    // Time stamps are 32-bit milliseconds: they pass 2^31 after 24.9 days and wrap after 49.7.
+    constexpr uint64_t kDay = 86'400'000;
+    constexpr uint64_t kMinute = 60'000;
+    const auto stamp = [](uint64_t ms) { return static_cast<uint32_t>(ms); };
+    Send(Message(127250, 12, 0));
+    Send(Message(127251, 35, 0));
+    for (uint64_t k = 1; k <= 6; ++k) {
+        SCOPED_TRACE(k);
+        Send(Message(127250, 12, stamp(k * 10 * kDay + k * kMinute)));
+        thread.Advance(DataListModel::kPublishPeriodMs);
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "14:%02d:09:000", static_cast<int>(5 + k));
+        EXPECT_EQ(Text(0, 5), expected) << "day " << k * 10;
+        EXPECT_EQ(Text(1, 5), "14:05:09:000") << "a row not updated since keeps its time";
+    }
+    Send(Message(127251, 35, stamp(60 * kDay + 6 * kMinute - 1)));
+    thread.Advance(DataListModel::kPublishPeriodMs);
+    EXPECT_EQ(Text(1, 5), "14:11:08:999") << "a stamp just before the latest one counts as earlier";
 }
 
 TEST_F(DataListModelTest, ARemovedNodeLosesItsRowsUntilItsMessagesComeAgain)
@@ -249,6 +277,37 @@ TEST_F(DataListModelTest, ARemovedNodeLosesItsRowsUntilItsMessagesComeAgain)
     Send(Message(127488, 35, 100, 1));
     thread.Advance(DataListModel::kPublishPeriodMs);
     EXPECT_EQ(ColumnTexts(2), (std::vector<std::string>{"12", "35", "50"}));
+}
+
+TEST_F(DataListModelTest, RowsOfANodeThatLeftStayGoneWhenTheListIsRebuilt)
+{
+    Send(Message(127250, 12, 0));
+    Send(Message(60928, 80, 0));
+    Send(Message(126996, 80, 0));
+    Send(Message(127250, 50, 0));
+    thread.Advance(DataListModel::kPublishPeriodMs);
+    model.OnNodeRemoved(80);
+    ASSERT_EQ(ColumnTexts(2), (std::vector<std::string>{"12", "50"}));
+
+    // A port-rate change: the port closes and opens again, the stores stay, and the next message
+    // rebuilds the list from the whole store.
+    model.OnPortClosed();
+    Send(Message(127250, 12, 1000));
+    thread.Advance(DataListModel::kPublishPeriodMs);
+    EXPECT_EQ(ColumnTexts(2), (std::vector<std::string>{"12", "50"}));
+    EXPECT_TRUE(RowsPointIntoTheShownStore());
+
+    // The NMEA 0183 set and back.
+    Send(Sentence("$GPRMC,1*00", 1000));
+    Send(Message(127250, 50, 1100));
+    thread.Advance(DataListModel::kPublishPeriodMs);
+    EXPECT_EQ(ColumnTexts(2), (std::vector<std::string>{"12", "50"}));
+
+    // The device at 80 again, or another one there: its messages are new rows.
+    Send(Message(60928, 80, 1200));
+    thread.Advance(DataListModel::kPublishPeriodMs);
+    EXPECT_EQ(ColumnTexts(2), (std::vector<std::string>{"12", "50", "80"}));
+    EXPECT_EQ(Text(2, 1), "60928");
 }
 
 TEST_F(DataListModelTest, ClearedStoresEmptyTheListAndAClosedPortTheColumnsToo)

@@ -399,4 +399,60 @@ TEST_F(DataViewInFrame, ActivationKeepsTheDetailsWhenTheyShowTheNodeAlready)
     EXPECT_EQ(detail->ShownIndex(), 2) << "the entry of source 12";
 }
 
+TEST_F(DataViewInFrame, AfterTheListIsRebuiltTheDetailsShowTheHighlightedRowOrNothing)
+{
+    // A rate change closes the port and keeps the stores; the first message after the reopen
+    // rebuilds the list from the whole store, and it need not be row 0's.
+    const struct {
+        const char* name;
+        std::vector<N2KMsg_s> messages;
+        std::vector<N183Msg_s> sentences;
+        int firstAfterReopen;  // the message or sentence that comes first again
+        int rowZeroEntry;
+    } cases[] = {
+        {"sentences stay in arrival order",
+         {},
+         {Sentence("$HEHDG,238.5,,,1.5,E*1A"), Sentence("$IIMWV,214.8,R,8.4,N,A*23")},
+         1,
+         0},
+        {"messages are placed by source",
+         {Message(127250, 50, Bytes8(50)), Message(127250, 12, Bytes8(12))},
+         {},
+         0,
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc().m_n2kStock.Clear();
+        Doc().m_n183Stock.Clear();
+        Doc().m_device.m_portEvents.Closed.Fire();
+        for (const N2KMsg_s& m : c.messages)
+            Send(m);
+        for (const N183Msg_s& s : c.sentences)
+            Send(s);
+        uiThread.Advance(DataListModel::kPublishPeriodMs);
+        Select(1);
+        view->OnClick();
+
+        Doc().m_device.m_portEvents.Closed.Fire();
+        if (c.messages.empty())
+            Send(c.sentences[static_cast<std::size_t>(c.firstAfterReopen)]);
+        else
+            Send(c.messages[static_cast<std::size_t>(c.firstAfterReopen)]);
+        ASSERT_EQ(view->SelectedRow(), 0);
+        EXPECT_EQ(view->Model().EntryAt(0), c.rowZeroEntry);
+        EXPECT_EQ(detail->ShownStore(), c.messages.empty() ? DetailStore_e::N183 : DetailStore_e::N2K);
+        EXPECT_EQ(detail->ShownIndex(), c.rowZeroEntry) << "the highlighted row's message";
+
+        // Columns the gateway's report chooses highlight no row, so the details show nothing.
+        Doc().m_device.m_portEvents.Closed.Fire();
+        Doc().m_device.m_modelId = c.messages.empty() ? 7 : 14;
+        Doc().m_device.OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_NORMAL);
+        ASSERT_GT(view->Model().rowCount(), 0);
+        EXPECT_EQ(view->SelectedRow(), -1);
+        EXPECT_EQ(detail->ShownStore(), DetailStore_e::None);
+        EXPECT_EQ(detail->Tree().topLevelItemCount(), 0);
+    }
+}
+
 }  // namespace
