@@ -234,8 +234,11 @@ void CNMEAConnDoc::OnFileSave()
         return;
     }
     QFile file(*chosen);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        Prompts().Message(QStringLiteral("%1 cannot be written: %2").arg(*chosen, file.errorString()),
+                          ui::ProgramCaption());
         return;
+    }
     file.close();
     m_savedPath = info.absoluteFilePath();
     SetTitle(info.fileName());

@@ -324,4 +324,27 @@ TEST_F(ConnDoc, SaveAsksForAFileEveryTimeAndNeverEmptiesOneItDidNotWrite)
     EXPECT_EQ(prompts.MessageTexts().size(), 1u);
 }
 
+TEST_F(ConnDoc, SaveThatCannotCreateItsFileSaysWhichAndWhy)
+{
+    QFile blocker(folder.path() + "/a file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    struct Case {
+        QString path;
+        QString reason;
+    };
+    const Case cases[] = {
+        {folder.path() + "/no such folder/connection.txt", "No such file or directory"},
+        {folder.path() + "/a file/connection.txt", "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        prompts.AnswerFileToSave(c.path);
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        doc->OnFileSave();
+        ASSERT_FALSE(prompts.MessageTexts().empty()) << c.path.toStdString();
+        EXPECT_EQ(prompts.MessageTexts().back(), c.path + " cannot be written: " + c.reason);
+        EXPECT_EQ(doc->GetTitle(), "NMEA Connection");
+    }
+}
+
 }  // namespace
