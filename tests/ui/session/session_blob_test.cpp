@@ -2,7 +2,7 @@
 // by the encoder, and blobs cut short or corrupted, which read as no session or as their complete
 // records only.
 #include "tests/ui/session/session_values.h"
-#include "ui/session/session_blob.h"
+#include "ui/session/codec/session_blob.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +243,24 @@ TEST(SessionBlob, CorruptBlobsReadAsNoSessionOrAsTheirCompleteRecords)
         if (c.frames > 0) {
             EXPECT_EQ(session->frames[0], NormalFrameState(3)) << c.fault;
         }
+    }
+}
+
+TEST(SessionBlob, NoMoreConnectionsAreReadThanTheProgramCanHaveAtOnce)
+{
+    const struct {
+        int claimed;
+        std::size_t read;
+    } cases[] = {{31, 31}, {32, 32}, {33, 32}, {40, 32}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> blob = Header(static_cast<uint8_t>(c.claimed));
+        for (int i = 0; i < c.claimed; ++i) {
+            const std::vector<uint8_t> record = NormalFrame(3);
+            blob.insert(blob.end(), record.begin(), record.end());
+        }
+        const auto session = DecodeSession(blob);
+        ASSERT_TRUE(session) << c.claimed;
+        EXPECT_EQ(session->frames.size(), c.read) << c.claimed;
     }
 }
 
