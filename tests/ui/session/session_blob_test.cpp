@@ -1,6 +1,7 @@
 // The session blob byte for byte: expected bytes written out by hand from the layout, never made
 // by the encoder, and blobs cut short or corrupted, which read as no session or as their complete
 // records only.
+#include "tests/support/session_blob_exercise.h"
 #include "tests/ui/session/session_values.h"
 #include "ui/session/codec/session_blob.h"
 
@@ -233,6 +234,7 @@ TEST(SessionBlob, CorruptBlobsReadAsNoSessionOrAsTheirCompleteRecords)
         {"no frames claimed", WithInt32(two, 4, 0), 0},
     };
     for (const auto& c : cases) {
+        EXPECT_EQ(ExerciseSessionBlob(c.blob.data(), c.blob.size()), "") << c.fault;
         const auto session = DecodeSession(c.blob);
         if (c.frames < 0) {
             EXPECT_FALSE(session) << c.fault;
@@ -261,6 +263,22 @@ TEST(SessionBlob, NoMoreConnectionsAreReadThanTheProgramCanHaveAtOnce)
         const auto session = DecodeSession(blob);
         ASSERT_TRUE(session) << c.claimed;
         EXPECT_EQ(session->frames.size(), c.read) << c.claimed;
+    }
+}
+
+TEST(SessionBlob, APortNumberTheBlobNeverHoldsReadsAsNoPort)
+{
+    const std::vector<uint8_t> one = Cat({Header(1), NormalFrame(3)});
+    const struct {
+        int32_t stored;
+        int32_t read;
+    } cases[] = {{-1, 0}, {0, 0}, {3, 3}, {255, 255}, {256, 0}, {INT32_MAX, 0}};
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> blob = WithInt32(one, 53 + 224, c.stored);
+        const auto session = DecodeSession(blob);
+        ASSERT_TRUE(session) << c.stored;
+        EXPECT_EQ(session->frames[0].port, c.read) << c.stored;
+        EXPECT_EQ(ExerciseSessionBlob(blob.data(), blob.size()), "") << c.stored;
     }
 }
 

@@ -141,7 +141,7 @@ std::optional<Session> DecodeSession(std::span<const uint8_t> blob)
         frame.nodePropView = in.Columns();
         frame.logView = in.Columns();
         frame.splitLeft = in.I32();
-        frame.port = in.I32();
+        frame.port = StoredPort(in.I32());
         frame.baud = in.I32();
         frame.portBaud = in.I32();
         frame.n2kColumns = in.U8() == 1;

@@ -88,7 +88,7 @@ int32_t StoredPort(int32_t wrapperPort);
 
 std::vector<uint8_t> EncodeSession(const Session& session);
 // Nothing when the blob holds no usable session (see above); otherwise the complete records only,
-// at most kMostConnections of them.
+// at most kMostConnections of them; a port number outside 0 to 255 reads as 0 (no port).
 std::optional<Session> DecodeSession(std::span<const uint8_t> blob);
 
 }  // namespace ui::session
