@@ -9,12 +9,14 @@
 #include "ui/frame/comms_bar.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
+#include "ui/frame/tabbed_view.h"
 #include "ui/session/session.h"
 #include "ui/views/conn_view.h"
 #include "ui/views/datalist/data_view.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QTableView>
@@ -501,6 +503,50 @@ TEST_F(SessionTest, ABlobNamingMoreConnectionsThanTheLibraryHasHandlesRestoresAt
     Store(ui::session::EncodeSession(session), Version());
     Start();
     EXPECT_EQ(app->m_connFrames.size(), 32u);
+    Close(Closed());
+}
+
+// A window manager maximises the main window only after it is shown: the frame is first laid out in
+// the main window's normal size, then grows to the size its split was saved in.
+TEST_F(SessionTest, AMaximisedFramesSplitComesBackOnceTheFrameHasItsFinalSizeAndKeepsItsProportion)
+{
+    Session session = TwoFrameSession();
+    session.frames.resize(1);
+    session.frames[0].port = 0;
+    session.frames[0].placement = Placement(3, 20, 20, 620, 420);
+    session.frames[0].splitLeft = 900;
+    session.mainPlacement = Placement(1, 0, 0, 900, 700);
+    Store(ui::session::EncodeSession(session), Version());
+    Start();
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+    CNMEAConnFrame& frame = *app->m_connFrames[0];
+    QSplitter& splitter = frame.Splitter();
+    frame.Pane(ui::Column::Left).setCurrentWidget(Doc(frame).FindView(ui::ViewKind::HardwareConfig));
+    const int leftLeast = frame.Pane(ui::Column::Left).minimumSizeHint().width();
+    const int rightLeast = frame.Pane(ui::Column::Right).minimumSizeHint().width();
+    const auto columnsFit = [&](const char* when) {
+        const QList<int> sizes = splitter.sizes();
+        EXPECT_GE(sizes[0], leftLeast) << when;
+        EXPECT_GE(sizes[1], rightLeast) << when;
+        EXPECT_LE(sizes[0] + splitter.handleWidth() + sizes[1], splitter.width()) << when;
+    };
+    columnsFit("in the main window's first size");
+
+    // The split was saved in a client 1,500 pixels wide.
+    app->MainFrame()->resize(app->MainFrame()->width() + 1500 - splitter.width(), 800);
+    QApplication::processEvents();
+    ASSERT_TRUE(frame.isMaximized());
+    ASSERT_EQ(splitter.width(), 1500);
+    EXPECT_EQ(frame.SplitWidth(), 900);
+    columnsFit("maximised");
+
+    frame.showNormal();
+    QApplication::processEvents();
+    EXPECT_NEAR(frame.SplitWidth(), splitter.width() * 6 / 10, 1);
+    columnsFit("restored to its normal place");
+    frame.resize(400, 300);
+    QApplication::processEvents();
+    columnsFit("made narrow");
     Close(Closed());
 }
 
