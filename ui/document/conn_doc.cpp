@@ -1,11 +1,13 @@
 #include "ui/document/conn_doc.h"
 
 #include "link/commands/gateway_requests.h"
+#include "link/app/error_texts.h"
 #include "link/commands/n2k_requests.h"
 #include "platform/documents_folder.h"
 #include "ui/app/caption.h"
 #include "ui/app/keelsight_app.h"
 #include "ui/common/prompts.h"
+#include "ui/common/text.h"
 #include "ui/document/log_name.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/port_entries.h"
@@ -219,7 +221,20 @@ void CNMEAConnDoc::OnFileLogConnectionData()
         return;
     const std::string name = m_app.m_logDirectory + "/" + QFile::encodeName(base).toStdString();
     m_wrapper.SetLogFileName(name.c_str(), true);
-    m_wrapper.ToggleLogging();
+    if (m_wrapper.IsLogging()) {
+        m_wrapper.ToggleLogging();
+        return;
+    }
+    const QString folder = QFile::decodeName(m_app.m_logDirectory.c_str());
+    QString reason = ui::FolderRefusal(folder);
+    if (reason.isEmpty()) {
+        const int result = m_wrapper.ToggleLogging();
+        if (result >= 0)
+            return;
+        reason = ui::FromCp1252(FormatErrorCode(result));
+    }
+    Prompts().Message(QStringLiteral("The connection-data log in %1 cannot be written: %2").arg(folder, reason),
+                      ui::ProgramCaption());
 }
 
 void CNMEAConnDoc::OnFileSave()
@@ -234,8 +249,11 @@ void CNMEAConnDoc::OnFileSave()
         return;
     }
     QFile file(*chosen);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        Prompts().Message(QStringLiteral("%1 cannot be written: %2").arg(*chosen, file.errorString()),
+                          ui::ProgramCaption());
         return;
+    }
     file.close();
     m_savedPath = info.absoluteFilePath();
     SetTitle(info.fileName());

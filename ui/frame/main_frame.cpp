@@ -185,6 +185,7 @@ void CMainFrame::CreateToolBar()
     QAction* log = MakeAction(ID_FILE_LOG_CONNECTION_DATA, QStringLiteral("Log Connection Data"));
     log->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     log->setToolTip(QStringLiteral("Toggle Log File"));
+    log->setCheckable(true);
     m_toolBar->addAction(about);
     m_toolBar->addSeparator();
     m_toolBar->addAction(refresh);
@@ -343,13 +344,20 @@ int CMainFrame::OnTimer()
 void CMainFrame::UpdateStatusPanes()
 {
     ui::StatusPanes& panes = *m_statusPanes;
-    if (CNMEAConnDoc* document = ActiveDocument()) {
+    CNMEAConnDoc* document = ActiveDocument();
+    if (document != nullptr) {
         panes.SetText(ID_PANE_PORT, document->PanePortText());
         panes.SetText(ID_PANE_BAUD_RATE, document->PaneBaudRateText());
         panes.SetText(ID_PANE_PORT_STATE, document->PanePortStateText());
         panes.SetText(ID_PANE_TRANSFER_MODE, document->PaneTransferModeText());
         panes.SetText(ID_PANE_LOGGING, document->PaneLoggingText());
     }
+    // Logging can end without a command (a log file that could not be written): the menu item and
+    // the toolbar button follow the pane.
+    const bool logging = document != nullptr && document->IsLogging();
+    for (QAction* action : findChildren<QAction*>())
+        if (action->data().toInt() == ID_FILE_LOG_CONNECTION_DATA)
+            action->setChecked(logging);
     panes.SetText(ID_PANE_AUTOSAVE, m_autoSave ? QStringLiteral("Autosave") : QString());
 }
 

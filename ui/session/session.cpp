@@ -268,13 +268,23 @@ bool SaveSession(CKeelsightApp& app)
         return true;
     for (std::size_t i = 0; i < std::size(keys); ++i)
         PutBack(*keys[i], before[i]);
-    app.Prompts().Message(QStringLiteral("The settings could not be saved; those saved before are kept."),
-                          ProgramCaption());
+    const platform::SettingsStore* store = platform::CurrentSettingsStore();
+    const QString where = store ? QString::fromStdString(store->Location()) : QString();
+    const QString why = store ? QString::fromStdString(store->LastFailure()) : QString();
+    app.Prompts().Message(
+        QStringLiteral("The settings could not be saved to %1: %2; those saved before are kept.").arg(where, why),
+        ProgramCaption());
     return false;
 }
 
 bool LoadSession(CKeelsightApp& app)
 {
+    if (const platform::SettingsStore* store = platform::CurrentSettingsStore(); store && !store->DamagedCopy().empty())
+        app.Prompts().Message(QStringLiteral("The settings in %1 could not be read. They are kept as %2, and the "
+                                             "program starts with its defaults.")
+                                  .arg(QString::fromStdString(store->Location()),
+                                       QString::fromStdString(store->DamagedCopy())),
+                              ProgramCaption(), ui::PromptButtons::Ok, ui::PromptIcon::Information);
     const std::optional<std::string> version = settings::ReadText(settings::kVersion);
     if (!version || *version != app.m_fileVersion.GetFileVersion())
         return false;

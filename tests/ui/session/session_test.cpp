@@ -1,6 +1,7 @@
 // The session through the application over the fake library: what the main window's close stores
 // for each answer to the exit question, what the next start restores, and starts from stored
 // sessions that are foreign, incomplete or corrupt, which all come up cleanly.
+#include "platform/qt/qt_settings_store.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/ui/session/session_values.h"
 #include "tests/ui/support/app_fixture.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QTableView>
@@ -325,10 +327,40 @@ TEST_F(SessionTest, ARefusedSaveKeepsWhatWasStoredAndSaysSo)
     prompts.AnswerMessage(ui::PromptAnswer::Ok);
     Close(Yes());
     settings.FailWrites(false);
-    EXPECT_EQ(prompts.MessageTexts().back(), "The settings could not be saved; those saved before are kept.");
+    EXPECT_EQ(prompts.MessageTexts().back(),
+              "The settings could not be saved to memory: writes are refused; those saved before are kept.");
     EXPECT_EQ(settings.ReadString("Session", "Version"), "an older version");
     EXPECT_FALSE(settings.ReadString("Session", "LogFileLocation"));
     EXPECT_EQ(settings.ReadBinary("Session", "Data"), std::vector<uint8_t>(53, 7));
+}
+
+TEST_F(SessionTest, ADamagedSettingsFileIsKeptAsideSaidAndTheSessionIsSavedIntoAFreshOne)
+{
+    const QString file = folder.path() + "/keelsight.conf";
+    const QByteArray damaged("\xFF\xFE\x00\x01 random bytes \x9C\x07", 20);
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(damaged);
+    }
+    {
+        platform::QtSettingsStore store(file);
+        platform::ScopedSettingsStore installed(store);
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        Start();
+        ASSERT_EQ(prompts.MessageTexts().size(), 1);
+        EXPECT_EQ(prompts.MessageTexts().back(), "The settings in " + file + " could not be read. They are kept as " +
+                                                     file + ".damaged, and the program starts with its defaults.");
+        Doc(*app->m_connFrames.front()).OpenPort(5);
+        Close(Yes());
+        EXPECT_EQ(prompts.MessageTexts().size(), 1) << prompts.MessageTexts().back().toStdString();
+    }
+    QFile copy(file + ".damaged");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), damaged);
+    const platform::QtSettingsStore again(file);
+    EXPECT_EQ(again.ReadString("Session", "Version"), Version());
+    EXPECT_TRUE(again.ReadBinary("Session", "Data"));
 }
 
 TEST_F(SessionTest, NineConnectionsAreSavedWholeAndAllComeBack)

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 std::string SerializeLogRows(const CLogRows& rows)
@@ -18,13 +19,18 @@ std::string SerializeLogRows(const CLogRows& rows)
 }
 
 std::string WriteCommandLogFile(const std::string& directory, const std::string& fileTitle,
-                                const platform::UtcTime& time, const CLogRows& rows)
+                                const platform::UtcTime& time, const CLogRows& rows, LogFileFailure* failure)
 {
     std::string base = directory;
     if (base.empty() || base.back() != '/')
         base.push_back('/');
     base += fileTitle + "_" + platform::UtcStamp(time);
 
+    const auto fail = [failure](const std::string& path, int error) {
+        if (failure != nullptr)
+            *failure = {path, std::strerror(error)};
+        return std::string();
+    };
     const std::string bytes = SerializeLogRows(rows);
     for (int counter = 1; counter < 1000; ++counter) {
         const std::string path = counter == 1 ? base + ".txt" : base + "_" + std::to_string(counter) + ".txt";
@@ -33,12 +39,17 @@ std::string WriteCommandLogFile(const std::string& directory, const std::string&
         if (!file) {
             if (errno == EEXIST)
                 continue;
-            return {};
+            return fail(path, errno);
         }
+        errno = 0;
         const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-        if (std::fclose(file.release()) != 0 || !written)
-            return {};
+        const int writeError = errno;
+        if (std::fclose(file.release()) != 0 || !written) {
+            const int error = written ? errno : writeError;
+            std::remove(path.c_str());
+            return fail(path, error != 0 ? error : EIO);
+        }
         return path;
     }
-    return {};
+    return fail(base + "_999.txt", EEXIST);
 }

@@ -111,16 +111,19 @@ void CLogList::OnCommandCancelled(const std::string& action)
     AddLine(action, kLogResultCancelled, {});
 }
 
-void CLogList::SaveAndClear(const std::string& directory, bool logging, const QString& title)
+bool CLogList::SaveAndClear(const std::string& directory, bool logging, const QString& title)
 {
     m_lastFile.clear();
+    m_lastFailure = {};
     if (!directory.empty() && logging) {
         m_lastFile = WriteCommandLogFile(directory, QFile::encodeName(ui::LogBaseName(title)).toStdString(),
-                                         platform::UtcNow(),
-                                         m_model.Rows());
+                                         platform::UtcNow(), m_model.Rows(), &m_lastFailure);
+        if (m_lastFile.empty())
+            return false;
     }
     m_model.Clear();
     m_following = true;
+    return true;
 }
 
 void CLogList::ApplyScrollRule()

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "link/commands/command.h"
+#include "ui/views/commandlog/log_file.h"
 #include "ui/views/commandlog/log_model.h"
 
 #include <boost/function.hpp>
@@ -41,8 +42,9 @@ public:
     // A command cancelled before it ran: a row of its own with the action and "Cancelled".
     void OnCommandCancelled(const std::string& action);
     // The port closed: with a log directory and connection-data logging on, the rows go to a file
-    // named by the connection's title; then the list is emptied.
-    void SaveAndClear(const std::string& directory, bool logging, const QString& title);
+    // named by the connection's title; then the list is emptied. False when that file could not
+    // be written: the rows stay, and LastFailure says which file and why.
+    bool SaveAndClear(const std::string& directory, bool logging, const QString& title);
 
     const CLogRows& Rows() const { return m_model.Rows(); }
     const CLogModel& Model() const { return m_model; }
@@ -50,6 +52,7 @@ public:
     bool IsFollowing() const { return m_following; }
     // The path of the file the last port close wrote, empty when it wrote none.
     const std::string& LastFileWritten() const { return m_lastFile; }
+    const LogFileFailure& LastFailure() const { return m_lastFailure; }
 
     // Brings the row into view vertically only; the columns stay where the user scrolled them.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -71,6 +74,7 @@ private:
     const Task* m_task = nullptr;
     bool m_following = true;
     std::string m_lastFile;
+    LogFileFailure m_lastFailure;
 };
 
 // Writes one command's runs into a log list, or its cancellation when it never ran; owned by the

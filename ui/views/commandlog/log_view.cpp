@@ -1,9 +1,12 @@
 #include "ui/views/commandlog/log_view.h"
 
+#include "ui/app/caption.h"
 #include "ui/app/keelsight_app.h"
+#include "ui/common/prompts.h"
 #include "ui/common/text.h"
 #include "ui/document/conn_doc.h"
 
+#include <QFile>
 #include <QVBoxLayout>
 
 CLogView::CLogView(CNMEAConnDoc& document, QWidget* parent)
@@ -41,6 +44,14 @@ void CLogView::AddLine(const std::string& action, const std::string& result, con
 int CLogView::OnPortClosed()
 {
     CNMEAConnDoc& document = GetDocument();
-    m_list->SaveAndClear(document.App().m_logDirectory, document.IsLogging(), document.GetTitle());
+    if (m_list->SaveAndClear(document.App().m_logDirectory, document.IsLogging(), document.GetTitle()))
+        return 0;
+    // Logging that can no longer write its files is not left looking on.
+    document.m_wrapper.StopLogging();
+    const LogFileFailure& failure = m_list->LastFailure();
+    document.Prompts().Message(QStringLiteral("The command log %1 cannot be written: %2. Its rows stay in the list, "
+                                              "and connection-data logging is now off.")
+                                   .arg(QFile::decodeName(failure.path.c_str()), QString::fromLocal8Bit(failure.reason)),
+                               ui::ProgramCaption());
     return 0;
 }

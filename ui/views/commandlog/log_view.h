@@ -2,6 +2,7 @@
 // document gives every logged command an observer made here (MakeLogObserver), so each run of the
 // command adds its row; other views add free rows with AddLine. When the port closes, the rows go
 // to a file in the log directory while connection-data logging is on, then the list is emptied.
+// When that file cannot be written the rows stay, the user is told, and logging is turned off.
 #pragma once
 
 #include "ui/views/commandlog/log_list.h"
