@@ -1,6 +1,6 @@
 #include "ui/frame/conn_frame.h"
 
-#include "ui/app/app_icons.h"
+#include "ui/common/app_icons.h"
 #include "ui/app/keelsight_app.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/main_frame.h"

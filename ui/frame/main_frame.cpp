@@ -1,7 +1,7 @@
 #include "ui/frame/main_frame.h"
 
-#include "ui/app/app_icons.h"
-#include "ui/app/caption.h"
+#include "ui/common/app_icons.h"
+#include "ui/common/caption.h"
 #include "ui/app/keelsight_app.h"
 #include "ui/document/conn_doc.h"
 #include "ui/controls/led.h"

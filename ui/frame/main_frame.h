@@ -6,7 +6,7 @@
 
 #include "link/events/timer.h"
 #include "platform/port_watch.h"
-#include "ui/frame/command_ids.h"
+#include "ui/common/command_ids.h"
 
 #include <QMainWindow>
 

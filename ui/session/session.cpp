@@ -1,7 +1,7 @@
 #include "ui/session/session.h"
 
 #include "platform/settings_store.h"
-#include "ui/app/caption.h"
+#include "ui/common/caption.h"
 #include "ui/app/keelsight_app.h"
 #include "ui/common/prompts.h"
 #include "ui/common/settings_keys.h"

@@ -1,7 +1,7 @@
 #include "ui/views/datalist/data_view.h"
 
 #include "ui/document/conn_doc.h"
-#include "ui/frame/command_ids.h"
+#include "ui/common/command_ids.h"
 #include "ui/views/datalist/mod_data_inst_dlg.h"
 #include "ui/views/detail/detail_view.h"
 #include "ui/views/list_helpers.h"
