@@ -12,6 +12,7 @@
 #include "protocol/file_version.h"
 #include "protocol/lib_n2k.h"
 #include "protocol/n2k_name_table.h"
+#include "ui/document/doc_services.h"
 
 #include <QString>
 
@@ -30,7 +31,7 @@ namespace platform {
 class PortWatch;
 }
 
-class CKeelsightApp {
+class CKeelsightApp final : public ui::DocServices {
 public:
     // What the program's start gives the application; tests give fakes.
     struct Services {
@@ -80,7 +81,13 @@ public:
     void OnChooseLogDirectory();
 
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
-    ui::Prompts& Prompts() const { return m_services.prompts; }
+    ui::Prompts& Prompts() const override { return m_services.prompts; }
+    std::string& LogDirectory() override { return m_logDirectory; }
+    const PortList& Ports() const override { return m_portList; }
+    OperatingMode_e DesiredOperatingMode() const override { return m_desiredOperatingMode; }
+    void SetDesiredOperatingMode(OperatingMode_e mode) override { m_desiredOperatingMode = mode; }
+    const CN2KNameTable& NameTable() const override { return m_nameTable; }
+    const VexLib::ILibN2K& LibN2K() const override { return *m_libN2K; }
     platform::PortWatch* PortWatch() const { return m_services.portWatch; }
 
     // Why a connection could not be made, for the one message that says so.

@@ -24,10 +24,10 @@
 #include <vector>
 
 class CConnView;
-class CKeelsightApp;
 class Command;
 
 namespace ui {
+class DocServices;
 class Prompts;
 }
 
@@ -38,7 +38,7 @@ inline constexpr int kMaxOperatingModeResends = 3;
 class CNMEAConnDoc final : private platform::PostedMessageHandler {
 public:
     // The new document, or null when any callback registration fails (the library missing, say).
-    static std::unique_ptr<CNMEAConnDoc> Create(CKeelsightApp& app, const CDllLoadZComms* dll);
+    static std::unique_ptr<CNMEAConnDoc> Create(ui::DocServices& services, const CDllLoadZComms* dll);
     ~CNMEAConnDoc();
     CNMEAConnDoc(const CNMEAConnDoc&) = delete;
     CNMEAConnDoc& operator=(const CNMEAConnDoc&) = delete;
@@ -55,7 +55,7 @@ public:
     N183Stock& m_n183Stock;
     CController& m_controller;
 
-    CKeelsightApp& App() const { return m_app; }
+    ui::DocServices& Services() const { return m_services; }
     ui::Prompts& Prompts() const;
 
     // "NMEA Connection", "%s: %s" of the open port's name and description, "NOT SELECTED",
@@ -79,8 +79,14 @@ public:
     // Runs the work from the event loop once the current event has returned; dropped with the
     // document.
     void RunLater(std::function<void()> work);
-    // -1176 and -1175: the port-busy message box; others nothing.
+    // The gateway moved to another rate: BaudRateFollowed, then the port reopens at that rate.
+    void FollowBaudRate(int baud);
+    TEvent1<int, int> BaudRateFollowed;
+    // -1176 and -1175: the port-busy message box between PortMissing (-1176 only) and PortInUse;
+    // others nothing.
     void OnError(CError error);
+    TEvent0<int> PortMissing;
+    TEvent0<int> PortInUse;
     // Gives the command the command log's observer, when the document has a log view.
     void AddLogObserver(Command* command);
     // Closes the port; the frame then destroys the views and the document.
@@ -128,14 +134,14 @@ public:
     int OnAddressClaimed(unsigned char address, sCANName& name);
 
 private:
-    CNMEAConnDoc(CKeelsightApp& app, std::unique_ptr<CConnection> connection);
+    CNMEAConnDoc(ui::DocServices& services, std::unique_ptr<CConnection> connection);
     bool OnNewDocument();
     void Submit(Command* command, bool logged);
     void AddNote(const QString& note);
 
     void OnPostedMessage(platform::PostedMessage& message) override;
 
-    CKeelsightApp& m_app;
+    ui::DocServices& m_services;
     QString m_title = QStringLiteral("NMEA Connection");
     std::vector<CConnView*> m_views;
     QString m_savedPath;  // the file Save last wrote

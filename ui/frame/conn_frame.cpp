@@ -26,6 +26,22 @@ CNMEAConnFrame::CNMEAConnFrame(CKeelsightApp& app, std::unique_ptr<CNMEAConnDoc>
         setWindowTitle(m_document->GetTitle());
         return 0;
     });
+    // The main window's port box follows what the document meets.
+    m_subscriptions.Connect(m_document->PortMissing, [this] {
+        if (CMainFrame* main = m_app.MainFrame())
+            main->SelectPort(0);
+        return 0;
+    });
+    m_subscriptions.Connect(m_document->PortInUse, [this] {
+        if (CMainFrame* main = m_app.MainFrame())
+            main->ShowPortInUse();
+        return 0;
+    });
+    m_subscriptions.Connect(m_document->BaudRateFollowed, [this](int baud) {
+        if (CMainFrame* main = m_app.MainFrame())
+            main->SelectBaudRate(baud);
+        return 0;
+    });
     OnCreateClient();
 }
 

@@ -1,6 +1,6 @@
 #include "ui/views/commandlog/log_view.h"
 
-#include "ui/app/keelsight_app.h"
+#include "ui/document/doc_services.h"
 #include "ui/common/text.h"
 #include "ui/document/conn_doc.h"
 
@@ -41,6 +41,6 @@ void CLogView::AddLine(const std::string& action, const std::string& result, con
 int CLogView::OnPortClosed()
 {
     CNMEAConnDoc& document = GetDocument();
-    m_list->SaveAndClear(document.App().m_logDirectory, document.IsLogging(), document.GetTitle());
+    m_list->SaveAndClear(document.Services().LogDirectory(), document.IsLogging(), document.GetTitle());
     return 0;
 }

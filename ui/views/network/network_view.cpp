@@ -1,7 +1,7 @@
 #include "ui/views/network/network_view.h"
 
 #include "link/commands/n2k_requests.h"
-#include "ui/app/keelsight_app.h"
+#include "ui/document/doc_services.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/list_helpers.h"
 #include "ui/views/properties/node_prop_target.h"
@@ -20,7 +20,7 @@ INodePropTarget* NodePropertyView(const CNMEAConnDoc& doc)
 
 CNetworkView::CNetworkView(CNMEAConnDoc& document, QWidget* parent)
     : CConnView(ui::ViewKind::Network, document, parent),
-      m_model(new CNetworkListModel(document.m_bus, document.App().m_nameTable, *document.App().m_libN2K, this))
+      m_model(new CNetworkListModel(document.m_bus, document.Services().NameTable(), document.Services().LibN2K(), this))
 {
     ui::CReportListCtrl* list = ui::AddReportList(*this, m_model);
     m_list = list;
