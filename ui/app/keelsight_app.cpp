@@ -60,6 +60,11 @@ int CKeelsightApp::ExitInstance()
     return 0;
 }
 
+void CKeelsightApp::OnMainFrameClose()
+{
+    ui::session::OnMainFrameClose(*this);
+}
+
 void CKeelsightApp::RestoreDesiredOperatingMode(int32_t mode)
 {
     m_desiredOperatingMode = mode == OPERATING_MODE_TRANSFER_NORMAL ? OPERATING_MODE_TRANSFER_NORMAL

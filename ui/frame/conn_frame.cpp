@@ -1,8 +1,8 @@
 #include "ui/frame/conn_frame.h"
 
 #include "ui/common/app_icons.h"
-#include "ui/app/keelsight_app.h"
 #include "ui/document/conn_doc.h"
+#include "ui/frame/frame_host.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/tabbed_view.h"
 #include "ui/views/conn_view.h"
@@ -16,7 +16,7 @@
 using ui::Column;
 using ui::ViewKind;
 
-CNMEAConnFrame::CNMEAConnFrame(CKeelsightApp& app, std::unique_ptr<CNMEAConnDoc> document, QWidget* parent)
+CNMEAConnFrame::CNMEAConnFrame(ui::FrameHost& app, std::unique_ptr<CNMEAConnDoc> document, QWidget* parent)
     : QMdiSubWindow(parent), m_app(app), m_document(std::move(document))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -47,7 +47,7 @@ CNMEAConnFrame::CNMEAConnFrame(CKeelsightApp& app, std::unique_ptr<CNMEAConnDoc>
 
 CNMEAConnFrame::~CNMEAConnFrame()
 {
-    std::erase(m_app.m_connFrames, this);
+    std::erase(m_app.ConnFrames(), this);
     if (CMainFrame* main = m_app.MainFrame())
         main->OnConnectionGone(this);
     if (m_active)
@@ -65,7 +65,7 @@ void CNMEAConnFrame::OnCreateClient()
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(true);
     setWidget(m_splitter);
-    m_app.m_connFrames.push_back(this);
+    m_app.ConnFrames().push_back(this);
     m_left = new CTabbedView(Column::Left, *m_document, m_splitter);
     m_right = new CTabbedView(Column::Right, *m_document, m_splitter);
     m_splitter->addWidget(m_left);

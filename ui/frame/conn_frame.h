@@ -13,14 +13,17 @@
 #include <memory>
 
 class CConnView;
-class CKeelsightApp;
 class CNMEAConnDoc;
 class CTabbedView;
 class QSplitter;
 
+namespace ui {
+class FrameHost;
+}
+
 class CNMEAConnFrame final : public QMdiSubWindow {
 public:
-    CNMEAConnFrame(CKeelsightApp& app, std::unique_ptr<CNMEAConnDoc> document, QWidget* parent = nullptr);
+    CNMEAConnFrame(ui::FrameHost& app, std::unique_ptr<CNMEAConnDoc> document, QWidget* parent = nullptr);
     ~CNMEAConnFrame() override;
 
     CNMEAConnDoc& GetDocument() const { return *m_document; }
@@ -65,7 +68,7 @@ private:
     void OnLeftViewActivated();
     void CloseDocument();
 
-    CKeelsightApp& m_app;
+    ui::FrameHost& m_app;
     std::unique_ptr<CNMEAConnDoc> m_document;
     QSplitter* m_splitter = nullptr;
     CTabbedView* m_left = nullptr;
