@@ -8,13 +8,11 @@
 #include "ui/document/doc_services.h"
 #include "ui/document/log_name.h"
 #include "ui/common/port_entries.h"
-#include "ui/views/conn_view.h"
 #include "zcomms_errors.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 
 namespace {
 
@@ -51,6 +49,7 @@ CNMEAConnDoc::CNMEAConnDoc(ui::DocServices& services, std::unique_ptr<CConnectio
       m_services(services),
       m_thread(*platform::CurrentUiThread())
 {
+    m_commandLog.SetTask(&m_controller.m_task);
     m_onErrorPosted = [this](CError error) {
         OnError(std::move(error));
         return 0;
@@ -194,12 +193,8 @@ void CNMEAConnDoc::OnError(CError error)
 
 void CNMEAConnDoc::AddLogObserver(Command* command)
 {
-    for (CConnView* view : m_views) {
-        if (auto observer = view->MakeLogObserver()) {
-            command->m_observers.push_back(std::move(observer));
-            return;
-        }
-    }
+    if (auto observer = m_commandLog.MakeObserver())
+        command->m_observers.push_back(std::move(observer));
 }
 
 void CNMEAConnDoc::Submit(Command* command, bool logged)
@@ -297,29 +292,6 @@ QString CNMEAConnDoc::PaneTransferModeText() const
 QString CNMEAConnDoc::PaneLoggingText()
 {
     return m_wrapper.IsLogging() ? QStringLiteral("Logging") : QString();
-}
-
-CConnView* CNMEAConnDoc::FindView(ui::ViewKind kind) const
-{
-    const auto found = std::find_if(m_views.begin(), m_views.end(), [kind](CConnView* v) { return v->Kind() == kind; });
-    return found == m_views.end() ? nullptr : *found;
-}
-
-CConnView* CNMEAConnDoc::FindLastView(ui::ViewKind kind) const
-{
-    const auto found =
-        std::find_if(m_views.rbegin(), m_views.rend(), [kind](CConnView* v) { return v->Kind() == kind; });
-    return found == m_views.rend() ? nullptr : *found;
-}
-
-void CNMEAConnDoc::AddView(CConnView* view)
-{
-    m_views.push_back(view);
-}
-
-void CNMEAConnDoc::RemoveView(CConnView* view)
-{
-    std::erase(m_views, view);
 }
 
 int CNMEAConnDoc::OnPortOpened()

@@ -86,6 +86,22 @@ CTabbedView& CNMEAConnFrame::Pane(Column column) const
     return column == Column::Left ? *m_left : *m_right;
 }
 
+std::vector<CConnView*> CNMEAConnFrame::Views() const
+{
+    std::vector<CConnView*> views = m_left->TabViews();
+    const std::vector<CConnView*> right = m_right->TabViews();
+    views.insert(views.end(), right.begin(), right.end());
+    return views;
+}
+
+CConnView* CNMEAConnFrame::FindView(ViewKind kind) const
+{
+    for (CConnView* view : Views())
+        if (view->Kind() == kind)
+            return view;
+    return nullptr;
+}
+
 void CNMEAConnFrame::OnViewRefresh()
 {
     if (CConnView* view = m_left->ActiveView())

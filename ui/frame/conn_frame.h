@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 
 #include <memory>
+#include <vector>
 
 class CConnView;
 class CNMEAConnDoc;
@@ -28,6 +29,17 @@ public:
 
     CNMEAConnDoc& GetDocument() const { return *m_document; }
     CTabbedView& Pane(ui::Column column) const;
+    // The views in their tabs: the left column's, then the right column's.
+    std::vector<CConnView*> Views() const;
+    CConnView* FindView(ui::ViewKind kind) const;
+    template <class T>
+    T* FindView() const
+    {
+        for (CConnView* view : Views())
+            if (T* found = dynamic_cast<T*>(view))
+                return found;
+        return nullptr;
+    }
     QSplitter& Splitter() const { return *m_splitter; }
 
     // View > Refresh: the left column's active view only.

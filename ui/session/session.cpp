@@ -154,7 +154,7 @@ ConnFrameSession CaptureFrame(const CNMEAConnFrame& frame)
     record.splitLeft = frame.SplitWidth();
     record.placement = PlacementOf(frame.NormalGeometry(), frame.windowState(), false);
     const CNMEAConnDoc& document = frame.GetDocument();
-    for (const CConnView* view : document.Views()) {
+    for (const CConnView* view : frame.Views()) {
         ColumnWidths* slot = SlotOf(record, view->Kind());
         const QHeaderView* header = HeaderOf(*view);
         if (slot == nullptr || header == nullptr)
@@ -262,7 +262,7 @@ void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSess
             main->ShowPortState(document);
     }
 
-    for (CConnView* view : document.Views()) {
+    for (CConnView* view : frame.Views()) {
         if (auto* data = dynamic_cast<CDataView*>(view))
             record.n2kColumns ? data->SetN2KColumns() : data->SetN183Columns();
         const ColumnWidths* slot = SlotOf(record, view->Kind());

@@ -111,12 +111,12 @@ protected:
     }
 
     static CNMEAConnDoc& Doc(const CNMEAConnFrame& frame) { return frame.GetDocument(); }
-    static CDataView& Data(const CNMEAConnFrame& frame) { return *frame.GetDocument().FindView<CDataView>(); }
+    static CDataView& Data(const CNMEAConnFrame& frame) { return *frame.FindView<CDataView>(); }
 
     // Gives every kept list's columns the widths base, base + 1, ...
     static void SetWidths(const CNMEAConnFrame& frame, int base)
     {
-        for (CConnView* view : Doc(frame).Views()) {
+        for (CConnView* view : frame.Views()) {
             auto* list = view->findChild<QTableView*>();
             if (list == nullptr)
                 continue;

@@ -7,12 +7,22 @@
 #include <QVBoxLayout>
 
 CLogView::CLogView(CNMEAConnDoc& document, QWidget* parent)
-    : CConnView(ui::ViewKind::CommandLog, document, parent), m_list(new CLogList(this))
+    : CConnView(ui::ViewKind::CommandLog, document, parent), m_list(new CLogList(document.CommandLog(), this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
-    m_list->SetTask(&document.m_controller.m_task);
+    document.CommandLog().SetShown(true);
+}
+
+CLogView::~CLogView()
+{
+    GetDocument().CommandLog().SetShown(false);
+}
+
+void CLogView::OnDetach()
+{
+    GetDocument().CommandLog().SetShown(false);
 }
 
 void CLogView::OnInitialUpdate()
@@ -26,11 +36,6 @@ void CLogView::OnInitialUpdate()
         AddLine(ui::ToCp1252(note), {}, {});
         return 0;
     });
-}
-
-std::unique_ptr<TaskObserver> CLogView::MakeLogObserver()
-{
-    return std::make_unique<CLogViewTaskObserverWrapper>(m_list);
 }
 
 void CLogView::AddLine(const std::string& action, const std::string& result, const std::string& error)

@@ -5,7 +5,6 @@
 #include "ui/common/text.h"
 #include "ui/document/conn_doc.h"
 #include "ui/document/doc_services.h"
-#include "ui/views/commandlog/log_view.h"
 #include "ui/views/pgnlists/pgn_list_ctrl.h"
 #include "ui/views/pgnlists/rx_pgn_list_ctrl.h"
 
@@ -231,8 +230,7 @@ void CHardwareConfigView::ApplyPGNCheck(CPGNListCtrl* list, int row)
     list->Undo(row);
     if (!outcome.listFull)
         return;
-    if (CLogView* log = GetDocument().FindView<CLogView>())
-        log->AddLine((boost::format("Enable Rx PGN (%d)") % pgn).str(), "List Full",
+    GetDocument().CommandLog().AddLine((boost::format("Enable Rx PGN (%d)") % pgn).str(), "List Full",
                      "Only 'orange' PGNs can be enabled now");
 }
 

@@ -46,6 +46,17 @@ CNodePropView::~CNodePropView()
 void CNodePropView::OnInitialUpdate()
 {
     Listen(GetDocument().m_device.m_portEvents.Closed, [this] { return ClearValues(); });
+    CConnSelection& selection = GetDocument().Selection();
+    Listen(selection.NodeShown, [this](uint8_t address) {
+        ShowNode(address);
+        return 0;
+    });
+    Listen(selection.Asked, [this](CConnSelection::Followers& answer) {
+        answer.raiseNode = [this] { ui::BringToFront(this); };
+        answer.nodeShown = NodeShown();
+        answer.nodeAddress = NodeAddress();
+        return 0;
+    });
 }
 
 void CNodePropView::ShowNode(uint8_t address)
