@@ -175,14 +175,21 @@ void CNMEAConnFrame::OnEnterSizeMove()
     m_sizer.OnSizeMoveStart(SplitWidth(), m_splitter->width());
 }
 
+int CNMEAConnFrame::MinColumnWidth(ui::Column column) const
+{
+    return Pane(column).minimumSizeHint().width();
+}
+
 void CNMEAConnFrame::ApplySplit(int leftWidth)
 {
-    const auto [left, right] = ui::SplitterSizes(leftWidth, m_splitter->width(), m_splitter->handleWidth());
+    const auto [left, right] = ui::SplitterSizes(leftWidth, m_splitter->width(), m_splitter->handleWidth(),
+                                                 MinColumnWidth(Column::Left), MinColumnWidth(Column::Right));
     m_splitter->setSizes({left, right});
 }
 
 void CNMEAConnFrame::ApplySizer()
 {
+    m_sizer.SetMinimums(MinColumnWidth(Column::Left), MinColumnWidth(Column::Right) + m_splitter->handleWidth());
     if (const auto left = m_sizer.OnSize(m_splitter->width()))
         ApplySplit(*left);
 }

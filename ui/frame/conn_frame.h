@@ -53,8 +53,8 @@ public:
     // The main frame's active connection changes (deactivation of the old one comes first).
     void OnMDIActivate(bool activating);
 
-    // The left column's width as the session keeps it, and its restore (applied at once, or at
-    // the first show for a frame not shown yet).
+    // The left column's width as the session keeps it, and its restore (applied from the next
+    // size on, and taken as the split's proportion once the frame is wide enough to hold it).
     int SplitWidth() const;
     void RestoreSplit(int leftWidth);
     // The frame's geometry when it was last neither maximised nor minimised; a maximised
@@ -75,6 +75,8 @@ protected:
 private:
     void NoteNormalGeometry();
     void OnCreateClient();
+    // The least width of a shown column: what its tabs and its views need.
+    int MinColumnWidth(ui::Column column) const;
     void ApplySplit(int leftWidth);
     void ApplySizer();
     void OnLeftViewActivated();

@@ -8,11 +8,14 @@
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/frame_host.h"
 #include "ui/frame/main_frame.h"
+#include "ui/session/codec/placement_fit.h"
 #include "ui/session/last_wish.h"
 #include "ui/views/conn_view.h"
 #include "ui/views/datalist/data_view.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QTableView>
 
 #include <algorithm>
@@ -43,9 +46,63 @@ WindowPlacement PlacementOf(const QRect& normal, Qt::WindowStates state, bool re
     return placement;
 }
 
-QRect NormalRectOf(const WindowPlacement& placement)
+Area AreaOf(const QRect& rect)
 {
-    return QRect(placement.left, placement.top, placement.right - placement.left, placement.bottom - placement.top);
+    return {rect.left(), rect.top(), rect.width(), rect.height()};
+}
+
+QRect RectOf(const Area& area)
+{
+    return QRect(static_cast<int>(area.left), static_cast<int>(area.top), static_cast<int>(area.width),
+                 static_cast<int>(area.height));
+}
+
+Area NormalAreaOf(const WindowPlacement& placement)
+{
+    return {placement.left, placement.top, int64_t{placement.right} - placement.left,
+            int64_t{placement.bottom} - placement.top};
+}
+
+// The available areas of the screens there are now, the primary one first.
+std::vector<Area> ScreenAreas()
+{
+    std::vector<Area> areas;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        areas.push_back(AreaOf(primary->availableGeometry()));
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            areas.push_back(AreaOf(screen->availableGeometry()));
+    return areas;
+}
+
+// The placement's normal rectangle on a screen that exists; nothing without a screen.
+std::optional<QRect> FittedNormalRect(const WindowPlacement& placement)
+{
+    const std::vector<Area> screens = ScreenAreas();
+    const std::optional<Area> fitted = FitOntoScreens(NormalAreaOf(placement), screens);
+    return fitted ? std::optional<QRect>(RectOf(*fitted)) : std::nullopt;
+}
+
+// The room a connection frame has: the main window's client never exceeds the screen the main
+// window is on, so a frame is kept to that screen's available size.
+Area FrameRoom(const CMainFrame* main)
+{
+    const QScreen* screen = nullptr;
+    if (main != nullptr)
+        screen = QGuiApplication::screenAt(main->geometry().center());
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    const QSize size = screen != nullptr ? screen->availableGeometry().size() : QSize(640, 480);
+    return {0, 0, size.width(), size.height()};
+}
+
+// The widest screen there is: no column is kept wider than that.
+int WidestScreen()
+{
+    int widest = 0;
+    for (const QScreen* screen : QGuiApplication::screens())
+        widest = std::max(widest, screen->availableGeometry().width());
+    return widest > 0 ? widest : 640;
 }
 
 bool IsMinimizedShow(uint32_t showCmd)
@@ -89,10 +146,11 @@ ColumnWidths WidthsOf(const QHeaderView& header)
 void ApplyWidths(QHeaderView& header, const ColumnWidths& columns)
 {
     const int count = std::min({columns.count, static_cast<int32_t>(kWidthSlots), static_cast<int32_t>(header.count())});
+    const int widest = WidestScreen();
     for (int i = 0; i < count; ++i) {
-        const int32_t width = columns.widths[static_cast<std::size_t>(i)];
-        if (width >= 0)
-            header.resizeSection(i, width);
+        const int32_t stored = columns.widths[static_cast<std::size_t>(i)];
+        if (const std::optional<int> width = FitColumnWidth(stored, header.minimumSectionSize(), widest))
+            header.resizeSection(i, *width);
     }
 }
 
@@ -100,20 +158,27 @@ void ApplyMainPlacement(CMainFrame& main, const WindowPlacement& placement)
 {
     if (!placement.IsUsable())
         return;
-    main.setGeometry(NormalRectOf(placement));
+    const std::optional<QRect> normal = FittedNormalRect(placement);
+    if (!normal)
+        return;
+    main.setGeometry(*normal);
     // A main window that was minimised comes back as it was before it was minimised.
     const bool maximised = placement.showCmd == WindowPlacement::kShowMaximized ||
                            (IsMinimizedShow(placement.showCmd) && (placement.flags & WindowPlacement::kRestoreToMaximized));
     main.setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
 }
 
-void ApplyFramePlacement(CNMEAConnFrame& frame, const WindowPlacement& placement)
+void ApplyFramePlacement(CNMEAConnFrame& frame, const WindowPlacement& placement, const CMainFrame* main)
 {
     if (!placement.IsUsable())
         return;
+    const Area room = FrameRoom(main);
+    const std::optional<Area> normal = FitOntoScreens(NormalAreaOf(placement), std::span<const Area>(&room, 1));
+    if (!normal)
+        return;
     if (frame.isMaximized() || frame.isMinimized())
         frame.showNormal();
-    frame.SetNormalGeometry(NormalRectOf(placement));
+    frame.SetNormalGeometry(RectOf(*normal));
     if (placement.showCmd == WindowPlacement::kShowMaximized)
         frame.showMaximized();
     else if (IsMinimizedShow(placement.showCmd))
@@ -273,7 +338,7 @@ void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSess
 
     if (record.splitLeft >= 0)
         frame.RestoreSplit(record.splitLeft);
-    ApplyFramePlacement(frame, record.placement);
+    ApplyFramePlacement(frame, record.placement, main);
     if (main != nullptr)
         main->ActivateFrame(&frame);
 }

@@ -5,7 +5,7 @@
 // at start, only when it was saved by this very version of the program.
 #pragma once
 
-#include "ui/session/session_blob.h"
+#include "ui/session/codec/session_blob.h"
 
 class CNMEAConnFrame;
 

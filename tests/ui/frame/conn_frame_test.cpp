@@ -203,6 +203,43 @@ TEST(SplitterSizes, HidesTheLeftColumnBelowFiftyAndLeavesTheHandleItsWidth)
         EXPECT_EQ(ui::SplitterSizes(c.left, c.total, c.handle), c.sizes) << c.left << " of " << c.total;
 }
 
+TEST(SplitSizer, ARestoredWidthWaitsForAClientThatHoldsItThenKeepsItsProportion)
+{
+    const struct {
+        const char* name;
+        int restored;
+        std::vector<int> clients;
+        std::vector<std::optional<int>> lefts;
+    } cases[] = {
+        {"held in its first client", 600, {1000, 500, 2000}, {600, 300, 1200}},
+        {"first laid out too narrow, then maximised", 900, {700, 1500, 750}, {900, 900, 450}},
+        {"never held: the saved width each time", 900, {700, 800, 900}, {900, 900, 900}},
+        {"hidden", 30, {700, 1400}, {30, 60}},
+    };
+    for (const auto& c : cases) {
+        ui::SplitSizer sizer;
+        sizer.SetMinimums(120, 130);  // the right column's least width and the bar's
+        sizer.OnRestore(c.restored);
+        std::vector<std::optional<int>> lefts;
+        for (int client : c.clients)
+            lefts.push_back(sizer.OnSize(client));
+        EXPECT_EQ(lefts, c.lefts) << c.name;
+    }
+}
+
+TEST(SplitterSizes, NeitherShownColumnGoesBelowItsLeastWidthWhereBothFit)
+{
+    struct Case {
+        int left, total, handle, minLeft, minRight;
+        std::pair<int, int> sizes;
+    };
+    for (const Case& c : {Case{600, 1000, 4, 120, 130, {600, 396}}, Case{900, 1000, 4, 120, 130, {866, 130}},
+                          Case{60, 1000, 4, 120, 130, {120, 876}}, Case{49, 1000, 4, 120, 130, {0, 1000}},
+                          Case{2000, 200, 4, 120, 130, {120, 76}}, Case{2000, 100, 4, 120, 130, {96, 0}}})
+        EXPECT_EQ(ui::SplitterSizes(c.left, c.total, c.handle, c.minLeft, c.minRight), c.sizes)
+            << c.left << " of " << c.total;
+}
+
 class MainFrame : public ui_test::AppFixture {
 protected:
     MainFrame() { MakeApp(); }

@@ -221,10 +221,10 @@ void CDataView::OnModifyDataInstance()
     const auto inField = [&](int value) { return value >= 0 && value <= field->maximum; };
     if (!inField(dialog.CurrentValue()) || !inField(dialog.NewValue()))
         return;
-    N2KMsg_s message = ui::datalist::BuildWriteFieldsMessage(chosen, field->fieldNumber,
-                                                             static_cast<uint8_t>(dialog.CurrentValue()),
-                                                             static_cast<uint8_t>(dialog.NewValue()));
-    GetDocument().m_device.SendN2KMessage(&message);
+    std::optional<N2KMsg_s> message = ui::datalist::BuildWriteFieldsMessage(
+        chosen, field->fieldNumber, static_cast<uint8_t>(dialog.CurrentValue()), static_cast<uint8_t>(dialog.NewValue()));
+    if (message)
+        GetDocument().m_device.SendN2KMessage(&*message);
 }
 
 void CDataView::OnActivateView()

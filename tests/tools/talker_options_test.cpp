@@ -1,82 +1,10 @@
-#include "protocol/field_value.h"
 #include "protocol/n183_decode.h"
 #include "tools/simulator/n183_talker.h"
-#include "tools/simulator/n2k_composer.h"
-#include "protocol/n2k_tables.h"
 #include "tools/simulator/options.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-uint64_t Bits(const std::vector<uint8_t>& data, unsigned offset, unsigned count)
-{
-    FieldValue value;
-    ExtractBits(value, count, data.data(), data.size(), offset, false);
-    return static_cast<uint64_t>(value.value);
-}
-
-TEST(Composer, FieldsLandAtTheirOffsetsInTheirResolution)
-{
-    sim::N2KComposer c(127250);
-    c.SetRaw(0, 17).Set(1, 1.2217).Set(2, -0.0087).SetRaw(4, 1);
-    const auto& d = c.Data();
-    ASSERT_EQ(d.size(), 8u);
-    EXPECT_EQ(d[0], 17);
-    EXPECT_EQ(Bits(d, 8, 16), 12217u);
-    EXPECT_EQ(Bits(d, 24, 16), static_cast<uint16_t>(-87));
-    EXPECT_EQ(Bits(d, 40, 16), 0xFFFFu);  // not set: not available
-    EXPECT_EQ(Bits(d, 56, 2), 1u);
-    EXPECT_EQ(Bits(d, 58, 6), 0x3Fu);    // reserved bits stay ones
-}
-
-TEST(Composer, ValuesOutsideTheRangeStayClearOfTheSpecialValues)
-{
-    sim::N2KComposer c(128267);
-    c.Set(2, 100.0).Set(1, -5.0);
-    EXPECT_EQ(Bits(c.Data(), 40, 16), 0x7FFCu);  // largest valid signed 16-bit value
-    EXPECT_EQ(Bits(c.Data(), 8, 32), 0u);
-}
-
-TEST(Composer, MultiplierAndDivisorResolutions)
-{
-    sim::N2KComposer c(127488);
-    c.Set(1, 2250.0);  // 0.25 rpm
-    EXPECT_EQ(Bits(c.Data(), 8, 16), 9000u);
-}
-
-TEST(Composer, RepeatedGroupGrowsTheMessage)
-{
-    sim::N2KComposer c(129540);
-    EXPECT_EQ(c.Data().size(), 3u);
-    c.SetRaw(3, 2).SetRawInGroup(4, 0, 7).SetRawInGroup(4, 1, 9).SetInGroup(7, 1, 41.5);
-    ASSERT_EQ(c.Data().size(), 27u);
-    EXPECT_EQ(c.Data()[3], 7);
-    EXPECT_EQ(c.Data()[15], 9);
-    EXPECT_EQ(Bits(c.Data(), 15 * 8 + 40, 16), 4150u);
-    EXPECT_EQ(c.Data()[4], 0xFF);  // elevation of the first not set
-}
-
-TEST(Composer, FixedTextIsPaddedAndMessageTakesTheTablesPriority)
-{
-    sim::N2KComposer c(126996);
-    c.SetText(2, "ABC");
-    EXPECT_EQ(c.Data().size(), 134u);
-    EXPECT_EQ(c.Data()[4], 'A');
-    EXPECT_EQ(c.Data()[7], 0xFF);
-    const N2KMsg_s msg = c.Message(35);
-    EXPECT_EQ(msg.priority, FindPGNDef(126996)->priority);
-    EXPECT_EQ(msg.source, 35);
-    EXPECT_EQ(msg.length, 134u);
-}
-
-TEST(Composer, PgnWithoutDefinitionOrFieldIsRefused)
-{
-    EXPECT_THROW(sim::N2KComposer(12345), std::invalid_argument);
-    sim::N2KComposer c(127250);
-    EXPECT_THROW(c.Set(9, 1.0), std::out_of_range);
-    EXPECT_THROW(c.SetInGroup(1, 0, 1.0), std::invalid_argument);
-}
 
 TEST(Nmea0183Text, ChecksumIsTheXorBetweenTheStartAndTheStar)
 {

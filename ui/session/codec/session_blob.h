@@ -3,9 +3,9 @@
 // record per connection frame, little-endian, no header or gaps: 53 + 244 × N bytes. Written and
 // read field by field, never as a memory image, so the layout does not depend on the compiler.
 //
-// Reading trusts nothing: the frame count is capped by the records the blob really holds, and a
-// blob shorter than its fixed part, or with a negative count, or whose every claimed record is cut
-// short, is no session at all.
+// Reading trusts nothing: the frame count is capped by the records the blob really holds and by the
+// connections the program can have at once, and a blob shorter than its fixed part, or with a
+// negative count, or whose every claimed record is cut short, is no session at all.
 #pragma once
 
 #include <array>
@@ -23,6 +23,8 @@ inline constexpr std::size_t kBlobHeaderSize = kAppRecordSize + kMainFrameRecord
 inline constexpr std::size_t kConnFrameRecordSize = 244;
 inline constexpr std::size_t kPlacementSize = 44;
 inline constexpr std::size_t kWidthSlots = 10;
+// Each connection takes one of the communications library's handles, of which there are 32.
+inline constexpr std::size_t kMostConnections = 32;
 
 // A window's placement as the platform records it: normal rectangle (right and bottom exclusive),
 // show state, minimised and maximised positions.
@@ -85,7 +87,8 @@ struct Session {
 int32_t StoredPort(int32_t wrapperPort);
 
 std::vector<uint8_t> EncodeSession(const Session& session);
-// Nothing when the blob holds no usable session (see above); otherwise the complete records only.
+// Nothing when the blob holds no usable session (see above); otherwise the complete records only,
+// at most kMostConnections of them; a port number outside 0 to 255 reads as 0 (no port).
 std::optional<Session> DecodeSession(std::span<const uint8_t> blob);
 
 }  // namespace ui::session

@@ -1,4 +1,4 @@
-#include "ui/session/session_blob.h"
+#include "ui/session/codec/session_blob.h"
 
 #include <algorithm>
 #include <limits>
@@ -132,7 +132,7 @@ std::optional<Session> DecodeSession(std::span<const uint8_t> blob)
         return std::nullopt;
     session.autoSave = in.U8();
     session.mainPlacement = in.Placement();
-    const std::size_t frames = std::min(static_cast<std::size_t>(count), complete);
+    const std::size_t frames = std::min({static_cast<std::size_t>(count), complete, kMostConnections});
     session.frames.resize(frames);
     for (ConnFrameSession& frame : session.frames) {
         frame.placement = in.Placement();
@@ -141,7 +141,7 @@ std::optional<Session> DecodeSession(std::span<const uint8_t> blob)
         frame.nodePropView = in.Columns();
         frame.logView = in.Columns();
         frame.splitLeft = in.I32();
-        frame.port = in.I32();
+        frame.port = StoredPort(in.I32());
         frame.baud = in.I32();
         frame.portBaud = in.I32();
         frame.n2kColumns = in.U8() == 1;
