@@ -11,20 +11,35 @@
 #include <QMdiSubWindow>
 
 #include <memory>
+#include <vector>
 
 class CConnView;
-class CKeelsightApp;
 class CNMEAConnDoc;
 class CTabbedView;
 class QSplitter;
 
+namespace ui {
+class FrameHost;
+}
+
 class CNMEAConnFrame final : public QMdiSubWindow {
 public:
-    CNMEAConnFrame(CKeelsightApp& app, std::unique_ptr<CNMEAConnDoc> document, QWidget* parent = nullptr);
+    CNMEAConnFrame(ui::FrameHost& app, std::unique_ptr<CNMEAConnDoc> document, QWidget* parent = nullptr);
     ~CNMEAConnFrame() override;
 
     CNMEAConnDoc& GetDocument() const { return *m_document; }
     CTabbedView& Pane(ui::Column column) const;
+    // The views in their tabs: the left column's, then the right column's.
+    std::vector<CConnView*> Views() const;
+    CConnView* FindView(ui::ViewKind kind) const;
+    template <class T>
+    T* FindView() const
+    {
+        for (CConnView* view : Views())
+            if (T* found = dynamic_cast<T*>(view))
+                return found;
+        return nullptr;
+    }
     QSplitter& Splitter() const { return *m_splitter; }
 
     // View > Refresh: the left column's active view only.
@@ -67,7 +82,7 @@ private:
     void OnLeftViewActivated();
     void CloseDocument();
 
-    CKeelsightApp& m_app;
+    ui::FrameHost& m_app;
     std::unique_ptr<CNMEAConnDoc> m_document;
     QSplitter* m_splitter = nullptr;
     CTabbedView* m_left = nullptr;

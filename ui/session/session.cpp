@@ -1,12 +1,12 @@
 #include "ui/session/session.h"
 
 #include "platform/settings_store.h"
-#include "ui/app/caption.h"
-#include "ui/app/keelsight_app.h"
+#include "ui/common/caption.h"
 #include "ui/common/prompts.h"
 #include "ui/common/settings_keys.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/conn_frame.h"
+#include "ui/frame/frame_host.h"
 #include "ui/frame/main_frame.h"
 #include "ui/session/codec/placement_fit.h"
 #include "ui/session/last_wish.h"
@@ -219,7 +219,7 @@ ConnFrameSession CaptureFrame(const CNMEAConnFrame& frame)
     record.splitLeft = frame.SplitWidth();
     record.placement = PlacementOf(frame.NormalGeometry(), frame.windowState(), false);
     const CNMEAConnDoc& document = frame.GetDocument();
-    for (const CConnView* view : document.Views()) {
+    for (const CConnView* view : frame.Views()) {
         ColumnWidths* slot = SlotOf(record, view->Kind());
         const QHeaderView* header = HeaderOf(*view);
         if (slot == nullptr || header == nullptr)
@@ -234,34 +234,34 @@ ConnFrameSession CaptureFrame(const CNMEAConnFrame& frame)
     return record;
 }
 
-Session CaptureSession(const CKeelsightApp& app)
+Session CaptureSession(const ui::FrameHost& app)
 {
     Session session;
-    session.desiredOperatingMode = app.m_desiredOperatingMode;
+    session.desiredOperatingMode = app.DesiredOperatingMode();
     if (const CMainFrame* main = app.MainFrame()) {
         session.autoSave = main->m_autoSave ? 1 : 0;
         const bool restored = !(main->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized));
         const QRect normal = restored || !main->normalGeometry().isValid() ? main->geometry() : main->normalGeometry();
         session.mainPlacement = PlacementOf(normal, main->windowState(), main->windowState() & Qt::WindowMaximized);
     }
-    for (const CNMEAConnFrame* frame : app.m_connFrames)
+    for (const CNMEAConnFrame* frame : app.ConnFrames())
         session.frames.push_back(CaptureFrame(*frame));
     return session;
 }
 
-bool SaveSession(CKeelsightApp& app)
+bool SaveSession(ui::FrameHost& app)
 {
     const std::vector<uint8_t> blob = EncodeSession(CaptureSession(app));
     std::error_code error;
     const bool logFolderExists =
-        !app.m_logDirectory.empty() && std::filesystem::is_directory(app.m_logDirectory, error);
-    const std::string logLocation = logFolderExists ? app.m_logDirectory : std::string();
+        !app.LogDirectory().empty() && std::filesystem::is_directory(app.LogDirectory(), error);
+    const std::string logLocation = logFolderExists ? app.LogDirectory() : std::string();
 
     const settings::Key* const keys[] = {&settings::kVersion, &settings::kLogFileLocation, &settings::kSessionData};
     StoredValue before[std::size(keys)];
     for (std::size_t i = 0; i < std::size(keys); ++i)
         before[i] = Snapshot(*keys[i]);
-    const bool saved = settings::WriteText(settings::kVersion, app.m_fileVersion.GetFileVersion()) &&
+    const bool saved = settings::WriteText(settings::kVersion, app.ProgramVersion()) &&
                        settings::WriteText(settings::kLogFileLocation, logLocation) &&
                        settings::WriteBinary(settings::kSessionData, blob);
     if (saved)
@@ -277,7 +277,7 @@ bool SaveSession(CKeelsightApp& app)
     return false;
 }
 
-bool LoadSession(CKeelsightApp& app)
+bool LoadSession(ui::FrameHost& app)
 {
     if (const platform::SettingsStore* store = platform::CurrentSettingsStore(); store && !store->DamagedCopy().empty())
         app.Prompts().Message(QStringLiteral("The settings in %1 could not be read. They are kept as %2, and the "
@@ -286,9 +286,9 @@ bool LoadSession(CKeelsightApp& app)
                                        QString::fromStdString(store->DamagedCopy())),
                               ProgramCaption(), ui::PromptButtons::Ok, ui::PromptIcon::Information);
     const std::optional<std::string> version = settings::ReadText(settings::kVersion);
-    if (!version || *version != app.m_fileVersion.GetFileVersion())
+    if (!version || *version != app.ProgramVersion())
         return false;
-    app.m_logDirectory = settings::ReadText(settings::kLogFileLocation).value_or(std::string());
+    app.LogDirectory() = settings::ReadText(settings::kLogFileLocation).value_or(std::string());
     const std::optional<std::vector<uint8_t>> data = settings::ReadBinary(settings::kSessionData);
     if (!data)
         return false;
@@ -314,16 +314,16 @@ bool LoadSession(CKeelsightApp& app)
     return true;
 }
 
-void RestoreFrame(CKeelsightApp& app, CNMEAConnFrame& frame, const ConnFrameSession& record)
+void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSession& record)
 {
     CNMEAConnDoc& document = frame.GetDocument();
     CMainFrame* main = app.MainFrame();
-    if (record.port <= 0 || !app.m_portList.HasPort(record.port)) {
+    if (record.port <= 0 || !app.Ports().HasPort(record.port)) {
         document.m_wrapper.SetPort(0);
         document.m_wrapper.SetBaud(kFallbackBaudRate);
     } else {
         int baud = kFallbackBaudRate;
-        if (app.m_portList.HasBaud(record.baud)) {
+        if (app.Ports().HasBaud(record.baud)) {
             baud = record.baud;
             if (main != nullptr)
                 main->SelectBaudRate(baud);
@@ -337,7 +337,7 @@ void RestoreFrame(CKeelsightApp& app, CNMEAConnFrame& frame, const ConnFrameSess
             main->ShowPortState(document);
     }
 
-    for (CConnView* view : document.Views()) {
+    for (CConnView* view : frame.Views()) {
         if (auto* data = dynamic_cast<CDataView*>(view))
             record.n2kColumns ? data->SetN2KColumns() : data->SetN183Columns();
         const ColumnWidths* slot = SlotOf(record, view->Kind());
@@ -353,7 +353,7 @@ void RestoreFrame(CKeelsightApp& app, CNMEAConnFrame& frame, const ConnFrameSess
         main->ActivateFrame(&frame);
 }
 
-void OnMainFrameClose(CKeelsightApp& app)
+void OnMainFrameClose(ui::FrameHost& app)
 {
     CMainFrame* main = app.MainFrame();
     if (main == nullptr)

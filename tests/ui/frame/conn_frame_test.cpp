@@ -72,11 +72,11 @@ TEST_F(ConnFrame, SixTabsFromCreationEachViewFoundByKindInTheDocument)
     EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View", "Network View", "Hardware Config"));
     EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Properties", "Log"));
     for (ViewKind kind : ui::kAllViewKinds) {
-        CConnView* view = Doc().FindView(kind);
+        CConnView* view = frame->FindView(kind);
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(frame->Pane(ui::ColumnOf(kind)).indexOf(view) >= 0, true);
     }
-    EXPECT_EQ(Doc().Views().size(), 6u);
+    EXPECT_EQ(frame->Views().size(), 6u);
     EXPECT_EQ(app->m_connFrames, std::vector<CNMEAConnFrame*>{frame});
 }
 
@@ -86,13 +86,13 @@ TEST_F(ConnFrame, TheFamilyTabsGoWithThePortAndComeBackAtTheEndForTheReportedFam
     Doc().OpenPort(0);
     EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View"));
     EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Log"));
-    EXPECT_EQ(Doc().FindView(ViewKind::Network), nullptr);
+    EXPECT_EQ(frame->FindView(ViewKind::Network), nullptr);
 
     Report(kFamily2Model);
     EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View", "Network View", "Hardware Config"));
     EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Log", "Properties"));
     Report(kFamily2Model);
-    EXPECT_EQ(Doc().Views().size(), 6u);
+    EXPECT_EQ(frame->Views().size(), 6u);
 
     Report(kFamily1Model);
     EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View", "Hardware Config"));
@@ -104,12 +104,13 @@ TEST_F(ConnFrame, TheFamilyTabsGoWithThePortAndComeBackAtTheEndForTheReportedFam
 
 TEST_F(ConnFrame, ARemovedViewStopsHearingEventsAtOnceAndIsDeletedOnlyLater)
 {
-    QPointer<CConnView> network = Doc().FindView(ViewKind::Network);
+    QPointer<CConnView> network = frame->FindView(ViewKind::Network);
     Doc().OpenPort(7);
     Doc().OpenPort(0);
     ASSERT_FALSE(network.isNull());
     EXPECT_TRUE(network->IsDetached());
-    EXPECT_EQ(std::count(Doc().Views().begin(), Doc().Views().end(), network.data()), 0);
+    const std::vector<CConnView*> views = frame->Views();
+    EXPECT_EQ(std::count(views.begin(), views.end(), network.data()), 0);
     DeleteLater();
     EXPECT_TRUE(network.isNull());
 }
@@ -118,11 +119,11 @@ TEST_F(ConnFrame, ChoosingHardwareConfigBringsTheLogToTheFront)
 {
     CTabbedView& right = frame->Pane(Column::Right);
     right.setCurrentIndex(0);
-    frame->Pane(Column::Left).setCurrentWidget(Doc().FindView(ViewKind::HardwareConfig));
-    EXPECT_EQ(right.currentWidget(), Doc().FindView(ViewKind::CommandLog));
+    frame->Pane(Column::Left).setCurrentWidget(frame->FindView(ViewKind::HardwareConfig));
+    EXPECT_EQ(right.currentWidget(), frame->FindView(ViewKind::CommandLog));
     right.setCurrentIndex(0);
-    frame->Pane(Column::Left).setCurrentWidget(Doc().FindView(ViewKind::Network));
-    EXPECT_EQ(right.currentWidget(), Doc().FindView(ViewKind::Details));
+    frame->Pane(Column::Left).setCurrentWidget(frame->FindView(ViewKind::Network));
+    EXPECT_EQ(right.currentWidget(), frame->FindView(ViewKind::Details));
 }
 
 TEST_F(ConnFrame, TheFirstShowPutsTheSplitAtSixTenthsOfTheClient)

@@ -115,12 +115,12 @@ protected:
     }
 
     static CNMEAConnDoc& Doc(const CNMEAConnFrame& frame) { return frame.GetDocument(); }
-    static CDataView& Data(const CNMEAConnFrame& frame) { return *frame.GetDocument().FindView<CDataView>(); }
+    static CDataView& Data(const CNMEAConnFrame& frame) { return *frame.FindView<CDataView>(); }
 
     // Gives every kept list's columns the widths base, base + 1, ...
     static void SetWidths(const CNMEAConnFrame& frame, int base)
     {
-        for (CConnView* view : Doc(frame).Views()) {
+        for (CConnView* view : frame.Views()) {
             auto* list = view->findChild<QTableView*>();
             if (list == nullptr)
                 continue;
@@ -553,7 +553,7 @@ TEST_F(SessionTest, AMaximisedFramesSplitComesBackOnceTheFrameHasItsFinalSizeAnd
     ASSERT_EQ(app->m_connFrames.size(), 1u);
     CNMEAConnFrame& frame = *app->m_connFrames[0];
     QSplitter& splitter = frame.Splitter();
-    frame.Pane(ui::Column::Left).setCurrentWidget(Doc(frame).FindView(ui::ViewKind::HardwareConfig));
+    frame.Pane(ui::Column::Left).setCurrentWidget(frame.FindView(ui::ViewKind::HardwareConfig));
     const int leftLeast = frame.Pane(ui::Column::Left).minimumSizeHint().width();
     const int rightLeast = frame.Pane(ui::Column::Right).minimumSizeHint().width();
     const auto columnsFit = [&](const char* when) {

@@ -63,7 +63,7 @@ protected:
 
 TEST_F(LogViewOnADocument, TheDocumentsLoggedCommandsFillTheLogAndThePortCloseWritesIt)
 {
-    ASSERT_EQ(doc->FindView<CLogView>(), view.get());
+    ASSERT_TRUE(doc->CommandLog().IsShown());
     doc->OpenPort(7);
     doc->OnFileLogConnectionData();
     ASSERT_TRUE(doc->IsLogging());
@@ -146,7 +146,7 @@ TEST_F(LogViewOnADocument, WithoutConnectionDataLoggingNoFileIsWrittenAndTheList
 TEST_F(LogViewOnADocument, ADetachedLogIsNoLongerAskedForObserversNorHearsThePort)
 {
     view->Detach();
-    EXPECT_EQ(doc->FindView<CLogView>(), nullptr);
+    EXPECT_FALSE(doc->CommandLog().IsShown());
     auto* mode = new COperatingMode();
     doc->AddLogObserver(mode);
     EXPECT_TRUE(mode->m_observers.empty());

@@ -4,7 +4,7 @@
 // caption's close button, which ends the question without a choice.
 #pragma once
 
-#include "ui/session/last_wish.h"
+#include "ui/common/last_wish_answer.h"
 
 #include <QDialog>
 

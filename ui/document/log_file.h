@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/utc_clock.h"
-#include "ui/views/commandlog/log_rows.h"
+#include "ui/document/log_rows.h"
 
 #include <string>
 

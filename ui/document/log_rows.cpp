@@ -1,4 +1,4 @@
-#include "ui/views/commandlog/log_rows.h"
+#include "ui/document/log_rows.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "ui/app/app_icons.h"
+#include "ui/common/app_icons.h"
 
 #include <initializer_list>
 

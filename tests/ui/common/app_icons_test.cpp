@@ -1,5 +1,5 @@
 #include "tests/ui/support/app_fixture.h"
-#include "ui/app/app_icons.h"
+#include "ui/common/app_icons.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
 

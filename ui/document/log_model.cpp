@@ -1,4 +1,4 @@
-#include "ui/views/commandlog/log_model.h"
+#include "ui/document/log_model.h"
 
 #include "ui/common/text.h"
 

@@ -1,4 +1,4 @@
-#include "ui/views/commandlog/log_file.h"
+#include "ui/document/log_file.h"
 
 #include <cerrno>
 #include <cstdio>

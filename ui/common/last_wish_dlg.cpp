@@ -1,6 +1,6 @@
-#include "ui/session/last_wish_dlg.h"
+#include "ui/common/last_wish_dlg.h"
 
-#include "ui/app/caption.h"
+#include "ui/common/caption.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,5 +1,5 @@
-#include "ui/views/commandlog/log_file.h"
-#include "ui/views/commandlog/log_rows.h"
+#include "ui/document/log_file.h"
+#include "ui/document/log_rows.h"
 
 #include <gtest/gtest.h>
 

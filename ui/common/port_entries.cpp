@@ -1,4 +1,4 @@
-#include "ui/frame/port_entries.h"
+#include "ui/common/port_entries.h"
 
 #include "ui/common/text.h"
 

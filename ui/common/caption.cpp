@@ -1,4 +1,4 @@
-#include "ui/app/caption.h"
+#include "ui/common/caption.h"
 
 namespace ui {
 

@@ -1,7 +1,7 @@
 // The exit question's window: its texts, and what its buttons, its box, Escape and the caption's
 // close button answer.
-#include "ui/app/caption.h"
-#include "ui/session/last_wish_dlg.h"
+#include "ui/common/caption.h"
+#include "ui/common/last_wish_dlg.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Rows arrive at the rate commands run, so each change is passed on at once.
 #pragma once
 
-#include "ui/views/commandlog/log_rows.h"
+#include "ui/document/log_rows.h"
 
 #include <QAbstractTableModel>
 
