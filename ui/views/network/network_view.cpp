@@ -65,7 +65,7 @@ void CNetworkView::Refresh()
 {
     CNMEAConnDoc& doc = GetDocument();
     m_model->Clear();
-    doc.m_bus.nodes.clear();
+    doc.m_bus.ForgetNodes();
     doc.m_controller.CancelAll();
     auto* name = new CN2KDataRequest(N2KDataRequest_e::UpdateCANName);
     doc.AddLogObserver(name);
