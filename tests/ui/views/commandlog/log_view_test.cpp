@@ -77,9 +77,7 @@ TEST_F(LogViewOnADocument, TheDocumentsLoggedCommandsFillTheLogAndThePortCloseWr
                       }));
 
     // A logged command still running when the port closes ends as "Invalid", and the file has it.
-    auto* mode = new COperatingMode();
-    doc->AddLogObserver(mode);
-    mode->Submit(doc->m_controller);
+    doc->Submit(std::make_unique<COperatingMode>(), true);
     uiThread.Advance(200);
     doc->OpenPort(0);
     EXPECT_TRUE(Rows().empty());
@@ -121,9 +119,7 @@ TEST_F(LogViewOnADocument, ALoggedCommandCancelledBeforeItRanHasARowSayingSoAndT
 {
     doc->OpenPort(7);
     doc->OnFileLogConnectionData();
-    auto* mode = new COperatingMode(OPERATING_MODE_TRANSFER_NORMAL);
-    doc->AddLogObserver(mode);
-    mode->Submit(doc->m_controller);
+    doc->Submit(std::make_unique<COperatingMode>(OPERATING_MODE_TRANSFER_NORMAL), true);
     // The pause runs; the mode query and the mode change wait behind it when the port closes.
     uiThread.Advance(60);
     ASSERT_EQ(doc->m_controller.Queued().size(), 2u);
@@ -147,10 +143,10 @@ TEST_F(LogViewOnADocument, ADetachedLogIsNoLongerAskedForObserversNorHearsThePor
 {
     view->Detach();
     EXPECT_FALSE(doc->CommandLog().IsShown());
-    auto* mode = new COperatingMode();
-    doc->AddLogObserver(mode);
-    EXPECT_TRUE(mode->m_observers.empty());
-    delete mode;
+    doc->Submit(std::make_unique<COperatingMode>(), true);
+    ASSERT_FALSE(doc->m_controller.Queued().empty());
+    EXPECT_TRUE(doc->m_controller.Queued().back()->m_observers.empty());
+    doc->m_controller.CancelAll();
     view->AddLine("kept", "", "");
     doc->OpenPort(7);
     doc->OpenPort(0);
