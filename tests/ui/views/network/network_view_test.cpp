@@ -1,7 +1,7 @@
 #include "ui/views/network/network_view.h"
 
 #include "link/commands/n2k_requests.h"
-#include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/doc_fixture.h"
 #include "tests/ui/views/datalist/datalist_test_messages.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/commandlog/log_list.h"
@@ -49,12 +49,12 @@ sProductInformation Product(std::string serial, std::string firmware, uint16_t d
     return info;
 }
 
-class NetworkViewTest : public ui_test::AppFixture {
+class NetworkViewTest : public ui_test::DocFixture {
 protected:
     NetworkViewTest()
     {
-        MakeApp();
-        doc = CNMEAConnDoc::Create(*app, library.get());
+        MakeServices();
+        doc = CNMEAConnDoc::Create(*services, library.get());
         doc->m_device.m_address = kGateway;
         log = std::make_unique<CLogView>(*doc);
         log->OnInitialUpdate();
