@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -402,6 +403,36 @@ TEST_F(Library, CommandsWithBadArgumentsAreRefusedAndNothingIsSent)
     N2KMsg_s tooLong = Message(126996, 255, 255, {});
     tooLong.length = 224;
     EXPECT_EQ(w->N2K_Write(&tooLong), ERR_COMMS_DATA_OUT_OF_RANGE);
+    ExpectNothingSentBefore(*w);
+}
+
+// A caller in C passes any integer where the interface names an enumeration: the library checks
+// the integer, refuses what is outside the enumeration and sends nothing.
+TEST_F(Library, EnumerationArgumentsOutsideTheirValuesAreRefused)
+{
+    auto w = OpenWrapper();
+    const int h = w->Handle();
+    const auto setRx = dll.Entry<ZCommsCommand_SetRxPGNEx_fn>(ZCOMMS_INDEX_ZCommsCommand_SetRxPGNEx);
+    const auto setTx = dll.Entry<ZCommsCommand_SetTxPGNEx_fn>(ZCOMMS_INDEX_ZCommsCommand_SetTxPGNEx);
+    const auto setList = dll.Entry<ZCommsCommand_SetDefaultPGNEnableList_fn>(ZCOMMS_INDEX_ZCommsCommand_SetDefaultPGNEnableList);
+    const auto setStream = dll.Entry<ZCommsCommand_SetStream_fn>(ZCOMMS_INDEX_ZCommsCommand_SetStream);
+    struct Case {
+        const char* call;
+        int32_t value;
+        std::function<int(int32_t)> run;
+        int expected;
+    };
+    const Case cases[] = {
+        {"SetRxPGNEx enable", 5, [&](int32_t v) { return setRx(h, 127250, static_cast<PGNEnable_e>(v), 0); }, ERR_COMMS_DATA_OUT_OF_RANGE},
+        {"SetRxPGNEx enable", -1, [&](int32_t v) { return setRx(h, 127250, static_cast<PGNEnable_e>(v), 0); }, ERR_COMMS_DATA_OUT_OF_RANGE},
+        {"SetTxPGNEx enable", 2, [&](int32_t v) { return setTx(h, 127250, static_cast<PGNEnable_e>(v), 0, 0); }, ERR_COMMS_DATA_OUT_OF_RANGE},
+        {"SetDefaultPGNEnableList list", 2, [&](int32_t v) { return setList(h, static_cast<PGNEnableList_e>(v)); }, ERR_COMMS_DATA_OUT_OF_RANGE},
+        {"SetDefaultPGNEnableList list", INT32_MIN, [&](int32_t v) { return setList(h, static_cast<PGNEnableList_e>(v)); }, ERR_COMMS_DATA_OUT_OF_RANGE},
+        {"SetStream stream", 256, [&](int32_t v) { return setStream(h, static_cast<stream_t>(v)); }, ERR_COMMS_STREAM_INVALID},
+        {"SetStream stream", -1, [&](int32_t v) { return setStream(h, static_cast<stream_t>(v)); }, ERR_COMMS_STREAM_INVALID},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.run(c.value), c.expected) << c.call << " " << c.value;
     ExpectNothingSentBefore(*w);
 }
 
