@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -276,6 +277,78 @@ TEST_F(Library, OpenRacingTheDestroyOfItsHandleNeverLeavesThePortHeld)
         ASSERT_EQ(open(probe, kPort, 115200), 0) << "round " << round << ": a destroyed handle still holds the port";
         ASSERT_EQ(destroy(probe), 0);
     }
+}
+
+TEST_F(Library, OpensAndClosesOfOneHandleFromTwoThreadsNeverHangOrLeaveAPortHeld)
+{
+    constexpr int kOtherPort = 4;
+    PtyGateway other(folder, kOtherPort);
+    const auto create = dll.Entry<ZCommsCreate_fn>(ZCOMMS_INDEX_ZCommsCreate);
+    const auto open = dll.Entry<ZCommsOpen_fn>(ZCOMMS_INDEX_ZCommsOpen);
+    const auto close = dll.Entry<ZCommsClose_fn>(ZCOMMS_INDEX_ZCommsClose);
+    const auto destroy = dll.Entry<ZCommsDestroy_fn>(ZCOMMS_INDEX_ZCommsDestroy);
+    int handle = 0;
+    ASSERT_EQ(create(&handle), 0);
+    int probe = 0;
+    ASSERT_EQ(create(&probe), 0);
+    // How many of the two ports the handle holds: a port it holds cannot be opened by the probe.
+    auto held = [&] {
+        int count = 0;
+        for (int port : {kPort, kOtherPort}) {
+            if (open(probe, port, 115200) == 0)
+                close(probe);
+            else
+                ++count;
+        }
+        return count;
+    };
+    auto openOne = [&] { return open(handle, kPort, 115200); };
+    auto openOther = [&] { return open(handle, kOtherPort, 115200); };
+    auto closeIt = [&] { return close(handle); };
+    struct Race {
+        const char* name;
+        std::function<int()> first;
+        std::function<int()> second;
+        int mostHeld;  // ports the handle may hold once both calls have returned
+    };
+    const Race races[] = {
+        {"two opens of different ports", openOne, openOther, 1},
+        {"two opens of one port", openOne, openOne, 1},
+        {"an open and a close", openOne, closeIt, 1},
+        {"a close and an open", closeIt, openOther, 1},
+    };
+    for (const Race& race : races) {
+        for (int round = 0; round < 50; ++round) {
+            std::atomic<bool> go{false};
+            std::atomic<int> finished{0};
+            int results[2] = {1, 1};
+            auto run = [&](int i, const std::function<int()>& call) {
+                return std::thread([&, i] {
+                    while (!go) {
+                    }
+                    results[i] = call();
+                    ++finished;
+                });
+            };
+            std::thread a = run(0, race.first);
+            std::thread b = run(1, race.second);
+            go = true;
+            if (!WaitFor([&] { return finished == 2; })) {
+                // The calls hang: nothing can be joined or ended any more.
+                ADD_FAILURE() << race.name << ", round " << round << ": the calls did not return";
+                std::_Exit(1);
+            }
+            a.join();
+            b.join();
+            for (int r : results)
+                EXPECT_TRUE(r == 0 || r == ERR_COMMS_PORT_CANNOT_OPEN) << race.name << ": " << r;
+            EXPECT_LE(held(), race.mostHeld) << race.name << ", round " << round;
+            ASSERT_EQ(close(handle), 0);
+            ASSERT_EQ(held(), 0) << race.name << ", round " << round << ": a port stays held after the close";
+        }
+    }
+    ASSERT_EQ(destroy(probe), 0);
+    ASSERT_EQ(destroy(handle), 0);
 }
 
 TEST_F(Library, PortWithoutADeviceDoesNotExist)
