@@ -13,7 +13,17 @@
    ZCommsDestroy and ZCommsDestroyAll are barriers: when they return, no callback that they end is
    running on another thread and none starts afterwards. Called from inside a callback of the same
    handle they cannot wait for that callback (it is the caller); they still return at once and no
-   further callback of the handle starts, and the I/O thread ends after the callback returns. */
+   further callback of the handle starts, and the I/O thread ends after the callback returns.
+
+   What some entry points do here:
+   - ZCommsOpen opens a serial line only: a port whose device does not exist or is no serial line
+     (a plain file, a folder, the master side of a pseudo-terminal such as /dev/ptmx) gives
+     ERR_COMMS_PORT_NOT_EXIST.
+   - ZCommsEnumerateSerialPorts is not supported: it returns ERR_COMMS_NOT_SUPPORTED and leaves an
+     empty text in a buffer that is not null (the program lists its ports itself).
+   - ZCommsSXP_SetRxCallback with a callback is not supported (the gateway protocol has no SXP
+     stream): it returns ERR_COMMS_NOT_SUPPORTED and keeps nothing. With a null callback it clears,
+     and returns 0. */
 #ifndef ZCOMMS_API_H
 #define ZCOMMS_API_H
 

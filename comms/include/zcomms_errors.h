@@ -5,6 +5,9 @@
 
 #define ZCOMMS_OK 0
 
+/* An entry point the library provides but whose work it does not do; the header says which. */
+#define ERR_COMMS_NOT_SUPPORTED (-696)
+
 #define ERR_COMMS_UNSPECIFIED (-1199)
 #define ERR_COMMS_INVALID_HANDLE (-1197)
 #define ERR_COMMS_TOO_MANY_HANDLES (-1196)

@@ -68,6 +68,11 @@ int PortSession::Open(const std::string& path, int baud, std::unique_ptr<PortSes
     termios tio{};
     if (!::isatty(fd) || ::tcgetattr(fd, &tio) != 0)
         return fail(ERR_COMMS_PORT_NOT_EXIST);
+    // The master side of a pseudo-terminal (the multiplexer makes a new one at each open) is no
+    // line: nothing is at its far end.
+    unsigned int ptyNumber = 0;
+    if (::ioctl(fd, TIOCGPTN, &ptyNumber) == 0)
+        return fail(ERR_COMMS_PORT_NOT_EXIST);
     if (::ioctl(fd, TIOCEXCL) != 0)
         return fail(ERR_COMMS_PORT_CANNOT_OPEN);
     ::cfmakeraw(&tio);

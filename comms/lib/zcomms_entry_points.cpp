@@ -205,9 +205,11 @@ int ZCommsClose(int handle)
 
 int ZCommsEnumerateSerialPorts(void* buffer)
 {
+    // The buffer's size is not given, so no list is written into it; a caller that reads it anyway
+    // finds an empty text.
     if (buffer)
         *static_cast<char*>(buffer) = '\0';
-    return 0;
+    return ERR_COMMS_NOT_SUPPORTED;
 }
 
 int ZCommsGetRxLoading(int handle, int* load)
@@ -222,9 +224,11 @@ int ZCommsGetStatistics(int handle, ZCommsStatistics_s* out)
     return With(handle, [&](Connection& c) { return c.Statistics(out); });
 }
 
-int ZCommsSXP_SetRxCallback(int handle, ZCommsRxCallback, void*)
+int ZCommsSXP_SetRxCallback(int handle, ZCommsRxCallback callback, void*)
 {
-    return With(handle, [](Connection&) { return 0; });
+    // The gateway protocol has no SXP stream: there is nothing to call a callback for, and a clear
+    // has nothing to wait for.
+    return With(handle, [&](Connection&) { return callback ? ERR_COMMS_NOT_SUPPORTED : 0; });
 }
 
 int ZCommsLog_Enable(int handle, const char* name, int flags)

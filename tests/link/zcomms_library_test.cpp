@@ -367,6 +367,26 @@ TEST_F(Library, PortWithoutADeviceDoesNotExist)
     w.SetPort(12);
     EXPECT_EQ(w.Open(), ERR_COMMS_PORT_NOT_EXIST) << "a link to a folder";
     EXPECT_FALSE(w.IsOpen());
+    // Opening the multiplexer makes a new pseudo-terminal with nothing at its far end: no line.
+    folder.Link(13, "/dev/ptmx");
+    w.SetPort(13);
+    EXPECT_EQ(w.Open(), ERR_COMMS_PORT_NOT_EXIST) << "a link to the pseudo-terminal multiplexer";
+    EXPECT_FALSE(w.IsOpen());
+}
+
+TEST_F(Library, EntryPointsWithNothingToDoHereSayTheyAreNotSupported)
+{
+    CZCommsWrapper w(&dll);
+    int called = 0;
+    EXPECT_EQ(w.SXP_SetRxCallback([](void* context) { ++*static_cast<int*>(context); }, &called),
+              ERR_COMMS_NOT_SUPPORTED);
+    EXPECT_EQ(w.SXP_ClearRxCallback(), 0) << "clearing is always done";
+    const auto enumerate = dll.Entry<ZCommsEnumerateSerialPorts_fn>(ZCOMMS_INDEX_ZCommsEnumerateSerialPorts);
+    char buffer[16];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(enumerate(buffer), ERR_COMMS_NOT_SUPPORTED);
+    EXPECT_EQ(buffer[0], '\0') << "a caller that reads the buffer anyway finds no names";
+    EXPECT_EQ(enumerate(nullptr), ERR_COMMS_NOT_SUPPORTED);
 }
 
 TEST_F(Library, PortNumberOrBaudRateOutOfRangeIsRefused)
