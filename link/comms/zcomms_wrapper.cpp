@@ -38,6 +38,16 @@ CZCommsWrapper::~CZCommsWrapper()
     }
 }
 
+void CZCommsWrapper::ClearCallbacks()
+{
+    FORWARD(ZCommsN2K_SetRxCallback, nullptr, nullptr);
+    FORWARD(ZCommsN183_SetRxCallback, nullptr, nullptr);
+    FORWARD(ZCommsSXP_SetRxCallback, nullptr, nullptr);
+    for (unsigned id : m_replyIds)
+        FORWARD(ZCommsDecode_SetCallback, id, nullptr, nullptr);
+    m_replyIds.clear();
+}
+
 int CZCommsWrapper::SetBaud(int baud)
 {
     m_baud = baud;

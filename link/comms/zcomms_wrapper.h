@@ -19,6 +19,11 @@ public:
     explicit CZCommsWrapper(const CDllLoadZComms* dll = g_ZCommsDll);
     // Closes the port, clears the receive callbacks and ends the handle.
     virtual ~CZCommsWrapper();
+    // Clears every callback registered through this wrapper with the library: the receive
+    // callbacks and each reply callback. Each clear is the library's barrier, so afterwards no
+    // callback runs or starts. An owner calls it before any part of the wrapper is destroyed: a
+    // derived wrapper's part goes before this destructor runs.
+    void ClearCallbacks();
     CZCommsWrapper(const CZCommsWrapper&) = delete;
     CZCommsWrapper& operator=(const CZCommsWrapper&) = delete;
 
