@@ -34,6 +34,9 @@ int OpenError(int error)
     case ELOOP:
     case EIO:
         return ERR_COMMS_PORT_NOT_EXIST;
+    case EACCES:
+    case EPERM:
+        return ERR_COMMS_PORT_ACCESS_DENIED;
     default:
         return ERR_COMMS_PORT_CANNOT_OPEN;
     }

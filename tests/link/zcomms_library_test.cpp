@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -247,6 +248,45 @@ TEST_F(Library, SecondOpenerInAnotherProcessGetsBusy)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process could open the port";
+}
+
+// The usual reason a serial adapter cannot be opened is that the user may not open it; the library
+// tells that apart from a port another opener holds. The opener runs in a process of its own,
+// which gives up the superuser's rights first, as a user's program runs without them.
+TEST_F(Library, PortTheUserMayNotOpenIsToldApartFromABusyOne)
+{
+    constexpr int kForbiddenPort = 5;
+    PtyGateway forbidden(folder, kForbiddenPort);
+    ASSERT_EQ(chmod(forbidden.DevicePath().c_str(), 0), 0);
+    ASSERT_EQ(chmod(gateway.DevicePath().c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+    auto first = OpenWrapper();
+    const auto create = dll.Entry<ZCommsCreate_fn>(ZCOMMS_INDEX_ZCommsCreate);
+    const auto open = dll.Entry<ZCommsOpen_fn>(ZCOMMS_INDEX_ZCommsOpen);
+    int results[2] = {1, 1};
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(2);
+        int handle = 0;
+        create(&handle);
+        const int got[2] = {open(handle, kPort, 115200), open(handle, kForbiddenPort, 115200)};
+        _exit(write(channel[1], got, sizeof got) == static_cast<ssize_t>(sizeof got) ? 0 : 3);
+    }
+    close(channel[1]);
+    const ssize_t n = read(channel[0], results, sizeof results);
+    close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(n, static_cast<ssize_t>(sizeof results));
+    EXPECT_EQ(results[0], ERR_COMMS_PORT_CANNOT_OPEN) << "a port another opener holds is busy";
+    EXPECT_EQ(results[1], ERR_COMMS_PORT_ACCESS_DENIED) << "a port the user may not open";
 }
 
 TEST_F(Library, OpenRacingTheDestroyOfItsHandleNeverLeavesThePortHeld)

@@ -79,7 +79,8 @@ public:
     // Runs the work from the event loop once the current event has returned; dropped with the
     // document.
     void RunLater(std::function<void()> work);
-    // -1176 and -1175: the port-busy message box; others nothing.
+    // -1176 and -1175: the port-busy message box; -1188: a box saying the user has no right to open
+    // the port; then, for all three, the port box red. Others nothing.
     void OnError(CError error);
     // Gives the command the command log's observer, when the document has a log view.
     void AddLogObserver(Command* command);
