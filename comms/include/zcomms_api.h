@@ -15,6 +15,10 @@
    handle they cannot wait for that callback (it is the caller); they still return at once and no
    further callback of the handle starts, and the I/O thread ends after the callback returns.
 
+   ZCommsOpen and ZCommsClose of one handle may be called on several threads at once: each returns,
+   and the handle then holds at most one port, that of the open that finished last (none when a
+   close finished after it).
+
    What some entry points do here:
    - ZCommsOpen opens a serial line only: a port whose device does not exist or is no serial line
      (a plain file, a folder, the master side of a pseudo-terminal such as /dev/ptmx) gives
