@@ -41,6 +41,14 @@ public:
     // Removes the section with every value in it.
     virtual bool DeleteSection(std::string_view section) = 0;
 
+    // Where the values are kept, as the user would look for them (a file's path).
+    virtual std::string Location() const = 0;
+    // Why the last write or deletion that failed was refused, in the system's words.
+    virtual std::string LastFailure() const = 0;
+    // Where a stored file that could not be read was put aside when the store started afresh;
+    // empty when nothing was.
+    virtual std::string DamagedCopy() const { return {}; }
+
 protected:
     // Called with valid UTF-8 only.
     virtual bool StoreString(std::string_view section, std::string_view name, std::string_view value) = 0;
@@ -59,6 +67,8 @@ public:
     bool WriteBinary(std::string_view section, std::string_view name, std::span<const uint8_t> value) override;
     bool DeleteValue(std::string_view section, std::string_view name) override;
     bool DeleteSection(std::string_view section) override;
+    std::string Location() const override { return "memory"; }
+    std::string LastFailure() const override { return m_failWrites ? "writes are refused" : ""; }
 
     void FailWrites(bool fail) { m_failWrites = fail; }
     bool HasSection(std::string_view section) const;

@@ -129,6 +129,9 @@ int Connection::Close()
         m_n183.messages.clear();
     }
     EndSession(std::move(session));
+    ZCommsStatistics_s stats;
+    Statistics(&stats);
+    m_log.PortClosed(stats);
     return 0;
 }
 

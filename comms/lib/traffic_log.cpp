@@ -43,24 +43,43 @@ int TrafficLog::Start(const char* name, int flags, const std::string& state)
     return 0;
 }
 
-void TrafficLog::Stop(const ZCommsStatistics_s& c)
+namespace {
+
+void WriteCounters(std::FILE* file, const char* what, const ZCommsStatistics_s& c)
+{
+    std::fprintf(file,
+                 "%s: %llu bytes and %llu frames received, %llu frames sent; dropped: %llu garbage bytes, "
+                 "%llu bad checksum, %llu truncated, %llu oversized, %llu bad escape, %llu malformed; "
+                 "queue overflow: %llu NMEA 2000, %llu NMEA 0183; %llu write errors\r\n",
+                 what, static_cast<unsigned long long>(c.bytesReceived),
+                 static_cast<unsigned long long>(c.framesReceived), static_cast<unsigned long long>(c.framesSent),
+                 static_cast<unsigned long long>(c.garbageBytes), static_cast<unsigned long long>(c.badChecksum),
+                 static_cast<unsigned long long>(c.truncated), static_cast<unsigned long long>(c.oversized),
+                 static_cast<unsigned long long>(c.badEscape), static_cast<unsigned long long>(c.malformed),
+                 static_cast<unsigned long long>(c.n2kOverflow), static_cast<unsigned long long>(c.n183Overflow),
+                 static_cast<unsigned long long>(c.writeErrors));
+}
+
+}  // namespace
+
+void TrafficLog::Stop(const ZCommsStatistics_s& counters)
 {
     std::lock_guard lock(m_mutex);
     m_flags = 0;
     if (!m_file)
         return;
-    std::fprintf(m_file,
-                 "stopped: %llu bytes and %llu frames received, %llu frames sent; dropped: %llu garbage bytes, "
-                 "%llu bad checksum, %llu truncated, %llu oversized, %llu bad escape, %llu malformed; "
-                 "queue overflow: %llu NMEA 2000, %llu NMEA 0183; %llu write errors\r\n",
-                 static_cast<unsigned long long>(c.bytesReceived), static_cast<unsigned long long>(c.framesReceived),
-                 static_cast<unsigned long long>(c.framesSent), static_cast<unsigned long long>(c.garbageBytes),
-                 static_cast<unsigned long long>(c.badChecksum), static_cast<unsigned long long>(c.truncated),
-                 static_cast<unsigned long long>(c.oversized), static_cast<unsigned long long>(c.badEscape),
-                 static_cast<unsigned long long>(c.malformed), static_cast<unsigned long long>(c.n2kOverflow),
-                 static_cast<unsigned long long>(c.n183Overflow), static_cast<unsigned long long>(c.writeErrors));
+    WriteCounters(m_file, "stopped", counters);
     std::fclose(m_file);
     m_file = nullptr;
+}
+
+void TrafficLog::PortClosed(const ZCommsStatistics_s& counters)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_file)
+        return;
+    WriteCounters(m_file, "port closed", counters);
+    std::fflush(m_file);
 }
 
 void TrafficLog::Frame(int direction, uint8_t kind, std::span<const uint8_t> payload)

@@ -25,6 +25,10 @@ public:
     // -1147 (the file cannot be created).
     int Start(const char* name, int flags, const std::string& state);
     void Stop(const ZCommsStatistics_s& counters);
+    // The port closed while the log runs: the counters so far, and everything written reaches the
+    // file, so a closed port's traffic is on disk even if the process ends before the log does.
+    // The log keeps running for the next opening of the port.
+    void PortClosed(const ZCommsStatistics_s& counters);
 
     bool Logs(int direction) const { return (m_flags.load(std::memory_order_relaxed) & direction) != 0; }
     bool Active() const { return m_flags.load(std::memory_order_relaxed) != 0; }

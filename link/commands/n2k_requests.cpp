@@ -1,50 +1,26 @@
 #include "link/commands/n2k_requests.h"
 
+#include "protocol/n2k_group_function.h"
 #include "resources/strings/string_table.h"
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace {
 
-// A message from no address in particular (the gateway sends it with its own), at the lowest
+// A request leaves from no address in particular (the gateway sends it with its own) at the lowest
 // priority, to one device or to all.
-N2KMsg_s MakeRequestMessage(uint32_t pgn, uint8_t destination)
-{
-    N2KMsg_s msg{};
-    msg.pgn = pgn;
-    msg.priority = 7;
-    msg.source = 255;
-    msg.destination = destination;
-    return msg;
-}
+constexpr uint8_t kAnySource = 255;
+constexpr uint8_t kRequestPriority = 7;
 
-void PutPGN(uint8_t* data, uint32_t pgn)
+int SendRequest(CDevice& d, const N2KComposer& message, uint8_t destination)
 {
-    data[0] = static_cast<uint8_t>(pgn);
-    data[1] = static_cast<uint8_t>(pgn >> 8);
-    data[2] = static_cast<uint8_t>(pgn >> 16);
-}
-
-N2KMsg_s MakeISORequest(uint8_t destination, uint32_t pgn)
-{
-    N2KMsg_s msg = MakeRequestMessage(kPGNISORequest, destination);
-    PutPGN(msg.data, pgn);
-    msg.length = 3;
-    return msg;
-}
-
-// A group-function Command for `pgn` that leaves the transmission priority unchanged; the caller
-// appends the parameter pairs from byte 5 (their count) on.
-N2KMsg_s MakeGroupFunctionCommand(uint8_t destination, uint32_t pgn)
-{
-    constexpr uint8_t kCommandFunction = 1;
-    constexpr uint8_t kPriorityUnchanged = 0xF8;
-    N2KMsg_s msg = MakeRequestMessage(kPGNGroupFunction, destination);
-    msg.data[0] = kCommandFunction;
-    PutPGN(msg.data + 1, pgn);
-    msg.data[4] = kPriorityUnchanged;
-    return msg;
+    if (!message.Ok())
+        return ERR_REQUEST_PARAMETER_INVALID;
+    N2KMsg_s msg = message.Message(kAnySource, destination);
+    msg.priority = kRequestPriority;
+    return d.SendN2KMessage(&msg);
 }
 
 }  // namespace
@@ -91,10 +67,7 @@ void CN2KDataRequest::Execute()
 
 int CN2KDataRequest::Send(CDevice& d)
 {
-    const auto request = [&](uint32_t pgn) {
-        N2KMsg_s msg = MakeISORequest(m_destination, pgn);
-        return d.SendN2KMessage(&msg);
-    };
+    const auto request = [&](uint32_t pgn) { return SendRequest(d, ISORequest(pgn), m_destination); };
     switch (m_code) {
     case N2KDataRequest_e::UpdateCANName: return SendOnStream(d, d.m_cmdGetCanConfig);
     case N2KDataRequest_e::UpdateProductInfo: return SendOnStream(d, d.m_cmdGetProductInfoN2K);
@@ -162,24 +135,17 @@ int CChangeInstanceRequest::Send(CDevice& d)
         });
     }
 
+    // Field numbers of PGN 60928.
     constexpr uint8_t kDeviceInstanceLowerField = 3;
     constexpr uint8_t kDeviceInstanceUpperField = 4;
     constexpr uint8_t kSystemInstanceField = 8;
-    N2KMsg_s msg = MakeGroupFunctionCommand(m_destination, kPGNAddressClaim);
     if (deviceInstance) {
-        msg.data[5] = 2;
-        msg.data[6] = kDeviceInstanceLowerField;
-        msg.data[7] = m_value & 7;
-        msg.data[8] = kDeviceInstanceUpperField;
-        msg.data[9] = m_value >> 3;
-        msg.length = 10;
-    } else {
-        msg.data[5] = 1;
-        msg.data[6] = kSystemInstanceField;
-        msg.data[7] = m_value;
-        msg.length = 8;
+        const N2KParameter_s pairs[] = {{kDeviceInstanceLowerField, uint64_t{m_value} & 7},
+                                        {kDeviceInstanceUpperField, uint64_t{m_value} >> 3}};
+        return SendRequest(d, GroupFunctionCommand(kPGNAddressClaim, pairs), m_destination);
     }
-    return d.SendN2KMessage(&msg);
+    const N2KParameter_s pairs[] = {{kSystemInstanceField, m_value}};
+    return SendRequest(d, GroupFunctionCommand(kPGNAddressClaim, pairs), m_destination);
 }
 
 CInstallationDetailsRequest::CInstallationDetailsRequest(InstallationDetailsRequest_e field)
@@ -229,13 +195,6 @@ int CInstallationDetailsRequest::Send(CDevice& d)
         return d.SetCanInfoField(text.c_str(), field);
     }
 
-    constexpr uint8_t kAsciiText = 1;
-    N2KMsg_s msg = MakeGroupFunctionCommand(m_destination, kPGNConfigurationInformation);
-    msg.data[5] = 1;
-    msg.data[6] = field;
-    msg.data[7] = static_cast<uint8_t>(length + 2);
-    msg.data[8] = kAsciiText;
-    std::copy_n(m_text, length, msg.data + 9);
-    msg.length = static_cast<uint32_t>(length + 9);
-    return d.SendN2KMessage(&msg);
+    const N2KParameter_s pairs[] = {{field, 0, std::string_view(m_text, length)}};
+    return SendRequest(d, GroupFunctionCommand(kPGNConfigurationInformation, pairs), m_destination);
 }

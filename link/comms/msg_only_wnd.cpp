@@ -1,10 +1,14 @@
 #include "link/comms/msg_only_wnd.h"
 
+#include "link/comms/reply_records.h"
 #include "link/comms/zcomms_wrapper.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -16,9 +20,9 @@ const CallbackMessages& Ids() { return RegisteredCallbackMessages(); }
 // Reads one record on the library's thread and posts its copy, or the read's error code. Nothing
 // may leave a callback: it runs on the library's thread, under a C interface.
 template <class Record, class Read>
-void PostReply(void* context, int status, bool ownId, uint32_t message, intptr_t lParam, Read read) noexcept
+void PostReply(void* context, int status, uint32_t message, intptr_t lParam, Read read) noexcept
 {
-    if (context == nullptr || status != 0 || !ownId)
+    if (context == nullptr || status != 0)
         return;
     auto* owner = static_cast<CMsgOnlyWndOwner*>(context);
     try {
@@ -61,17 +65,68 @@ void DrainReceiveQueue(void* context, uint32_t message) noexcept
     } while (pending != 0);
 }
 
-template <class Record, TEvent1<int, Record&> DecodeEvents::*Event>
-void FireRecord(DecodeEvents& events, PostedMessage& message)
+int ReadCanInfoField(CZCommsWrapper& w, sDecodeCanInfoField& r, int field)
 {
-    if (auto* copy = dynamic_cast<PostedCopy<Record>*>(message.payload.get()))
-        (events.*Event).Fire(copy->value);
+    switch (field) {
+    case 1:
+        return w.Decode_GetCanInfoField1(&r);
+    case 2:
+        return w.Decode_GetCanInfoField2(&r);
+    default:
+        return w.Decode_GetCanInfoField3(&r);
+    }
 }
 
-void FireCanInfo(DecodeEvents& events, PostedMessage& message)
+// One reply identifier: the callback the library calls with it, and what that callback does with
+// it on the library's thread.
+struct ReplyIdentifier {
+    unsigned id;
+    ZCommsDecodeCallback callback;
+    void (*post)(void* context, int status, unsigned id, int field);
+    int field;  // the identifier's place among its kind's, from 1; 0 when it is the only one
+};
+
+// Every reply identifier in the order of the reply kinds, with its callback and its post.
+constexpr std::array<ReplyIdentifier, kReplyRecordCount> kReplyIdentifiers = [] {
+    std::array<ReplyIdentifier, kReplyRecordCount> rows{};
+    std::size_t row = 0;
+#define KEELSIGHT_REPLY_IDENTIFIERS(message, event, Record, callback, mark, read, ...)                \
+    {                                                                                                 \
+        const std::initializer_list<unsigned> ids = {__VA_ARGS__};                                    \
+        int place = 0;                                                                                \
+        for (unsigned own : ids)                                                                      \
+            rows[row++] = {own, &callback,                                                            \
+                           [](void* context, int status, [[maybe_unused]] unsigned id, int field) {   \
+                               PostReply<Record>(context, status, Ids().message, field,               \
+                                                 [&](CZCommsWrapper& w, Record& r) { return read; }); \
+                           },                                                                         \
+                           ids.size() == 1 ? 0 : ++place};                                            \
+    }
+    KEELSIGHT_REPLY_KINDS(KEELSIGHT_REPLY_IDENTIFIERS)
+#undef KEELSIGHT_REPLY_IDENTIFIERS
+    return rows;
+}();
+
+// What every reply callback does: posts the reply of each identifier it serves, ignores others.
+void PostOwnReply(ZCommsDecodeCallback self, void* context, unsigned id, int status) noexcept
 {
-    if (auto* copy = dynamic_cast<PostedCopy<sDecodeCanInfoField>*>(message.payload.get()))
-        events.CanInfo.Fire(copy->value, static_cast<int>(message.lParam));
+    for (const ReplyIdentifier& row : kReplyIdentifiers)
+        if (row.callback == self && row.id == id) {
+            row.post(context, status, id, row.field);
+            return;
+        }
+}
+
+template <class Record, auto Event>
+void FireRecord(DecodeEvents& events, PostedMessage& message)
+{
+    auto* copy = dynamic_cast<PostedCopy<Record>*>(message.payload.get());
+    if (copy == nullptr)
+        return;
+    if constexpr (std::is_same_v<std::remove_reference_t<decltype(events.*Event)>, TEvent1<int, Record&>>)
+        (events.*Event).Fire(copy->value);
+    else
+        (events.*Event).Fire(copy->value, static_cast<int>(message.lParam));
 }
 
 using RecordHandler = void (*)(DecodeEvents&, PostedMessage&);
@@ -86,32 +141,32 @@ const std::array<Route, kPostedMessageCount - 1>& Routes()
 {
     static const std::array<Route, kPostedMessageCount - 1> routes = [] {
         const CallbackMessages& m = Ids();
-        using D = DecodeEvents;
         return std::array<Route, kPostedMessageCount - 1>{{
-            {m.N2K_RX_MESSAGE, &FireRecord<N2KMsg_s, &D::N2KRx>},
-            {m.N183_RX_MESSAGE, &FireRecord<N183Msg_s, &D::N183Rx>},
-            {m.OPERATION_MODE_MESSAGE, &FireRecord<sDecodeOperatingMode, &D::OperationMode>},
-            {m.STARTUP_STATUS_MESSAGE, &FireRecord<sDecodeStartupStatus, &D::StartupStatus>},
-            {m.CAN_CONFIG_MESSAGE, &FireRecord<sDecodeCanConfig, &D::CanConfig>},
-            {m.SYSTEM_STATUS_MESSAGE, &FireRecord<sDecodeSystemStatus, &D::SystemStatus>},
-            {m.HARDWARE_BAUD_CODES_MESSAGE, &FireRecord<sDecodePortBaudCodes, &D::HardwareBaudCodes>},
-            {m.PORT_BAUD_CODES_MESSAGE, &FireRecord<sDecodePortBaudCodes, &D::PortBaudCodes>},
-            {m.RX_PGN_LIST_MESSAGE, &FireRecord<sDecodeRxPGNList, &D::RxPGNList>},
-            {m.TX_PGN_LIST_MESSAGE, &FireRecord<sDecodeTxPGNList, &D::TxPGNList>},
-            {m.RX_PGN_MESSAGE, &FireRecord<sDecodeRxPGN, &D::RxPGN>},
-            {m.TX_PGN_MESSAGE, &FireRecord<sDecodeTxPGN, &D::TxPGN>},
-            {m.ACTIVATE_PGN_LISTS, &FireRecord<sDecodeTag, &D::ActivatePGNLists>},
-            {m.DEFAULT_PGN_LIST, &FireRecord<sDecodeTag, &D::DefaultPGNList>},
-            {m.PGN_LIST_DELETED, &FireRecord<sDecodeTag, &D::PGNListDeleted>},
-            {m.COMMIT_TO_EEPROM, &FireRecord<sDecodeTag, &D::CommitToEEPROM>},
-            {m.PGN_LISTS_PARAMS, &FireRecord<sDecodePGNEnableListStatus, &D::PGNListsParams>},
-            {m.PRODUCT_INFO_MESSAGE, &FireRecord<sDecodeProductInfoN2K, &D::ProductInfo>},
-            {m.CAN_INFO_MESSAGE, &FireCanInfo},
-            {m.NEGATIVE_ACKNOWLEDGE, &FireRecord<sDecodeArray_u8, &D::NegativeAcknowledge>},
-            {m.PORT_P_CODES_MESSAGE, &FireRecord<sDecodeArray_u8, &D::PortPCodes>},
+            {m.N2K_RX_MESSAGE, &FireRecord<N2KMsg_s, &DecodeEvents::N2KRx>},
+            {m.N183_RX_MESSAGE, &FireRecord<N183Msg_s, &DecodeEvents::N183Rx>},
+#define KEELSIGHT_REPLY_ROUTE(message, event, Record, ...) {m.message, &FireRecord<Record, &DecodeEvents::event>},
+            KEELSIGHT_REPLY_KINDS(KEELSIGHT_REPLY_ROUTE)
+#undef KEELSIGHT_REPLY_ROUTE
         }};
     }();
     return routes;
+}
+
+// The callback messages in their table's order, each with where its identifier is kept. The error
+// message keeps its place after the transmit list, where the purge has always walked it.
+std::array<std::pair<const char*, uint32_t CallbackMessages::*>, kPostedMessageCount> MessageNames()
+{
+    std::array<std::pair<const char*, uint32_t CallbackMessages::*>, kPostedMessageCount> names{};
+    std::size_t n = 0;
+    names[n++] = {"N183_RX_MESSAGE", &CallbackMessages::N183_RX_MESSAGE};
+    names[n++] = {"N2K_RX_MESSAGE", &CallbackMessages::N2K_RX_MESSAGE};
+#define KEELSIGHT_REPLY_MESSAGE_NAME(message, ...)                            \
+    names[n++] = {#message, &CallbackMessages::message};                      \
+    if (&CallbackMessages::message == &CallbackMessages::TX_PGN_LIST_MESSAGE) \
+        names[n++] = {"ERROR_MESSAGE", &CallbackMessages::ERROR_MESSAGE};
+    KEELSIGHT_REPLY_KINDS(KEELSIGHT_REPLY_MESSAGE_NAME)
+#undef KEELSIGHT_REPLY_MESSAGE_NAME
+    return names;
 }
 
 }  // namespace
@@ -120,28 +175,8 @@ const CallbackMessages& RegisteredCallbackMessages()
 {
     static const CallbackMessages ids = [] {
         CallbackMessages m{};
-        m.N183_RX_MESSAGE = platform::RegisterMessage("N183_RX_MESSAGE");
-        m.N2K_RX_MESSAGE = platform::RegisterMessage("N2K_RX_MESSAGE");
-        m.OPERATION_MODE_MESSAGE = platform::RegisterMessage("OPERATION_MODE_MESSAGE");
-        m.STARTUP_STATUS_MESSAGE = platform::RegisterMessage("STARTUP_STATUS_MESSAGE");
-        m.CAN_CONFIG_MESSAGE = platform::RegisterMessage("CAN_CONFIG_MESSAGE");
-        m.SYSTEM_STATUS_MESSAGE = platform::RegisterMessage("SYSTEM_STATUS_MESSAGE");
-        m.HARDWARE_BAUD_CODES_MESSAGE = platform::RegisterMessage("HARDWARE_BAUD_CODES_MESSAGE");
-        m.PORT_BAUD_CODES_MESSAGE = platform::RegisterMessage("PORT_BAUD_CODES_MESSAGE");
-        m.ERROR_MESSAGE = platform::RegisterMessage("ERROR_MESSAGE");
-        m.RX_PGN_LIST_MESSAGE = platform::RegisterMessage("RX_PGN_LIST_MESSAGE");
-        m.TX_PGN_LIST_MESSAGE = platform::RegisterMessage("TX_PGN_LIST_MESSAGE");
-        m.RX_PGN_MESSAGE = platform::RegisterMessage("RX_PGN_MESSAGE");
-        m.TX_PGN_MESSAGE = platform::RegisterMessage("TX_PGN_MESSAGE");
-        m.ACTIVATE_PGN_LISTS = platform::RegisterMessage("ACTIVATE_PGN_LISTS");
-        m.DEFAULT_PGN_LIST = platform::RegisterMessage("DEFAULT_PGN_LIST");
-        m.PGN_LIST_DELETED = platform::RegisterMessage("PGN_LIST_DELETED");
-        m.COMMIT_TO_EEPROM = platform::RegisterMessage("COMMIT_TO_EEPROM");
-        m.PGN_LISTS_PARAMS = platform::RegisterMessage("PGN_LISTS_PARAMS");
-        m.PRODUCT_INFO_MESSAGE = platform::RegisterMessage("PRODUCT_INFO_MESSAGE");
-        m.CAN_INFO_MESSAGE = platform::RegisterMessage("CAN_INFO_MESSAGE");
-        m.NEGATIVE_ACKNOWLEDGE = platform::RegisterMessage("NEGATIVE_ACKNOWLEDGE");
-        m.PORT_P_CODES_MESSAGE = platform::RegisterMessage("PORT_P_CODES_MESSAGE");
+        for (const auto& [name, field] : MessageNames())
+            m.*field = platform::RegisterMessage(name);
         return m;
     }();
     return ids;
@@ -150,17 +185,11 @@ const CallbackMessages& RegisteredCallbackMessages()
 const std::array<uint32_t, kPostedMessageCount>& PostedMessageTable()
 {
     static const std::array<uint32_t, kPostedMessageCount> table = [] {
-        const CallbackMessages& m = Ids();
-        return std::array<uint32_t, kPostedMessageCount>{
-            m.N183_RX_MESSAGE,      m.N2K_RX_MESSAGE,      m.OPERATION_MODE_MESSAGE,
-            m.STARTUP_STATUS_MESSAGE, m.CAN_CONFIG_MESSAGE, m.SYSTEM_STATUS_MESSAGE,
-            m.HARDWARE_BAUD_CODES_MESSAGE, m.PORT_BAUD_CODES_MESSAGE, m.RX_PGN_LIST_MESSAGE,
-            m.TX_PGN_LIST_MESSAGE,  m.ERROR_MESSAGE,       m.RX_PGN_MESSAGE,
-            m.TX_PGN_MESSAGE,       m.ACTIVATE_PGN_LISTS,  m.DEFAULT_PGN_LIST,
-            m.PGN_LIST_DELETED,     m.COMMIT_TO_EEPROM,    m.PGN_LISTS_PARAMS,
-            m.PRODUCT_INFO_MESSAGE, m.CAN_INFO_MESSAGE,    m.NEGATIVE_ACKNOWLEDGE,
-            m.PORT_P_CODES_MESSAGE,
-        };
+        std::array<uint32_t, kPostedMessageCount> t{};
+        const auto names = MessageNames();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            t[i] = Ids().*names[i].second;
+        return t;
     }();
     return table;
 }
@@ -230,177 +259,25 @@ void N183RxCallback(void* context)
         context, Ids().N183_RX_MESSAGE);
 }
 
-void DecodeOperatingModeCallback(void* context, unsigned id, int status)
-{
-    PostReply<sDecodeOperatingMode>(context, status, id == ZCOMMS_ID_OPERATING_MODE, Ids().OPERATION_MODE_MESSAGE, 0,
-                                    [](CZCommsWrapper& w, auto& r) { return w.Decode_GetOperatingMode(&r); });
-}
-
-void DecodeStartupStatusCallback(void* context, unsigned id, int status)
-{
-    PostReply<sDecodeStartupStatus>(context, status, id == ZCOMMS_ID_STARTUP_STATUS, Ids().STARTUP_STATUS_MESSAGE, 0,
-                                    [](CZCommsWrapper& w, auto& r) { return w.Decode_GetStartupStatus(&r); });
-}
-
-void DecodeCanConfigCallback(void* context, unsigned id, int status)
-{
-    PostReply<sDecodeCanConfig>(context, status, id == ZCOMMS_ID_CAN_CONFIG, Ids().CAN_CONFIG_MESSAGE, 0,
-                                [](CZCommsWrapper& w, auto& r) { return w.Decode_GetCanConfig(&r); });
-}
-
-void DecodeSystemStatusCallback(void* context, unsigned id, int status)
-{
-    PostReply<sDecodeSystemStatus>(context, status, id == ZCOMMS_ID_SYSTEM_STATUS, Ids().SYSTEM_STATUS_MESSAGE, 0,
-                                   [](CZCommsWrapper& w, auto& r) { return w.Decode_GetSystemStatus(&r); });
-}
-
-void DecodeBaudCodesCallback(void* context, unsigned id, int status)
-{
-    if (id == ZCOMMS_ID_HARDWARE_BAUD_CODES)
-        PostReply<sDecodePortBaudCodes>(context, status, true, Ids().HARDWARE_BAUD_CODES_MESSAGE, 0,
-                                        [](CZCommsWrapper& w, auto& r) { return w.Decode_GetHardwareBaudCodes(&r); });
-    else if (id == ZCOMMS_ID_PORT_BAUD_CODES)
-        PostReply<sDecodePortBaudCodes>(context, status, true, Ids().PORT_BAUD_CODES_MESSAGE, 0,
-                                        [](CZCommsWrapper& w, auto& r) { return w.Decode_GetPortBaudCodes(&r); });
-}
-
-void DecodeRxPGNListCallback(void* context, unsigned id, int status)
-{
-    PostReply<sDecodeRxPGNList>(context, status, id == ZCOMMS_ID_RX_PGN_LIST, Ids().RX_PGN_LIST_MESSAGE, 0,
-                                [](CZCommsWrapper& w, auto& r) { return w.Decode_GetRxPGNList(&r); });
-}
-
-void DecodeTxPGNListCallback(void* context, unsigned id, int status)
-{
-    PostReply<sDecodeTxPGNList>(context, status, id == ZCOMMS_ID_TX_PGN_LIST, Ids().TX_PGN_LIST_MESSAGE, 0,
-                                [](CZCommsWrapper& w, auto& r) { return w.Decode_GetTxPGNList(&r); });
-}
-
-void DecodeRxPGNCallback(void* context, unsigned id, int status)
-{
-    PostReply<sDecodeRxPGN>(context, status, id == ZCOMMS_ID_RX_PGN, Ids().RX_PGN_MESSAGE, 0,
-                            [](CZCommsWrapper& w, auto& r) { return w.Decode_GetRxPGN(&r); });
-}
-
-void DecodeTxPGNCallback(void* context, unsigned id, int status)
-{
-    PostReply<sDecodeTxPGN>(context, status, id == ZCOMMS_ID_TX_PGN, Ids().TX_PGN_MESSAGE, 0,
-                            [](CZCommsWrapper& w, auto& r) { return w.Decode_GetTxPGN(&r); });
-}
-
-namespace {
-
-void PostTag(void* context, unsigned id, int status, unsigned ownId, uint32_t message)
-{
-    PostReply<sDecodeTag>(context, status, id == ownId, message, 0,
-                          [id](CZCommsWrapper& w, auto& r) { return w.Decode_GetTag(&r, id); });
-}
-
-void PostTagAndData(void* context, unsigned id, int status, unsigned ownId, uint32_t message)
-{
-    PostReply<sDecodeArray_u8>(context, status, id == ownId, message, 0, [id](CZCommsWrapper& w, auto& r) {
-        return w.Decode_GetTagAndData(&r, id, kTagAndDataBytes);
-    });
-}
-
-}  // namespace
-
-void DecodeActivatePGNListsCallback(void* context, unsigned id, int status)
-{
-    PostTag(context, id, status, ZCOMMS_ID_ACTIVATE_PGN_LISTS, Ids().ACTIVATE_PGN_LISTS);
-}
-
-void DecodeDefaultPGNListCallback(void* context, unsigned id, int status)
-{
-    PostTag(context, id, status, ZCOMMS_ID_DEFAULT_PGN_LIST, Ids().DEFAULT_PGN_LIST);
-}
-
-void DecodePGNListDeletedCallback(void* context, unsigned id, int status)
-{
-    PostTag(context, id, status, ZCOMMS_ID_PGN_LIST_DELETED, Ids().PGN_LIST_DELETED);
-}
-
-void DecodeCommitToEEPROMCallback(void* context, unsigned id, int status)
-{
-    PostTag(context, id, status, ZCOMMS_ID_COMMIT_TO_EEPROM, Ids().COMMIT_TO_EEPROM);
-}
-
-void DecodePGNListsParamsCallback(void* context, unsigned id, int status)
-{
-    PostReply<sDecodePGNEnableListStatus>(context, status, id == ZCOMMS_ID_PGN_LIST_PARAMS, Ids().PGN_LISTS_PARAMS, 0,
-                                          [](CZCommsWrapper& w, auto& r) { return w.Decode_GetParamsPGNEnableLists(&r); });
-}
-
-void DecodeProductInfoCallback(void* context, unsigned id, int status)
-{
-    PostReply<sDecodeProductInfoN2K>(context, status, id == ZCOMMS_ID_PRODUCT_INFO, Ids().PRODUCT_INFO_MESSAGE, 0,
-                                     [](CZCommsWrapper& w, auto& r) { return w.Decode_GetProductInfoN2K(&r); });
-}
-
-void DecodeNegativeAcknowledgeCallback(void* context, unsigned id, int status)
-{
-    PostTagAndData(context, id, status, ZCOMMS_ID_NEGATIVE_ACKNOWLEDGE, Ids().NEGATIVE_ACKNOWLEDGE);
-}
-
-void DecodeCanInfoFieldCallback(void* context, unsigned id, int status)
-{
-    const uint32_t message = Ids().CAN_INFO_MESSAGE;
-    switch (id) {
-    case ZCOMMS_ID_CAN_INFO_FIELD1:
-        PostReply<sDecodeCanInfoField>(context, status, true, message, 1,
-                                       [](CZCommsWrapper& w, auto& r) { return w.Decode_GetCanInfoField1(&r); });
-        break;
-    case ZCOMMS_ID_CAN_INFO_FIELD2:
-        PostReply<sDecodeCanInfoField>(context, status, true, message, 2,
-                                       [](CZCommsWrapper& w, auto& r) { return w.Decode_GetCanInfoField2(&r); });
-        break;
-    case ZCOMMS_ID_CAN_INFO_FIELD3:
-        PostReply<sDecodeCanInfoField>(context, status, true, message, 3,
-                                       [](CZCommsWrapper& w, auto& r) { return w.Decode_GetCanInfoField3(&r); });
-        break;
-    default:
-        break;
+#define KEELSIGHT_DEFINE_REPLY_CALLBACK_NEW(callback)                  \
+    void callback(void* context, unsigned id, int status)              \
+    {                                                                  \
+        PostOwnReply(&callback, context, id, status);                  \
     }
-}
-
-void DecodePortPCodesCallback(void* context, unsigned id, int status)
-{
-    PostTagAndData(context, id, status, ZCOMMS_ID_PORT_P_CODES, Ids().PORT_P_CODES_MESSAGE);
-}
+#define KEELSIGHT_DEFINE_REPLY_CALLBACK_SAME(callback)
+#define KEELSIGHT_DEFINE_REPLY_CALLBACK(message, event, Record, callback, mark, ...) \
+    KEELSIGHT_DEFINE_REPLY_CALLBACK_##mark(callback)
+KEELSIGHT_REPLY_KINDS(KEELSIGHT_DEFINE_REPLY_CALLBACK)
+#undef KEELSIGHT_DEFINE_REPLY_CALLBACK
+#undef KEELSIGHT_DEFINE_REPLY_CALLBACK_SAME
+#undef KEELSIGHT_DEFINE_REPLY_CALLBACK_NEW
 
 int RegisterConnectionCallbacks(CZCommsWrapper& wrapper, CMsgOnlyWndOwner* owner)
 {
-    struct Registration {
-        unsigned id;
-        ZCommsDecodeCallback callback;
-    };
-    static constexpr Registration kReplies[] = {
-        {ZCOMMS_ID_OPERATING_MODE, &DecodeOperatingModeCallback},
-        {ZCOMMS_ID_STARTUP_STATUS, &DecodeStartupStatusCallback},
-        {ZCOMMS_ID_CAN_CONFIG, &DecodeCanConfigCallback},
-        {ZCOMMS_ID_SYSTEM_STATUS, &DecodeSystemStatusCallback},
-        {ZCOMMS_ID_HARDWARE_BAUD_CODES, &DecodeBaudCodesCallback},
-        {ZCOMMS_ID_PORT_BAUD_CODES, &DecodeBaudCodesCallback},
-        {ZCOMMS_ID_RX_PGN_LIST, &DecodeRxPGNListCallback},
-        {ZCOMMS_ID_TX_PGN_LIST, &DecodeTxPGNListCallback},
-        {ZCOMMS_ID_RX_PGN, &DecodeRxPGNCallback},
-        {ZCOMMS_ID_TX_PGN, &DecodeTxPGNCallback},
-        {ZCOMMS_ID_ACTIVATE_PGN_LISTS, &DecodeActivatePGNListsCallback},
-        {ZCOMMS_ID_DEFAULT_PGN_LIST, &DecodeDefaultPGNListCallback},
-        {ZCOMMS_ID_PGN_LIST_DELETED, &DecodePGNListDeletedCallback},
-        {ZCOMMS_ID_COMMIT_TO_EEPROM, &DecodeCommitToEEPROMCallback},
-        {ZCOMMS_ID_PGN_LIST_PARAMS, &DecodePGNListsParamsCallback},
-        {ZCOMMS_ID_PRODUCT_INFO, &DecodeProductInfoCallback},
-        {ZCOMMS_ID_NEGATIVE_ACKNOWLEDGE, &DecodeNegativeAcknowledgeCallback},
-        {ZCOMMS_ID_CAN_INFO_FIELD1, &DecodeCanInfoFieldCallback},
-        {ZCOMMS_ID_CAN_INFO_FIELD2, &DecodeCanInfoFieldCallback},
-        {ZCOMMS_ID_CAN_INFO_FIELD3, &DecodeCanInfoFieldCallback},
-        {ZCOMMS_ID_PORT_P_CODES, &DecodePortPCodesCallback},
-    };
     void* context = owner;
     int combined = wrapper.N2K_SetRxCallback(&N2KRxCallback, context);
     combined |= wrapper.N183_SetRxCallback(&N183RxCallback, context);
-    for (const Registration& r : kReplies)
+    for (const ReplyIdentifier& r : kReplyIdentifiers)
         combined |= wrapper.Decode_SetCallback(r.id, r.callback, context);
     return combined;
 }

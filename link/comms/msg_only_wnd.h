@@ -8,6 +8,7 @@
 #pragma once
 
 #include "link/comms/decode_events.h"
+#include "link/comms/reply_kinds.h"
 #include "platform/ui_thread.h"
 #include "zcomms_api.h"
 
@@ -19,40 +20,23 @@
 class CZCommsWrapper;
 class CMsgOnlyWnd;
 
-// The registered callback messages, registered in this order by name on first use.
+// The registered callback messages: the two received kinds, the error message, and one message
+// per reply kind (reply_kinds.h).
 struct CallbackMessages {
     uint32_t N183_RX_MESSAGE;
     uint32_t N2K_RX_MESSAGE;
-    uint32_t OPERATION_MODE_MESSAGE;
-    uint32_t STARTUP_STATUS_MESSAGE;
-    uint32_t CAN_CONFIG_MESSAGE;
-    uint32_t SYSTEM_STATUS_MESSAGE;
-    uint32_t HARDWARE_BAUD_CODES_MESSAGE;
-    uint32_t PORT_BAUD_CODES_MESSAGE;
     uint32_t ERROR_MESSAGE;
-    uint32_t RX_PGN_LIST_MESSAGE;
-    uint32_t TX_PGN_LIST_MESSAGE;
-    uint32_t RX_PGN_MESSAGE;
-    uint32_t TX_PGN_MESSAGE;
-    uint32_t ACTIVATE_PGN_LISTS;
-    uint32_t DEFAULT_PGN_LIST;
-    uint32_t PGN_LIST_DELETED;
-    uint32_t COMMIT_TO_EEPROM;
-    uint32_t PGN_LISTS_PARAMS;
-    uint32_t PRODUCT_INFO_MESSAGE;
-    uint32_t CAN_INFO_MESSAGE;
-    uint32_t NEGATIVE_ACKNOWLEDGE;
-    uint32_t PORT_P_CODES_MESSAGE;
+#define KEELSIGHT_REPLY_MESSAGE(message, ...) uint32_t message;
+    KEELSIGHT_REPLY_KINDS(KEELSIGHT_REPLY_MESSAGE)
+#undef KEELSIGHT_REPLY_MESSAGE
 };
-// Any thread; the program calls it once at start-up so that the identifiers are taken in order.
+// Any thread; registers the messages by name, in the order of PostedMessageTable, on first use.
+// The program calls it once at start-up so that the identifiers are taken in order.
 const CallbackMessages& RegisteredCallbackMessages();
 
-// The data bytes the callbacks ask for when they read a tag-and-data reply (negative
-// acknowledgement, P-codes).
-inline constexpr int kTagAndDataBytes = 223;
-
-// The 22 identifiers in the order the purge walks them.
-inline constexpr std::size_t kPostedMessageCount = 22;
+// Every registered callback message, in the order the purge walks them: the received kinds, then
+// the reply kinds in their order, with the error message after TX_PGN_LIST_MESSAGE.
+inline constexpr std::size_t kPostedMessageCount = sizeof(CallbackMessages) / sizeof(uint32_t);
 const std::array<uint32_t, kPostedMessageCount>& PostedMessageTable();
 
 // What the callbacks and the window need of their connection (the connection document), which is
@@ -108,29 +92,16 @@ void PostErrorMessage(CMsgOnlyWndOwner* owner, int code);
 // Removes and frees the record copies still queued for the owner's window.
 std::size_t PurgePostedRecords(CMsgOnlyWndOwner* owner);
 
-// The callbacks given to the library, with the owner as context. A null context does nothing.
+// The callbacks given to the library, with the owner as context. A null context does nothing; a
+// reply callback ignores a non-zero status and an identifier it does not serve.
 void N2KRxCallback(void* context);
 void N183RxCallback(void* context);
-void DecodeOperatingModeCallback(void* context, unsigned id, int status);
-void DecodeStartupStatusCallback(void* context, unsigned id, int status);
-void DecodeCanConfigCallback(void* context, unsigned id, int status);
-void DecodeSystemStatusCallback(void* context, unsigned id, int status);
-void DecodeBaudCodesCallback(void* context, unsigned id, int status);  // 0xA016 hardware, 0xA012 port
-void DecodeRxPGNListCallback(void* context, unsigned id, int status);
-void DecodeTxPGNListCallback(void* context, unsigned id, int status);
-void DecodeRxPGNCallback(void* context, unsigned id, int status);
-void DecodeTxPGNCallback(void* context, unsigned id, int status);
-void DecodeActivatePGNListsCallback(void* context, unsigned id, int status);
-void DecodeDefaultPGNListCallback(void* context, unsigned id, int status);
-void DecodePGNListDeletedCallback(void* context, unsigned id, int status);
-void DecodeCommitToEEPROMCallback(void* context, unsigned id, int status);
-void DecodePGNListsParamsCallback(void* context, unsigned id, int status);
-void DecodeProductInfoCallback(void* context, unsigned id, int status);
-void DecodeNegativeAcknowledgeCallback(void* context, unsigned id, int status);
-void DecodeCanInfoFieldCallback(void* context, unsigned id, int status);  // 0xA043 to 0xA045: fields 1 to 3
-void DecodePortPCodesCallback(void* context, unsigned id, int status);
+#define KEELSIGHT_DECLARE_REPLY_CALLBACK(message, event, Record, callback, ...) \
+    void callback(void* context, unsigned id, int status);
+KEELSIGHT_REPLY_KINDS(KEELSIGHT_DECLARE_REPLY_CALLBACK)
+#undef KEELSIGHT_DECLARE_REPLY_CALLBACK
 
-// Registers the two receive callbacks and the reply callbacks of the 21 reply ids, in that order,
-// with the owner as context. Every registration is tried; the results are combined with a bitwise
-// OR, so 0 means that all succeeded.
+// Registers the two receive callbacks, then the reply callback of every reply identifier in the
+// order of the reply kinds, with the owner as context. Every registration is tried; the results
+// are combined with a bitwise OR, so 0 means that all succeeded.
 int RegisterConnectionCallbacks(CZCommsWrapper& wrapper, CMsgOnlyWndOwner* owner);

@@ -3,11 +3,14 @@
 // library put there.
 #pragma once
 
+#include "link/comms/reply_kinds.h"
 #include "zcomms_records.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 struct ReplyRecordInfo {
@@ -16,9 +19,14 @@ struct ReplyRecordInfo {
     const char* record;
 };
 
-// The 21 reply ids in the order in which a connection registers them, each with its record.
-inline constexpr size_t kReplyRecordCount = 21;
-extern const ReplyRecordInfo kReplyRecords[kReplyRecordCount];
+// The reply ids in the order in which a connection registers them, each with its record.
+inline constexpr size_t kReplyRecordCount = 0
+#define KEELSIGHT_COUNT_REPLY_IDS(message, event, Record, callback, mark, read, ...) \
+    +std::initializer_list<unsigned>{__VA_ARGS__}.size()
+    KEELSIGHT_REPLY_KINDS(KEELSIGHT_COUNT_REPLY_IDS)
+#undef KEELSIGHT_COUNT_REPLY_IDS
+    ;
+extern const std::array<ReplyRecordInfo, kReplyRecordCount> kReplyRecords;
 
 // The row of the id, or nullptr.
 const ReplyRecordInfo* FindReplyRecord(unsigned id);

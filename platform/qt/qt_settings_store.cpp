@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 #include <QVariant>
 
@@ -25,11 +28,28 @@ QString Group(std::string_view section)
 QtSettingsStore::QtSettingsStore()
     : m_settings(std::make_unique<QSettings>(kOrganisation, QCoreApplication::applicationName()))
 {
+    PutAsideWhatCannotBeRead();
 }
 
 QtSettingsStore::QtSettingsStore(const QString& fileName)
     : m_settings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
 {
+    PutAsideWhatCannotBeRead();
+}
+
+void QtSettingsStore::PutAsideWhatCannotBeRead()
+{
+    m_settings->allKeys();  // reads the file
+    const QString file = m_settings->fileName();
+    if (m_settings->status() == QSettings::NoError || !QFileInfo(file).isFile())
+        return;
+    const QString copy = file + QStringLiteral(".damaged");
+    QFile::remove(copy);
+    if (!QFile::rename(file, copy))
+        return;
+    m_damagedCopy = QFile::encodeName(copy).toStdString();
+    const QSettings::Format format = m_settings->format();
+    m_settings = std::make_unique<QSettings>(file, format);
 }
 
 QtSettingsStore::~QtSettingsStore() = default;
@@ -81,10 +101,31 @@ QString QtSettingsStore::FileName() const
     return m_settings->fileName();
 }
 
+std::string QtSettingsStore::Location() const
+{
+    return QFile::encodeName(m_settings->fileName()).toStdString();
+}
+
 bool QtSettingsStore::Flush()
 {
     m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    if (m_settings->status() == QSettings::NoError) {
+        m_lastFailure.clear();
+        return true;
+    }
+    if (m_settings->status() == QSettings::FormatError) {
+        m_lastFailure = "its contents cannot be read";
+        return false;
+    }
+    // QSettings does not say why; a file written the same way does.
+    QSaveFile probe(m_settings->fileName());
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.cancelWriting();
+        m_lastFailure = "the file could not be written";
+    } else {
+        m_lastFailure = probe.errorString().toStdString();
+    }
+    return false;
 }
 
 }  // namespace platform

@@ -1,6 +1,9 @@
 // The settings store on QSettings: the program's settings live under the organisation "Zelvane"
 // and the executable's name (~/.config/Zelvane/<executable>.conf), one group per section. Every
 // write is flushed at once, so its result says whether the file took it.
+//
+// A stored file that cannot be read (damaged, or not a settings file at all) would refuse every
+// later save; it is moved aside whole to "<file>.damaged" and the store starts with no values.
 #pragma once
 
 #include "platform/settings_store.h"
@@ -27,6 +30,9 @@ public:
     bool WriteBinary(std::string_view section, std::string_view name, std::span<const uint8_t> value) override;
     bool DeleteValue(std::string_view section, std::string_view name) override;
     bool DeleteSection(std::string_view section) override;
+    std::string Location() const override;
+    std::string LastFailure() const override { return m_lastFailure; }
+    std::string DamagedCopy() const override { return m_damagedCopy; }
 
     QString FileName() const;
 
@@ -35,8 +41,11 @@ public:
 private:
     bool StoreString(std::string_view section, std::string_view name, std::string_view value) override;
     bool Flush();
+    void PutAsideWhatCannotBeRead();
 
     std::unique_ptr<QSettings> m_settings;
+    std::string m_lastFailure;
+    std::string m_damagedCopy;
 };
 
 }  // namespace platform

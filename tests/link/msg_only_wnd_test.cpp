@@ -1,5 +1,8 @@
 #include "link/comms/msg_only_wnd.h"
 
+#include "link/comms/dll_load.h"
+#include "link/comms/reply_kinds.h"
+#include "link/comms/reply_records.h"
 #include "link/comms/zcomms_wrapper.h"
 #include "link/connection/connection.h"
 #include "platform/virtual_ui_thread.h"
@@ -11,10 +14,12 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -477,6 +482,141 @@ TEST_F(MarshallingTest, RegistrationTriesAllTwentyThreeAndCombinesTheResults)
     EXPECT_EQ(link.wrapper.registered[20].second, &DecodeCanInfoFieldCallback);
     link.wrapper.registered.clear();
     EXPECT_EQ(link.connection.RegisterCallbacks(), 0);
+}
+
+// Each reply identifier as the list of reply kinds gives it, with a watch on its kind's event that
+// notes the kind and the place each fire carries.
+struct ListedReply {
+    std::string kind;
+    unsigned id;
+    ZCommsDecodeCallback callback;
+    int place;  // among its kind's identifiers, from 1; 0 when the kind has only one
+};
+
+using Fire = std::pair<std::string, int>;
+
+int PlaceOf(const auto&) { return 0; }
+int PlaceOf(const auto&, int place) { return place; }
+
+std::vector<ListedReply> ListedReplies()
+{
+    std::vector<ListedReply> rows;
+#define LISTED_REPLY(message, event, Record, callback, mark, read, ...)                                    \
+    {                                                                                                     \
+        const std::initializer_list<unsigned> ids = {__VA_ARGS__};                                        \
+        int place = 0;                                                                                    \
+        for (unsigned id : ids)                                                                           \
+            rows.push_back({#event, id, &callback, ids.size() == 1 ? 0 : ++place});                       \
+    }
+    KEELSIGHT_REPLY_KINDS(LISTED_REPLY)
+#undef LISTED_REPLY
+    return rows;
+}
+
+void WatchEveryReplyEvent(DecodeEvents& events, ScopedConnections& connections, std::vector<Fire>& fires)
+{
+#define WATCH_REPLY_EVENT(message, event, ...)                  \
+    connections.Connect(events.event, [&fires](const auto&... args) { \
+        fires.emplace_back(#event, PlaceOf(args...));           \
+        return 0;                                               \
+    });
+    KEELSIGHT_REPLY_KINDS(WATCH_REPLY_EVENT)
+#undef WATCH_REPLY_EVENT
+}
+
+TEST_F(MarshallingTest, EveryListedReplyIsRegisteredWithItsKindsCallbackInListOrder)
+{
+    ASSERT_EQ(link.connection.RegisterCallbacks(), 0);
+    std::vector<std::pair<unsigned, ZCommsDecodeCallback>> listed;
+    for (const ListedReply& r : ListedReplies())
+        listed.emplace_back(r.id, r.callback);
+    ASSERT_GE(link.wrapper.registered.size(), 2u);
+    EXPECT_EQ(std::vector(link.wrapper.registered.begin() + 2, link.wrapper.registered.end()), listed)
+        << "the two receive callbacks, then one registration per listed identifier";
+    EXPECT_EQ(listed.size(), kReplyRecordCount);
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        EXPECT_EQ(kReplyRecords[i].id, listed[i].first) << "the record table follows the list, row " << i;
+}
+
+TEST_F(MarshallingTest, EveryListedReplyFiresOnlyItsOwnEventAndIsPurgedWhenQueued)
+{
+    std::vector<Fire> fires;
+    ScopedConnections watch;
+    WatchEveryReplyEvent(link.connection.m_device.m_decodeEvents, watch, fires);
+    for (const ListedReply& r : ListedReplies()) {
+        SCOPED_TRACE(r.kind + " " + std::to_string(r.id));
+        fires.clear();
+        OnLibraryThread([&] { r.callback(&link.connection, r.id, 0); });
+        ASSERT_EQ(thread.QueuedMessageCount(), 1u);
+        thread.RunPending();
+        EXPECT_EQ(fires, (std::vector<Fire>{{r.kind, r.place}}));
+        EXPECT_TRUE(link.errors.list.empty());
+
+        fires.clear();
+        OnLibraryThread([&] { r.callback(&link.connection, r.id, 0); });
+        EXPECT_EQ(PurgePostedRecords(&link.connection), 1u);
+        thread.RunPending();
+        EXPECT_TRUE(fires.empty());
+    }
+}
+
+TEST_F(MarshallingTest, ReplyCallbackIgnoresEveryIdentifierItDoesNotServe)
+{
+    const std::vector<ListedReply> rows = ListedReplies();
+    for (const ListedReply& served : rows) {
+        for (const ListedReply& other : rows) {
+            if (other.callback == served.callback)
+                continue;
+            served.callback(&link.connection, other.id, 0);
+        }
+    }
+    EXPECT_TRUE(link.wrapper.reads.empty());
+    EXPECT_EQ(thread.QueuedMessageCount(), 0u);
+}
+
+// The library's callback entry points, noting what each registration sets and clears.
+std::vector<std::string> g_callbackCalls;
+
+int CreateHandle(int* handle)
+{
+    *handle = 1;
+    return 0;
+}
+int CloseHandle(int) { return 0; }
+int SetRx(int, ZCommsRxCallback callback, void*)
+{
+    g_callbackCalls.push_back(callback ? "rx set" : "rx clear");
+    return 0;
+}
+int SetDecode(int, unsigned id, ZCommsDecodeCallback callback, void*)
+{
+    g_callbackCalls.push_back((callback ? "set " : "clear ") + std::to_string(id));
+    return 0;
+}
+
+TEST(MarshallingClearingTest, LibraryWithoutDestroyHasEveryListedReplyCallbackClearedWithTheWrapper)
+{
+    platform::VirtualUiThread thread;
+    platform::ScopedUiThread installed(thread);
+    CDllLoadZComms dll("libKeelsightNoSuchLibrary.so");
+    auto fill = [&](ZCommsExportIndex index, auto fn) { dll.ZCommsExportTable[index] = reinterpret_cast<ZCommsProc>(fn); };
+    fill(ZCOMMS_INDEX_ZCommsCreate, CreateHandle);
+    fill(ZCOMMS_INDEX_ZCommsClose, CloseHandle);
+    fill(ZCOMMS_INDEX_ZCommsN2K_SetRxCallback, SetRx);
+    fill(ZCOMMS_INDEX_ZCommsN183_SetRxCallback, SetRx);
+    fill(ZCOMMS_INDEX_ZCommsDecode_SetCallback, SetDecode);
+    g_callbackCalls.clear();
+    {
+        CConnection connection(thread, &dll);
+        ASSERT_EQ(connection.RegisterCallbacks(), 0);
+    }
+    std::vector<std::string> expected = {"rx set", "rx set"};
+    for (const ListedReply& r : ListedReplies())
+        expected.push_back("set " + std::to_string(r.id));
+    expected.insert(expected.end(), {"rx clear", "rx clear"});
+    for (const ListedReply& r : ListedReplies())
+        expected.push_back("clear " + std::to_string(r.id));
+    EXPECT_EQ(g_callbackCalls, expected);
 }
 
 }  // namespace

@@ -1030,6 +1030,34 @@ TEST_F(Library, ConnectionLogRecordsTrafficBothWaysInReadableLines)
     EXPECT_EQ(log.find("\n"), log.find("\r\n") + 1) << "lines end in CRLF";
 }
 
+TEST_F(Library, WhatAClosedPortLoggedIsOnDiskWhileTheLogRunsOn)
+{
+    auto w = OpenWrapper();
+    Receiver r;
+    r.Register(*w);
+    const std::string base = folder.Path() + "/COM3 gateway";
+    w->SetLogFileName(base.c_str(), false);
+    ASSERT_EQ(w->ToggleLogging(), 0);
+    gateway.SendN2K(Message(127250, 35, 255, {0xFF, 0x00, 0x00, 0xFF, 0x7F, 0xFF, 0x7F, 0xFD}, 1000));
+    ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 1; }));
+    ASSERT_EQ(w->Close(), 0);
+    EXPECT_TRUE(w->IsLogging());
+
+    std::ifstream in(base + ".log", std::ios::binary);
+    ASSERT_TRUE(in) << "no log at " << base << ".log";
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string log = text.str();
+    EXPECT_NE(log.find("RX N2K pri 2 pgn 127250 src 35 dst 255 time 1000 len 8: FF 00 00 FF 7F FF 7F FD\r\n"),
+              std::string::npos)
+        << log;
+    const std::size_t closed = log.find("port closed: ");
+    ASSERT_NE(closed, std::string::npos) << log;
+    EXPECT_NE(log.find("frames received", closed), std::string::npos) << log;
+    EXPECT_TRUE(log.ends_with("\r\n")) << "cut mid-line: " << log;
+    ASSERT_EQ(w->ToggleLogging(), 0);
+}
+
 TEST_F(Library, LogThatCannotBeCreatedIsRefusedAndLoggingStaysOff)
 {
     auto w = OpenWrapper();

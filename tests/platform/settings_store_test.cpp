@@ -3,6 +3,7 @@
 #ifdef KEELSIGHT_WITH_QT
 #include "platform/qt/qt_settings_store.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #endif
@@ -57,6 +58,8 @@ protected:
         }
         bool DeleteValue(std::string_view s, std::string_view n) override { return m_to.DeleteValue(s, n); }
         bool DeleteSection(std::string_view s) override { return m_to.DeleteSection(s); }
+        std::string Location() const override { return m_to.Location(); }
+        std::string LastFailure() const override { return m_to.LastFailure(); }
 
     private:
         bool StoreString(std::string_view s, std::string_view n, std::string_view v) override
@@ -202,6 +205,52 @@ TEST(QtSettings, AWriteTheFileCannotTakeIsReported)
     // A folder where the file should be: no one, not even the superuser, can write it as a file.
     platform::QtSettingsStore store(folder.path());
     EXPECT_FALSE(store.WriteString("Session", "Version", "1"));
+}
+
+TEST(QtSettings, AFileThatCannotBeReadIsPutAsideWholeAndSavesGoToAFreshOne)
+{
+    const std::string cases[] = {
+        std::string("\xFF\xFE\x00\x01\x9C\x00\x00\x07random bytes", 20),
+        "a line without an equals sign\n",
+        "[Session\nVersion=1\n",
+    };
+    for (const std::string& damaged : cases) {
+        SCOPED_TRACE(damaged);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("keelsight.conf"));
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(damaged.data(), static_cast<qint64>(damaged.size()));
+        }
+        {
+            platform::QtSettingsStore store(file);
+            EXPECT_TRUE(store.WriteString("Session", "Version", "0.1.0.0")) << store.LastFailure();
+            EXPECT_EQ(store.DamagedCopy(), (file + ".damaged").toStdString());
+        }
+        QFile copy(file + ".damaged");
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll().toStdString(), damaged);
+        const platform::QtSettingsStore again(file);
+        EXPECT_EQ(again.ReadString("Session", "Version"), "0.1.0.0");
+        EXPECT_EQ(again.DamagedCopy(), "");
+    }
+}
+
+TEST(QtSettings, ARefusedWriteSaysWhereAndWhy)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile blocker(folder.filePath(QStringLiteral("a file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString file = folder.filePath(QStringLiteral("a file/keelsight.conf"));
+    platform::QtSettingsStore store(file);
+    EXPECT_FALSE(store.WriteString("Session", "Version", "1"));
+    EXPECT_EQ(store.Location(), file.toStdString());
+    EXPECT_EQ(store.LastFailure(), "Not a directory");
+    EXPECT_EQ(store.DamagedCopy(), "");
 }
 
 TEST(QtSettings, ValuesAreInTheNamedSection)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string_view>
 
 namespace sim {
 
@@ -21,12 +23,12 @@ enum NameField : unsigned {
     kSelfConfigurable = 9,
 };
 
-void AppendText(std::vector<uint8_t>& out, const std::string& text)
+// The configuration texts a device holds, as an installer may type them.
+constexpr size_t kConfigTextMax = 70;
+
+std::string_view ConfigText(const std::string& text)
 {
-    const size_t n = std::min<size_t>(text.size(), 70);
-    out.push_back(static_cast<uint8_t>(n + 2));
-    out.push_back(1);
-    out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
+    return std::string_view(text).substr(0, kConfigTextMax);
 }
 
 MessageBuilder Heading()
@@ -195,6 +197,13 @@ MessageBuilder Wind()
 
 }  // namespace
 
+std::vector<uint8_t> Built(const N2KComposer& message)
+{
+    if (!message.Ok())
+        throw std::logic_error("PGN " + std::to_string(message.Pgn()) + ": " + N2KComposeErrorText(message.Error()));
+    return message.Data();
+}
+
 std::array<uint8_t, 8> EncodeName(const DeviceName& name)
 {
     N2KComposer c(60928);
@@ -208,8 +217,9 @@ std::array<uint8_t, 8> EncodeName(const DeviceName& name)
         .SetRaw(kSystemInstance, name.systemInstance & 0xF)
         .SetRaw(kIndustryGroup, name.industryGroup & 0x7)
         .SetRaw(kSelfConfigurable, 1);
+    const std::vector<uint8_t> data = Built(c);
     std::array<uint8_t, 8> bytes{};
-    std::copy_n(c.Data().begin(), 8, bytes.begin());
+    std::copy_n(data.begin(), bytes.size(), bytes.begin());
     return bytes;
 }
 
@@ -228,16 +238,16 @@ std::vector<uint8_t> ProductInfoData(const ProductInfo& info)
     c.SetRaw(0, info.databaseVersion).SetRaw(1, info.productCode);
     c.SetText(2, info.modelId).SetText(3, info.softwareVersion).SetText(4, info.modelVersion);
     c.SetText(5, info.serialCode).SetRaw(6, info.certificationLevel).SetRaw(7, info.loadEquivalency);
-    return c.Data();
+    return Built(c);
 }
 
 std::vector<uint8_t> ConfigInfoData(const ConfigInfo& info)
 {
-    std::vector<uint8_t> out;
-    AppendText(out, info.installation1);
-    AppendText(out, info.installation2);
-    AppendText(out, info.manufacturer);
-    return out;
+    N2KComposer c = N2KComposer::Empty(126998);
+    c.AppendText(0, ConfigText(info.installation1))
+        .AppendText(1, ConfigText(info.installation2))
+        .AppendText(2, ConfigText(info.manufacturer));
+    return Built(c);
 }
 
 std::vector<uint8_t> TrafficStream::Data(const Vessel& vessel, uint64_t ms, uint8_t sid) const
@@ -245,7 +255,7 @@ std::vector<uint8_t> TrafficStream::Data(const Vessel& vessel, uint64_t ms, uint
     N2KComposer message = build(vessel, ms, sid);
     for (const auto& [field, raw] : rewritten)
         message.SetRaw(field, raw);
-    return message.Data();
+    return Built(message);
 }
 
 std::vector<SimDevice> DefaultDevices()

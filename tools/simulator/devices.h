@@ -3,7 +3,7 @@
 #pragma once
 
 #include "comms/core/gateway_messages.h"
-#include "tools/simulator/n2k_composer.h"
+#include "protocol/n2k_compose.h"
 #include "tools/simulator/vessel.h"
 
 #include <array>
@@ -24,6 +24,10 @@ struct DeviceName {
     uint8_t systemInstance = 0; // 4 bits
     uint8_t industryGroup = 4;  // marine
 };
+
+// The data of a message the simulator composes from its own definitions: a refusal is a mistake
+// in them, so it throws std::logic_error with the composer's reason.
+std::vector<uint8_t> Built(const N2KComposer& message);
 
 // The eight bytes of an address claim (PGN 60928).
 std::array<uint8_t, 8> EncodeName(const DeviceName& name);

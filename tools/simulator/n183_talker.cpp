@@ -1,6 +1,6 @@
 #include "tools/simulator/n183_talker.h"
 
-#include "tools/simulator/n2k_composer.h"
+#include "tools/simulator/devices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -224,8 +224,9 @@ std::vector<std::string> N183Talker::MakerBinary(uint64_t ms) const
     // The heading as the maker's gateway passes an NMEA 2000 message on: PGN, source, length, data.
     N2KComposer c(127250);
     c.SetRaw(0, ms / 1000 % 250).Set(1, m_vessel.Heading(ms)).SetRaw(4, 1);
-    std::vector<uint8_t> bytes = {0x12, 0xF1, 0x01, 12, static_cast<uint8_t>(c.Data().size())};
-    bytes.insert(bytes.end(), c.Data().begin(), c.Data().end());
+    const std::vector<uint8_t> data = Built(c);
+    std::vector<uint8_t> bytes = {0x12, 0xF1, 0x01, 12, static_cast<uint8_t>(data.size())};
+    bytes.insert(bytes.end(), data.begin(), data.end());
     unsigned fill = 0;
     const std::string payload = ArmourSixBit(bytes, fill);
     return {WithChecksum("!PQMVB,1,1," + payload + Format(",%u", fill))};

@@ -2,6 +2,7 @@
 
 #include "comms/core/gateway_messages.h"
 #include "protocol/n2k_field_place.h"
+#include "protocol/n2k_group_function.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,7 +26,7 @@ constexpr uint64_t kMaxBacklog = 5;
 // Addresses a device may claim; 252 and above are reserved.
 constexpr uint8_t kLastClaimableAddress = 251;
 
-enum GroupFunction : uint8_t { kCommand = 1, kAcknowledge = 2, kWriteFields = 5 };
+enum GroupFunction : uint8_t { kCommand = 1, kWriteFields = 5 };
 
 bool AllAccepted(const std::vector<uint8_t>& errors)
 {
@@ -172,9 +173,7 @@ void Network::AnswerRequest(size_t d, const N2KMsg_s& request, uint64_t now)
         }
         // Only a request addressed to this device gets a refusal.
         if (!sent && request.destination == device.address) {
-            const std::vector<uint8_t> nak = {1, 0xFF, 0xFF, 0xFF, 0xFF, static_cast<uint8_t>(pgn),
-                                              static_cast<uint8_t>(pgn >> 8), static_cast<uint8_t>(pgn >> 16)};
-            Schedule(due, Make(device, kIsoAcknowledgment, nak, request.source, due));
+            Schedule(due, Make(device, kIsoAcknowledgment, Built(ISONegativeAcknowledgment(pgn)), request.source, due));
         }
     }
 }
@@ -182,14 +181,8 @@ void Network::AnswerRequest(size_t d, const N2KMsg_s& request, uint64_t now)
 void Network::SendAcknowledge(size_t d, uint8_t requester, uint32_t pgn, uint8_t pgnError,
                               const std::vector<uint8_t>& errors, uint64_t due)
 {
-    std::vector<uint8_t> data = {kAcknowledge, static_cast<uint8_t>(pgn), static_cast<uint8_t>(pgn >> 8),
-                                 static_cast<uint8_t>(pgn >> 16), pgnError, static_cast<uint8_t>(errors.size())};
-    for (size_t i = 0; i < errors.size(); i += 2) {
-        const uint8_t high = i + 1 < errors.size() ? errors[i + 1] : 0xF;
-        data.push_back(static_cast<uint8_t>((errors[i] & 0xF) | (high << 4)));
-    }
-    data.resize(std::max<size_t>(data.size(), 8), 0xFF);
-    Schedule(due, Make(m_devices[d], kGroupFunction, data, requester, due));
+    Schedule(due, Make(m_devices[d], kGroupFunction, Built(GroupFunctionAcknowledge(pgn, pgnError, errors)), requester,
+                       due));
 }
 
 void Network::AnswerCommand(size_t d, const N2KMsg_s& command, uint64_t now)

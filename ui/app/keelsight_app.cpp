@@ -2,8 +2,8 @@
 
 #include "platform/documents_folder.h"
 #include "ui/app/about_dlg.h"
-#include "ui/app/app_icons.h"
-#include "ui/app/caption.h"
+#include "ui/common/app_icons.h"
+#include "ui/common/caption.h"
 #include "ui/common/prompts.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/conn_frame.h"
@@ -58,6 +58,11 @@ int CKeelsightApp::ExitInstance()
 {
     m_mainFrame.reset();
     return 0;
+}
+
+void CKeelsightApp::OnMainFrameClose()
+{
+    ui::session::OnMainFrameClose(*this);
 }
 
 void CKeelsightApp::RestoreDesiredOperatingMode(int32_t mode)

@@ -12,6 +12,7 @@
 #include "protocol/file_version.h"
 #include "protocol/lib_n2k.h"
 #include "protocol/n2k_name_table.h"
+#include "ui/frame/frame_host.h"
 
 #include <QString>
 
@@ -30,7 +31,7 @@ namespace platform {
 class PortWatch;
 }
 
-class CKeelsightApp {
+class CKeelsightApp final : public ui::FrameHost {
 public:
     // What the program's start gives the application; tests give fakes.
     struct Services {
@@ -63,7 +64,7 @@ public:
     int ExitInstance();
 
     // A stored desired mode other than 1 or 2 becomes 2.
-    void RestoreDesiredOperatingMode(int32_t mode);
+    void RestoreDesiredOperatingMode(int32_t mode) override;
 
     // The session in the settings store: written at the main window's close, restored at start
     // (false when there is none to restore: then the start opens one new connection).
@@ -71,17 +72,29 @@ public:
     bool LoadSession();
 
     // Commands.
-    CNMEAConnFrame* OnFileNewConnection();
-    void OnFileOpen();
-    void OnAppExit();
-    void OnAppAbout();
-    void OnTransferReceiveAll() { m_desiredOperatingMode = OPERATING_MODE_TRANSFER_RECEIVE_ALL; }
-    void OnTransferNormal() { m_desiredOperatingMode = OPERATING_MODE_TRANSFER_NORMAL; }
-    void OnChooseLogDirectory();
+    CNMEAConnFrame* OnFileNewConnection() override;
+    void OnFileOpen() override;
+    void OnAppExit() override;
+    void OnAppAbout() override;
+    void OnTransferReceiveAll() override { m_desiredOperatingMode = OPERATING_MODE_TRANSFER_RECEIVE_ALL; }
+    void OnTransferNormal() override { m_desiredOperatingMode = OPERATING_MODE_TRANSFER_NORMAL; }
+    void OnChooseLogDirectory() override;
 
-    CMainFrame* MainFrame() const { return m_mainFrame.get(); }
-    ui::Prompts& Prompts() const { return m_services.prompts; }
-    platform::PortWatch* PortWatch() const { return m_services.portWatch; }
+    void OnMainFrameClose() override;
+
+    CMainFrame* MainFrame() const override { return m_mainFrame.get(); }
+    std::vector<CNMEAConnFrame*>& ConnFrames() override { return m_connFrames; }
+    const std::vector<CNMEAConnFrame*>& ConnFrames() const override { return m_connFrames; }
+    PortList& ScannedPorts() override { return m_portList; }
+    std::string ProgramVersion() const override { return m_fileVersion.GetFileVersion(); }
+    ui::Prompts& Prompts() const override { return m_services.prompts; }
+    std::string& LogDirectory() override { return m_logDirectory; }
+    const PortList& Ports() const override { return m_portList; }
+    OperatingMode_e DesiredOperatingMode() const override { return m_desiredOperatingMode; }
+    void SetDesiredOperatingMode(OperatingMode_e mode) override { m_desiredOperatingMode = mode; }
+    const CN2KNameTable& NameTable() const override { return m_nameTable; }
+    const VexLib::ILibN2K& LibN2K() const override { return *m_libN2K; }
+    platform::PortWatch* PortWatch() const override { return m_services.portWatch; }
 
     // Why a connection could not be made, for the one message that says so.
     QString ConnectionFailureCause() const;

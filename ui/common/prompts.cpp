@@ -1,6 +1,6 @@
 #include "ui/common/prompts.h"
 
-#include "ui/session/last_wish_dlg.h"
+#include "ui/common/last_wish_dlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -4,7 +4,7 @@
 // every text shown. The port-busy box is a Message with the OK button.
 #pragma once
 
-#include "ui/session/last_wish.h"
+#include "ui/common/last_wish_answer.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,21 +1,20 @@
 #include "ui/document/conn_doc.h"
 
 #include "link/commands/gateway_requests.h"
+#include "link/app/error_texts.h"
 #include "link/commands/n2k_requests.h"
 #include "platform/documents_folder.h"
-#include "ui/app/caption.h"
-#include "ui/app/keelsight_app.h"
+#include "ui/common/caption.h"
 #include "ui/common/prompts.h"
+#include "ui/common/text.h"
+#include "ui/document/doc_services.h"
 #include "ui/document/log_name.h"
-#include "ui/frame/main_frame.h"
-#include "ui/frame/port_entries.h"
-#include "ui/views/conn_view.h"
+#include "ui/common/port_entries.h"
 #include "zcomms_errors.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 
 namespace {
 
@@ -29,18 +28,18 @@ uint32_t DeferredWorkMessage()
 
 }  // namespace
 
-std::unique_ptr<CNMEAConnDoc> CNMEAConnDoc::Create(CKeelsightApp& app, const CDllLoadZComms* dll)
+std::unique_ptr<CNMEAConnDoc> CNMEAConnDoc::Create(ui::DocServices& services, const CDllLoadZComms* dll)
 {
     if (platform::CurrentUiThread() == nullptr)
         return nullptr;
     auto connection = std::make_unique<CConnection>(*platform::CurrentUiThread(), dll);
-    std::unique_ptr<CNMEAConnDoc> document(new CNMEAConnDoc(app, std::move(connection)));
+    std::unique_ptr<CNMEAConnDoc> document(new CNMEAConnDoc(services, std::move(connection)));
     if (!document->OnNewDocument())
         return nullptr;
     return document;
 }
 
-CNMEAConnDoc::CNMEAConnDoc(CKeelsightApp& app, std::unique_ptr<CConnection> connection)
+CNMEAConnDoc::CNMEAConnDoc(ui::DocServices& services, std::unique_ptr<CConnection> connection)
     : m_connection(std::move(connection)),
       m_msgWnd(m_connection->m_msgWnd),
       m_device(m_connection->m_device),
@@ -49,9 +48,10 @@ CNMEAConnDoc::CNMEAConnDoc(CKeelsightApp& app, std::unique_ptr<CConnection> conn
       m_n2kStock(m_connection->m_n2kStock),
       m_n183Stock(m_connection->m_n183Stock),
       m_controller(m_connection->m_controller),
-      m_app(app),
+      m_services(services),
       m_thread(*platform::CurrentUiThread())
 {
+    m_commandLog.SetTask(&m_controller.m_task);
     m_onErrorPosted = [this](CError error) {
         OnError(std::move(error));
         return 0;
@@ -87,7 +87,7 @@ bool CNMEAConnDoc::OnNewDocument()
 
 ui::Prompts& CNMEAConnDoc::Prompts() const
 {
-    return m_app.Prompts();
+    return m_services.Prompts();
 }
 
 void CNMEAConnDoc::SetTitle(const QString& title)
@@ -126,7 +126,7 @@ void CNMEAConnDoc::OpenPort(int port)
         SetTitle(QStringLiteral("NOT SELECTED"));
         return;
     }
-    const PortList& ports = m_app.m_portList;
+    const PortList& ports = m_services.Ports();
     SetTitle(ports.HasPort(port) ? ui::PortText(ports.ports.at(static_cast<uint8_t>(port)))
                                  : QStringLiteral("COM%1").arg(port));
     m_device.m_portEvents.Opened.Fire();
@@ -148,6 +148,12 @@ void CNMEAConnDoc::SetBaudRate(int baud)
         return;
     }
     m_device.m_portEvents.Opened.Fire();
+}
+
+void CNMEAConnDoc::FollowBaudRate(int baud)
+{
+    BaudRateFollowed.Fire(baud);
+    SetBaudRate(baud);
 }
 
 void CNMEAConnDoc::OpenPortLater(int port)
@@ -181,9 +187,8 @@ void CNMEAConnDoc::OnError(CError error)
     if (error.code != ERR_COMMS_PORT_NOT_EXIST && error.code != ERR_COMMS_PORT_CANNOT_OPEN &&
         error.code != ERR_COMMS_PORT_ACCESS_DENIED)
         return;
-    CMainFrame* main = m_app.MainFrame();
-    if (error.code == ERR_COMMS_PORT_NOT_EXIST && main != nullptr)
-        main->SelectPort(0);
+    if (error.code == ERR_COMMS_PORT_NOT_EXIST)
+        PortMissing.Fire();
     const QString text =
         error.code == ERR_COMMS_PORT_ACCESS_DENIED
             ? QStringLiteral("You do not have the right to open COM port %1. Ask for access to its device (on "
@@ -191,18 +196,13 @@ void CNMEAConnDoc::OnError(CError error)
                              "different port.")
             : QStringLiteral("COM port %1 already open. Please select a different port.");
     Prompts().Message(text.arg(m_wrapper.GetPort()), ui::ProgramCaption());
-    if (main != nullptr)
-        main->ShowPortInUse();
+    PortInUse.Fire();
 }
 
 void CNMEAConnDoc::AddLogObserver(Command* command)
 {
-    for (CConnView* view : m_views) {
-        if (auto observer = view->MakeLogObserver()) {
-            command->m_observers.push_back(std::move(observer));
-            return;
-        }
-    }
+    if (auto observer = m_commandLog.MakeObserver())
+        command->m_observers.push_back(std::move(observer));
 }
 
 void CNMEAConnDoc::Submit(Command* command, bool logged)
@@ -221,11 +221,25 @@ void CNMEAConnDoc::AddNote(const QString& note)
 void CNMEAConnDoc::OnFileLogConnectionData()
 {
     const QString base = ui::LogBaseName(m_title);
-    if (!platform::DefaultToDocumentsFolder(m_app.m_logDirectory))
+    std::string& directory = m_services.LogDirectory();
+    if (!platform::DefaultToDocumentsFolder(directory))
         return;
-    const std::string name = m_app.m_logDirectory + "/" + QFile::encodeName(base).toStdString();
+    const std::string name = directory + "/" + QFile::encodeName(base).toStdString();
     m_wrapper.SetLogFileName(name.c_str(), true);
-    m_wrapper.ToggleLogging();
+    if (m_wrapper.IsLogging()) {
+        m_wrapper.ToggleLogging();
+        return;
+    }
+    const QString folder = QFile::decodeName(directory.c_str());
+    QString reason = ui::FolderRefusal(folder);
+    if (reason.isEmpty()) {
+        const int result = m_wrapper.ToggleLogging();
+        if (result >= 0)
+            return;
+        reason = ui::FromCp1252(FormatErrorCode(result));
+    }
+    Prompts().Message(QStringLiteral("The connection-data log in %1 cannot be written: %2").arg(folder, reason),
+                      ui::ProgramCaption());
 }
 
 void CNMEAConnDoc::OnFileSave()
@@ -240,8 +254,11 @@ void CNMEAConnDoc::OnFileSave()
         return;
     }
     QFile file(*chosen);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        Prompts().Message(QStringLiteral("%1 cannot be written: %2").arg(*chosen, file.errorString()),
+                          ui::ProgramCaption());
         return;
+    }
     file.close();
     m_savedPath = info.absoluteFilePath();
     SetTitle(info.fileName());
@@ -249,13 +266,13 @@ void CNMEAConnDoc::OnFileSave()
 
 void CNMEAConnDoc::OnTransferNormal()
 {
-    m_app.m_desiredOperatingMode = OPERATING_MODE_TRANSFER_NORMAL;
+    m_services.SetDesiredOperatingMode(OPERATING_MODE_TRANSFER_NORMAL);
     Submit(new COperatingMode(OPERATING_MODE_TRANSFER_NORMAL), false);
 }
 
 void CNMEAConnDoc::OnTransferReceiveAll()
 {
-    m_app.m_desiredOperatingMode = OPERATING_MODE_TRANSFER_RECEIVE_ALL;
+    m_services.SetDesiredOperatingMode(OPERATING_MODE_TRANSFER_RECEIVE_ALL);
     Submit(new COperatingMode(OPERATING_MODE_TRANSFER_RECEIVE_ALL), false);
 }
 
@@ -272,7 +289,7 @@ bool CNMEAConnDoc::IsTransferChecked(OperatingMode_e mode) const
 QString CNMEAConnDoc::PanePortText()
 {
     const int port = m_wrapper.GetPort();
-    return m_app.m_portList.HasPort(port) ? QStringLiteral("COM %1").arg(port) : QStringLiteral(" ");
+    return m_services.Ports().HasPort(port) ? QStringLiteral("COM %1").arg(port) : QStringLiteral(" ");
 }
 
 QString CNMEAConnDoc::PaneBaudRateText()
@@ -301,29 +318,6 @@ QString CNMEAConnDoc::PaneLoggingText()
     return m_wrapper.IsLogging() ? QStringLiteral("Logging") : QString();
 }
 
-CConnView* CNMEAConnDoc::FindView(ui::ViewKind kind) const
-{
-    const auto found = std::find_if(m_views.begin(), m_views.end(), [kind](CConnView* v) { return v->Kind() == kind; });
-    return found == m_views.end() ? nullptr : *found;
-}
-
-CConnView* CNMEAConnDoc::FindLastView(ui::ViewKind kind) const
-{
-    const auto found =
-        std::find_if(m_views.rbegin(), m_views.rend(), [kind](CConnView* v) { return v->Kind() == kind; });
-    return found == m_views.rend() ? nullptr : *found;
-}
-
-void CNMEAConnDoc::AddView(CConnView* view)
-{
-    m_views.push_back(view);
-}
-
-void CNMEAConnDoc::RemoveView(CConnView* view)
-{
-    std::erase(m_views, view);
-}
-
 int CNMEAConnDoc::OnPortOpened()
 {
     m_modeResends = 0;
@@ -346,7 +340,7 @@ int CNMEAConnDoc::OnOperatingMode(OperatingMode_e mode)
 {
     if (GetGatewayFamily(m_device.m_modelId) != 2)
         return 0;
-    const OperatingMode_e desired = m_app.m_desiredOperatingMode;
+    const OperatingMode_e desired = m_services.DesiredOperatingMode();
     if (mode == desired) {
         Submit(new CN2KDataRequest(N2KDataRequest_e::UpdateCANName), true);
         auto* claim = new CN2KDataRequest(N2KDataRequest_e::RequestAddressClaim);

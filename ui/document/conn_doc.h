@@ -6,7 +6,7 @@
 // its operating mode and when a device claims an address.
 //
 // Views subscribe to the link objects' events themselves (CConnView::Listen) and reach the shared
-// services through the document: the application's values and the prompts. Settings go through
+// services through the document (doc_services.h). The document knows no view: it tells by events. Settings go through
 // ui/common/settings_keys.h.
 // User-interface thread only.
 #pragma once
@@ -14,7 +14,8 @@
 #include "link/connection/connection.h"
 #include "link/comms/dll_load.h"
 #include "platform/ui_thread.h"
-#include "ui/views/view_kind.h"
+#include "ui/document/command_log.h"
+#include "ui/document/conn_selection.h"
 
 #include <QString>
 
@@ -23,11 +24,10 @@
 #include <string>
 #include <vector>
 
-class CConnView;
-class CKeelsightApp;
 class Command;
 
 namespace ui {
+class DocServices;
 class Prompts;
 }
 
@@ -38,12 +38,15 @@ inline constexpr int kMaxOperatingModeResends = 3;
 class CNMEAConnDoc final : private platform::PostedMessageHandler {
 public:
     // The new document, or null when any callback registration fails (the library missing, say).
-    static std::unique_ptr<CNMEAConnDoc> Create(CKeelsightApp& app, const CDllLoadZComms* dll);
+    static std::unique_ptr<CNMEAConnDoc> Create(ui::DocServices& services, const CDllLoadZComms* dll);
     ~CNMEAConnDoc();
     CNMEAConnDoc(const CNMEAConnDoc&) = delete;
     CNMEAConnDoc& operator=(const CNMEAConnDoc&) = delete;
 
 private:
+    // Before the connection: a command the connection drops at its end may still write its row.
+    CCommandLog m_commandLog;
+    CConnSelection m_selection;
     std::unique_ptr<CConnection> m_connection;
 
 public:
@@ -55,7 +58,7 @@ public:
     N183Stock& m_n183Stock;
     CController& m_controller;
 
-    CKeelsightApp& App() const { return m_app; }
+    ui::DocServices& Services() const { return m_services; }
     ui::Prompts& Prompts() const;
 
     // "NMEA Connection", "%s: %s" of the open port's name and description, "NOT SELECTED",
@@ -63,6 +66,12 @@ public:
     const QString& GetTitle() const { return m_title; }
     void SetTitle(const QString& title);
     TEvent0<int> TitleChanged;
+
+    // What the views show in step.
+    CConnSelection& Selection() { return m_selection; }
+
+    // The connection's command log; its lines and the logged commands' runs go there.
+    CCommandLog& CommandLog() { return m_commandLog; }
 
     // Lines the document has for the command log (a gateway that keeps refusing the desired mode).
     std::vector<QString> m_notes;
@@ -79,10 +88,15 @@ public:
     // Runs the work from the event loop once the current event has returned; dropped with the
     // document.
     void RunLater(std::function<void()> work);
-    // -1176 and -1175: the port-busy message box; -1188: a box saying the user has no right to open
-    // the port; then, for all three, the port box red. Others nothing.
+    // The gateway moved to another rate: BaudRateFollowed, then the port reopens at that rate.
+    void FollowBaudRate(int baud);
+    TEvent1<int, int> BaudRateFollowed;
+    // -1176 and -1175: the port-busy message box between PortMissing (-1176 only) and PortInUse;
+    // -1188: a box saying the user has no right to open the port, then PortInUse. Others nothing.
     void OnError(CError error);
-    // Gives the command the command log's observer, when the document has a log view.
+    TEvent0<int> PortMissing;
+    TEvent0<int> PortInUse;
+    // Gives the command the command log's observer, while a view shows the log.
     void AddLogObserver(Command* command);
     // Closes the port; the frame then destroys the views and the document.
     void OnCloseDocument();
@@ -106,22 +120,6 @@ public:
     QString PaneTransferModeText() const;
     QString PaneLoggingText();
 
-    // The views in the document's order (creation order).
-    const std::vector<CConnView*>& Views() const { return m_views; }
-    CConnView* FindView(ui::ViewKind kind) const;
-    CConnView* FindLastView(ui::ViewKind kind) const;
-    template <class T>
-    T* FindView() const
-    {
-        for (CConnView* view : m_views)
-            if (T* found = dynamic_cast<T*>(view))
-                return found;
-        return nullptr;
-    }
-    // Called by CConnView only.
-    void AddView(CConnView* view);
-    void RemoveView(CConnView* view);
-
     // The connection policy.
     int OnPortOpened();
     int OnPortClosed();
@@ -129,16 +127,15 @@ public:
     int OnAddressClaimed(unsigned char address, sCANName& name);
 
 private:
-    CNMEAConnDoc(CKeelsightApp& app, std::unique_ptr<CConnection> connection);
+    CNMEAConnDoc(ui::DocServices& services, std::unique_ptr<CConnection> connection);
     bool OnNewDocument();
     void Submit(Command* command, bool logged);
     void AddNote(const QString& note);
 
     void OnPostedMessage(platform::PostedMessage& message) override;
 
-    CKeelsightApp& m_app;
+    ui::DocServices& m_services;
     QString m_title = QStringLiteral("NMEA Connection");
-    std::vector<CConnView*> m_views;
     QString m_savedPath;  // the file Save last wrote
     int m_modeResends = 0;
     bool m_modeGivenUp = false;

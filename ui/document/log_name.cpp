@@ -1,5 +1,7 @@
 #include "ui/document/log_name.h"
 
+#include <QTemporaryFile>
+
 namespace ui {
 
 QString LogBaseName(const QString& title)
@@ -18,6 +20,12 @@ QString LogBaseName(const QString& title)
         if (!kRemoved.contains(c))
             cleaned += c;
     return cleaned;
+}
+
+QString FolderRefusal(const QString& folder)
+{
+    QTemporaryFile probe(folder + QStringLiteral("/.keelsight-XXXXXX"));
+    return probe.open() ? QString() : probe.errorString();
 }
 
 }  // namespace ui

@@ -5,7 +5,7 @@
 // box that has the focus: a turn while the pointer merely crosses a box is no choice.
 #pragma once
 
-#include "ui/frame/port_entries.h"
+#include "ui/common/port_entries.h"
 
 #include <QColor>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "ui/frame/conn_frame.h"
 
-#include "ui/app/app_icons.h"
-#include "ui/app/keelsight_app.h"
+#include "ui/common/app_icons.h"
 #include "ui/document/conn_doc.h"
+#include "ui/frame/frame_host.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/tabbed_view.h"
 #include "ui/views/conn_view.h"
@@ -16,7 +16,7 @@
 using ui::Column;
 using ui::ViewKind;
 
-CNMEAConnFrame::CNMEAConnFrame(CKeelsightApp& app, std::unique_ptr<CNMEAConnDoc> document, QWidget* parent)
+CNMEAConnFrame::CNMEAConnFrame(ui::FrameHost& app, std::unique_ptr<CNMEAConnDoc> document, QWidget* parent)
     : QMdiSubWindow(parent), m_app(app), m_document(std::move(document))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -26,12 +26,28 @@ CNMEAConnFrame::CNMEAConnFrame(CKeelsightApp& app, std::unique_ptr<CNMEAConnDoc>
         setWindowTitle(m_document->GetTitle());
         return 0;
     });
+    // The main window's port box follows what the document meets.
+    m_subscriptions.Connect(m_document->PortMissing, [this] {
+        if (CMainFrame* main = m_app.MainFrame())
+            main->SelectPort(0);
+        return 0;
+    });
+    m_subscriptions.Connect(m_document->PortInUse, [this] {
+        if (CMainFrame* main = m_app.MainFrame())
+            main->ShowPortInUse();
+        return 0;
+    });
+    m_subscriptions.Connect(m_document->BaudRateFollowed, [this](int baud) {
+        if (CMainFrame* main = m_app.MainFrame())
+            main->SelectBaudRate(baud);
+        return 0;
+    });
     OnCreateClient();
 }
 
 CNMEAConnFrame::~CNMEAConnFrame()
 {
-    std::erase(m_app.m_connFrames, this);
+    std::erase(m_app.ConnFrames(), this);
     if (CMainFrame* main = m_app.MainFrame())
         main->OnConnectionGone(this);
     if (m_active)
@@ -49,7 +65,7 @@ void CNMEAConnFrame::OnCreateClient()
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(true);
     setWidget(m_splitter);
-    m_app.m_connFrames.push_back(this);
+    m_app.ConnFrames().push_back(this);
     m_left = new CTabbedView(Column::Left, *m_document, m_splitter);
     m_right = new CTabbedView(Column::Right, *m_document, m_splitter);
     m_splitter->addWidget(m_left);
@@ -68,6 +84,22 @@ void CNMEAConnFrame::OnCreateClient()
 CTabbedView& CNMEAConnFrame::Pane(Column column) const
 {
     return column == Column::Left ? *m_left : *m_right;
+}
+
+std::vector<CConnView*> CNMEAConnFrame::Views() const
+{
+    std::vector<CConnView*> views = m_left->TabViews();
+    const std::vector<CConnView*> right = m_right->TabViews();
+    views.insert(views.end(), right.begin(), right.end());
+    return views;
+}
+
+CConnView* CNMEAConnFrame::FindView(ViewKind kind) const
+{
+    for (CConnView* view : Views())
+        if (view->Kind() == kind)
+            return view;
+    return nullptr;
 }
 
 void CNMEAConnFrame::OnViewRefresh()
@@ -143,14 +175,21 @@ void CNMEAConnFrame::OnEnterSizeMove()
     m_sizer.OnSizeMoveStart(SplitWidth(), m_splitter->width());
 }
 
+int CNMEAConnFrame::MinColumnWidth(ui::Column column) const
+{
+    return Pane(column).minimumSizeHint().width();
+}
+
 void CNMEAConnFrame::ApplySplit(int leftWidth)
 {
-    const auto [left, right] = ui::SplitterSizes(leftWidth, m_splitter->width(), m_splitter->handleWidth());
+    const auto [left, right] = ui::SplitterSizes(leftWidth, m_splitter->width(), m_splitter->handleWidth(),
+                                                 MinColumnWidth(Column::Left), MinColumnWidth(Column::Right));
     m_splitter->setSizes({left, right});
 }
 
 void CNMEAConnFrame::ApplySizer()
 {
+    m_sizer.SetMinimums(MinColumnWidth(Column::Left), MinColumnWidth(Column::Right) + m_splitter->handleWidth());
     if (const auto left = m_sizer.OnSize(m_splitter->width()))
         ApplySplit(*left);
 }

@@ -11,20 +11,35 @@
 #include <QMdiSubWindow>
 
 #include <memory>
+#include <vector>
 
 class CConnView;
-class CKeelsightApp;
 class CNMEAConnDoc;
 class CTabbedView;
 class QSplitter;
 
+namespace ui {
+class FrameHost;
+}
+
 class CNMEAConnFrame final : public QMdiSubWindow {
 public:
-    CNMEAConnFrame(CKeelsightApp& app, std::unique_ptr<CNMEAConnDoc> document, QWidget* parent = nullptr);
+    CNMEAConnFrame(ui::FrameHost& app, std::unique_ptr<CNMEAConnDoc> document, QWidget* parent = nullptr);
     ~CNMEAConnFrame() override;
 
     CNMEAConnDoc& GetDocument() const { return *m_document; }
     CTabbedView& Pane(ui::Column column) const;
+    // The views in their tabs: the left column's, then the right column's.
+    std::vector<CConnView*> Views() const;
+    CConnView* FindView(ui::ViewKind kind) const;
+    template <class T>
+    T* FindView() const
+    {
+        for (CConnView* view : Views())
+            if (T* found = dynamic_cast<T*>(view))
+                return found;
+        return nullptr;
+    }
     QSplitter& Splitter() const { return *m_splitter; }
 
     // View > Refresh: the left column's active view only.
@@ -38,8 +53,8 @@ public:
     // The main frame's active connection changes (deactivation of the old one comes first).
     void OnMDIActivate(bool activating);
 
-    // The left column's width as the session keeps it, and its restore (applied at once, or at
-    // the first show for a frame not shown yet).
+    // The left column's width as the session keeps it, and its restore (applied from the next
+    // size on, and taken as the split's proportion once the frame is wide enough to hold it).
     int SplitWidth() const;
     void RestoreSplit(int leftWidth);
     // The frame's geometry when it was last neither maximised nor minimised; a maximised
@@ -60,12 +75,14 @@ protected:
 private:
     void NoteNormalGeometry();
     void OnCreateClient();
+    // The least width of a shown column: what its tabs and its views need.
+    int MinColumnWidth(ui::Column column) const;
     void ApplySplit(int leftWidth);
     void ApplySizer();
     void OnLeftViewActivated();
     void CloseDocument();
 
-    CKeelsightApp& m_app;
+    ui::FrameHost& m_app;
     std::unique_ptr<CNMEAConnDoc> m_document;
     QSplitter* m_splitter = nullptr;
     CTabbedView* m_left = nullptr;

@@ -1,15 +1,14 @@
 #include "ui/frame/main_frame.h"
 
-#include "ui/app/app_icons.h"
-#include "ui/app/caption.h"
-#include "ui/app/keelsight_app.h"
+#include "ui/common/app_icons.h"
+#include "ui/common/caption.h"
 #include "ui/document/conn_doc.h"
 #include "ui/controls/led.h"
 #include "ui/frame/comms_bar.h"
 #include "ui/frame/conn_frame.h"
+#include "ui/frame/frame_host.h"
 #include "ui/frame/loading_bar.h"
 #include "ui/frame/status_panes.h"
-#include "ui/session/session.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -25,7 +24,7 @@
 
 using namespace ui;
 
-CMainFrame::CMainFrame(CKeelsightApp& app) : m_app(app)
+CMainFrame::CMainFrame(ui::FrameHost& app) : m_app(app)
 {
     m_onBusLoad = [this](int load) { return OnBusLoad(load); };
     setWindowTitle(ProgramCaption());
@@ -76,9 +75,9 @@ void CMainFrame::CreateBars()
 
 int CMainFrame::OnCreate()
 {
-    m_wndCommsBar->FillPortList(m_app.m_portList);
+    m_wndCommsBar->FillPortList(m_app.Ports());
     m_wndCommsBar->ShowPortNotOpen();
-    m_wndCommsBar->FillBaudList(m_app.m_portList.baudRates);
+    m_wndCommsBar->FillBaudList(m_app.Ports().baudRates);
     m_onTick = [this] { return OnTimer(); };
     m_tickTimer.Elapsed.Connect(&m_onTick);
     m_tickTimer.SetPeriod(100);
@@ -185,6 +184,7 @@ void CMainFrame::CreateToolBar()
     QAction* log = MakeAction(ID_FILE_LOG_CONNECTION_DATA, QStringLiteral("Log Connection Data"));
     log->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     log->setToolTip(QStringLiteral("Toggle Log File"));
+    log->setCheckable(true);
     m_toolBar->addAction(about);
     m_toolBar->addSeparator();
     m_toolBar->addAction(refresh);
@@ -221,7 +221,7 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow*)
     // destruction, and the area still names it while its base classes are torn down.
     QMdiSubWindow* current = m_mdiArea->currentSubWindow();
     CNMEAConnFrame* next = nullptr;
-    for (CNMEAConnFrame* frame : m_app.m_connFrames)
+    for (CNMEAConnFrame* frame : m_app.ConnFrames())
         if (frame == current && !frame->IsClosing())
             next = frame;
     if (next == m_activeFrame)
@@ -285,7 +285,7 @@ void CMainFrame::ShowPortState(CNMEAConnDoc& document)
 
 void CMainFrame::OnPortDropDown()
 {
-    if (m_app.m_connFrames.empty())
+    if (m_app.ConnFrames().empty())
         m_app.OnFileNewConnection();
 }
 
@@ -343,13 +343,20 @@ int CMainFrame::OnTimer()
 void CMainFrame::UpdateStatusPanes()
 {
     ui::StatusPanes& panes = *m_statusPanes;
-    if (CNMEAConnDoc* document = ActiveDocument()) {
+    CNMEAConnDoc* document = ActiveDocument();
+    if (document != nullptr) {
         panes.SetText(ID_PANE_PORT, document->PanePortText());
         panes.SetText(ID_PANE_BAUD_RATE, document->PaneBaudRateText());
         panes.SetText(ID_PANE_PORT_STATE, document->PanePortStateText());
         panes.SetText(ID_PANE_TRANSFER_MODE, document->PaneTransferModeText());
         panes.SetText(ID_PANE_LOGGING, document->PaneLoggingText());
     }
+    // Logging can end without a command (a log file that could not be written): the menu item and
+    // the toolbar button follow the pane.
+    const bool logging = document != nullptr && document->IsLogging();
+    for (QAction* action : findChildren<QAction*>())
+        if (action->data().toInt() == ID_FILE_LOG_CONNECTION_DATA)
+            action->setChecked(logging);
     panes.SetText(ID_PANE_AUTOSAVE, m_autoSave ? QStringLiteral("Autosave") : QString());
 }
 
@@ -358,7 +365,7 @@ void CMainFrame::OnDeviceChange(platform::PortChange change, int port)
     if (change == platform::PortChange::Removed && port != 0) {
         // Every connection that holds the port, not only the first: one whose open failed holds
         // the number too.
-        const std::vector<CNMEAConnFrame*> frames = m_app.m_connFrames;
+        const std::vector<CNMEAConnFrame*> frames = m_app.ConnFrames();
         for (CNMEAConnFrame* frame : frames) {
             CNMEAConnDoc& document = frame->GetDocument();
             if (frame->IsClosing() || document.m_wrapper.GetPort() != port)
@@ -367,8 +374,8 @@ void CMainFrame::OnDeviceChange(platform::PortChange change, int port)
             document.SetTitle(QStringLiteral("USB device has been unplugged"));
         }
     }
-    m_app.m_portList.Enumerate();
-    m_wndCommsBar->FillPortList(m_app.m_portList);
+    m_app.ScannedPorts().Enumerate();
+    m_wndCommsBar->FillPortList(m_app.Ports());
     CNMEAConnDoc* active = ActiveDocument();
     if (active != nullptr && !active->m_wrapper.IsOpen())
         m_wndCommsBar->ShowPortNotOpen();
@@ -439,8 +446,8 @@ void CMainFrame::UpdateCommandUI()
         set(ID_TRANSFER_RECEIVE_ALL, enabled, document->IsTransferChecked(OPERATING_MODE_TRANSFER_RECEIVE_ALL));
         set(ID_TRANSFER_NORMAL, enabled, document->IsTransferChecked(OPERATING_MODE_TRANSFER_NORMAL));
     } else {
-        set(ID_TRANSFER_RECEIVE_ALL, true, m_app.m_desiredOperatingMode == OPERATING_MODE_TRANSFER_RECEIVE_ALL);
-        set(ID_TRANSFER_NORMAL, true, m_app.m_desiredOperatingMode == OPERATING_MODE_TRANSFER_NORMAL);
+        set(ID_TRANSFER_RECEIVE_ALL, true, m_app.DesiredOperatingMode() == OPERATING_MODE_TRANSFER_RECEIVE_ALL);
+        set(ID_TRANSFER_NORMAL, true, m_app.DesiredOperatingMode() == OPERATING_MODE_TRANSFER_NORMAL);
     }
     set(ID_AUTO_SAVE_CHANGES, true, m_autoSave);
     // The connection's menu names the submenu without its mnemonic.
@@ -479,14 +486,14 @@ void CMainFrame::CloseAllConnections()
         active->OnMDIActivate(false);
     }
     // Each document closes its port while its views and the bars still exist.
-    const std::vector<CNMEAConnFrame*> frames = m_app.m_connFrames;
+    const std::vector<CNMEAConnFrame*> frames = m_app.ConnFrames();
     for (CNMEAConnFrame* frame : frames)
         delete frame;
 }
 
 void CMainFrame::OnClose()
 {
-    ui::session::OnMainFrameClose(m_app);
+    m_app.OnMainFrameClose();
     CloseAllConnections();
 }
 

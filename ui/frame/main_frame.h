@@ -6,7 +6,7 @@
 
 #include "link/events/timer.h"
 #include "platform/port_watch.h"
-#include "ui/frame/command_ids.h"
+#include "ui/common/command_ids.h"
 
 #include <QMainWindow>
 
@@ -17,7 +17,6 @@
 #include <memory>
 
 class CCommsBar;
-class CKeelsightApp;
 class CLoadingBar;
 class CNMEAConnDoc;
 class CNMEAConnFrame;
@@ -27,12 +26,13 @@ class QMdiSubWindow;
 class QToolBar;
 
 namespace ui {
+class FrameHost;
 class StatusPanes;
 }
 
 class CMainFrame final : public QMainWindow {
 public:
-    explicit CMainFrame(CKeelsightApp& app);
+    explicit CMainFrame(ui::FrameHost& app);
     ~CMainFrame() override;
 
     // Fills the port and baud boxes, then starts the 100 ms tick and the port watch. -1 when the
@@ -114,7 +114,7 @@ private:
     // port is open afterwards.
     void ApplyChoice(const std::function<void(CNMEAConnDoc&)>& act);
 
-    CKeelsightApp& m_app;
+    ui::FrameHost& m_app;
     QMdiArea* m_mdiArea = nullptr;
     QToolBar* m_toolBar = nullptr;
     QMenu* m_preferencesMenu = nullptr;

@@ -24,12 +24,25 @@ void SplitSizer::OnRestore(int leftWidth)
     m_restorePending = true;
 }
 
+void SplitSizer::SetMinimums(int left, int rightRoom)
+{
+    m_minLeft = std::max(left, kMinLeftColumnWidth);
+    m_rightRoom = std::max(rightRoom, 0);
+}
+
 std::optional<int> SplitSizer::OnSize(int clientWidth)
 {
     std::optional<int> left;
     if (m_restorePending) {
         left = m_cxSplit;
-        m_restorePending = false;
+        const bool hidden = m_cxSplit < kMinLeftColumnWidth;
+        // A client too narrow for the saved width is not the one it was saved in: wait for a
+        // wider one before taking the proportion.
+        if (hidden || static_cast<long long>(std::max(m_cxSplit, m_minLeft)) + m_rightRoom <= clientWidth) {
+            m_restorePending = false;
+            m_cxClient = clientWidth;
+            m_sizeMoveCaptured = true;
+        }
     } else if (m_sized && m_sizeMoveCaptured && m_cxClient > 0) {
         left = static_cast<int>(static_cast<long long>(clientWidth) * m_cxSplit / m_cxClient);
     } else if (m_firstShowPending) {
@@ -44,12 +57,13 @@ std::optional<int> SplitSizer::OnSize(int clientWidth)
     return left;
 }
 
-std::pair<int, int> SplitterSizes(int leftWidth, int total, int handleWidth)
+std::pair<int, int> SplitterSizes(int leftWidth, int total, int handleWidth, int minLeft, int minRight)
 {
     const int space = std::max(0, total - handleWidth);
     if (leftWidth < kMinLeftColumnWidth)
         return {0, total};
-    const int left = std::min(leftWidth, space);
+    int left = std::min(leftWidth, space - std::max(minRight, 0));
+    left = std::min(std::max(left, std::max(minLeft, kMinLeftColumnWidth)), space);
     return {left, space - left};
 }
 

@@ -1,6 +1,9 @@
 // Where the connection frame puts the bar between its two columns: six tenths of the client width
-// at the first show, the saved width after a restore, and, once the user has set the split, the
-// proportion of that moment at every later resize. A left width below 50 hides the left column.
+// at the first show; after a restore, the saved width once the client is wide enough to hold it
+// beside the right column (the frame has reached its final size, a maximised one included), and from
+// then on its proportion at every resize; once the user has set the split, the proportion of that
+// moment at every later resize. A left width below 50 hides the left column; neither column is
+// otherwise made narrower than its minimum.
 #pragma once
 
 #include <optional>
@@ -16,8 +19,11 @@ public:
     void OnFirstShow();
     // The user starts to resize with the split at leftWidth in a client clientWidth wide.
     void OnSizeMoveStart(int leftWidth, int clientWidth);
-    // A restored frame: the next size applies this width as it is.
+    // A restored frame: the next sizes apply this width until a client holds it.
     void OnRestore(int leftWidth);
+    // The least width of the shown left column, and the room the right column needs beside it
+    // (its least width and the bar's).
+    void SetMinimums(int left, int rightRoom);
     // The client's new width; the left column's width to apply, if any.
     std::optional<int> OnSize(int clientWidth);
 
@@ -30,10 +36,14 @@ private:
     bool m_restorePending = false;
     int m_cxClient = 0;
     int m_cxSplit = 0;
+    int m_minLeft = kMinLeftColumnWidth;
+    int m_rightRoom = 0;
 };
 
 // The two sizes to give a splitter whose panes and handle share total: the left pane is hidden
-// (0) below the minimum width, and never wider than the space there is.
-std::pair<int, int> SplitterSizes(int leftWidth, int total, int handleWidth);
+// (0) below kMinLeftColumnWidth; a shown one is at least minLeft wide, leaves the right pane at
+// least minRight where there is room for both, and is never wider than the space there is.
+std::pair<int, int> SplitterSizes(int leftWidth, int total, int handleWidth, int minLeft = kMinLeftColumnWidth,
+                                  int minRight = 0);
 
 }  // namespace ui

@@ -3,7 +3,7 @@
 // frame; without an active connection the connection's panes keep their last text.
 #pragma once
 
-#include "ui/frame/command_ids.h"
+#include "ui/common/command_ids.h"
 
 #include <QString>
 

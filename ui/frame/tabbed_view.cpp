@@ -5,6 +5,8 @@
 #include "ui/frame/view_factory.h"
 #include "ui/views/conn_view.h"
 
+#include <algorithm>
+
 using ui::Column;
 using ui::ViewKind;
 
@@ -65,14 +67,17 @@ QStringList CTabbedView::TabLabels() const
 
 void CTabbedView::EnsureView(ViewKind kind)
 {
-    if (m_document.FindView(kind) == nullptr)
+    const std::vector<CConnView*> views = TabViews();
+    if (std::none_of(views.begin(), views.end(), [kind](CConnView* v) { return v->Kind() == kind; }))
         AddView(kind);
 }
 
 void CTabbedView::DropView(ViewKind kind)
 {
-    if (CConnView* view = m_document.FindLastView(kind))
-        RemoveView(view);
+    const std::vector<CConnView*> views = TabViews();
+    const auto found = std::find_if(views.rbegin(), views.rend(), [kind](CConnView* v) { return v->Kind() == kind; });
+    if (found != views.rend())
+        RemoveView(*found);
 }
 
 int CTabbedView::OnOperatingMode(OperatingMode_e)

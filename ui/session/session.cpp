@@ -1,18 +1,21 @@
 #include "ui/session/session.h"
 
 #include "platform/settings_store.h"
-#include "ui/app/caption.h"
-#include "ui/app/keelsight_app.h"
+#include "ui/common/caption.h"
 #include "ui/common/prompts.h"
 #include "ui/common/settings_keys.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/conn_frame.h"
+#include "ui/frame/frame_host.h"
 #include "ui/frame/main_frame.h"
+#include "ui/session/codec/placement_fit.h"
 #include "ui/session/last_wish.h"
 #include "ui/views/conn_view.h"
 #include "ui/views/datalist/data_view.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QTableView>
 
 #include <algorithm>
@@ -43,9 +46,63 @@ WindowPlacement PlacementOf(const QRect& normal, Qt::WindowStates state, bool re
     return placement;
 }
 
-QRect NormalRectOf(const WindowPlacement& placement)
+Area AreaOf(const QRect& rect)
 {
-    return QRect(placement.left, placement.top, placement.right - placement.left, placement.bottom - placement.top);
+    return {rect.left(), rect.top(), rect.width(), rect.height()};
+}
+
+QRect RectOf(const Area& area)
+{
+    return QRect(static_cast<int>(area.left), static_cast<int>(area.top), static_cast<int>(area.width),
+                 static_cast<int>(area.height));
+}
+
+Area NormalAreaOf(const WindowPlacement& placement)
+{
+    return {placement.left, placement.top, int64_t{placement.right} - placement.left,
+            int64_t{placement.bottom} - placement.top};
+}
+
+// The available areas of the screens there are now, the primary one first.
+std::vector<Area> ScreenAreas()
+{
+    std::vector<Area> areas;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        areas.push_back(AreaOf(primary->availableGeometry()));
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            areas.push_back(AreaOf(screen->availableGeometry()));
+    return areas;
+}
+
+// The placement's normal rectangle on a screen that exists; nothing without a screen.
+std::optional<QRect> FittedNormalRect(const WindowPlacement& placement)
+{
+    const std::vector<Area> screens = ScreenAreas();
+    const std::optional<Area> fitted = FitOntoScreens(NormalAreaOf(placement), screens);
+    return fitted ? std::optional<QRect>(RectOf(*fitted)) : std::nullopt;
+}
+
+// The room a connection frame has: the main window's client never exceeds the screen the main
+// window is on, so a frame is kept to that screen's available size.
+Area FrameRoom(const CMainFrame* main)
+{
+    const QScreen* screen = nullptr;
+    if (main != nullptr)
+        screen = QGuiApplication::screenAt(main->geometry().center());
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    const QSize size = screen != nullptr ? screen->availableGeometry().size() : QSize(640, 480);
+    return {0, 0, size.width(), size.height()};
+}
+
+// The widest screen there is: no column is kept wider than that.
+int WidestScreen()
+{
+    int widest = 0;
+    for (const QScreen* screen : QGuiApplication::screens())
+        widest = std::max(widest, screen->availableGeometry().width());
+    return widest > 0 ? widest : 640;
 }
 
 bool IsMinimizedShow(uint32_t showCmd)
@@ -89,10 +146,11 @@ ColumnWidths WidthsOf(const QHeaderView& header)
 void ApplyWidths(QHeaderView& header, const ColumnWidths& columns)
 {
     const int count = std::min({columns.count, static_cast<int32_t>(kWidthSlots), static_cast<int32_t>(header.count())});
+    const int widest = WidestScreen();
     for (int i = 0; i < count; ++i) {
-        const int32_t width = columns.widths[static_cast<std::size_t>(i)];
-        if (width >= 0)
-            header.resizeSection(i, width);
+        const int32_t stored = columns.widths[static_cast<std::size_t>(i)];
+        if (const std::optional<int> width = FitColumnWidth(stored, header.minimumSectionSize(), widest))
+            header.resizeSection(i, *width);
     }
 }
 
@@ -100,20 +158,27 @@ void ApplyMainPlacement(CMainFrame& main, const WindowPlacement& placement)
 {
     if (!placement.IsUsable())
         return;
-    main.setGeometry(NormalRectOf(placement));
+    const std::optional<QRect> normal = FittedNormalRect(placement);
+    if (!normal)
+        return;
+    main.setGeometry(*normal);
     // A main window that was minimised comes back as it was before it was minimised.
     const bool maximised = placement.showCmd == WindowPlacement::kShowMaximized ||
                            (IsMinimizedShow(placement.showCmd) && (placement.flags & WindowPlacement::kRestoreToMaximized));
     main.setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
 }
 
-void ApplyFramePlacement(CNMEAConnFrame& frame, const WindowPlacement& placement)
+void ApplyFramePlacement(CNMEAConnFrame& frame, const WindowPlacement& placement, const CMainFrame* main)
 {
     if (!placement.IsUsable())
         return;
+    const Area room = FrameRoom(main);
+    const std::optional<Area> normal = FitOntoScreens(NormalAreaOf(placement), std::span<const Area>(&room, 1));
+    if (!normal)
+        return;
     if (frame.isMaximized() || frame.isMinimized())
         frame.showNormal();
-    frame.SetNormalGeometry(NormalRectOf(placement));
+    frame.SetNormalGeometry(RectOf(*normal));
     if (placement.showCmd == WindowPlacement::kShowMaximized)
         frame.showMaximized();
     else if (IsMinimizedShow(placement.showCmd))
@@ -154,7 +219,7 @@ ConnFrameSession CaptureFrame(const CNMEAConnFrame& frame)
     record.splitLeft = frame.SplitWidth();
     record.placement = PlacementOf(frame.NormalGeometry(), frame.windowState(), false);
     const CNMEAConnDoc& document = frame.GetDocument();
-    for (const CConnView* view : document.Views()) {
+    for (const CConnView* view : frame.Views()) {
         ColumnWidths* slot = SlotOf(record, view->Kind());
         const QHeaderView* header = HeaderOf(*view);
         if (slot == nullptr || header == nullptr)
@@ -169,51 +234,61 @@ ConnFrameSession CaptureFrame(const CNMEAConnFrame& frame)
     return record;
 }
 
-Session CaptureSession(const CKeelsightApp& app)
+Session CaptureSession(const ui::FrameHost& app)
 {
     Session session;
-    session.desiredOperatingMode = app.m_desiredOperatingMode;
+    session.desiredOperatingMode = app.DesiredOperatingMode();
     if (const CMainFrame* main = app.MainFrame()) {
         session.autoSave = main->m_autoSave ? 1 : 0;
         const bool restored = !(main->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized));
         const QRect normal = restored || !main->normalGeometry().isValid() ? main->geometry() : main->normalGeometry();
         session.mainPlacement = PlacementOf(normal, main->windowState(), main->windowState() & Qt::WindowMaximized);
     }
-    for (const CNMEAConnFrame* frame : app.m_connFrames)
+    for (const CNMEAConnFrame* frame : app.ConnFrames())
         session.frames.push_back(CaptureFrame(*frame));
     return session;
 }
 
-bool SaveSession(CKeelsightApp& app)
+bool SaveSession(ui::FrameHost& app)
 {
     const std::vector<uint8_t> blob = EncodeSession(CaptureSession(app));
     std::error_code error;
     const bool logFolderExists =
-        !app.m_logDirectory.empty() && std::filesystem::is_directory(app.m_logDirectory, error);
-    const std::string logLocation = logFolderExists ? app.m_logDirectory : std::string();
+        !app.LogDirectory().empty() && std::filesystem::is_directory(app.LogDirectory(), error);
+    const std::string logLocation = logFolderExists ? app.LogDirectory() : std::string();
 
     const settings::Key* const keys[] = {&settings::kVersion, &settings::kLogFileLocation, &settings::kSessionData};
     StoredValue before[std::size(keys)];
     for (std::size_t i = 0; i < std::size(keys); ++i)
         before[i] = Snapshot(*keys[i]);
-    const bool saved = settings::WriteText(settings::kVersion, app.m_fileVersion.GetFileVersion()) &&
+    const bool saved = settings::WriteText(settings::kVersion, app.ProgramVersion()) &&
                        settings::WriteText(settings::kLogFileLocation, logLocation) &&
                        settings::WriteBinary(settings::kSessionData, blob);
     if (saved)
         return true;
     for (std::size_t i = 0; i < std::size(keys); ++i)
         PutBack(*keys[i], before[i]);
-    app.Prompts().Message(QStringLiteral("The settings could not be saved; those saved before are kept."),
-                          ProgramCaption());
+    const platform::SettingsStore* store = platform::CurrentSettingsStore();
+    const QString where = store ? QString::fromStdString(store->Location()) : QString();
+    const QString why = store ? QString::fromStdString(store->LastFailure()) : QString();
+    app.Prompts().Message(
+        QStringLiteral("The settings could not be saved to %1: %2; those saved before are kept.").arg(where, why),
+        ProgramCaption());
     return false;
 }
 
-bool LoadSession(CKeelsightApp& app)
+bool LoadSession(ui::FrameHost& app)
 {
+    if (const platform::SettingsStore* store = platform::CurrentSettingsStore(); store && !store->DamagedCopy().empty())
+        app.Prompts().Message(QStringLiteral("The settings in %1 could not be read. They are kept as %2, and the "
+                                             "program starts with its defaults.")
+                                  .arg(QString::fromStdString(store->Location()),
+                                       QString::fromStdString(store->DamagedCopy())),
+                              ProgramCaption(), ui::PromptButtons::Ok, ui::PromptIcon::Information);
     const std::optional<std::string> version = settings::ReadText(settings::kVersion);
-    if (!version || *version != app.m_fileVersion.GetFileVersion())
+    if (!version || *version != app.ProgramVersion())
         return false;
-    app.m_logDirectory = settings::ReadText(settings::kLogFileLocation).value_or(std::string());
+    app.LogDirectory() = settings::ReadText(settings::kLogFileLocation).value_or(std::string());
     const std::optional<std::vector<uint8_t>> data = settings::ReadBinary(settings::kSessionData);
     if (!data)
         return false;
@@ -239,16 +314,16 @@ bool LoadSession(CKeelsightApp& app)
     return true;
 }
 
-void RestoreFrame(CKeelsightApp& app, CNMEAConnFrame& frame, const ConnFrameSession& record)
+void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSession& record)
 {
     CNMEAConnDoc& document = frame.GetDocument();
     CMainFrame* main = app.MainFrame();
-    if (record.port <= 0 || !app.m_portList.HasPort(record.port)) {
+    if (record.port <= 0 || !app.Ports().HasPort(record.port)) {
         document.m_wrapper.SetPort(0);
         document.m_wrapper.SetBaud(kFallbackBaudRate);
     } else {
         int baud = kFallbackBaudRate;
-        if (app.m_portList.HasBaud(record.baud)) {
+        if (app.Ports().HasBaud(record.baud)) {
             baud = record.baud;
             if (main != nullptr)
                 main->SelectBaudRate(baud);
@@ -262,7 +337,7 @@ void RestoreFrame(CKeelsightApp& app, CNMEAConnFrame& frame, const ConnFrameSess
             main->ShowPortState(document);
     }
 
-    for (CConnView* view : document.Views()) {
+    for (CConnView* view : frame.Views()) {
         if (auto* data = dynamic_cast<CDataView*>(view))
             record.n2kColumns ? data->SetN2KColumns() : data->SetN183Columns();
         const ColumnWidths* slot = SlotOf(record, view->Kind());
@@ -273,12 +348,12 @@ void RestoreFrame(CKeelsightApp& app, CNMEAConnFrame& frame, const ConnFrameSess
 
     if (record.splitLeft >= 0)
         frame.RestoreSplit(record.splitLeft);
-    ApplyFramePlacement(frame, record.placement);
+    ApplyFramePlacement(frame, record.placement, main);
     if (main != nullptr)
         main->ActivateFrame(&frame);
 }
 
-void OnMainFrameClose(CKeelsightApp& app)
+void OnMainFrameClose(ui::FrameHost& app)
 {
     CMainFrame* main = app.MainFrame();
     if (main == nullptr)

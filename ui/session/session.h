@@ -5,10 +5,13 @@
 // at start, only when it was saved by this very version of the program.
 #pragma once
 
-#include "ui/session/session_blob.h"
+#include "ui/session/codec/session_blob.h"
 
-class CKeelsightApp;
 class CNMEAConnFrame;
+
+namespace ui {
+class FrameHost;
+}
 
 namespace ui::session {
 
@@ -16,21 +19,21 @@ namespace ui::session {
 inline constexpr int kFallbackBaudRate = 115200;
 
 // What the running application would save.
-Session CaptureSession(const CKeelsightApp& app);
+Session CaptureSession(const ui::FrameHost& app);
 ConnFrameSession CaptureFrame(const CNMEAConnFrame& frame);
 
 // Writes "Version", "LogFileLocation" and "Data". On a refused write the values stored before are
 // put back, the user is told, and the result is false.
-bool SaveSession(CKeelsightApp& app);
+bool SaveSession(ui::FrameHost& app);
 
 // Restores the stored session; false when there is none to restore (no "Version" or another one,
 // no "Data", a blob that holds no session), and then only the log directory may have been read.
-bool LoadSession(CKeelsightApp& app);
+bool LoadSession(ui::FrameHost& app);
 // One restored connection: port and rate, column set and widths, split, placement; it ends active.
-void RestoreFrame(CKeelsightApp& app, CNMEAConnFrame& frame, const ConnFrameSession& record);
+void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSession& record);
 
 // The main window closes: with automatic saving on the session is saved at once; otherwise the
 // exit question decides whether to save it (turning automatic saving on or off) or delete it.
-void OnMainFrameClose(CKeelsightApp& app);
+void OnMainFrameClose(ui::FrameHost& app);
 
 }  // namespace ui::session

@@ -4,7 +4,7 @@
 // and subscribes to their events with Listen, which ties each subscription to the view.
 //
 // When a tab is removed (port closed, another gateway family), the frame calls Detach: every
-// subscription ends at once and the view leaves the document's list, while the widget itself is
+// subscription ends at once, while the widget itself is
 // deleted later, so a view whose own handler closed the port is never destroyed under it.
 #pragma once
 
@@ -34,12 +34,7 @@ public:
     virtual void OnInitialUpdate() {}
     // View > Refresh; asked of the left column's active view only.
     virtual void Refresh() {}
-    // The command log view gives each logged command's task an observer of its own; the document
-    // asks the first view that returns one (CNMEAConnDoc::AddLogObserver).
-    virtual std::unique_ptr<TaskObserver> MakeLogObserver() { return nullptr; }
-
-    // Ends every subscription and leaves the document's list; the frame then deletes the widget
-    // later. Safe to call twice.
+    // Ends every subscription; the frame then deletes the widget later. Safe to call twice.
     void Detach();
     // Called once by Detach, after the subscriptions have ended: a view stops here what runs on its
     // own (timers, a watchdog) so that nothing of it acts before it is deleted.

@@ -66,7 +66,7 @@ TEST(ProgramSettings, LiveUnderTheOrganisationAndTheExecutablesName)
     EXPECT_TRUE(store.FileName().endsWith(QStringLiteral("/Zelvane/") + QCoreApplication::applicationName() +
                                           QStringLiteral(".conf")))
         << store.FileName().toStdString();
-    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("keelsight_ui_tests"));
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("keelsight_ui_common_tests"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 using testing::ElementsAre;
@@ -315,6 +316,38 @@ TEST_F(ConnDoc, LogConnectionDataNamesTheLogAfterTheTitleInTheLogDirectoryAndTog
     EXPECT_EQ(doc->PaneLoggingText(), "");
 }
 
+TEST_F(ConnDoc, ALogFolderThatCannotTakeTheLogSaysWhyAndLoggingStaysOff)
+{
+    const std::string root = folder.path().toStdString();
+    QFile blocker(folder.path() + "/a file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QDir().mkpath(folder.path() + "/logs");
+    struct Case {
+        std::string directory;
+        int libraryAnswer;
+        QString reason;
+    };
+    const Case cases[] = {
+        {root + "/no such folder", 0, "No such file or directory"},
+        {root + "/a file/logs", 0, "Not a directory"},
+        {root + "/logs", -1147, "Comms Library Comms-Log cannot be opened! [-1147]"},
+    };
+    doc->OpenPort(7);
+    for (const Case& c : cases) {
+        app->m_logDirectory = c.directory;
+        ui_test::FakeLibrary().logStartResult = c.libraryAnswer;
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        doc->OnFileLogConnectionData();
+        ASSERT_FALSE(prompts.MessageTexts().empty()) << c.directory;
+        EXPECT_EQ(prompts.MessageTexts().back(), "The connection-data log in " + QString::fromStdString(c.directory) +
+                                                     " cannot be written: " + c.reason);
+        EXPECT_FALSE(doc->IsLogging()) << c.directory;
+        EXPECT_EQ(doc->PaneLoggingText(), "") << c.directory;
+    }
+    EXPECT_EQ(prompts.MessageTexts().size(), std::size(cases));
+}
+
 TEST_F(ConnDoc, SaveAsksForAFileEveryTimeAndNeverEmptiesOneItDidNotWrite)
 {
     const QString mine = folder.path() + "/connection.txt";
@@ -338,6 +371,29 @@ TEST_F(ConnDoc, SaveAsksForAFileEveryTimeAndNeverEmptiesOneItDidNotWrite)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "keep me");
     EXPECT_EQ(prompts.MessageTexts().size(), 1u);
+}
+
+TEST_F(ConnDoc, SaveThatCannotCreateItsFileSaysWhichAndWhy)
+{
+    QFile blocker(folder.path() + "/a file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    struct Case {
+        QString path;
+        QString reason;
+    };
+    const Case cases[] = {
+        {folder.path() + "/no such folder/connection.txt", "No such file or directory"},
+        {folder.path() + "/a file/connection.txt", "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        prompts.AnswerFileToSave(c.path);
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        doc->OnFileSave();
+        ASSERT_FALSE(prompts.MessageTexts().empty()) << c.path.toStdString();
+        EXPECT_EQ(prompts.MessageTexts().back(), c.path + " cannot be written: " + c.reason);
+        EXPECT_EQ(doc->GetTitle(), "NMEA Connection");
+    }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "tests/e2e/simulator_thread.h"
 #include "ui/common/text.h"
 #include "ui/document/conn_doc.h"
-#include "ui/views/commandlog/log_file.h"
+#include "ui/document/log_file.h"
 #include "ui/views/commandlog/log_view.h"
 #include "ui/views/detail/detail_view.h"
 

@@ -6,6 +6,7 @@
 #include "link/commands/controller.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/comms_bar.h"
+#include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/port_combo_box.h"
 #include "ui/views/commandlog/log_list.h"
@@ -54,7 +55,7 @@ protected:
     CMainFrame& Main() { return *app->MainFrame(); }
     CCommsBar& Bar() { return *Main().m_wndCommsBar; }
     CNMEAConnDoc& Doc() { return *Main().ActiveDocument(); }
-    CHardwareConfigView* View() { return Doc().FindView<CHardwareConfigView>(); }
+    CHardwareConfigView* View() { return Main().ActiveFrame()->FindView<CHardwareConfigView>(); }
 
     // The user picks the simulator's port in the communications bar.
     void OpenSimulatorPort()
@@ -81,7 +82,7 @@ protected:
     std::vector<std::string> PortRows()
     {
         std::vector<std::string> rows;
-        CLogView* log = Doc().FindView<CLogView>();
+        CLogView* log = Main().ActiveFrame()->FindView<CLogView>();
         const CLogRows& all = log->List().Rows();
         for (std::size_t i = 0; i < all.Count(); ++i) {
             const auto& cells = all.Row(i).cells;

@@ -44,10 +44,9 @@ TEST_F(Screenshot, TheMainWindowConnectedToTheSimulator)
     main.resize(kWindowSize);
 
     CNMEAConnFrame& frame = *app->m_connFrames.front();
-    CNMEAConnDoc& doc = frame.GetDocument();
     main.SelectPort(kSimulatorPort);
     main.OnPortSelChange(kSimulatorPort);
-    auto* data = doc.FindView<CDataView>();
+    auto* data = frame.FindView<CDataView>();
     ASSERT_NE(data, nullptr);
     ASSERT_TRUE(Pump([&] {
         return main.m_statusPanes->Text(ui::ID_PANE_TRANSFER_MODE) == "Transfer Receive All" &&

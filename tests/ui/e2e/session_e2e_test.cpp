@@ -52,12 +52,12 @@ protected:
     }
 
     static CNMEAConnDoc& Doc(const CNMEAConnFrame* frame) { return frame->GetDocument(); }
-    static CDataView& Data(const CNMEAConnFrame* frame) { return *frame->GetDocument().FindView<CDataView>(); }
+    static CDataView& Data(const CNMEAConnFrame* frame) { return *frame->FindView<CDataView>(); }
 
     // As a user drags each kept list's dividers and the bar between the columns.
     static void Arrange(CNMEAConnFrame* frame, int widthBase, int split)
     {
-        for (CConnView* view : Doc(frame).Views()) {
+        for (CConnView* view : frame->Views()) {
             if (view->Kind() == ui::ViewKind::Details || view->Kind() == ui::ViewKind::HardwareConfig)
                 continue;
             if (auto* list = view->findChild<QTableView*>())

@@ -72,11 +72,11 @@ TEST_F(ConnFrame, SixTabsFromCreationEachViewFoundByKindInTheDocument)
     EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View", "Network View", "Hardware Config"));
     EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Properties", "Log"));
     for (ViewKind kind : ui::kAllViewKinds) {
-        CConnView* view = Doc().FindView(kind);
+        CConnView* view = frame->FindView(kind);
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(frame->Pane(ui::ColumnOf(kind)).indexOf(view) >= 0, true);
     }
-    EXPECT_EQ(Doc().Views().size(), 6u);
+    EXPECT_EQ(frame->Views().size(), 6u);
     EXPECT_EQ(app->m_connFrames, std::vector<CNMEAConnFrame*>{frame});
 }
 
@@ -86,13 +86,13 @@ TEST_F(ConnFrame, TheFamilyTabsGoWithThePortAndComeBackAtTheEndForTheReportedFam
     Doc().OpenPort(0);
     EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View"));
     EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Log"));
-    EXPECT_EQ(Doc().FindView(ViewKind::Network), nullptr);
+    EXPECT_EQ(frame->FindView(ViewKind::Network), nullptr);
 
     Report(kFamily2Model);
     EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View", "Network View", "Hardware Config"));
     EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Log", "Properties"));
     Report(kFamily2Model);
-    EXPECT_EQ(Doc().Views().size(), 6u);
+    EXPECT_EQ(frame->Views().size(), 6u);
 
     Report(kFamily1Model);
     EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View", "Hardware Config"));
@@ -104,12 +104,13 @@ TEST_F(ConnFrame, TheFamilyTabsGoWithThePortAndComeBackAtTheEndForTheReportedFam
 
 TEST_F(ConnFrame, ARemovedViewStopsHearingEventsAtOnceAndIsDeletedOnlyLater)
 {
-    QPointer<CConnView> network = Doc().FindView(ViewKind::Network);
+    QPointer<CConnView> network = frame->FindView(ViewKind::Network);
     Doc().OpenPort(7);
     Doc().OpenPort(0);
     ASSERT_FALSE(network.isNull());
     EXPECT_TRUE(network->IsDetached());
-    EXPECT_EQ(std::count(Doc().Views().begin(), Doc().Views().end(), network.data()), 0);
+    const std::vector<CConnView*> views = frame->Views();
+    EXPECT_EQ(std::count(views.begin(), views.end(), network.data()), 0);
     DeleteLater();
     EXPECT_TRUE(network.isNull());
 }
@@ -118,11 +119,11 @@ TEST_F(ConnFrame, ChoosingHardwareConfigBringsTheLogToTheFront)
 {
     CTabbedView& right = frame->Pane(Column::Right);
     right.setCurrentIndex(0);
-    frame->Pane(Column::Left).setCurrentWidget(Doc().FindView(ViewKind::HardwareConfig));
-    EXPECT_EQ(right.currentWidget(), Doc().FindView(ViewKind::CommandLog));
+    frame->Pane(Column::Left).setCurrentWidget(frame->FindView(ViewKind::HardwareConfig));
+    EXPECT_EQ(right.currentWidget(), frame->FindView(ViewKind::CommandLog));
     right.setCurrentIndex(0);
-    frame->Pane(Column::Left).setCurrentWidget(Doc().FindView(ViewKind::Network));
-    EXPECT_EQ(right.currentWidget(), Doc().FindView(ViewKind::Details));
+    frame->Pane(Column::Left).setCurrentWidget(frame->FindView(ViewKind::Network));
+    EXPECT_EQ(right.currentWidget(), frame->FindView(ViewKind::Details));
 }
 
 TEST_F(ConnFrame, TheFirstShowPutsTheSplitAtSixTenthsOfTheClient)
@@ -200,6 +201,43 @@ TEST(SplitterSizes, HidesTheLeftColumnBelowFiftyAndLeavesTheHandleItsWidth)
     for (const Case& c : {Case{600, 1000, 4, {600, 396}}, Case{49, 83, 4, {0, 83}}, Case{50, 84, 4, {50, 30}},
                           Case{0, 500, 4, {0, 500}}, Case{900, 500, 4, {496, 0}}})
         EXPECT_EQ(ui::SplitterSizes(c.left, c.total, c.handle), c.sizes) << c.left << " of " << c.total;
+}
+
+TEST(SplitSizer, ARestoredWidthWaitsForAClientThatHoldsItThenKeepsItsProportion)
+{
+    const struct {
+        const char* name;
+        int restored;
+        std::vector<int> clients;
+        std::vector<std::optional<int>> lefts;
+    } cases[] = {
+        {"held in its first client", 600, {1000, 500, 2000}, {600, 300, 1200}},
+        {"first laid out too narrow, then maximised", 900, {700, 1500, 750}, {900, 900, 450}},
+        {"never held: the saved width each time", 900, {700, 800, 900}, {900, 900, 900}},
+        {"hidden", 30, {700, 1400}, {30, 60}},
+    };
+    for (const auto& c : cases) {
+        ui::SplitSizer sizer;
+        sizer.SetMinimums(120, 130);  // the right column's least width and the bar's
+        sizer.OnRestore(c.restored);
+        std::vector<std::optional<int>> lefts;
+        for (int client : c.clients)
+            lefts.push_back(sizer.OnSize(client));
+        EXPECT_EQ(lefts, c.lefts) << c.name;
+    }
+}
+
+TEST(SplitterSizes, NeitherShownColumnGoesBelowItsLeastWidthWhereBothFit)
+{
+    struct Case {
+        int left, total, handle, minLeft, minRight;
+        std::pair<int, int> sizes;
+    };
+    for (const Case& c : {Case{600, 1000, 4, 120, 130, {600, 396}}, Case{900, 1000, 4, 120, 130, {866, 130}},
+                          Case{60, 1000, 4, 120, 130, {120, 876}}, Case{49, 1000, 4, 120, 130, {0, 1000}},
+                          Case{2000, 200, 4, 120, 130, {120, 76}}, Case{2000, 100, 4, 120, 130, {96, 0}}})
+        EXPECT_EQ(ui::SplitterSizes(c.left, c.total, c.handle, c.minLeft, c.minRight), c.sizes)
+            << c.left << " of " << c.total;
 }
 
 class MainFrame : public ui_test::AppFixture {

@@ -22,6 +22,7 @@
 #include <QToolBar>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -397,6 +398,36 @@ TEST_F(MainFrameBars, TheToolbarsToolTips)
         if (!action->isSeparator())
             tips << action->toolTip();
     EXPECT_EQ(tips, (QStringList{"About", "Refresh", "Toggle Log File"}));
+}
+
+TEST_F(MainFrameBars, TheLogButtonIsPressedWhileLoggingIsOnInStepWithTheMenuItem)
+{
+    QAction* button = nullptr;
+    for (QAction* action : Main().findChild<QToolBar*>("toolbar")->actions())
+        if (action->toolTip() == "Toggle Log File")
+            button = action;
+    ASSERT_NE(button, nullptr);
+    QAction* item = Main().Action(ui::ID_FILE_LOG_CONNECTION_DATA);
+    ASSERT_NE(item, button);
+    Active().OpenPort(7);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool pressed;
+    };
+    const Step steps[] = {
+        {"the button starts logging", [&] { button->trigger(); }, true},
+        {"the menu item stops it", [&] { item->trigger(); }, false},
+        {"the menu item starts it", [&] { item->trigger(); }, true},
+        {"stopped without a command", [&] { Active().m_wrapper.StopLogging(); Tick(); }, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(Active().IsLogging(), step.pressed) << step.what;
+        EXPECT_EQ(button->isChecked(), step.pressed) << step.what;
+        EXPECT_EQ(item->isChecked(), step.pressed) << step.what;
+    }
 }
 
 // Two connections hold port 7: the first has it open, the second failed to open it as it was

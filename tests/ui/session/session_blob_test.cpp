@@ -1,8 +1,9 @@
 // The session blob byte for byte: expected bytes written out by hand from the layout, never made
 // by the encoder, and blobs cut short or corrupted, which read as no session or as their complete
 // records only.
+#include "tests/support/session_blob_exercise.h"
 #include "tests/ui/session/session_values.h"
-#include "ui/session/session_blob.h"
+#include "ui/session/codec/session_blob.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,7 @@ TEST(SessionBlob, CorruptBlobsReadAsNoSessionOrAsTheirCompleteRecords)
         {"no frames claimed", WithInt32(two, 4, 0), 0},
     };
     for (const auto& c : cases) {
+        EXPECT_EQ(ExerciseSessionBlob(c.blob.data(), c.blob.size()), "") << c.fault;
         const auto session = DecodeSession(c.blob);
         if (c.frames < 0) {
             EXPECT_FALSE(session) << c.fault;
@@ -243,6 +245,40 @@ TEST(SessionBlob, CorruptBlobsReadAsNoSessionOrAsTheirCompleteRecords)
         if (c.frames > 0) {
             EXPECT_EQ(session->frames[0], NormalFrameState(3)) << c.fault;
         }
+    }
+}
+
+TEST(SessionBlob, NoMoreConnectionsAreReadThanTheProgramCanHaveAtOnce)
+{
+    const struct {
+        int claimed;
+        std::size_t read;
+    } cases[] = {{31, 31}, {32, 32}, {33, 32}, {40, 32}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> blob = Header(static_cast<uint8_t>(c.claimed));
+        for (int i = 0; i < c.claimed; ++i) {
+            const std::vector<uint8_t> record = NormalFrame(3);
+            blob.insert(blob.end(), record.begin(), record.end());
+        }
+        const auto session = DecodeSession(blob);
+        ASSERT_TRUE(session) << c.claimed;
+        EXPECT_EQ(session->frames.size(), c.read) << c.claimed;
+    }
+}
+
+TEST(SessionBlob, APortNumberTheBlobNeverHoldsReadsAsNoPort)
+{
+    const std::vector<uint8_t> one = Cat({Header(1), NormalFrame(3)});
+    const struct {
+        int32_t stored;
+        int32_t read;
+    } cases[] = {{-1, 0}, {0, 0}, {3, 3}, {255, 255}, {256, 0}, {INT32_MAX, 0}};
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> blob = WithInt32(one, 53 + 224, c.stored);
+        const auto session = DecodeSession(blob);
+        ASSERT_TRUE(session) << c.stored;
+        EXPECT_EQ(session->frames[0].port, c.read) << c.stored;
+        EXPECT_EQ(ExerciseSessionBlob(blob.data(), blob.size()), "") << c.stored;
     }
 }
 

@@ -1,6 +1,7 @@
 // The session through the application over the fake library: what the main window's close stores
 // for each answer to the exit question, what the next start restores, and starts from stored
 // sessions that are foreign, incomplete or corrupt, which all come up cleanly.
+#include "platform/qt/qt_settings_store.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/ui/session/session_values.h"
 #include "tests/ui/support/app_fixture.h"
@@ -9,12 +10,15 @@
 #include "ui/frame/comms_bar.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
+#include "ui/frame/tabbed_view.h"
 #include "ui/session/session.h"
 #include "ui/views/conn_view.h"
 #include "ui/views/datalist/data_view.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QTableView>
@@ -111,12 +115,12 @@ protected:
     }
 
     static CNMEAConnDoc& Doc(const CNMEAConnFrame& frame) { return frame.GetDocument(); }
-    static CDataView& Data(const CNMEAConnFrame& frame) { return *frame.GetDocument().FindView<CDataView>(); }
+    static CDataView& Data(const CNMEAConnFrame& frame) { return *frame.FindView<CDataView>(); }
 
     // Gives every kept list's columns the widths base, base + 1, ...
     static void SetWidths(const CNMEAConnFrame& frame, int base)
     {
-        for (CConnView* view : Doc(frame).Views()) {
+        for (CConnView* view : frame.Views()) {
             auto* list = view->findChild<QTableView*>();
             if (list == nullptr)
                 continue;
@@ -323,10 +327,40 @@ TEST_F(SessionTest, ARefusedSaveKeepsWhatWasStoredAndSaysSo)
     prompts.AnswerMessage(ui::PromptAnswer::Ok);
     Close(Yes());
     settings.FailWrites(false);
-    EXPECT_EQ(prompts.MessageTexts().back(), "The settings could not be saved; those saved before are kept.");
+    EXPECT_EQ(prompts.MessageTexts().back(),
+              "The settings could not be saved to memory: writes are refused; those saved before are kept.");
     EXPECT_EQ(settings.ReadString("Session", "Version"), "an older version");
     EXPECT_FALSE(settings.ReadString("Session", "LogFileLocation"));
     EXPECT_EQ(settings.ReadBinary("Session", "Data"), std::vector<uint8_t>(53, 7));
+}
+
+TEST_F(SessionTest, ADamagedSettingsFileIsKeptAsideSaidAndTheSessionIsSavedIntoAFreshOne)
+{
+    const QString file = folder.path() + "/keelsight.conf";
+    const QByteArray damaged("\xFF\xFE\x00\x01 random bytes \x9C\x07", 20);
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(damaged);
+    }
+    {
+        platform::QtSettingsStore store(file);
+        platform::ScopedSettingsStore installed(store);
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        Start();
+        ASSERT_EQ(prompts.MessageTexts().size(), 1);
+        EXPECT_EQ(prompts.MessageTexts().back(), "The settings in " + file + " could not be read. They are kept as " +
+                                                     file + ".damaged, and the program starts with its defaults.");
+        Doc(*app->m_connFrames.front()).OpenPort(5);
+        Close(Yes());
+        EXPECT_EQ(prompts.MessageTexts().size(), 1) << prompts.MessageTexts().back().toStdString();
+    }
+    QFile copy(file + ".damaged");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), damaged);
+    const platform::QtSettingsStore again(file);
+    EXPECT_EQ(again.ReadString("Session", "Version"), Version());
+    EXPECT_TRUE(again.ReadBinary("Session", "Data"));
 }
 
 TEST_F(SessionTest, NineConnectionsAreSavedWholeAndAllComeBack)
@@ -432,6 +466,120 @@ TEST_F(SessionTest, CorruptButReadableSessionsRestoreOnlyWhatIsSound)
         }
         Close(Closed());
     }
+}
+
+// The test program's desktop: a 1920 x 1200 screen with a 1280 x 1024 one to its right. A frame is
+// kept within the available size of its main window's screen.
+TEST_F(SessionTest, RestoredWindowsComeBackWhollyOnAScreenThatExists)
+{
+    const struct {
+        const char* name;
+        WindowPlacement main;
+        WindowPlacement frame;
+        QRect mainSeen;
+        QRect frameSeen;
+    } cases[] = {
+        {"larger than any screen", Placement(1, 0, 0, 4000, 3000), Placement(1, 0, 0, 3000, 2500),
+         QRect(0, 0, 1920, 1200), QRect(0, 0, 1920, 1200)},
+        {"on a monitor that is gone", Placement(1, 100000, 100000, 100800, 100600),
+         Placement(1, 100000, 100000, 100400, 100300), QRect(1120, 600, 800, 600), QRect(1520, 900, 400, 300)},
+        {"on the second screen", Placement(1, 2000, 100, 2800, 700), Placement(1, 10, 20, 410, 320),
+         QRect(2000, 100, 800, 600), QRect(10, 20, 400, 300)},
+        {"partly beyond the second screen's edge", Placement(1, 3000, 100, 3600, 500),
+         Placement(1, 1200, -50, 1600, 250), QRect(2600, 100, 600, 400), QRect(880, 0, 400, 300)},
+        {"across both screens, mostly on the first", Placement(1, 1500, 0, 2100, 500), Placement(1, 5, 5, 405, 305),
+         QRect(1320, 0, 600, 500), QRect(5, 5, 400, 300)},
+    };
+    for (const auto& c : cases) {
+        Session session = TwoFrameSession();
+        session.frames.resize(1);
+        session.frames[0].port = 0;
+        session.mainPlacement = c.main;
+        session.frames[0].placement = c.frame;
+        settings.DeleteSection("Session");
+        Store(ui::session::EncodeSession(session), Version());
+        Start();
+        // The platform may move a window by the width of its frame to keep that frame on the screen.
+        const QRect main = app->MainFrame()->geometry();
+        EXPECT_EQ(main.size(), c.mainSeen.size()) << c.name;
+        EXPECT_LE((main.topLeft() - c.mainSeen.topLeft()).manhattanLength(), 4) << c.name;
+        ASSERT_EQ(app->m_connFrames.size(), 1u) << c.name;
+        EXPECT_EQ(app->m_connFrames[0]->NormalGeometry(), c.frameSeen) << c.name;
+        Close(Closed());
+    }
+}
+
+TEST_F(SessionTest, RestoredColumnWidthsAreOnesAListCanShow)
+{
+    Session session = TwoFrameSession();
+    session.frames.resize(1);
+    session.frames[0].dataView = {8, {0, INT32_MAX, 1, -5, 90, 91, 92, 93}};
+    Store(ui::session::EncodeSession(session), Version());
+    Start();
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+    QHeaderView& header = *Data(*app->m_connFrames[0]).List().horizontalHeader();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(header.sectionSize(i), header.minimumSectionSize()) << "column " << i;
+        EXPECT_LE(header.sectionSize(i), 1920) << "column " << i;
+    }
+    EXPECT_EQ(header.sectionSize(4), 90);
+    Close(Closed());
+}
+
+TEST_F(SessionTest, ABlobNamingMoreConnectionsThanTheLibraryHasHandlesRestoresAtMostThatMany)
+{
+    Session session = TwoFrameSession();
+    session.frames.assign(40, session.frames[0]);
+    for (ConnFrameSession& frame : session.frames)
+        frame.port = 0;
+    Store(ui::session::EncodeSession(session), Version());
+    Start();
+    EXPECT_EQ(app->m_connFrames.size(), 32u);
+    Close(Closed());
+}
+
+// A window manager maximises the main window only after it is shown: the frame is first laid out in
+// the main window's normal size, then grows to the size its split was saved in.
+TEST_F(SessionTest, AMaximisedFramesSplitComesBackOnceTheFrameHasItsFinalSizeAndKeepsItsProportion)
+{
+    Session session = TwoFrameSession();
+    session.frames.resize(1);
+    session.frames[0].port = 0;
+    session.frames[0].placement = Placement(3, 20, 20, 620, 420);
+    session.frames[0].splitLeft = 900;
+    session.mainPlacement = Placement(1, 0, 0, 900, 700);
+    Store(ui::session::EncodeSession(session), Version());
+    Start();
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+    CNMEAConnFrame& frame = *app->m_connFrames[0];
+    QSplitter& splitter = frame.Splitter();
+    frame.Pane(ui::Column::Left).setCurrentWidget(frame.FindView(ui::ViewKind::HardwareConfig));
+    const int leftLeast = frame.Pane(ui::Column::Left).minimumSizeHint().width();
+    const int rightLeast = frame.Pane(ui::Column::Right).minimumSizeHint().width();
+    const auto columnsFit = [&](const char* when) {
+        const QList<int> sizes = splitter.sizes();
+        EXPECT_GE(sizes[0], leftLeast) << when;
+        EXPECT_GE(sizes[1], rightLeast) << when;
+        EXPECT_LE(sizes[0] + splitter.handleWidth() + sizes[1], splitter.width()) << when;
+    };
+    columnsFit("in the main window's first size");
+
+    // The split was saved in a client 1,500 pixels wide.
+    app->MainFrame()->resize(app->MainFrame()->width() + 1500 - splitter.width(), 800);
+    QApplication::processEvents();
+    ASSERT_TRUE(frame.isMaximized());
+    ASSERT_EQ(splitter.width(), 1500);
+    EXPECT_EQ(frame.SplitWidth(), 900);
+    columnsFit("maximised");
+
+    frame.showNormal();
+    QApplication::processEvents();
+    EXPECT_NEAR(frame.SplitWidth(), splitter.width() * 6 / 10, 1);
+    columnsFit("restored to its normal place");
+    frame.resize(400, 300);
+    QApplication::processEvents();
+    columnsFit("made narrow");
+    Close(Closed());
 }
 
 TEST_F(SessionTest, ConnectionsThatCannotBeMadeAddNoFrameAndTheMainWindowStillTakesItsPlace)

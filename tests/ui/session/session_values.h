@@ -1,7 +1,7 @@
 // Small builders of session values for the session tests.
 #pragma once
 
-#include "ui/session/session_blob.h"
+#include "ui/session/codec/session_blob.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -47,6 +47,8 @@ int FakeDecodeSetCallback(int, unsigned, ZCommsDecodeCallback, void*)
 }
 int FakeLogEnable(int, const char* name, int flags)
 {
+    if (name[0] != '\0' && FakeLibrary().logStartResult != 0)
+        return FakeLibrary().logStartResult;
     FakeLibrary().logName = name;
     FakeLibrary().logFlags = flags;
     return 0;

@@ -28,6 +28,8 @@ struct FakeLibraryState {
     int decodeCallbackResult = 0;
     std::string logName;
     int logFlags = -1;
+    // What starting a log answers; stopping one always succeeds.
+    int logStartResult = 0;
     // The receive load in thousandths of a percent; a non-zero result leaves it unwritten.
     int rxLoading = 0;
     int rxLoadingResult = 0;

@@ -1,6 +1,7 @@
 #include "ui/views/datalist/data_instance.h"
 
 #include "protocol/field_value.h"
+#include "protocol/n2k_group_function.h"
 
 #include <algorithm>
 
@@ -8,7 +9,6 @@ namespace ui::datalist {
 
 namespace {
 
-constexpr uint8_t kWriteFields = 5;
 constexpr uint8_t kWriteFieldsPriority = 3;
 constexpr uint8_t kAnySource = 255;
 
@@ -53,29 +53,16 @@ std::vector<InstanceField> OfferedInstanceFields(const N2KMsg_s& message, const 
     return fields;
 }
 
-N2KMsg_s BuildWriteFieldsMessage(const N2KMsg_s& chosen, uint8_t fieldNumber, uint8_t currentValue, uint8_t newValue)
+std::optional<N2KMsg_s> BuildWriteFieldsMessage(const N2KMsg_s& chosen, uint8_t fieldNumber, uint8_t currentValue,
+                                                uint8_t newValue)
 {
-    N2KMsg_s out{};
-    out.timeStamp = 0;
-    out.pgn = kGroupFunctionPGN;
+    const N2KParameter_s selection[] = {{fieldNumber, currentValue}};
+    const N2KParameter_s parameter[] = {{fieldNumber, newValue}};
+    const N2KComposer message = WriteFieldsCommand(chosen.pgn, selection, parameter);
+    if (!message.Ok())
+        return std::nullopt;
+    N2KMsg_s out = message.Message(kAnySource, chosen.source);
     out.priority = kWriteFieldsPriority;
-    out.source = kAnySource;
-    out.destination = chosen.source;
-    out.length = 11;
-    const uint8_t bytes[11] = {
-        kWriteFields,
-        static_cast<uint8_t>(chosen.pgn & 0xFF),
-        static_cast<uint8_t>((chosen.pgn >> 8) & 0xFF),
-        static_cast<uint8_t>((chosen.pgn >> 16) & 0xFF),
-        0xFF,
-        1,  // one selection pair
-        1,  // one parameter pair
-        fieldNumber,
-        currentValue,
-        fieldNumber,
-        newValue,
-    };
-    std::copy(std::begin(bytes), std::end(bytes), out.data);
     return out;
 }
 

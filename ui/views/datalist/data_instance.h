@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace ui::datalist {
@@ -37,10 +38,11 @@ struct InstanceField {
 // message's data is left out.
 std::vector<InstanceField> OfferedInstanceFields(const N2KMsg_s& message, const DataInstancePGN_s& row);
 
-inline constexpr uint32_t kGroupFunctionPGN = 126208;
-
 // The Write Fields message to the chosen message's sender: priority 3, source 255 (the gateway
-// puts its own address), eleven data bytes, every other byte zero.
-N2KMsg_s BuildWriteFieldsMessage(const N2KMsg_s& chosen, uint8_t fieldNumber, uint8_t currentValue, uint8_t newValue);
+// puts its own address), every byte past the data zero. Each value takes the field's size rounded
+// up to whole bytes, so an offered field gives eleven data bytes. Nothing when the field has no
+// fixed place in the PGN's definition.
+std::optional<N2KMsg_s> BuildWriteFieldsMessage(const N2KMsg_s& chosen, uint8_t fieldNumber, uint8_t currentValue,
+                                                uint8_t newValue);
 
 }  // namespace ui::datalist

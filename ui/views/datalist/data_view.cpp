@@ -1,11 +1,9 @@
 #include "ui/views/datalist/data_view.h"
 
 #include "ui/document/conn_doc.h"
-#include "ui/frame/command_ids.h"
+#include "ui/common/command_ids.h"
 #include "ui/views/datalist/mod_data_inst_dlg.h"
-#include "ui/views/detail/detail_view.h"
 #include "ui/views/list_helpers.h"
-#include "ui/views/properties/node_prop_target.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -93,8 +91,7 @@ void CDataView::OnRowsRebuilt()
 {
     ApplyColumnWidths();
     // A rebuild leaves no row highlighted, so the details show nothing until a row is.
-    if (auto* detail = GetDocument().FindView<CDetailedView>())
-        detail->Clear();
+    GetDocument().Selection().ClearMessage();
 }
 
 void CDataView::ApplyColumnWidths()
@@ -113,20 +110,18 @@ int CDataView::SelectedRow() const
 void CDataView::ShowEntry(int entry, bool withNode)
 {
     CNMEAConnDoc& doc = GetDocument();
-    auto* detail = doc.FindView<CDetailedView>();
+    CConnSelection& selection = doc.Selection();
     if (m_model->Columns() == ColumnSet::N2K) {
         const auto* stored = EntryOf(doc.m_n2kStock, entry);
         if (stored == nullptr)
             return;
-        if (detail != nullptr)
-            detail->ShowN2KMessage(stored->message, entry);
-        auto* node = dynamic_cast<INodePropTarget*>(doc.FindView(ui::ViewKind::NodeProperties));
-        if (withNode && node != nullptr)
-            node->ShowNode(stored->message.source);
+        selection.ShowN2KMessage(stored->message, entry);
+        if (withNode)
+            selection.ShowNode(stored->message.source);
     } else if (m_model->Columns() == ColumnSet::N183) {
         const auto* stored = EntryOf(doc.m_n183Stock, entry);
-        if (stored != nullptr && detail != nullptr)
-            detail->ShowN183Message(stored->message, entry);
+        if (stored != nullptr)
+            selection.ShowN183Message(stored->message, entry);
     }
 }
 
@@ -137,8 +132,8 @@ void CDataView::OnFirstRowShown(ColumnSet set, int entry)
                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ShowEntry(entry, true);
     if (set == ColumnSet::N183)
-        if (QTabWidget* tabs = ui::TabWidgetOf(GetDocument().FindView<CDetailedView>()))
-            tabs->setCurrentIndex(0);
+        if (const CConnSelection::Followers answer = GetDocument().Selection().Ask(); answer.showDetailsColumnFirst)
+            answer.showDetailsColumnFirst();
 }
 
 void CDataView::OnClick()
@@ -153,13 +148,11 @@ void CDataView::OnDblClick()
     OnClick();
     if (SelectedRow() < 0)
         return;
-    CNMEAConnDoc& doc = GetDocument();
-    auto* detail = doc.FindView<CDetailedView>();
-    CConnView* node = doc.FindView(ui::ViewKind::NodeProperties);
-    if (m_model->Columns() == ColumnSet::N2K && detail != nullptr && node != nullptr)
-        ui::BringToFront(ui::IsFrontTab(detail) ? static_cast<QWidget*>(node) : detail);
-    else if (m_model->Columns() == ColumnSet::N183 && detail != nullptr)
-        ui::BringToFront(detail);
+    const CConnSelection::Followers answer = GetDocument().Selection().Ask();
+    if (m_model->Columns() == ColumnSet::N2K && answer.raiseDetails && answer.raiseNode)
+        (answer.detailsInFront ? answer.raiseNode : answer.raiseDetails)();
+    else if (m_model->Columns() == ColumnSet::N183 && answer.raiseDetails)
+        answer.raiseDetails();
 }
 
 void CDataView::OnHeaderItemClick(int column) { m_model->SortByColumn(column); }
@@ -228,10 +221,10 @@ void CDataView::OnModifyDataInstance()
     const auto inField = [&](int value) { return value >= 0 && value <= field->maximum; };
     if (!inField(dialog.CurrentValue()) || !inField(dialog.NewValue()))
         return;
-    N2KMsg_s message = ui::datalist::BuildWriteFieldsMessage(chosen, field->fieldNumber,
-                                                             static_cast<uint8_t>(dialog.CurrentValue()),
-                                                             static_cast<uint8_t>(dialog.NewValue()));
-    GetDocument().m_device.SendN2KMessage(&message);
+    std::optional<N2KMsg_s> message = ui::datalist::BuildWriteFieldsMessage(
+        chosen, field->fieldNumber, static_cast<uint8_t>(dialog.CurrentValue()), static_cast<uint8_t>(dialog.NewValue()));
+    if (message)
+        GetDocument().m_device.SendN2KMessage(&*message);
 }
 
 void CDataView::OnActivateView()
@@ -239,13 +232,13 @@ void CDataView::OnActivateView()
     if (m_model->Columns() != ColumnSet::N2K)
         return;
     CNMEAConnDoc& doc = GetDocument();
-    auto* node = dynamic_cast<INodePropTarget*>(doc.FindView(ui::ViewKind::NodeProperties));
-    if (node == nullptr || !node->NodeShown())
+    CConnSelection& selection = doc.Selection();
+    const CConnSelection::Followers answer = selection.Ask();
+    if (!answer.nodeShown)
         return;
-    const uint8_t address = node->NodeAddress();
-    auto* detail = doc.FindView<CDetailedView>();
-    if (detail != nullptr && detail->ShownStore() == DetailStore_e::N2K) {
-        const auto* shown = EntryOf(doc.m_n2kStock, detail->ShownIndex());
+    const uint8_t address = answer.nodeAddress;
+    if (answer.detailsN2KEntry >= 0) {
+        const auto* shown = EntryOf(doc.m_n2kStock, answer.detailsN2KEntry);
         if (shown != nullptr && shown->message.source == address)
             return;
     }
@@ -256,8 +249,7 @@ void CDataView::OnActivateView()
             continue;
         m_list->selectionModel()->select(m_model->index(row, 0),
                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        if (detail != nullptr)
-            detail->ShowN2KMessage(stored->message, entry);
+        selection.ShowN2KMessage(stored->message, entry);
         return;
     }
 }

@@ -1,6 +1,6 @@
 #include "ui/views/datalist/mod_data_inst_dlg.h"
 
-#include "ui/app/caption.h"
+#include "ui/common/caption.h"
 #include "ui/common/prompts.h"
 
 #include <QComboBox>

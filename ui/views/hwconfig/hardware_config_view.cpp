@@ -1,12 +1,10 @@
 #include "ui/views/hwconfig/hardware_config_view.h"
 
 #include "link/commands/controller.h"
-#include "ui/app/keelsight_app.h"
 #include "ui/common/settings_keys.h"
 #include "ui/common/text.h"
 #include "ui/document/conn_doc.h"
-#include "ui/frame/main_frame.h"
-#include "ui/views/commandlog/log_view.h"
+#include "ui/document/doc_services.h"
 #include "ui/views/pgnlists/pgn_list_ctrl.h"
 #include "ui/views/pgnlists/rx_pgn_list_ctrl.h"
 
@@ -49,9 +47,7 @@ void SubmitLogged(CNMEAConnDoc& document, const PlannedRequest& planned)
 // the requests of the reopened port. With none chosen nothing is set: the gateway refuses "none".
 void FollowGatewayRate(CNMEAConnDoc& document, int rate, int32_t pCode)
 {
-    if (CMainFrame* main = document.App().MainFrame())
-        main->SelectBaudRate(rate);
-    document.SetBaudRate(rate);
+    document.FollowBaudRate(rate);
     if (pCode >= 0)
         SubmitLogged(document, SetPCodeRequest(pCode));
 }
@@ -234,8 +230,7 @@ void CHardwareConfigView::ApplyPGNCheck(CPGNListCtrl* list, int row)
     list->Undo(row);
     if (!outcome.listFull)
         return;
-    if (CLogView* log = GetDocument().FindView<CLogView>())
-        log->AddLine((boost::format("Enable Rx PGN (%d)") % pgn).str(), "List Full",
+    GetDocument().CommandLog().AddLine((boost::format("Enable Rx PGN (%d)") % pgn).str(), "List Full",
                      "Only 'orange' PGNs can be enabled now");
 }
 
@@ -377,7 +372,7 @@ void CHardwareConfigView::Refresh()
 
 void CHardwareConfigView::FillBaudCombo(QComboBox* box, int rate)
 {
-    const std::vector<int32_t>& rates = GetDocument().App().m_portList.baudRates;
+    const std::vector<int32_t>& rates = GetDocument().Services().Ports().baudRates;
     box->clear();
     for (const BaudItem& item : BaudItems(rates))
         box->addItem(ui::FromCp1252(item.text), item.rate);

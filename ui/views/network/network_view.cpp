@@ -1,26 +1,16 @@
 #include "ui/views/network/network_view.h"
 
 #include "link/commands/n2k_requests.h"
-#include "ui/app/keelsight_app.h"
+#include "ui/document/doc_services.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/list_helpers.h"
-#include "ui/views/properties/node_prop_target.h"
 
 #include <QHeaderView>
 #include <QTableView>
 
-namespace {
-
-INodePropTarget* NodePropertyView(const CNMEAConnDoc& doc)
-{
-    return dynamic_cast<INodePropTarget*>(doc.FindView(ui::ViewKind::NodeProperties));
-}
-
-}  // namespace
-
 CNetworkView::CNetworkView(CNMEAConnDoc& document, QWidget* parent)
     : CConnView(ui::ViewKind::Network, document, parent),
-      m_model(new CNetworkListModel(document.m_bus, document.App().m_nameTable, *document.App().m_libN2K, this))
+      m_model(new CNetworkListModel(document.m_bus, document.Services().NameTable(), document.Services().LibN2K(), this))
 {
     ui::CReportListCtrl* list = ui::AddReportList(*this, m_model);
     m_list = list;
@@ -84,8 +74,7 @@ void CNetworkView::Refresh()
     claims->m_destination = kN2KAllDevices;
     doc.AddLogObserver(claims);
     claims->Submit(doc.m_controller);
-    if (INodePropTarget* properties = NodePropertyView(doc))
-        properties->ShowNode(doc.m_device.m_address);
+    doc.Selection().ShowNode(doc.m_device.m_address);
 }
 
 int CNetworkView::SelectedRow() const
@@ -99,11 +88,10 @@ void CNetworkView::OnClick(int row)
     const int address = m_model->AddressAt(row);
     if (address < 0)
         return;
-    INodePropTarget* properties = NodePropertyView(GetDocument());
-    if (properties == nullptr)
-        return;
-    properties->ShowNode(static_cast<uint8_t>(address));
-    ui::BringToFront(GetDocument().FindView(ui::ViewKind::NodeProperties));
+    CConnSelection& selection = GetDocument().Selection();
+    selection.ShowNode(static_cast<uint8_t>(address));
+    if (const CConnSelection::Followers answer = selection.Ask(); answer.raiseNode)
+        answer.raiseNode();
 }
 
 void CNetworkView::OnHeaderItemClick(int column) { m_model->OnHeaderItemClick(column); }
@@ -112,10 +100,10 @@ void CNetworkView::OnHeaderDividerDblClick(int column) { ui::FitColumnToTexts(*m
 
 void CNetworkView::OnActivateView()
 {
-    const INodePropTarget* properties = NodePropertyView(GetDocument());
-    if (properties == nullptr || !properties->NodeShown())
+    const CConnSelection::Followers answer = GetDocument().Selection().Ask();
+    if (!answer.nodeShown)
         return;
-    const int row = m_model->RowOf(properties->NodeAddress());
+    const int row = m_model->RowOf(answer.nodeAddress);
     if (row >= 0)
         m_list->selectionModel()->select(m_model->index(row, 0),
                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -1,6 +1,6 @@
 #include "ui/views/properties/node_prop_view.h"
 
-#include "ui/app/keelsight_app.h"
+#include "ui/document/doc_services.h"
 #include "ui/common/text.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/list_helpers.h"
@@ -46,6 +46,17 @@ CNodePropView::~CNodePropView()
 void CNodePropView::OnInitialUpdate()
 {
     Listen(GetDocument().m_device.m_portEvents.Closed, [this] { return ClearValues(); });
+    CConnSelection& selection = GetDocument().Selection();
+    Listen(selection.NodeShown, [this](uint8_t address) {
+        ShowNode(address);
+        return 0;
+    });
+    Listen(selection.Asked, [this](CConnSelection::Followers& answer) {
+        answer.raiseNode = [this] { ui::BringToFront(this); };
+        answer.nodeShown = NodeShown();
+        answer.nodeAddress = NodeAddress();
+        return 0;
+    });
 }
 
 void CNodePropView::ShowNode(uint8_t address)
@@ -64,7 +75,7 @@ void CNodePropView::ShowNode(uint8_t address)
         m_model->ClearValues();
         return;
     }
-    m_model->SetValues(NodePropertyValues(address, *node, doc.m_bus.nodes, doc.App().m_nameTable, *doc.App().m_libN2K));
+    m_model->SetValues(NodePropertyValues(address, *node, doc.m_bus.nodes, doc.Services().NameTable(), doc.Services().LibN2K()));
 }
 
 int CNodePropView::OnRefreshTimer()

@@ -12,7 +12,6 @@
 #include "ui/views/conn_view.h"
 #include "ui/views/properties/edit_ctrl.h"
 #include "ui/views/properties/node_prop_model.h"
-#include "ui/views/properties/node_prop_target.h"
 
 #include <QPointer>
 
@@ -20,7 +19,7 @@
 
 class QTableView;
 
-class CNodePropView final : public CConnView, public INodePropTarget {
+class CNodePropView final : public CConnView {
 public:
     static constexpr uint32_t kRefreshPeriodMs = 1000;
     // The address shown once the port has closed.
@@ -32,9 +31,9 @@ public:
     void OnInitialUpdate() override;
 
     // Shows the node at the address and keeps refreshing it every second.
-    void ShowNode(uint8_t address) override;
-    bool NodeShown() const override { return m_nodeShown; }
-    uint8_t NodeAddress() const override { return m_nodeAddress; }
+    void ShowNode(uint8_t address);
+    bool NodeShown() const { return m_nodeShown; }
+    uint8_t NodeAddress() const { return m_nodeAddress; }
     // Whether the shown node had a record at the last refresh, and so values on screen.
     bool ValuesShown() const { return m_valuesShown; }
 

@@ -50,24 +50,24 @@ struct LogFixture {
     void ClosePort() { view.SaveAndClear(directory, logging, title); }
 
     // A command's observer, attached to the task as the controller does when the command begins.
-    CLogViewTaskObserverWrapper& NewCommand()
+    CCommandLogObserver& NewCommand()
     {
-        observers.push_back(std::make_unique<CLogViewTaskObserverWrapper>(&view));
+        observers.push_back(std::make_unique<CCommandLogObserver>(&view.Log()));
         return *observers.back();
     }
-    void Begin(CLogViewTaskObserverWrapper& observer, const char* name)
+    void Begin(CCommandLogObserver& observer, const char* name)
     {
         task.SetName(name);
         observer.Attach(&task.m_events);
     }
-    void End(CLogViewTaskObserverWrapper& observer) { observer.Detach(&task.m_events); }
+    void End(CCommandLogObserver& observer) { observer.Detach(&task.m_events); }
 
     Task task;
     bool logging = false;
     std::string directory;
     QString title = QStringLiteral("COM3: USB Serial Port");
     CLogList view;
-    std::vector<std::unique_ptr<CLogViewTaskObserverWrapper>> observers;
+    std::vector<std::unique_ptr<CCommandLogObserver>> observers;
 };
 
 TEST(CLogList, EachRunShowsItsResultAndErrorOnItsOwnRow)
@@ -349,11 +349,11 @@ TEST(CLogList, ADividerDoubleClickFitsTheWidestTextAndFourBlanks)
               metrics.horizontalAdvance(QStringLiteral("Error")) + metrics.horizontalAdvance(QStringLiteral("    ")));
 }
 
-TEST(CLogViewTaskObserverWrapper, ALogViewThatIsGoneIsLeftAlone)
+TEST(CCommandLogObserver, ALogThatIsGoneIsLeftAlone)
 {
     Task task;
     auto view = std::make_unique<CLogList>();
-    CLogViewTaskObserverWrapper observer(view.get());
+    CCommandLogObserver observer(&view->Log());
     observer.Attach(&task.m_events);
     task.m_events.Started.Fire();
     view.reset();

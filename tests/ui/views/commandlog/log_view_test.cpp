@@ -63,7 +63,7 @@ protected:
 
 TEST_F(LogViewOnADocument, TheDocumentsLoggedCommandsFillTheLogAndThePortCloseWritesIt)
 {
-    ASSERT_EQ(doc->FindView<CLogView>(), view.get());
+    ASSERT_TRUE(doc->CommandLog().IsShown());
     doc->OpenPort(7);
     doc->OnFileLogConnectionData();
     ASSERT_TRUE(doc->IsLogging());
@@ -89,6 +89,32 @@ TEST_F(LogViewOnADocument, TheDocumentsLoggedCommandsFillTheLogAndThePortCloseWr
                                "1  14:05:09  Update Operating Mode  Timeout    \r\n"
                                "2  14:05:09  Free line      \r\n"
                                "3  14:05:09  Update Operating Mode  Invalid    \r\n");
+}
+
+TEST_F(LogViewOnADocument, ALogFolderThatNoLongerTakesFilesKeepsTheRowsSaysSoAndEndsLogging)
+{
+    doc->OpenPort(7);
+    doc->OnFileLogConnectionData();
+    ASSERT_TRUE(doc->IsLogging());
+    view->AddLine("Free line", "", "");
+    // The folder goes and a file takes its name: not even the superuser can write into it.
+    ASSERT_TRUE(QDir(QString::fromStdString(app->m_logDirectory)).removeRecursively());
+    std::ofstream(app->m_logDirectory) << "";
+
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    doc->OpenPort(0);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{
+                          "0|14:05:09|Free line|||",
+                          "1|14:05:09|Update Operating Mode|Cancelled||",
+                      }));
+    EXPECT_EQ(view->List().LastFileWritten(), "");
+    ASSERT_EQ(prompts.MessageTexts().size(), 1);
+    EXPECT_EQ(prompts.MessageTexts().back().toStdString(),
+              "The command log " + app->m_logDirectory +
+                  "/COM7 Simulated gate_20261212_130509.txt cannot be written: Not a directory. Its rows stay in "
+                  "the list, and connection-data logging is now off.");
+    EXPECT_FALSE(doc->IsLogging());
+    EXPECT_EQ(doc->PaneLoggingText(), "");
 }
 
 TEST_F(LogViewOnADocument, ALoggedCommandCancelledBeforeItRanHasARowSayingSoAndTheFileHasIt)
@@ -120,7 +146,7 @@ TEST_F(LogViewOnADocument, WithoutConnectionDataLoggingNoFileIsWrittenAndTheList
 TEST_F(LogViewOnADocument, ADetachedLogIsNoLongerAskedForObserversNorHearsThePort)
 {
     view->Detach();
-    EXPECT_EQ(doc->FindView<CLogView>(), nullptr);
+    EXPECT_FALSE(doc->CommandLog().IsShown());
     auto* mode = new COperatingMode();
     doc->AddLogObserver(mode);
     EXPECT_TRUE(mode->m_observers.empty());

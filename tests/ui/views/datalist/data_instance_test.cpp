@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -84,7 +85,9 @@ TEST(DataInstance, WriteFieldsBytesSelectByTheCurrentInstanceAndWriteTheNewOne)
         const auto field = std::find_if(offered.begin(), offered.end(),
                                         [&](const InstanceField& f) { return f.fieldNumber == c.fieldNumber; });
         ASSERT_NE(field, offered.end()) << c.name;
-        const N2KMsg_s out = BuildWriteFieldsMessage(c.chosen, c.fieldNumber, field->value, c.newValue);
+        const std::optional<N2KMsg_s> written = BuildWriteFieldsMessage(c.chosen, c.fieldNumber, field->value, c.newValue);
+        ASSERT_TRUE(written) << c.name;
+        const N2KMsg_s& out = *written;
         EXPECT_EQ(out.pgn, 126208u) << c.name;
         EXPECT_EQ(out.priority, 3) << c.name;
         EXPECT_EQ(out.source, 255) << c.name;

@@ -6,7 +6,7 @@
 #include "ui/views/datalist/data_view.h"
 #include "ui/views/datalist/mod_data_inst_dlg.h"
 #include "ui/views/detail/detail_view.h"
-#include "ui/views/properties/node_prop_target.h"
+#include "ui/views/list_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -30,16 +30,22 @@ namespace {
 using ui::datalist::ColumnSet;
 using ui::datalist::DataListModel;
 
-// A node property view as the data view sees it.
-class FakeNodeProps final : public CConnView, public INodePropTarget {
+// A node property view as the data view sees it: a follower of the connection's selection.
+class FakeNodeProps final : public CConnView {
 public:
-    explicit FakeNodeProps(CNMEAConnDoc& document) : CConnView(ui::ViewKind::NodeProperties, document) {}
-    bool NodeShown() const override { return address.has_value(); }
-    uint8_t NodeAddress() const override { return address.value_or(254); }
-    void ShowNode(uint8_t a) override
+    explicit FakeNodeProps(CNMEAConnDoc& document) : CConnView(ui::ViewKind::NodeProperties, document)
     {
-        address = a;
-        shown.push_back(a);
+        Listen(document.Selection().NodeShown, [this](uint8_t a) {
+            address = a;
+            shown.push_back(a);
+            return 0;
+        });
+        Listen(document.Selection().Asked, [this](CConnSelection::Followers& answer) {
+            answer.raiseNode = [this] { ui::BringToFront(this); };
+            answer.nodeShown = address.has_value();
+            answer.nodeAddress = address.value_or(254);
+            return 0;
+        });
     }
     std::optional<uint8_t> address;
     std::vector<uint8_t> shown;
@@ -302,8 +308,8 @@ TEST_F(DataViewTest, ActivationSelectsTheFirstRowOfTheNodeThePropertyViewShows)
 TEST_F(DataViewTest, TheFramesDataTabIsTheDataView)
 {
     auto* frame = new CNMEAConnFrame(*app, CNMEAConnDoc::Create(*app, library.get()));
-    EXPECT_NE(frame->GetDocument().FindView<CDataView>(), nullptr);
-    EXPECT_EQ(frame->Pane(ui::Column::Left).widget(0), frame->GetDocument().FindView<CDataView>());
+    EXPECT_NE(frame->FindView<CDataView>(), nullptr);
+    EXPECT_EQ(frame->Pane(ui::Column::Left).widget(0), frame->FindView<CDataView>());
     delete frame;
 }
 
@@ -315,12 +321,12 @@ protected:
         MakeApp();
         frame = new CNMEAConnFrame(*app, CNMEAConnDoc::Create(*app, library.get()));
         CTabbedView& right = frame->Pane(ui::Column::Right);
-        right.RemoveView(Doc().FindView(ui::ViewKind::NodeProperties));
+        right.RemoveView(frame->FindView(ui::ViewKind::NodeProperties));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         props = new FakeNodeProps(Doc());
         right.insertTab(1, props, "Properties");
-        view = Doc().FindView<CDataView>();
-        detail = Doc().FindView<CDetailedView>();
+        view = frame->FindView<CDataView>();
+        detail = frame->FindView<CDetailedView>();
     }
     ~DataViewInFrame() override { delete frame; }
 

@@ -58,7 +58,7 @@ protected:
 
 TEST_F(DetailedViewOnADocument, TheShownEntryFollowsItsStoreAndOnlyItsStore)
 {
-    ASSERT_EQ(doc->FindView<CDetailedView>(), view.get());
+    ASSERT_TRUE(doc->Selection().Ask().raiseDetails);
     ReceiveHeading(1);
     ReceiveSentence("$GPGSV,3,3,11,22,42,067,42,24,14,311,43*7F");
     ShowHeading();

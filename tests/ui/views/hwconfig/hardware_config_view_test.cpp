@@ -595,16 +595,16 @@ protected:
 TEST_F(HardwareConfigTabTest, TheReportThatBringsTheTabBackReachesTheNewViewAndOnlyIt)
 {
     CNMEAConnDoc& doc = frame->GetDocument();
-    QPointer<CConnView> first = doc.FindView(ui::ViewKind::HardwareConfig);
+    QPointer<CConnView> first = frame->FindView(ui::ViewKind::HardwareConfig);
     ASSERT_NE(dynamic_cast<CHardwareConfigView*>(first.data()), nullptr);
     doc.OpenPort(7);
     doc.OpenPort(0);
-    ASSERT_EQ(doc.FindView(ui::ViewKind::HardwareConfig), nullptr);
+    ASSERT_EQ(frame->FindView(ui::ViewKind::HardwareConfig), nullptr);
     doc.m_controller.CancelAll();
 
     doc.m_device.m_modelId = kNmea2000Gateway;
     doc.m_device.OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_NORMAL);
-    auto* second = dynamic_cast<CHardwareConfigView*>(doc.FindView(ui::ViewKind::HardwareConfig));
+    auto* second = dynamic_cast<CHardwareConfigView*>(frame->FindView(ui::ViewKind::HardwareConfig));
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first.data());
     EXPECT_EQ(Queue(), kSixRequests);
@@ -616,7 +616,7 @@ TEST_F(HardwareConfigTabTest, TheReportThatBringsTheTabBackReachesTheNewViewAndO
 TEST_F(HardwareConfigTabTest, ANetworkRefreshCancellingTheViewsRequestsGivesTheirControlsBack)
 {
     CNMEAConnDoc& doc = frame->GetDocument();
-    auto* view = dynamic_cast<CHardwareConfigView*>(doc.FindView(ui::ViewKind::HardwareConfig));
+    auto* view = dynamic_cast<CHardwareConfigView*>(frame->FindView(ui::ViewKind::HardwareConfig));
     ASSERT_NE(view, nullptr);
     ui_test::ReportOperatingMode(doc.m_device, kNmea2000Gateway, OPERATING_MODE_TRANSFER_NORMAL);
     sPGNListParams room{};
@@ -626,13 +626,13 @@ TEST_F(HardwareConfigTabTest, ANetworkRefreshCancellingTheViewsRequestsGivesThei
     ASSERT_FALSE(view->m_txListCtrl->isEnabled());
     ASSERT_FALSE(view->m_pCodeBox->isEnabled());
 
-    CConnView* network = doc.FindView(ui::ViewKind::Network);
+    CConnView* network = frame->FindView(ui::ViewKind::Network);
     ASSERT_NE(network, nullptr);
     network->Refresh();
     EXPECT_TRUE(view->m_txListCtrl->isEnabled());
     EXPECT_TRUE(view->m_pCodeBox->isEnabled());
     std::vector<std::string> cancelled;
-    const CLogRows& rows = doc.FindView<CLogView>()->List().Rows();
+    const CLogRows& rows = frame->FindView<CLogView>()->List().Rows();
     for (std::size_t i = 0; i < rows.Count(); ++i)
         if (rows.Row(i).cells[LogColumnResult] == "Cancelled")
             cancelled.push_back(rows.Row(i).cells[LogColumnAction]);

@@ -364,20 +364,20 @@ protected:
         Doc().OpenPort(kPort);
         Doc().m_controller.CancelAll();
         // The log starts empty: without the rows of the opening's cancelled requests.
-        Doc().FindView<CLogView>()->List().SaveAndClear({}, false, {});
+        Main().ActiveFrame()->FindView<CLogView>()->List().SaveAndClear({}, false, {});
         ui_test::FakeLibrary().calls.clear();
     }
 
     CMainFrame& Main() { return *app->MainFrame(); }
     CCommsBar& Bar() { return *Main().m_wndCommsBar; }
     CNMEAConnDoc& Doc() { return *Main().ActiveDocument(); }
-    CHardwareConfigView* View() { return Doc().FindView<CHardwareConfigView>(); }
+    CHardwareConfigView* View() { return Main().ActiveFrame()->FindView<CHardwareConfigView>(); }
     std::vector<std::string> Queue() { return Describe(Doc().m_controller); }
     // The command log's rows as "action/result".
     std::vector<std::string> LogRows()
     {
         std::vector<std::string> rows;
-        const CLogRows& all = Doc().FindView<CLogView>()->List().Rows();
+        const CLogRows& all = Main().ActiveFrame()->FindView<CLogView>()->List().Rows();
         for (std::size_t i = 0; i < all.Count(); ++i)
             rows.push_back(all.Row(i).cells[LogColumnAction] + "/" + all.Row(i).cells[LogColumnResult]);
         return rows;

@@ -310,7 +310,7 @@ TEST_F(NetworkViewTest, RefreshEmptiesListAndBusModelCancelsTheQueueAndAsksTheNe
         const auto* request = dynamic_cast<const CN2KDataRequest*>(command.get());
         ASSERT_NE(request, nullptr);
         ASSERT_EQ(command->m_observers.size(), 1u);
-        EXPECT_NE(dynamic_cast<const CLogViewTaskObserverWrapper*>(command->m_observers[0].get()), nullptr);
+        EXPECT_NE(dynamic_cast<const CCommandLogObserver*>(command->m_observers[0].get()), nullptr);
         queue.push_back(std::to_string(static_cast<int>(request->m_code)) + " to " + std::to_string(request->m_destination));
     }
     EXPECT_EQ(queue, (std::vector<std::string>{"1 to 255", "7 to 255"}));

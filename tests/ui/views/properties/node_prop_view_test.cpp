@@ -100,7 +100,7 @@ protected:
             else
                 line = "other";
             for (const auto& observer : command->m_observers)
-                if (dynamic_cast<const CLogViewTaskObserverWrapper*>(observer.get()) != nullptr)
+                if (dynamic_cast<const CCommandLogObserver*>(observer.get()) != nullptr)
                     line += " logged";
             lines.push_back(line);
         }

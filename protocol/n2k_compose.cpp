@@ -1,0 +1,329 @@
+#include "protocol/n2k_compose.h"
+
+#include "protocol/n2k_field_place.h"
+#include "protocol/n2k_tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t kEightBitText = 1;
+constexpr std::size_t kLengthPrefixedTextMax = 253;
+
+uint64_t AllOnes(unsigned bits)
+{
+    return bits >= 64 ? UINT64_MAX : (uint64_t{1} << bits) - 1;
+}
+
+uint32_t KindOf(const N2KFieldDef_s& f)
+{
+    return DataDictionary[f.ddRow].basicKind;
+}
+
+}  // namespace
+
+const char* N2KComposeErrorText(N2KComposeError_e error)
+{
+    switch (error) {
+    case N2KComposeError_e::None: return "no error";
+    case N2KComposeError_e::NoDefinition: return "the PGN has no definition with fields";
+    case N2KComposeError_e::NoSuchField: return "the PGN has no such field";
+    case N2KComposeError_e::NoFixedPlace: return "the field has no fixed place or size";
+    case N2KComposeError_e::NotInGroup: return "the field is not in a repeated group";
+    case N2KComposeError_e::WrongKind: return "the field does not hold that kind of value";
+    case N2KComposeError_e::DoesNotFit: return "the value does not fit its field";
+    case N2KComposeError_e::NoRoom: return "the message would grow past its largest size";
+    }
+    return "unknown error";
+}
+
+unsigned FieldBits(const N2KFieldDef_s& f)
+{
+    if (f.byteSize == 255 || (f.byteSize == 0 && f.bitSize == 255))
+        return 0;
+    return f.byteSize != 0 ? f.byteSize * 8u : f.bitSize;
+}
+
+uint8_t TablePriority(uint32_t pgn)
+{
+    const PGNDef_s* def = FindPGNDef(pgn);
+    return def ? def->priority : 6;
+}
+
+N2KComposer::N2KComposer(uint32_t pgn, Unplaced) : m_pgn(pgn), m_def(FindPGNDef(pgn))
+{
+    if (m_def == nullptr || m_def->fields == nullptr || m_def->fieldCount == 0)
+        Fail(N2KComposeError_e::NoDefinition);
+}
+
+N2KComposer::N2KComposer(uint32_t pgn) : N2KComposer(pgn, Unplaced{})
+{
+    if (!Ok())
+        return;
+    std::size_t bits = 0;
+    for (uint32_t i = 0; i < m_def->fieldCount; ++i) {
+        const N2KFieldDef_s& f = m_def->fields[i];
+        if (f.groupSize != 0 || f.bitOffset < 0 || FieldBits(f) == 0)
+            break;
+        bits = std::max(bits, static_cast<std::size_t>(f.bitOffset) + FieldBits(f));
+    }
+    Grow(bits);
+}
+
+N2KComposer N2KComposer::Empty(uint32_t pgn)
+{
+    return N2KComposer(pgn, Unplaced{});
+}
+
+bool N2KComposer::Fail(N2KComposeError_e error)
+{
+    if (Ok())
+        m_error = error;
+    return false;
+}
+
+const N2KFieldDef_s* N2KComposer::Field(unsigned field)
+{
+    if (!Ok())
+        return nullptr;
+    if (field >= m_def->fieldCount) {
+        Fail(N2KComposeError_e::NoSuchField);
+        return nullptr;
+    }
+    return &m_def->fields[field];
+}
+
+bool N2KComposer::Grow(std::size_t bitEnd)
+{
+    const std::size_t bytes = (bitEnd + 7) / 8;
+    if (bytes > kN2KComposeCapacity)
+        return Fail(N2KComposeError_e::NoRoom);
+    if (bytes > m_data.size())
+        m_data.resize(bytes, 0xFF);
+    m_bitEnd = std::max(m_bitEnd, bitEnd);
+    return true;
+}
+
+void N2KComposer::Write(std::size_t bitOffset, unsigned bits, uint64_t raw)
+{
+    for (unsigned i = 0; i < bits; ++i) {
+        const std::size_t bit = bitOffset + i;
+        const auto mask = static_cast<uint8_t>(1u << (bit % 8));
+        if ((raw >> i) & 1)
+            m_data[bit / 8] |= mask;
+        else
+            m_data[bit / 8] &= static_cast<uint8_t>(~mask);
+    }
+}
+
+bool N2KComposer::Scaled(const N2KFieldDef_s& f, double value, uint64_t& raw)
+{
+    const unsigned bits = FieldBits(f);
+    if (bits == 0 || bits > 64)
+        return Fail(N2KComposeError_e::NoFixedPlace);
+    if (!std::isfinite(value))
+        return Fail(N2KComposeError_e::DoesNotFit);
+    const DataDictEntry_s& dd = DataDictionary[f.ddRow];
+    double resolution = std::pow(10.0, dd.exponent);
+    if (dd.multiplier > 1)
+        resolution *= dd.multiplier;
+    else if (dd.multiplier < -1)
+        resolution /= -dd.multiplier;
+    const bool isSigned = BasicKindTable[dd.basicKind].kindClass == kKindClassSigned;
+    const int width = static_cast<int>(std::min(bits, 63u));
+    const double high = isSigned ? std::ldexp(1.0, width - 1) - 4 : std::ldexp(1.0, width) - 4;
+    const double low = isSigned ? -std::ldexp(1.0, width - 1) : 0;
+    const double scaled = std::clamp(std::round(value / resolution), low, high);
+    raw = static_cast<uint64_t>(static_cast<int64_t>(scaled)) & AllOnes(bits);
+    return true;
+}
+
+N2KComposer& N2KComposer::Set(unsigned field, double value)
+{
+    uint64_t raw = 0;
+    if (const N2KFieldDef_s* f = Field(field); f != nullptr && Scaled(*f, value, raw))
+        SetRaw(field, raw);
+    return *this;
+}
+
+N2KComposer& N2KComposer::SetRaw(unsigned field, uint64_t raw)
+{
+    const N2KFieldDef_s* f = Field(field);
+    if (f == nullptr)
+        return *this;
+    const unsigned bits = FieldBits(*f);
+    if (f->bitOffset < 0 || bits == 0 || bits > 64)
+        Fail(N2KComposeError_e::NoFixedPlace);
+    else if (raw > AllOnes(bits))
+        Fail(N2KComposeError_e::DoesNotFit);
+    else if (Grow(static_cast<std::size_t>(f->bitOffset) + bits))
+        Write(static_cast<std::size_t>(f->bitOffset), bits, raw);
+    return *this;
+}
+
+N2KComposer& N2KComposer::SetText(unsigned field, std::string_view text)
+{
+    const N2KFieldDef_s* f = Field(field);
+    if (f == nullptr)
+        return *this;
+    if (f->bitOffset < 0 || f->byteSize == 0 || f->byteSize == 255 || f->bitOffset % 8 != 0)
+        Fail(N2KComposeError_e::NoFixedPlace);
+    else if (KindOf(*f) != kKindFixedText)
+        Fail(N2KComposeError_e::WrongKind);
+    else if (text.size() > f->byteSize)
+        Fail(N2KComposeError_e::DoesNotFit);
+    else if (const auto start = static_cast<std::size_t>(f->bitOffset) / 8; Grow((start + f->byteSize) * 8)) {
+        std::fill_n(m_data.begin() + static_cast<std::ptrdiff_t>(start), f->byteSize, uint8_t{0xFF});
+        std::copy(text.begin(), text.end(), m_data.begin() + static_cast<std::ptrdiff_t>(start));
+    }
+    return *this;
+}
+
+bool N2KComposer::PlaceInGroup(unsigned field, unsigned repeat, std::size_t& bitOffset, unsigned& bits)
+{
+    const N2KFieldDef_s* f = Field(field);
+    if (f == nullptr)
+        return false;
+    for (unsigned first = field + 1; first-- > 0;) {
+        const N2KFieldDef_s& head = m_def->fields[first];
+        if (head.groupSize == 0)
+            continue;
+        if (field >= first + head.groupSize || first + head.groupSize > m_def->fieldCount)
+            break;
+        std::size_t stride = 0;
+        for (unsigned i = first; i < first + head.groupSize; ++i) {
+            if (FieldBits(m_def->fields[i]) == 0 || m_def->fields[i].bitOffset < 0)
+                return Fail(N2KComposeError_e::NoFixedPlace);
+            stride += FieldBits(m_def->fields[i]);
+        }
+        bits = FieldBits(*f);
+        if (bits > 64)
+            return Fail(N2KComposeError_e::NoFixedPlace);
+        const std::size_t groupStart = static_cast<std::size_t>(head.bitOffset) + std::size_t{repeat} * stride;
+        bitOffset = static_cast<std::size_t>(f->bitOffset) + std::size_t{repeat} * stride;
+        // Room for the whole repetition, so that the fields not set in it read "not available".
+        return Grow(groupStart + stride);
+    }
+    return Fail(N2KComposeError_e::NotInGroup);
+}
+
+N2KComposer& N2KComposer::SetInGroup(unsigned field, unsigned repeat, double value)
+{
+    uint64_t raw = 0;
+    if (const N2KFieldDef_s* f = Field(field); f != nullptr && Scaled(*f, value, raw))
+        SetRawInGroup(field, repeat, raw);
+    return *this;
+}
+
+N2KComposer& N2KComposer::SetRawInGroup(unsigned field, unsigned repeat, uint64_t raw)
+{
+    const N2KFieldDef_s* f = Field(field);
+    if (f == nullptr)
+        return *this;
+    if (raw > AllOnes(std::min(FieldBits(*f), 64u))) {
+        Fail(N2KComposeError_e::DoesNotFit);
+        return *this;
+    }
+    std::size_t bitOffset = 0;
+    unsigned bits = 0;
+    if (PlaceInGroup(field, repeat, bitOffset, bits))
+        Write(bitOffset, bits, raw);
+    return *this;
+}
+
+N2KComposer& N2KComposer::Append(unsigned bits, uint64_t raw)
+{
+    if (!Ok())
+        return *this;
+    if (bits > 64 || raw > AllOnes(bits)) {
+        Fail(N2KComposeError_e::DoesNotFit);
+        return *this;
+    }
+    const std::size_t at = m_bitEnd;
+    if (Grow(at + bits))
+        Write(at, bits, raw);
+    return *this;
+}
+
+N2KComposer& N2KComposer::AppendOnes(unsigned bits)
+{
+    if (Ok())
+        Grow(m_bitEnd + bits);
+    return *this;
+}
+
+N2KComposer& N2KComposer::AppendLengthPrefixedText(std::string_view text)
+{
+    if (!Ok())
+        return *this;
+    if (text.size() > kLengthPrefixedTextMax) {
+        Fail(N2KComposeError_e::DoesNotFit);
+        return *this;
+    }
+    const std::size_t at = (m_bitEnd + 7) / 8;
+    if (!Grow((at + 2 + text.size()) * 8))
+        return *this;
+    m_data[at] = static_cast<uint8_t>(text.size() + 2);
+    m_data[at + 1] = kEightBitText;
+    std::copy(text.begin(), text.end(), m_data.begin() + static_cast<std::ptrdiff_t>(at + 2));
+    return *this;
+}
+
+N2KComposer& N2KComposer::AppendText(unsigned field, std::string_view text)
+{
+    if (const N2KFieldDef_s* f = Field(field); f != nullptr) {
+        if (KindOf(*f) != kKindLengthPrefixedText)
+            Fail(N2KComposeError_e::WrongKind);
+        else
+            AppendLengthPrefixedText(text);
+    }
+    return *this;
+}
+
+N2KComposer& N2KComposer::AppendParameter(uint32_t pgn, unsigned fieldNumber, uint64_t value)
+{
+    if (!Ok())
+        return *this;
+    const auto place = FindFieldPlace(pgn, fieldNumber);
+    if (!place)
+        Fail(N2KComposeError_e::NoFixedPlace);
+    else
+        Append((place->bitCount + 7) / 8 * 8, value);
+    return *this;
+}
+
+N2KComposer& N2KComposer::AppendTextParameter(uint32_t pgn, unsigned fieldNumber, std::string_view text)
+{
+    if (!Ok())
+        return *this;
+    const PGNDef_s* def = FindPGNDef(pgn);
+    if (def == nullptr || def->fields == nullptr || fieldNumber == 0 || fieldNumber > def->fieldCount)
+        Fail(N2KComposeError_e::NoSuchField);
+    else if (KindOf(def->fields[fieldNumber - 1]) != kKindLengthPrefixedText)
+        Fail(N2KComposeError_e::WrongKind);
+    else
+        AppendLengthPrefixedText(text);
+    return *this;
+}
+
+N2KComposer& N2KComposer::PadTo(std::size_t bytes)
+{
+    if (Ok() && bytes > m_data.size())
+        Grow(bytes * 8);
+    return *this;
+}
+
+N2KMsg_s N2KComposer::Message(uint8_t source, uint8_t destination, uint32_t timeStamp) const
+{
+    N2KMsg_s msg{};
+    msg.timeStamp = timeStamp;
+    msg.pgn = m_pgn;
+    msg.priority = TablePriority(m_pgn);
+    msg.source = source;
+    msg.destination = destination;
+    msg.length = static_cast<uint32_t>(m_data.size());
+    std::memcpy(msg.data, m_data.data(), m_data.size());
+    return msg;
+}

@@ -1,0 +1,2 @@
+// The document uses only the shared helpers below it.
+#include "ui/common/prompts.h"

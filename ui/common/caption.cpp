@@ -1,0 +1,10 @@
+#include "ui/common/caption.h"
+
+namespace ui {
+
+QString ProgramCaption()
+{
+    return QStringLiteral("Keelsight");
+}
+
+}  // namespace ui
