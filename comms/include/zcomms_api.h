@@ -13,7 +13,21 @@
    ZCommsDestroy and ZCommsDestroyAll are barriers: when they return, no callback that they end is
    running on another thread and none starts afterwards. Called from inside a callback of the same
    handle they cannot wait for that callback (it is the caller); they still return at once and no
-   further callback of the handle starts, and the I/O thread ends after the callback returns. */
+   further callback of the handle starts, and the I/O thread ends after the callback returns.
+
+   ZCommsOpen and ZCommsClose of one handle may be called on several threads at once: each returns,
+   and the handle then holds at most one port, that of the open that finished last (none when a
+   close finished after it).
+
+   What some entry points do here:
+   - ZCommsOpen opens a serial line only: a port whose device does not exist or is no serial line
+     (a plain file, a folder, the master side of a pseudo-terminal such as /dev/ptmx) gives
+     ERR_COMMS_PORT_NOT_EXIST.
+   - ZCommsEnumerateSerialPorts is not supported: it returns ERR_COMMS_NOT_SUPPORTED and leaves an
+     empty text in a buffer that is not null (the program lists its ports itself).
+   - ZCommsSXP_SetRxCallback with a callback is not supported (the gateway protocol has no SXP
+     stream): it returns ERR_COMMS_NOT_SUPPORTED and keeps nothing. With a null callback it clears,
+     and returns 0. */
 #ifndef ZCOMMS_API_H
 #define ZCOMMS_API_H
 
@@ -34,8 +48,18 @@ typedef void (*ZCommsRxCallback)(void* context);
    arrives as status 0 with the error field of the record's header set. */
 typedef void (*ZCommsDecodeCallback)(void* context, unsigned id, int status);
 
+/* The enumerations an entry point takes cross the interface as 32-bit integers, and a caller in C
+   may pass any integer there. C++ sees them with that integer as their underlying type, so that
+   every such value is one the library may hold and check; it refuses the values the enumeration
+   does not name, as each entry point says. */
+#ifdef __cplusplus
+#define ZCOMMS_ENUM_BASE : int32_t
+#else
+#define ZCOMMS_ENUM_BASE
+#endif
+
 /* The data stream a command goes to. */
-typedef enum stream_t { STREAM_N2K = 0, STREAM_N183 = 1, STREAM_UNKNOWN = 255 } stream_t;
+typedef enum stream_t ZCOMMS_ENUM_BASE { STREAM_N2K = 0, STREAM_N183 = 1, STREAM_UNKNOWN = 255 } stream_t;
 
 /* The gateway's operating mode, sent as an unsigned 16-bit value. */
 typedef enum OperatingMode_e {
@@ -46,9 +70,9 @@ typedef enum OperatingMode_e {
     OPERATING_MODE_TRANSLATE_NORMAL = 4
 } OperatingMode_e;
 
-typedef enum PGNEnable_e { PGN_DISABLE = 0, PGN_ENABLE = 1 } PGNEnable_e;
+typedef enum PGNEnable_e ZCOMMS_ENUM_BASE { PGN_DISABLE = 0, PGN_ENABLE = 1 } PGNEnable_e;
 
-typedef enum PGNEnableList_e { PGN_LIST_RX = 0, PGN_LIST_TX = 1 } PGNEnableList_e;
+typedef enum PGNEnableList_e ZCOMMS_ENUM_BASE { PGN_LIST_RX = 0, PGN_LIST_TX = 1 } PGNEnableList_e;
 
 /* ZCommsLog_Enable flags: which direction of traffic the connection log records. */
 #define ZCOMMS_LOG_RECEIVED 1

@@ -5,6 +5,9 @@
 
 #define ZCOMMS_OK 0
 
+/* An entry point the library provides but whose work it does not do; the header says which. */
+#define ERR_COMMS_NOT_SUPPORTED (-696)
+
 #define ERR_COMMS_UNSPECIFIED (-1199)
 #define ERR_COMMS_INVALID_HANDLE (-1197)
 #define ERR_COMMS_TOO_MANY_HANDLES (-1196)
@@ -14,10 +17,13 @@
 #define ERR_COMMS_GET_DCB (-1180)
 #define ERR_COMMS_SET_DCB (-1179)
 #define ERR_COMMS_PORT_OUT_OF_RANGE (-1177)
-/* The only two codes an open reports for a port that cannot be had: the program shows its
-   "port already open" message for exactly these. No other entry point returns them. */
+/* The only three codes an open reports for a port that cannot be had: no such device or no serial
+   line; busy (another opener, in this process or another, holds it); the user has no right to
+   open the device. The program shows its "port already open" message for the first two and says
+   that the right is missing for the third. No other entry point returns them. */
 #define ERR_COMMS_PORT_NOT_EXIST (-1176)
 #define ERR_COMMS_PORT_CANNOT_OPEN (-1175)
+#define ERR_COMMS_PORT_ACCESS_DENIED (-1188)
 #define ERR_COMMS_BAUD_INVALID (-1173)
 #define ERR_COMMS_BUFFER_OVERFLOW (-1170)
 #define ERR_COMMS_BUFFER_UNDERFLOW (-1169)

@@ -95,9 +95,21 @@ int Connection::Open(int port, int baud)
         EndSession(std::move(session));
         return ERR_COMMS_INVALID_HANDLE;
     }
+    // Another open of this handle, on another thread, finished while this one was under way. The
+    // later open holds the handle; the earlier one's session ends as a close ends it.
+    std::unique_ptr<PortSession> replaced;
+    if (m_session) {
+        m_log.Note(StateText() + " closed");
+        replaced = std::move(m_session);
+        replaced->stopping = true;
+        m_callbackDone.notify_all();
+    }
     m_port = port;
     m_session = std::move(session);
     m_log.Note(StateText() + " opened");
+    lock.unlock();
+    if (replaced)
+        EndSession(std::move(replaced));
     return 0;
 }
 

@@ -28,6 +28,8 @@ public:
     Connection();
     ~Connection();
 
+    // Several threads may open and close at once: the open that finishes last holds the handle,
+    // and a session it replaces is ended as a close ends it.
     int Open(int port, int baud);
     // 0 also when no port is open. A barrier for the callbacks of this handle.
     int Close();

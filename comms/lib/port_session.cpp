@@ -34,6 +34,9 @@ int OpenError(int error)
     case ELOOP:
     case EIO:
         return ERR_COMMS_PORT_NOT_EXIST;
+    case EACCES:
+    case EPERM:
+        return ERR_COMMS_PORT_ACCESS_DENIED;
     default:
         return ERR_COMMS_PORT_CANNOT_OPEN;
     }
@@ -67,6 +70,11 @@ int PortSession::Open(const std::string& path, int baud, std::unique_ptr<PortSes
         return fail(ERR_COMMS_PORT_CANNOT_OPEN);
     termios tio{};
     if (!::isatty(fd) || ::tcgetattr(fd, &tio) != 0)
+        return fail(ERR_COMMS_PORT_NOT_EXIST);
+    // The master side of a pseudo-terminal (the multiplexer makes a new one at each open) is no
+    // line: nothing is at its far end.
+    unsigned int ptyNumber = 0;
+    if (::ioctl(fd, TIOCGPTN, &ptyNumber) == 0)
         return fail(ERR_COMMS_PORT_NOT_EXIST);
     if (::ioctl(fd, TIOCEXCL) != 0)
         return fail(ERR_COMMS_PORT_CANNOT_OPEN);

@@ -28,8 +28,9 @@ bool IsSupportedBaud(int baud);
 class PortSession {
 public:
     // Opens the device exclusively, raw, 8N1 without flow control, at the baud rate. Returns 0, or
-    // -1176 (no such device, or not a serial line), -1175 (in use, by this process or another, or
-    // not permitted), -1179 (the line cannot be set up).
+    // -1176 (no such device, or not a serial line: a pseudo-terminal's master side is none), -1175
+    // (in use, by this process or another), -1188 (the user has no right to open the device),
+    // -1179 (the line cannot be set up).
     static int Open(const std::string& path, int baud, std::unique_ptr<PortSession>& out);
     ~PortSession();
 

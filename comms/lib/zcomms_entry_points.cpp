@@ -137,6 +137,19 @@ bool ValidPgn(uint32_t pgn)
     return pgn <= gateway::kMaxPgn;
 }
 
+// The integer a caller passed for an enumeration, checked as an integer.
+bool IsEnable(PGNEnable_e enable)
+{
+    const auto value = static_cast<int32_t>(enable);
+    return value == PGN_DISABLE || value == PGN_ENABLE;
+}
+
+bool IsList(PGNEnableList_e list)
+{
+    const auto value = static_cast<int32_t>(list);
+    return value == PGN_LIST_RX || value == PGN_LIST_TX;
+}
+
 template <class Record>
 int ReadRecord(int handle, unsigned id, Record* record)
 {
@@ -192,9 +205,11 @@ int ZCommsClose(int handle)
 
 int ZCommsEnumerateSerialPorts(void* buffer)
 {
+    // The buffer's size is not given, so no list is written into it; a caller that reads it anyway
+    // finds an empty text.
     if (buffer)
         *static_cast<char*>(buffer) = '\0';
-    return 0;
+    return ERR_COMMS_NOT_SUPPORTED;
 }
 
 int ZCommsGetRxLoading(int handle, int* load)
@@ -209,9 +224,11 @@ int ZCommsGetStatistics(int handle, ZCommsStatistics_s* out)
     return With(handle, [&](Connection& c) { return c.Statistics(out); });
 }
 
-int ZCommsSXP_SetRxCallback(int handle, ZCommsRxCallback, void*)
+int ZCommsSXP_SetRxCallback(int handle, ZCommsRxCallback callback, void*)
 {
-    return With(handle, [](Connection&) { return 0; });
+    // The gateway protocol has no SXP stream: there is nothing to call a callback for, and a clear
+    // has nothing to wait for.
+    return With(handle, [&](Connection&) { return callback ? ERR_COMMS_NOT_SUPPORTED : 0; });
 }
 
 int ZCommsLog_Enable(int handle, const char* name, int flags)
@@ -223,7 +240,7 @@ int ZCommsLog_Enable(int handle, const char* name, int flags)
 
 int ZCommsCommand_SetStream(int handle, stream_t stream)
 {
-    return With(handle, [&](Connection& c) { return c.SelectStream(stream); });
+    return With(handle, [&](Connection& c) { return c.SelectStream(static_cast<int32_t>(stream)); });
 }
 
 int ZCommsCommand_GetOperatingMode(int handle)
@@ -325,7 +342,7 @@ int ZCommsCommand_GetCanInfoField3(int handle)
 
 int ZCommsCommand_SetRxPGNEx(int handle, uint32_t pgn, PGNEnable_e enable, uint32_t mask)
 {
-    if (!ValidPgn(pgn) || (enable != PGN_ENABLE && enable != PGN_DISABLE))
+    if (!ValidPgn(pgn) || !IsEnable(enable))
         return With(handle, [](Connection&) { return ERR_COMMS_DATA_OUT_OF_RANGE; });
     std::vector<uint8_t> args;
     gateway::ByteWriter(args).U32(pgn).U8(static_cast<uint8_t>(enable)).U32(mask);
@@ -341,7 +358,7 @@ int ZCommsCommand_GetRxPGN(int handle, uint32_t pgn)
 
 int ZCommsCommand_SetTxPGNEx(int handle, uint32_t pgn, PGNEnable_e enable, uint32_t word1, uint32_t word2)
 {
-    if (!ValidPgn(pgn) || (enable != PGN_ENABLE && enable != PGN_DISABLE))
+    if (!ValidPgn(pgn) || !IsEnable(enable))
         return With(handle, [](Connection&) { return ERR_COMMS_DATA_OUT_OF_RANGE; });
     std::vector<uint8_t> args;
     gateway::ByteWriter(args).U32(pgn).U8(static_cast<uint8_t>(enable)).U32(word1).U32(word2);
@@ -382,7 +399,7 @@ int ZCommsCommand_ActivatePGNEnableLists(int handle)
 
 int ZCommsCommand_SetDefaultPGNEnableList(int handle, PGNEnableList_e list)
 {
-    if (list != PGN_LIST_RX && list != PGN_LIST_TX)
+    if (!IsList(list))
         return With(handle, [](Connection&) { return ERR_COMMS_DATA_OUT_OF_RANGE; });
     return Command(handle, gateway::Command::SetDefaultPGNEnableList, {static_cast<uint8_t>(list)});
 }

@@ -194,6 +194,7 @@ const ErrorTextRow_s ErrorTextTable[kErrorTextRowCount] = {
     {-1191, "Comms Library Cannot Close!"},
     {-1190, "Comms Library Port already in use!"},
     {-1189, "Comms Library Port is closed!"},
+    {-1188, "Comms Library Port Access Denied!"},
     {-1180, "Comms Library Can't Get DCB!"},
     {-1179, "Comms Library Can't Set DCB!"},
     {-1178, "Comms Library Can't Set Timeouts!"},

@@ -11,7 +11,7 @@ struct ErrorTextRow_s {
     char text[100];  // zero-terminated, at most 99 characters
 };
 
-inline constexpr std::size_t kErrorTextRowCount = 343;
+inline constexpr std::size_t kErrorTextRowCount = 344;
 
 // Rows grouped by topic; -482, -2084 and -2075 stand in two rows each, and the first one counts.
 extern const ErrorTextRow_s ErrorTextTable[kErrorTextRowCount];

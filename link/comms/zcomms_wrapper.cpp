@@ -25,9 +25,12 @@ CZCommsWrapper::~CZCommsWrapper()
 {
     if (FORWARD(ZCommsClose) == 0)
         m_open = false;
-    FORWARD(ZCommsN2K_SetRxCallback, nullptr, nullptr);
-    FORWARD(ZCommsN183_SetRxCallback, nullptr, nullptr);
-    FORWARD(ZCommsSXP_SetRxCallback, nullptr, nullptr);
+    // Already cleared by the owner, and nothing registered since: nothing to clear twice.
+    if (!m_callbacksCleared) {
+        FORWARD(ZCommsN2K_SetRxCallback, nullptr, nullptr);
+        FORWARD(ZCommsN183_SetRxCallback, nullptr, nullptr);
+        FORWARD(ZCommsSXP_SetRxCallback, nullptr, nullptr);
+    }
     if (const auto destroy = Entry<ZCommsDestroy_fn>(ZCOMMS_INDEX_ZCommsDestroy)) {
         destroy(m_handle);
     } else {
@@ -36,6 +39,17 @@ CZCommsWrapper::~CZCommsWrapper()
         for (unsigned id : m_replyIds)
             FORWARD(ZCommsDecode_SetCallback, id, nullptr, nullptr);
     }
+}
+
+void CZCommsWrapper::ClearCallbacks()
+{
+    FORWARD(ZCommsN2K_SetRxCallback, nullptr, nullptr);
+    FORWARD(ZCommsN183_SetRxCallback, nullptr, nullptr);
+    FORWARD(ZCommsSXP_SetRxCallback, nullptr, nullptr);
+    for (unsigned id : m_replyIds)
+        FORWARD(ZCommsDecode_SetCallback, id, nullptr, nullptr);
+    m_replyIds.clear();
+    m_callbacksCleared = true;
 }
 
 int CZCommsWrapper::SetBaud(int baud)
@@ -94,6 +108,7 @@ int CZCommsWrapper::SXP_FlushRx() { return FORWARD(ZCommsSXP_FlushRx); }
 int CZCommsWrapper::SXP_FlushTx() { return FORWARD(ZCommsSXP_FlushTx); }
 int CZCommsWrapper::SXP_SetRxCallback(ZCommsRxCallback callback, void* context)
 {
+    Registering(callback);
     return FORWARD(ZCommsSXP_SetRxCallback, callback, context);
 }
 int CZCommsWrapper::SXP_ClearRxCallback() { return FORWARD(ZCommsSXP_SetRxCallback, nullptr, nullptr); }
@@ -246,6 +261,7 @@ const char* CZCommsWrapper::Decode_GetModelIDName(int32_t first, int32_t second)
 
 int CZCommsWrapper::Decode_SetCallback(unsigned id, ZCommsDecodeCallback callback, void* context)
 {
+    Registering(callback);
     const int result = FORWARD(ZCommsDecode_SetCallback, id, callback, context);
     if (result == 0 && callback && std::find(m_replyIds.begin(), m_replyIds.end(), id) == m_replyIds.end())
         m_replyIds.push_back(id);
@@ -300,6 +316,7 @@ int CZCommsWrapper::N183_FlushRx() { return FORWARD(ZCommsN183_FlushRx); }
 int CZCommsWrapper::N183_FlushTx() { return FORWARD(ZCommsN183_FlushTx); }
 int CZCommsWrapper::N183_SetRxCallback(ZCommsRxCallback callback, void* context)
 {
+    Registering(callback);
     return FORWARD(ZCommsN183_SetRxCallback, callback, context);
 }
 int CZCommsWrapper::N183_ClearRxCallback() { return FORWARD(ZCommsN183_SetRxCallback, nullptr, nullptr); }
@@ -311,6 +328,7 @@ int CZCommsWrapper::N2K_FlushRx() { return FORWARD(ZCommsN2K_FlushRx); }
 int CZCommsWrapper::N2K_FlushTx() { return FORWARD(ZCommsN2K_FlushTx); }
 int CZCommsWrapper::N2K_SetRxCallback(ZCommsRxCallback callback, void* context)
 {
+    Registering(callback);
     return FORWARD(ZCommsN2K_SetRxCallback, callback, context);
 }
 int CZCommsWrapper::N2K_ClearRxCallback() { return FORWARD(ZCommsN2K_SetRxCallback, nullptr, nullptr); }

@@ -17,8 +17,14 @@ public:
     // Creates the handle (its failure is only stored as the last result); the first wrapper of the
     // process also lets the library enumerate its serial ports.
     explicit CZCommsWrapper(const CDllLoadZComms* dll = g_ZCommsDll);
-    // Closes the port, clears the receive callbacks and ends the handle.
+    // Closes the port, clears the receive callbacks (unless ClearCallbacks has, with none registered
+    // since) and ends the handle.
     virtual ~CZCommsWrapper();
+    // Clears every callback registered through this wrapper with the library: the receive
+    // callbacks and each reply callback. Each clear is the library's barrier, so afterwards no
+    // callback runs or starts. An owner calls it before any part of the wrapper is destroyed: a
+    // derived wrapper's part goes before this destructor runs.
+    void ClearCallbacks();
     CZCommsWrapper(const CZCommsWrapper&) = delete;
     CZCommsWrapper& operator=(const CZCommsWrapper&) = delete;
 
@@ -176,6 +182,13 @@ private:
     }
     template <class Fn>
     const char* Name(ZCommsExportIndex index, int32_t first, int32_t second) const;
+    // A registration of a callback (not a clear) undoes ClearCallbacks.
+    template <class Callback>
+    void Registering(Callback callback)
+    {
+        if (callback)
+            m_callbacksCleared = false;
+    }
 
     const CDllLoadZComms* m_dll;
     int m_handle = 0;
@@ -189,4 +202,6 @@ private:
     std::string m_logFileName;
     // Reply ids registered here, cleared at destruction should the library lack ZCommsDestroy.
     std::vector<unsigned> m_replyIds;
+    // ClearCallbacks ran and no callback was registered since.
+    bool m_callbacksCleared = false;
 };

@@ -32,6 +32,9 @@ CConnection::CConnection(platform::UiThread& thread, const CDllLoadZComms* loade
 
 CConnection::~CConnection()
 {
+    // The library's thread may be in a callback into this connection right now: once this returns,
+    // none runs, before any member (a wrapper of a derived kind included) starts to go.
+    m_wrapper.ClearCallbacks();
     ClearContents();
     m_storeConnections.DisconnectAll();
 }

@@ -10,9 +10,10 @@
 // DecodeEvents::N183Rx, after the device object; the wrapper's port set to 0. The library's
 // callbacks are registered separately (RegisterCallbacks), as a new document does.
 //
-// Destruction: both stores emptied and the posted records discarded, the stores disconnected from
-// the raw events, then the members in reverse order. The wrapper ends the library's handle before
-// the window goes, so that no callback can post to a window that no longer exists.
+// Destruction: first the library's callbacks cleared (a barrier: none runs afterwards), so that no
+// callback reaches a member, the wrapper included, that is going; then both stores emptied and the
+// posted records discarded, the stores disconnected from the raw events, then the members in
+// reverse order. The wrapper ends the library's handle before the window goes.
 //
 // User-interface thread only, except the callbacks' use of CallbackWrapper and CallbackWindow.
 #pragma once

@@ -228,7 +228,8 @@ TEST_F(RequestsEndToEnd, InstallationDescriptionIsWrittenAndReadBack)
     const auto devices = Devices();
     ASSERT_FALSE(devices.empty());
     const uint8_t address = devices[0].address;
-    ASSERT_TRUE(Pump([&] { return connection.m_bus.FindNode(address) != nullptr; }));
+    // The devices' own claims at power-up may have come before the port was open: ask for them.
+    RefreshNetwork(devices);
     const std::string helm = "Helm station, port side";
     const std::string mast = "Mast foot";
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -94,6 +95,72 @@ TEST_F(ConnectionTest, ClearContentsEmptiesBothStoresAndDropsQueuedRecordsButNot
     EXPECT_TRUE(connection.m_n2kStock.entries.empty()) << "the queued record was dropped";
     ASSERT_EQ(errors.list.size(), 1u);
     EXPECT_EQ(errors.list[0].code, -1176);
+}
+
+// A stand-in library that only keeps what is registered with it, as the library's thread would
+// find it when the next message arrives.
+struct HeldCallbacks {
+    ZCommsRxCallback n2k = nullptr;
+    ZCommsRxCallback n183 = nullptr;
+    ZCommsRxCallback sxp = nullptr;
+    std::map<unsigned, ZCommsDecodeCallback> replies;
+
+    int Count() const
+    {
+        int count = (n2k != nullptr) + (n183 != nullptr) + (sxp != nullptr);
+        for (const auto& [id, callback] : replies)
+            count += callback != nullptr;
+        return count;
+    }
+};
+HeldCallbacks g_held;
+
+template <class Fn>
+void Fill(CDllLoadZComms& dll, ZCommsExportIndex index, Fn fn)
+{
+    dll.ZCommsExportTable[index] = reinterpret_cast<ZCommsProc>(fn);
+}
+
+void FillCallbackLibrary(CDllLoadZComms& dll)
+{
+    Fill(dll, ZCOMMS_INDEX_ZCommsCreate, +[](int* handle) { *handle = 1; return 0; });
+    Fill(dll, ZCOMMS_INDEX_ZCommsClose, +[](int) { return 0; });
+    Fill(dll, ZCOMMS_INDEX_ZCommsDestroy, +[](int) { g_held = {}; return 0; });
+    Fill(dll, ZCOMMS_INDEX_ZCommsN2K_SetRxCallback, +[](int, ZCommsRxCallback cb, void*) { g_held.n2k = cb; return 0; });
+    Fill(dll, ZCOMMS_INDEX_ZCommsN183_SetRxCallback, +[](int, ZCommsRxCallback cb, void*) { g_held.n183 = cb; return 0; });
+    Fill(dll, ZCOMMS_INDEX_ZCommsSXP_SetRxCallback, +[](int, ZCommsRxCallback cb, void*) { g_held.sxp = cb; return 0; });
+    Fill(dll, ZCOMMS_INDEX_ZCommsDecode_SetCallback, +[](int, unsigned id, ZCommsDecodeCallback cb, void*) {
+        g_held.replies[id] = cb;
+        return 0;
+    });
+}
+
+// A wrapper of the tests' kind (derived, as the stand-ins are), which notes how many callbacks the
+// library still holds when its own part begins to go: any one of them could arrive then, on the
+// library's thread, and reach an object that is half gone.
+class TeardownWatch final : public CZCommsWrapper {
+public:
+    TeardownWatch(const CDllLoadZComms* dll, int& heldAtTeardown) : CZCommsWrapper(dll), m_held(heldAtTeardown) {}
+    ~TeardownWatch() override { m_held = g_held.Count(); }
+
+private:
+    int& m_held;
+};
+
+TEST(ConnectionLifetimeTest, TheLibraryHoldsNoCallbackOnceAnyPartOfTheWrapperGoes)
+{
+    platform::VirtualUiThread thread;
+    platform::ScopedUiThread installed(thread);
+    CZCommsWrapper::s_serialPortsEnumerated = true;
+    CDllLoadZComms dll("libKeelsightNoSuchLibrary.so");
+    FillCallbackLibrary(dll);
+    g_held = {};
+    int heldAtTeardown = -1;
+    auto connection = std::make_unique<CConnection>(thread, std::make_unique<TeardownWatch>(&dll, heldAtTeardown));
+    ASSERT_EQ(connection->RegisterCallbacks(), 0);
+    ASSERT_EQ(g_held.Count(), 23) << "two receive callbacks and 21 reply callbacks";
+    connection.reset();
+    EXPECT_EQ(heldAtTeardown, 0);
 }
 
 TEST(ConnectionLifetimeTest, DestroyedConnectionLeavesNothingConnectedOrQueued)

@@ -66,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{-496, "Data Not Valid!"},
                       TextCase{-1175, "Comms Library Port Number Cannot Open!"},
                       TextCase{-1176, "Comms Library Port Number Doesn't Exist!"},
+                      TextCase{-1188, "Comms Library Port Access Denied!"},
                       TextCase{-1199, "Unspecified Zelvane Comms Library error!"},
                       TextCase{-1127, "Comms JQT Message aborted (due to an error)!"},
                       TextCase{-1398, "Buffer Full: new data not added!"},

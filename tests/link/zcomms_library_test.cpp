@@ -9,13 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -247,6 +250,45 @@ TEST_F(Library, SecondOpenerInAnotherProcessGetsBusy)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process could open the port";
 }
 
+// The usual reason a serial adapter cannot be opened is that the user may not open it; the library
+// tells that apart from a port another opener holds. The opener runs in a process of its own,
+// which gives up the superuser's rights first, as a user's program runs without them.
+TEST_F(Library, PortTheUserMayNotOpenIsToldApartFromABusyOne)
+{
+    constexpr int kForbiddenPort = 5;
+    PtyGateway forbidden(folder, kForbiddenPort);
+    ASSERT_EQ(chmod(forbidden.DevicePath().c_str(), 0), 0);
+    ASSERT_EQ(chmod(gateway.DevicePath().c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+    auto first = OpenWrapper();
+    const auto create = dll.Entry<ZCommsCreate_fn>(ZCOMMS_INDEX_ZCommsCreate);
+    const auto open = dll.Entry<ZCommsOpen_fn>(ZCOMMS_INDEX_ZCommsOpen);
+    int results[2] = {1, 1};
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(2);
+        int handle = 0;
+        create(&handle);
+        const int got[2] = {open(handle, kPort, 115200), open(handle, kForbiddenPort, 115200)};
+        _exit(write(channel[1], got, sizeof got) == static_cast<ssize_t>(sizeof got) ? 0 : 3);
+    }
+    close(channel[1]);
+    const ssize_t n = read(channel[0], results, sizeof results);
+    close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(n, static_cast<ssize_t>(sizeof results));
+    EXPECT_EQ(results[0], ERR_COMMS_PORT_CANNOT_OPEN) << "a port another opener holds is busy";
+    EXPECT_EQ(results[1], ERR_COMMS_PORT_ACCESS_DENIED) << "a port the user may not open";
+}
+
 TEST_F(Library, OpenRacingTheDestroyOfItsHandleNeverLeavesThePortHeld)
 {
     const auto create = dll.Entry<ZCommsCreate_fn>(ZCOMMS_INDEX_ZCommsCreate);
@@ -277,6 +319,78 @@ TEST_F(Library, OpenRacingTheDestroyOfItsHandleNeverLeavesThePortHeld)
     }
 }
 
+TEST_F(Library, OpensAndClosesOfOneHandleFromTwoThreadsNeverHangOrLeaveAPortHeld)
+{
+    constexpr int kOtherPort = 4;
+    PtyGateway other(folder, kOtherPort);
+    const auto create = dll.Entry<ZCommsCreate_fn>(ZCOMMS_INDEX_ZCommsCreate);
+    const auto open = dll.Entry<ZCommsOpen_fn>(ZCOMMS_INDEX_ZCommsOpen);
+    const auto close = dll.Entry<ZCommsClose_fn>(ZCOMMS_INDEX_ZCommsClose);
+    const auto destroy = dll.Entry<ZCommsDestroy_fn>(ZCOMMS_INDEX_ZCommsDestroy);
+    int handle = 0;
+    ASSERT_EQ(create(&handle), 0);
+    int probe = 0;
+    ASSERT_EQ(create(&probe), 0);
+    // How many of the two ports the handle holds: a port it holds cannot be opened by the probe.
+    auto held = [&] {
+        int count = 0;
+        for (int port : {kPort, kOtherPort}) {
+            if (open(probe, port, 115200) == 0)
+                close(probe);
+            else
+                ++count;
+        }
+        return count;
+    };
+    auto openOne = [&] { return open(handle, kPort, 115200); };
+    auto openOther = [&] { return open(handle, kOtherPort, 115200); };
+    auto closeIt = [&] { return close(handle); };
+    struct Race {
+        const char* name;
+        std::function<int()> first;
+        std::function<int()> second;
+        int mostHeld;  // ports the handle may hold once both calls have returned
+    };
+    const Race races[] = {
+        {"two opens of different ports", openOne, openOther, 1},
+        {"two opens of one port", openOne, openOne, 1},
+        {"an open and a close", openOne, closeIt, 1},
+        {"a close and an open", closeIt, openOther, 1},
+    };
+    for (const Race& race : races) {
+        for (int round = 0; round < 50; ++round) {
+            std::atomic<bool> go{false};
+            std::atomic<int> finished{0};
+            int results[2] = {1, 1};
+            auto run = [&](int i, const std::function<int()>& call) {
+                return std::thread([&, i] {
+                    while (!go) {
+                    }
+                    results[i] = call();
+                    ++finished;
+                });
+            };
+            std::thread a = run(0, race.first);
+            std::thread b = run(1, race.second);
+            go = true;
+            if (!WaitFor([&] { return finished == 2; })) {
+                // The calls hang: nothing can be joined or ended any more.
+                ADD_FAILURE() << race.name << ", round " << round << ": the calls did not return";
+                std::_Exit(1);
+            }
+            a.join();
+            b.join();
+            for (int r : results)
+                EXPECT_TRUE(r == 0 || r == ERR_COMMS_PORT_CANNOT_OPEN) << race.name << ": " << r;
+            EXPECT_LE(held(), race.mostHeld) << race.name << ", round " << round;
+            ASSERT_EQ(close(handle), 0);
+            ASSERT_EQ(held(), 0) << race.name << ", round " << round << ": a port stays held after the close";
+        }
+    }
+    ASSERT_EQ(destroy(probe), 0);
+    ASSERT_EQ(destroy(handle), 0);
+}
+
 TEST_F(Library, PortWithoutADeviceDoesNotExist)
 {
     CZCommsWrapper w(&dll);
@@ -293,6 +407,26 @@ TEST_F(Library, PortWithoutADeviceDoesNotExist)
     w.SetPort(12);
     EXPECT_EQ(w.Open(), ERR_COMMS_PORT_NOT_EXIST) << "a link to a folder";
     EXPECT_FALSE(w.IsOpen());
+    // Opening the multiplexer makes a new pseudo-terminal with nothing at its far end: no line.
+    folder.Link(13, "/dev/ptmx");
+    w.SetPort(13);
+    EXPECT_EQ(w.Open(), ERR_COMMS_PORT_NOT_EXIST) << "a link to the pseudo-terminal multiplexer";
+    EXPECT_FALSE(w.IsOpen());
+}
+
+TEST_F(Library, EntryPointsWithNothingToDoHereSayTheyAreNotSupported)
+{
+    CZCommsWrapper w(&dll);
+    int called = 0;
+    EXPECT_EQ(w.SXP_SetRxCallback([](void* context) { ++*static_cast<int*>(context); }, &called),
+              ERR_COMMS_NOT_SUPPORTED);
+    EXPECT_EQ(w.SXP_ClearRxCallback(), 0) << "clearing is always done";
+    const auto enumerate = dll.Entry<ZCommsEnumerateSerialPorts_fn>(ZCOMMS_INDEX_ZCommsEnumerateSerialPorts);
+    char buffer[16];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(enumerate(buffer), ERR_COMMS_NOT_SUPPORTED);
+    EXPECT_EQ(buffer[0], '\0') << "a caller that reads the buffer anyway finds no names";
+    EXPECT_EQ(enumerate(nullptr), ERR_COMMS_NOT_SUPPORTED);
 }
 
 TEST_F(Library, PortNumberOrBaudRateOutOfRangeIsRefused)
@@ -402,6 +536,36 @@ TEST_F(Library, CommandsWithBadArgumentsAreRefusedAndNothingIsSent)
     N2KMsg_s tooLong = Message(126996, 255, 255, {});
     tooLong.length = 224;
     EXPECT_EQ(w->N2K_Write(&tooLong), ERR_COMMS_DATA_OUT_OF_RANGE);
+    ExpectNothingSentBefore(*w);
+}
+
+// A caller in C passes any integer where the interface names an enumeration: the library checks
+// the integer, refuses what is outside the enumeration and sends nothing.
+TEST_F(Library, EnumerationArgumentsOutsideTheirValuesAreRefused)
+{
+    auto w = OpenWrapper();
+    const int h = w->Handle();
+    const auto setRx = dll.Entry<ZCommsCommand_SetRxPGNEx_fn>(ZCOMMS_INDEX_ZCommsCommand_SetRxPGNEx);
+    const auto setTx = dll.Entry<ZCommsCommand_SetTxPGNEx_fn>(ZCOMMS_INDEX_ZCommsCommand_SetTxPGNEx);
+    const auto setList = dll.Entry<ZCommsCommand_SetDefaultPGNEnableList_fn>(ZCOMMS_INDEX_ZCommsCommand_SetDefaultPGNEnableList);
+    const auto setStream = dll.Entry<ZCommsCommand_SetStream_fn>(ZCOMMS_INDEX_ZCommsCommand_SetStream);
+    struct Case {
+        const char* call;
+        int32_t value;
+        std::function<int(int32_t)> run;
+        int expected;
+    };
+    const Case cases[] = {
+        {"SetRxPGNEx enable", 5, [&](int32_t v) { return setRx(h, 127250, static_cast<PGNEnable_e>(v), 0); }, ERR_COMMS_DATA_OUT_OF_RANGE},
+        {"SetRxPGNEx enable", -1, [&](int32_t v) { return setRx(h, 127250, static_cast<PGNEnable_e>(v), 0); }, ERR_COMMS_DATA_OUT_OF_RANGE},
+        {"SetTxPGNEx enable", 2, [&](int32_t v) { return setTx(h, 127250, static_cast<PGNEnable_e>(v), 0, 0); }, ERR_COMMS_DATA_OUT_OF_RANGE},
+        {"SetDefaultPGNEnableList list", 2, [&](int32_t v) { return setList(h, static_cast<PGNEnableList_e>(v)); }, ERR_COMMS_DATA_OUT_OF_RANGE},
+        {"SetDefaultPGNEnableList list", INT32_MIN, [&](int32_t v) { return setList(h, static_cast<PGNEnableList_e>(v)); }, ERR_COMMS_DATA_OUT_OF_RANGE},
+        {"SetStream stream", 256, [&](int32_t v) { return setStream(h, static_cast<stream_t>(v)); }, ERR_COMMS_STREAM_INVALID},
+        {"SetStream stream", -1, [&](int32_t v) { return setStream(h, static_cast<stream_t>(v)); }, ERR_COMMS_STREAM_INVALID},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.run(c.value), c.expected) << c.call << " " << c.value;
     ExpectNothingSentBefore(*w);
 }
 

@@ -184,12 +184,18 @@ void CNMEAConnDoc::OnPostedMessage(platform::PostedMessage& message)
 
 void CNMEAConnDoc::OnError(CError error)
 {
-    if (error.code != ERR_COMMS_PORT_NOT_EXIST && error.code != ERR_COMMS_PORT_CANNOT_OPEN)
+    if (error.code != ERR_COMMS_PORT_NOT_EXIST && error.code != ERR_COMMS_PORT_CANNOT_OPEN &&
+        error.code != ERR_COMMS_PORT_ACCESS_DENIED)
         return;
     if (error.code == ERR_COMMS_PORT_NOT_EXIST)
         PortMissing.Fire();
-    Prompts().Message(QStringLiteral("COM port %1 already open. Please select a different port.").arg(m_wrapper.GetPort()),
-                      ui::ProgramCaption());
+    const QString text =
+        error.code == ERR_COMMS_PORT_ACCESS_DENIED
+            ? QStringLiteral("You do not have the right to open COM port %1. Ask for access to its device (on "
+                             "Linux, membership of the group that owns it, often \"dialout\"), or select a "
+                             "different port.")
+            : QStringLiteral("COM port %1 already open. Please select a different port.");
+    Prompts().Message(text.arg(m_wrapper.GetPort()), ui::ProgramCaption());
     PortInUse.Fire();
 }
 

@@ -92,7 +92,7 @@ public:
     void FollowBaudRate(int baud);
     TEvent1<int, int> BaudRateFollowed;
     // -1176 and -1175: the port-busy message box between PortMissing (-1176 only) and PortInUse;
-    // others nothing.
+    // -1188: a box saying the user has no right to open the port, then PortInUse. Others nothing.
     void OnError(CError error);
     TEvent0<int> PortMissing;
     TEvent0<int> PortInUse;

@@ -142,6 +142,22 @@ TEST_F(ConnDoc, AFailedOpenShowsTheBusyBoxOnlyForTheTwoPortCodesAndKeepsTheTitle
     }
 }
 
+TEST_F(ConnDoc, APortTheUserMayNotOpenIsSaidToBeForbiddenNotBusy)
+{
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    const std::size_t shownBefore = prompts.AllShown().size();
+    ui_test::FakeLibrary().openResult = ERR_COMMS_PORT_ACCESS_DENIED;
+    doc->OpenPort(7);
+    EXPECT_THAT(events, IsEmpty());
+    EXPECT_EQ(doc->GetTitle(), "NMEA Connection");
+    EXPECT_EQ(doc->m_wrapper.GetPort(), 7);
+    ASSERT_EQ(prompts.AllShown().size() - shownBefore, 1u);
+    EXPECT_EQ(prompts.AllShown().back().text,
+              "You do not have the right to open COM port 7. Ask for access to its device (on Linux, "
+              "membership of the group that owns it, often \"dialout\"), or select a different port.");
+    EXPECT_EQ(prompts.AllShown().back().caption, "Keelsight");
+}
+
 TEST_F(ConnDoc, ABaudChangeOfAClosedPortOnlyStoresTheRateAndOfAnOpenOneReopensAtIt)
 {
     doc->SetBaudRate(38400);

@@ -149,6 +149,9 @@ TEST_F(MainFrameBars, APortChoiceColoursTheBoxByWhatTheOpenDid)
         {"opened", 0, 7, ui::kPortOpen, 7, {}},
         {"in use", kPortBusy, 9, ui::kPortInUse, 9, {"COM port 9 already open. Please select a different port."}},
         {"gone", kPortMissing, 9, ui::kPortInUse, 0, {"COM port 9 already open. Please select a different port."}},
+        {"not permitted", ERR_COMMS_PORT_ACCESS_DENIED, 9, ui::kPortInUse, 9,
+         {"You do not have the right to open COM port 9. Ask for access to its device (on Linux, membership of the "
+          "group that owns it, often \"dialout\"), or select a different port."}},
         {"other failure", -1, 7, ui::kPortNotOpen, 7, {}},
         {"the empty entry", 0, 0, ui::kPortNotOpen, 0, {}},
     };
