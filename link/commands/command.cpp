@@ -21,6 +21,12 @@ Command::~Command() = default;
 
 void Command::Submit(CommandQueue& controller) { controller.Submit(this); }
 
+void SubmitCommand(std::unique_ptr<Command> command, CommandQueue& controller)
+{
+    if (command != nullptr)
+        command.release()->Submit(controller);
+}
+
 void Command::Begin(CommandContext& controller)
 {
     m_controller = &controller;

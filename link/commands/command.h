@@ -167,3 +167,6 @@ protected:
 private:
     ScopedConnections m_listening;
 };
+
+// Hands the command to the controller through Command::Submit; the controller owns it from then on.
+void SubmitCommand(std::unique_ptr<Command> command, CommandQueue& controller);

@@ -127,6 +127,20 @@ const sNodeInformation* CBus::FindNode(uint8_t address) const
     return it == nodes.end() ? nullptr : &it->second;
 }
 
+void CBus::ForgetNodes()
+{
+    std::vector<uint8_t> addresses;
+    for (const auto& [address, node] : nodes)
+        addresses.push_back(address);
+    // A subscriber may change the table while a removal is told.
+    for (const uint8_t address : addresses) {
+        if (!nodes.contains(address))
+            continue;
+        NodeRemoved.Fire(address);
+        nodes.erase(address);
+    }
+}
+
 int CBus::OnN2KMessage(N2KMsg_s& message)
 {
     const auto it = pgnHandlers.find(message.pgn);

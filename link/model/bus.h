@@ -35,8 +35,13 @@ public:
     // The entry at the address, or null; never adds one (unlike nodes[address]).
     const sNodeInformation* FindNode(uint8_t address) const;
 
+    // Forgets every device at an address, as if each had left the bus: NodeRemoved fires for each,
+    // in ascending address order, while its entry is still there. Devices pushed out of their
+    // address stay remembered.
+    void ForgetNodes();
+
     CDevice* device;
-    // Read, and by the network view's refresh cleared, directly by the views.
+    // Read directly by the views; emptied through ForgetNodes.
     NodeTable nodes;
     std::map<uint32_t, boost::function<int(N2KMsg_s&)>> pgnHandlers;
 

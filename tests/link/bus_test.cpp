@@ -259,6 +259,23 @@ TEST_F(BusTest, ClosingThePortEmptiesTheTableSilently)
     EXPECT_TRUE(journal.lines.empty());
 }
 
+TEST_F(BusTest, ForgettingTheDevicesTellsTheRemovalOfEachWhileItsEntryIsStillThere)
+{
+    Claim(11, kB);
+    Claim(10, kA);
+    journal.Take();
+    std::vector<std::string> seen;
+    ScopedConnections told;
+    told.Connect(bus.NodeRemoved, [&](unsigned char address) {
+        seen.push_back(std::to_string(address) + (bus.FindNode(address) != nullptr ? " known" : " gone"));
+        return 0;
+    });
+    bus.ForgetNodes();
+    EXPECT_TRUE(bus.nodes.empty());
+    EXPECT_EQ(BusLines(), (Journal{"NodeRemoved(10)", "NodeRemoved(11)"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"10 known", "11 known"}));
+}
+
 TEST_F(BusTest, MessagesOfOtherPGNsAreIgnored)
 {
     Send(Message(60928 + 255, 10, kA));  // an address claim not delivered in its PGN's own form

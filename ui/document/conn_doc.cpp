@@ -199,17 +199,19 @@ void CNMEAConnDoc::OnError(CError error)
     PortInUse.Fire();
 }
 
-void CNMEAConnDoc::AddLogObserver(Command* command)
+void CNMEAConnDoc::AddLogObserver(Command& command)
 {
     if (auto observer = m_commandLog.MakeObserver())
-        command->m_observers.push_back(std::move(observer));
+        command.m_observers.push_back(std::move(observer));
 }
 
-void CNMEAConnDoc::Submit(Command* command, bool logged)
+void CNMEAConnDoc::Submit(std::unique_ptr<Command> command, bool logged)
 {
+    if (command == nullptr)
+        return;
     if (logged)
-        AddLogObserver(command);
-    command->Submit(m_controller);
+        AddLogObserver(*command);
+    SubmitCommand(std::move(command), m_controller);
 }
 
 void CNMEAConnDoc::AddNote(const QString& note)
@@ -267,13 +269,13 @@ void CNMEAConnDoc::OnFileSave()
 void CNMEAConnDoc::OnTransferNormal()
 {
     m_services.SetDesiredOperatingMode(OPERATING_MODE_TRANSFER_NORMAL);
-    Submit(new COperatingMode(OPERATING_MODE_TRANSFER_NORMAL), false);
+    Submit(std::make_unique<COperatingMode>(OPERATING_MODE_TRANSFER_NORMAL), false);
 }
 
 void CNMEAConnDoc::OnTransferReceiveAll()
 {
     m_services.SetDesiredOperatingMode(OPERATING_MODE_TRANSFER_RECEIVE_ALL);
-    Submit(new COperatingMode(OPERATING_MODE_TRANSFER_RECEIVE_ALL), false);
+    Submit(std::make_unique<COperatingMode>(OPERATING_MODE_TRANSFER_RECEIVE_ALL), false);
 }
 
 bool CNMEAConnDoc::IsTransferEnabled() const
@@ -323,10 +325,10 @@ int CNMEAConnDoc::OnPortOpened()
     m_modeResends = 0;
     m_modeGivenUp = false;
     m_controller.m_tickTimer.Start();
-    auto* pause = new CCoffeeBreak();
+    auto pause = std::make_unique<CCoffeeBreak>();
     pause->m_delay = kCoffeeBreakMs;
-    Submit(pause, false);
-    Submit(new COperatingMode(), true);
+    Submit(std::move(pause), false);
+    Submit(std::make_unique<COperatingMode>(), true);
     return 0;
 }
 
@@ -342,10 +344,10 @@ int CNMEAConnDoc::OnOperatingMode(OperatingMode_e mode)
         return 0;
     const OperatingMode_e desired = m_services.DesiredOperatingMode();
     if (mode == desired) {
-        Submit(new CN2KDataRequest(N2KDataRequest_e::UpdateCANName), true);
-        auto* claim = new CN2KDataRequest(N2KDataRequest_e::RequestAddressClaim);
+        Submit(std::make_unique<CN2KDataRequest>(N2KDataRequest_e::UpdateCANName), true);
+        auto claim = std::make_unique<CN2KDataRequest>(N2KDataRequest_e::RequestAddressClaim);
         claim->m_destination = kN2KAllDevices;
-        Submit(claim, true);
+        Submit(std::move(claim), true);
         return 0;
     }
     if (m_modeResends >= kMaxOperatingModeResends) {
@@ -360,31 +362,25 @@ int CNMEAConnDoc::OnOperatingMode(OperatingMode_e mode)
         return 0;
     }
     ++m_modeResends;
-    Submit(new COperatingMode(desired), true);
+    Submit(std::make_unique<COperatingMode>(desired), true);
     return 0;
 }
 
 int CNMEAConnDoc::OnAddressClaimed(unsigned char address, sCANName&)
 {
     if (address == m_device.m_address) {
-        CN2KDataRequest* requests[] = {new CN2KDataRequest(N2KDataRequest_e::UpdateProductInfo),
-                                       new CN2KDataRequest(N2KDataRequest_e::UpdateConfigInfo1),
-                                       new CN2KDataRequest(N2KDataRequest_e::UpdateConfigInfo2),
-                                       new CN2KDataRequest(N2KDataRequest_e::UpdateConfigInfo3)};
-        for (CN2KDataRequest* request : requests)
-            AddLogObserver(request);
-        for (CN2KDataRequest* request : requests)
-            request->Submit(m_controller);
+        for (const N2KDataRequest_e code : {N2KDataRequest_e::UpdateProductInfo, N2KDataRequest_e::UpdateConfigInfo1,
+                                            N2KDataRequest_e::UpdateConfigInfo2, N2KDataRequest_e::UpdateConfigInfo3})
+            Submit(std::make_unique<CN2KDataRequest>(code), true);
         return 0;
     }
-    auto* product = new CN2KDataRequest(N2KDataRequest_e::RequestProductInfo);
-    auto* configuration = new CN2KDataRequest(N2KDataRequest_e::RequestConfigInfo);
-    auto* pause = new CCoffeeBreak();
+    auto pause = std::make_unique<CCoffeeBreak>();
     pause->m_delay = kCoffeeBreakMs;
-    Submit(pause, false);
-    product->m_destination = address;
-    Submit(product, true);
-    configuration->m_destination = address;
-    Submit(configuration, true);
+    Submit(std::move(pause), false);
+    for (const N2KDataRequest_e code : {N2KDataRequest_e::RequestProductInfo, N2KDataRequest_e::RequestConfigInfo}) {
+        auto request = std::make_unique<CN2KDataRequest>(code);
+        request->m_destination = address;
+        Submit(std::move(request), true);
+    }
     return 0;
 }

@@ -96,8 +96,9 @@ public:
     void OnError(CError error);
     TEvent0<int> PortMissing;
     TEvent0<int> PortInUse;
-    // Gives the command the command log's observer, while a view shows the log.
-    void AddLogObserver(Command* command);
+    // Submits the command to the controller; a logged one first gets the command log's observer,
+    // while a view shows the log.
+    void Submit(std::unique_ptr<Command> command, bool logged);
     // Closes the port; the frame then destroys the views and the document.
     void OnCloseDocument();
     void DeleteContents();
@@ -129,7 +130,7 @@ public:
 private:
     CNMEAConnDoc(ui::DocServices& services, std::unique_ptr<CConnection> connection);
     bool OnNewDocument();
-    void Submit(Command* command, bool logged);
+    void AddLogObserver(Command& command);
     void AddNote(const QString& note);
 
     void OnPostedMessage(platform::PostedMessage& message) override;

@@ -1,6 +1,6 @@
 #include "link/commands/gateway_requests.h"
 #include "link/commands/n2k_requests.h"
-#include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/doc_fixture.h"
 #include "tests/ui/support/gateway_reports.h"
 #include "ui/document/conn_doc.h"
 #include "ui/document/log_name.h"
@@ -37,13 +37,13 @@ std::string Describe(Command& command)
     return "other";
 }
 
-class ConnDoc : public ui_test::AppFixture {
+class ConnDoc : public ui_test::DocFixture {
 protected:
     ConnDoc()
     {
-        MakeApp();
-        app->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"};
-        doc = CNMEAConnDoc::Create(*app, library.get());
+        MakeServices();
+        services->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"};
+        doc = CNMEAConnDoc::Create(*services, library.get());
         doc->m_device.m_portEvents.Opened.Connect(&onOpened);
         doc->m_device.m_portEvents.Closed.Connect(&onClosed);
     }
@@ -78,9 +78,9 @@ constexpr int32_t kFamily1Model = 7;
 TEST_F(ConnDoc, NoDocumentWhenTheLibraryRefusesACallbackOrIsMissing)
 {
     ui_test::FakeLibrary().decodeCallbackResult = -1139;
-    EXPECT_EQ(CNMEAConnDoc::Create(*app, library.get()), nullptr);
+    EXPECT_EQ(CNMEAConnDoc::Create(*services, library.get()), nullptr);
     CDllLoadZComms missing("libKeelsightNoSuchLibrary.so");
-    EXPECT_EQ(CNMEAConnDoc::Create(*app, &missing), nullptr);
+    EXPECT_EQ(CNMEAConnDoc::Create(*services, &missing), nullptr);
 }
 
 TEST_F(ConnDoc, OpeningAPortTitlesItThenFiresOpenedAndQueuesThePauseAndTheModeQuery)
@@ -206,7 +206,7 @@ TEST_F(ConnDoc, ThePolicyFollowsTheGatewayFamilyAndTheDesiredMode)
         SCOPED_TRACE(c.name);
         doc->OpenPort(7);
         ClearQueue();
-        app->m_desiredOperatingMode = c.desired;
+        services->m_desiredOperatingMode = c.desired;
         Report(c.model, c.reported);
         EXPECT_EQ(Queue(), c.queued);
     }
@@ -278,7 +278,7 @@ TEST_F(ConnDoc, TransferNormalSetsTheDesiredModeAndSendsItUnlogged)
     doc->OpenPort(7);
     ClearQueue();
     doc->OnTransferNormal();
-    EXPECT_EQ(app->m_desiredOperatingMode, OPERATING_MODE_TRANSFER_NORMAL);
+    EXPECT_EQ(services->m_desiredOperatingMode, OPERATING_MODE_TRANSFER_NORMAL);
     EXPECT_THAT(Queue(), ElementsAre("mode 1"));
     EXPECT_TRUE(doc->m_controller.Queued().front()->m_observers.empty());
 }
@@ -308,7 +308,7 @@ TEST_F(ConnDoc, LogConnectionDataNamesTheLogAfterTheTitleInTheLogDirectoryAndTog
     doc->OnFileLogConnectionData();
     EXPECT_TRUE(doc->IsLogging());
     EXPECT_EQ(doc->PaneLoggingText(), "Logging");
-    EXPECT_EQ(ui_test::FakeLibrary().logName, app->m_logDirectory + "/COM7 Simulated gate_20261212_101112");
+    EXPECT_EQ(ui_test::FakeLibrary().logName, services->m_logDirectory + "/COM7 Simulated gate_20261212_101112");
     EXPECT_EQ(ui_test::FakeLibrary().logFlags, 3);
     doc->OnFileLogConnectionData();
     EXPECT_FALSE(doc->IsLogging());
@@ -335,7 +335,7 @@ TEST_F(ConnDoc, ALogFolderThatCannotTakeTheLogSaysWhyAndLoggingStaysOff)
     };
     doc->OpenPort(7);
     for (const Case& c : cases) {
-        app->m_logDirectory = c.directory;
+        services->m_logDirectory = c.directory;
         ui_test::FakeLibrary().logStartResult = c.libraryAnswer;
         prompts.AnswerMessage(ui::PromptAnswer::Ok);
         doc->OnFileLogConnectionData();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTableView>
 
+#include <memory>
 #include <string>
 
 class Task;
@@ -59,11 +60,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Shows ownLog when there is one, else log.
+    CLogList(std::unique_ptr<CCommandLog> ownLog, CCommandLog* log, QWidget* parent);
+
     // The user took the list somewhere: it stops following until it loses the focus, which a
     // scroll bar's drag alone does not give it.
     void StopFollowing();
     void ApplyScrollRule();
 
+    // Declared first, so the log outlives the subscriptions to it.
+    std::unique_ptr<CCommandLog> m_ownLog;
     CCommandLog* m_log;
     bool m_following = true;
     ScopedConnections m_subscriptions;

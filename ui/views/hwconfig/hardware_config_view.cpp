@@ -36,20 +36,13 @@ uint32_t GatewayId(const CDevice& device) { return static_cast<uint32_t>(device.
 
 std::string SessionOnlyText() { return ui::settings::ReadText(ui::settings::kSessionOnly).value_or(""); }
 
-void SubmitLogged(CNMEAConnDoc& document, const PlannedRequest& planned)
-{
-    std::unique_ptr<CCommand> request = MakeRequest(planned);
-    document.AddLogObserver(request.get());
-    request.release()->Submit(document.m_controller);
-}
-
 // The connection follows the gateway to its new port rate; a chosen P-code joins the queue behind
 // the requests of the reopened port. With none chosen nothing is set: the gateway refuses "none".
 void FollowGatewayRate(CNMEAConnDoc& document, int rate, int32_t pCode)
 {
     document.FollowBaudRate(rate);
     if (pCode >= 0)
-        SubmitLogged(document, SetPCodeRequest(pCode));
+        document.Submit(MakeRequest(SetPCodeRequest(pCode)), true);
 }
 
 }  // namespace
@@ -385,8 +378,7 @@ void CHardwareConfigView::Submit(const RequestPlan& plan)
     for (const PlannedRequest& planned : plan) {
         std::unique_ptr<CCommand> request = MakeRequest(planned);
         request->m_observers.push_back(std::make_unique<CHardwareConfigViewTaskObserverWrapper>(this));
-        document.AddLogObserver(request.get());
-        request.release()->Submit(document.m_controller);
+        document.Submit(std::move(request), true);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QTableView>
 
+#include <memory>
+
 CNetworkView::CNetworkView(CNMEAConnDoc& document, QWidget* parent)
     : CConnView(ui::ViewKind::Network, document, parent),
       m_model(new CNetworkListModel(document.m_bus, document.Services().NameTable(), document.Services().LibN2K(), this))
@@ -65,15 +67,12 @@ void CNetworkView::Refresh()
 {
     CNMEAConnDoc& doc = GetDocument();
     m_model->Clear();
-    doc.m_bus.nodes.clear();
+    doc.m_bus.ForgetNodes();
     doc.m_controller.CancelAll();
-    auto* name = new CN2KDataRequest(N2KDataRequest_e::UpdateCANName);
-    doc.AddLogObserver(name);
-    name->Submit(doc.m_controller);
-    auto* claims = new CN2KDataRequest(N2KDataRequest_e::RequestAddressClaim);
+    doc.Submit(std::make_unique<CN2KDataRequest>(N2KDataRequest_e::UpdateCANName), true);
+    auto claims = std::make_unique<CN2KDataRequest>(N2KDataRequest_e::RequestAddressClaim);
     claims->m_destination = kN2KAllDevices;
-    doc.AddLogObserver(claims);
-    claims->Submit(doc.m_controller);
+    doc.Submit(std::move(claims), true);
     doc.Selection().ShowNode(doc.m_device.m_address);
 }
 

@@ -1,8 +1,8 @@
 // CNetworkView: the "Network View" tab, the devices of the NMEA 2000 network the bus model knows,
 // a row per source address (CNetworkListModel). A click on a row, or Up/Down, shows the device in
 // the node property view and brings its tab to the front; on activation the row of the device the
-// property view shows is selected. View > Refresh empties the list and the bus model and asks the
-// network again.
+// property view shows is selected. View > Refresh has the bus model forget every device, which
+// every view following its removals sees as each device leaving, and asks the network again.
 #pragma once
 
 #include "ui/views/conn_view.h"

@@ -155,12 +155,8 @@ void CNodePropView::SubmitEdit(int row, const QString& text)
     const std::optional<std::string> bytes = ui::ToCp1252Exact(text);
     if (!m_nodeShown || !m_valuesShown || !bytes || doc.m_bus.FindNode(m_nodeAddress) == nullptr)
         return;
-    for (EditRequest& request : RequestsForEdit(row, *bytes, m_nodeAddress, doc.m_device.m_address)) {
-        Command* command = request.command.release();
-        if (request.logged)
-            doc.AddLogObserver(command);
-        command->Submit(doc.m_controller);
-    }
+    for (EditRequest& request : RequestsForEdit(row, *bytes, m_nodeAddress, doc.m_device.m_address))
+        doc.Submit(std::move(request.command), request.logged);
 }
 
 void CNodePropView::OnHeaderDividerDblClick(int column) { ui::FitColumnToTexts(*m_list, column); }

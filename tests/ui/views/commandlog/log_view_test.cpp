@@ -3,7 +3,7 @@
 #include "link/commands/gateway_requests.h"
 #include "platform/local_clock.h"
 #include "platform/utc_clock.h"
-#include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/doc_fixture.h"
 #include "ui/document/conn_doc.h"
 
 #include <gtest/gtest.h>
@@ -24,17 +24,17 @@ std::string ReadBytes(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class LogViewOnADocument : public ui_test::AppFixture {
+class LogViewOnADocument : public ui_test::DocFixture {
 protected:
     LogViewOnADocument()
     {
         platform::SetLocalNowForTesting([] { return platform::LocalTime{2026, 12, 12, 14, 5, 9, 0, 0}; });
         platform::SetUtcNowForTesting([] { return platform::UtcTime{2026, 12, 12, 13, 5, 9, 0}; });
-        MakeApp();
-        app->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"};
-        app->m_logDirectory = folder.path().toStdString() + "/logs";
-        QDir().mkpath(QString::fromStdString(app->m_logDirectory));
-        doc = CNMEAConnDoc::Create(*app, library.get());
+        MakeServices();
+        services->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"};
+        services->m_logDirectory = folder.path().toStdString() + "/logs";
+        QDir().mkpath(QString::fromStdString(services->m_logDirectory));
+        doc = CNMEAConnDoc::Create(*services, library.get());
         view = std::make_unique<CLogView>(*doc);
         view->OnInitialUpdate();
     }
@@ -77,13 +77,11 @@ TEST_F(LogViewOnADocument, TheDocumentsLoggedCommandsFillTheLogAndThePortCloseWr
                       }));
 
     // A logged command still running when the port closes ends as "Invalid", and the file has it.
-    auto* mode = new COperatingMode();
-    doc->AddLogObserver(mode);
-    mode->Submit(doc->m_controller);
+    doc->Submit(std::make_unique<COperatingMode>(), true);
     uiThread.Advance(200);
     doc->OpenPort(0);
     EXPECT_TRUE(Rows().empty());
-    const std::string path = app->m_logDirectory + "/COM7 Simulated gate_20261212_130509.txt";
+    const std::string path = services->m_logDirectory + "/COM7 Simulated gate_20261212_130509.txt";
     EXPECT_EQ(view->List().LastFileWritten(), path);
     EXPECT_EQ(ReadBytes(path), "0  14:05:09  Update Operating Mode  Timeout    \r\n"
                                "1  14:05:09  Update Operating Mode  Timeout    \r\n"
@@ -98,8 +96,8 @@ TEST_F(LogViewOnADocument, ALogFolderThatNoLongerTakesFilesKeepsTheRowsSaysSoAnd
     ASSERT_TRUE(doc->IsLogging());
     view->AddLine("Free line", "", "");
     // The folder goes and a file takes its name: not even the superuser can write into it.
-    ASSERT_TRUE(QDir(QString::fromStdString(app->m_logDirectory)).removeRecursively());
-    std::ofstream(app->m_logDirectory) << "";
+    ASSERT_TRUE(QDir(QString::fromStdString(services->m_logDirectory)).removeRecursively());
+    std::ofstream(services->m_logDirectory) << "";
 
     prompts.AnswerMessage(ui::PromptAnswer::Ok);
     doc->OpenPort(0);
@@ -110,7 +108,7 @@ TEST_F(LogViewOnADocument, ALogFolderThatNoLongerTakesFilesKeepsTheRowsSaysSoAnd
     EXPECT_EQ(view->List().LastFileWritten(), "");
     ASSERT_EQ(prompts.MessageTexts().size(), 1);
     EXPECT_EQ(prompts.MessageTexts().back().toStdString(),
-              "The command log " + app->m_logDirectory +
+              "The command log " + services->m_logDirectory +
                   "/COM7 Simulated gate_20261212_130509.txt cannot be written: Not a directory. Its rows stay in "
                   "the list, and connection-data logging is now off.");
     EXPECT_FALSE(doc->IsLogging());
@@ -121,9 +119,7 @@ TEST_F(LogViewOnADocument, ALoggedCommandCancelledBeforeItRanHasARowSayingSoAndT
 {
     doc->OpenPort(7);
     doc->OnFileLogConnectionData();
-    auto* mode = new COperatingMode(OPERATING_MODE_TRANSFER_NORMAL);
-    doc->AddLogObserver(mode);
-    mode->Submit(doc->m_controller);
+    doc->Submit(std::make_unique<COperatingMode>(OPERATING_MODE_TRANSFER_NORMAL), true);
     // The pause runs; the mode query and the mode change wait behind it when the port closes.
     uiThread.Advance(60);
     ASSERT_EQ(doc->m_controller.Queued().size(), 2u);
@@ -140,17 +136,17 @@ TEST_F(LogViewOnADocument, WithoutConnectionDataLoggingNoFileIsWrittenAndTheList
     doc->OpenPort(0);
     EXPECT_TRUE(Rows().empty());
     EXPECT_EQ(view->List().LastFileWritten(), "");
-    EXPECT_TRUE(QDir(QString::fromStdString(app->m_logDirectory)).isEmpty());
+    EXPECT_TRUE(QDir(QString::fromStdString(services->m_logDirectory)).isEmpty());
 }
 
 TEST_F(LogViewOnADocument, ADetachedLogIsNoLongerAskedForObserversNorHearsThePort)
 {
     view->Detach();
     EXPECT_FALSE(doc->CommandLog().IsShown());
-    auto* mode = new COperatingMode();
-    doc->AddLogObserver(mode);
-    EXPECT_TRUE(mode->m_observers.empty());
-    delete mode;
+    doc->Submit(std::make_unique<COperatingMode>(), true);
+    ASSERT_FALSE(doc->m_controller.Queued().empty());
+    EXPECT_TRUE(doc->m_controller.Queued().back()->m_observers.empty());
+    doc->m_controller.CancelAll();
     view->AddLine("kept", "", "");
     doc->OpenPort(7);
     doc->OpenPort(0);

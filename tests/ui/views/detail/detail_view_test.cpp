@@ -1,7 +1,7 @@
 #include "ui/views/detail/detail_view.h"
 
 #include "tests/protocol/n2k_test_bytes.h"
-#include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/doc_fixture.h"
 #include "ui/document/conn_doc.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +13,13 @@
 
 namespace {
 
-class DetailedViewOnADocument : public ui_test::AppFixture {
+class DetailedViewOnADocument : public ui_test::DocFixture {
 protected:
     DetailedViewOnADocument()
     {
-        MakeApp();
-        app->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"};
-        doc = CNMEAConnDoc::Create(*app, library.get());
+        MakeServices();
+        services->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"};
+        doc = CNMEAConnDoc::Create(*services, library.get());
         view = std::make_unique<CDetailedView>(*doc);
         view->OnInitialUpdate();
         doc->OpenPort(7);

@@ -2,10 +2,9 @@
 
 #include "link/commands/gateway_requests.h"
 #include "resources/strings/string_table.h"
-#include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/doc_fixture.h"
 #include "tests/ui/support/gateway_reports.h"
 #include "ui/document/conn_doc.h"
-#include "ui/frame/conn_frame.h"
 #include "ui/views/commandlog/log_list.h"
 #include "ui/views/commandlog/log_view.h"
 #include "ui/views/pgnlists/pgn_list_ctrl.h"
@@ -59,7 +58,7 @@ bool IsViewRequest(const Command& command)
 int Sent(int) { return 0; }
 int SentForList(int, PGNEnableList_e) { return 0; }
 
-class HardwareConfigViewTest : public ui_test::AppFixture {
+class HardwareConfigViewTest : public ui_test::DocFixture {
 protected:
     HardwareConfigViewTest()
     {
@@ -70,8 +69,8 @@ protected:
             library->ZCommsExportTable[index] = reinterpret_cast<ZCommsProc>(Sent);
         library->ZCommsExportTable[ZCOMMS_INDEX_ZCommsCommand_SetDefaultPGNEnableList] =
             reinterpret_cast<ZCommsProc>(SentForList);
-        MakeApp();
-        doc = CNMEAConnDoc::Create(*app, library.get());
+        MakeServices();
+        doc = CNMEAConnDoc::Create(*services, library.get());
         doc->m_device.m_modelId = kNmea2000Gateway;
         view = new CHardwareConfigView(*doc);
         view->resize(900, 600);
@@ -560,91 +559,4 @@ TEST_F(HardwareConfigViewWithLogTest, ARefusalLineNeverTakesARunningRequestsRow)
     Click(kReceiveList, kPosition);
     Params({0, 0, 0, 7}, {});
     EXPECT_THAT(Rows(), ElementsAre(std::vector<std::string>{"Get Lists Params", "Passed", ""}, kListFull));
-}
-
-namespace {
-
-class HardwareConfigTabTest : public ui_test::AppFixture {
-protected:
-    HardwareConfigTabTest()
-    {
-        MakeApp();
-        app->m_portList.ports[7] = PortInfo{"COM7", "Gateway"};
-        frame = new CNMEAConnFrame(*app, CNMEAConnDoc::Create(*app, library.get()));
-    }
-    ~HardwareConfigTabTest() override
-    {
-        delete frame;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    std::vector<std::string> Queue() const
-    {
-        std::vector<std::string> queue;
-        for (const auto& command : frame->GetDocument().m_controller.Queued())
-            if (IsViewRequest(*command))
-                queue.push_back(Describe(*command));
-        return queue;
-    }
-
-    CNMEAConnFrame* frame = nullptr;
-};
-
-}  // namespace
-
-TEST_F(HardwareConfigTabTest, TheReportThatBringsTheTabBackReachesTheNewViewAndOnlyIt)
-{
-    CNMEAConnDoc& doc = frame->GetDocument();
-    QPointer<CConnView> first = frame->FindView(ui::ViewKind::HardwareConfig);
-    ASSERT_NE(dynamic_cast<CHardwareConfigView*>(first.data()), nullptr);
-    doc.OpenPort(7);
-    doc.OpenPort(0);
-    ASSERT_EQ(frame->FindView(ui::ViewKind::HardwareConfig), nullptr);
-    doc.m_controller.CancelAll();
-
-    doc.m_device.m_modelId = kNmea2000Gateway;
-    doc.m_device.OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_NORMAL);
-    auto* second = dynamic_cast<CHardwareConfigView*>(frame->FindView(ui::ViewKind::HardwareConfig));
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first.data());
-    EXPECT_EQ(Queue(), kSixRequests);
-    EXPECT_EQ(second->m_deviceBox->currentText(), "Local KZT");
-    EXPECT_EQ(second->m_rxListCtrl->RowCount(), second->m_txListCtrl->RowCount());
-    EXPECT_GT(second->m_rxListCtrl->RowCount(), 0);
-}
-
-TEST_F(HardwareConfigTabTest, ANetworkRefreshCancellingTheViewsRequestsGivesTheirControlsBack)
-{
-    CNMEAConnDoc& doc = frame->GetDocument();
-    auto* view = dynamic_cast<CHardwareConfigView*>(frame->FindView(ui::ViewKind::HardwareConfig));
-    ASSERT_NE(view, nullptr);
-    ui_test::ReportOperatingMode(doc.m_device, kNmea2000Gateway, OPERATING_MODE_TRANSFER_NORMAL);
-    sPGNListParams room{};
-    room.maximum = 10;
-    doc.m_device.PGNListsParamsReceived.Fire(room, room);
-    view->OnTxUpdateFromHardware();
-    ASSERT_FALSE(view->m_txListCtrl->isEnabled());
-    ASSERT_FALSE(view->m_pCodeBox->isEnabled());
-
-    CConnView* network = frame->FindView(ui::ViewKind::Network);
-    ASSERT_NE(network, nullptr);
-    network->Refresh();
-    EXPECT_TRUE(view->m_txListCtrl->isEnabled());
-    EXPECT_TRUE(view->m_pCodeBox->isEnabled());
-    std::vector<std::string> cancelled;
-    const CLogRows& rows = frame->FindView<CLogView>()->List().Rows();
-    for (std::size_t i = 0; i < rows.Count(); ++i)
-        if (rows.Row(i).cells[LogColumnResult] == "Cancelled")
-            cancelled.push_back(rows.Row(i).cells[LogColumnAction]);
-    std::vector<std::string> expected = {"Change Operating Mode"};  // the document's, on the report
-    expected.insert(expected.end(), kSixRequests.begin(), kSixRequests.end());
-    expected.insert(expected.end(), {"Get Lists Params", "Download Tx PGN Enable List"});
-    EXPECT_EQ(cancelled, expected) << "each in the order it waited";
-
-    // Apply no longer skips the lists.
-    const int row = view->m_txListCtrl->FindItemByPGN(kHeading);
-    view->m_txListCtrl->Model().setData(view->m_txListCtrl->Model().index(row, CPGNListModel::kCheckColumn),
-                                        Qt::Checked, Qt::CheckStateRole);
-    view->OnApply();
-    EXPECT_THAT(Queue(), testing::Contains("Enable Tx PGN 127250 {1 0 0 FFFFFFFE FFFFFFFE}"));
 }

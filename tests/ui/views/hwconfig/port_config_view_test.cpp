@@ -1,19 +1,16 @@
 // The "Port Config" boxes of the hardware configuration view: what the boxes show for reported and
 // picked values, what Apply queues and keeps in "Session-only", the temporary P-code set again
-// without a loop, and the connection following a new port rate on the virtual clock.
+// without a loop.
 #include "ui/views/hwconfig/hardware_config_view.h"
 
 #include "link/commands/controller.h"
 #include "link/commands/gateway_requests.h"
 #include "resources/strings/string_table.h"
 #include "tests/support/scoped_environment.h"
-#include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/doc_fixture.h"
 #include "tests/ui/support/gateway_reports.h"
 #include "ui/common/settings_keys.h"
 #include "ui/document/conn_doc.h"
-#include "ui/frame/comms_bar.h"
-#include "ui/frame/conn_frame.h"
-#include "ui/frame/main_frame.h"
 #include "ui/views/commandlog/log_list.h"
 #include "ui/views/commandlog/log_view.h"
 
@@ -113,13 +110,13 @@ void FillGatewayCommands(CDllLoadZComms& library)
     library.ZCommsExportTable[ZCOMMS_INDEX_ZCommsCommand_SetPortPCodes] = reinterpret_cast<ZCommsProc>(SetPortPCodes);
 }
 
-class PortConfigViewTest : public ui_test::AppFixture {
+class PortConfigViewTest : public ui_test::DocFixture {
 protected:
     PortConfigViewTest()
     {
         FillGatewayCommands(*library);
-        MakeApp();
-        doc = CNMEAConnDoc::Create(*app, library.get());
+        MakeServices();
+        doc = CNMEAConnDoc::Create(*services, library.get());
         doc->m_device.m_modelId = kNmea2000Gateway;
         view = new CHardwareConfigView(*doc);
         view->OnInitialUpdate();
@@ -170,7 +167,7 @@ TEST_F(PortConfigViewTest, TheBoxesStartWithTheirItemsAndNothingSelected)
     EXPECT_EQ(ItemTexts(*view->m_portBaudBox), kBaudItems);
     EXPECT_EQ(ItemTexts(*view->m_hardwareBaudBox), kBaudItems);
     for (int i = 0; i < view->m_portBaudBox->count(); ++i)
-        EXPECT_EQ(view->m_portBaudBox->itemData(i).toInt(), i == 0 ? 0 : app->m_portList.baudRates[i - 1]);
+        EXPECT_EQ(view->m_portBaudBox->itemData(i).toInt(), i == 0 ? 0 : services->m_portList.baudRates[i - 1]);
     EXPECT_EQ(view->m_portBaudBox->currentIndex(), 0);
     EXPECT_EQ(view->m_hardwareBaudBox->currentIndex(), 0);
     EXPECT_TRUE(view->m_portBaudBox->isEnabled());
@@ -338,200 +335,4 @@ TEST_F(PortConfigViewTest, RefreshForgetsEveryValue)
     EXPECT_EQ(std::vector<int32_t>({p.m_currentPortBaud, p.m_desiredPortBaud, p.m_currentHardwareBaud,
                                     p.m_desiredHardwareBaud, p.m_currentPCode, p.m_desiredPCode}),
               std::vector<int32_t>({0, 0, 0, 0, -1, -1}));
-}
-
-namespace {
-
-constexpr int kPort = 7;
-
-// The whole program over the fake library: the main frame with its communications bar and one
-// connection whose port is open, with its Hardware Config tab and command log.
-class PortConfigFollowTest : public ui_test::AppFixture {
-protected:
-    PortConfigFollowTest()
-    {
-        namespace fs = std::filesystem;
-        const std::string root = folder.path().toStdString();
-        m_environment.Set("KEELSIGHT_PORTS_DIR", root + "/ports");
-        m_environment.Set("XDG_CONFIG_HOME", root + "/config");
-        fs::create_directories(root + "/ports");
-        std::ofstream(root + "/dev/pty-7") << "";
-        fs::create_symlink(root + "/dev/pty-7", root + "/ports/COM7");
-        FillGatewayCommands(*library);
-        MakeApp();
-        EXPECT_TRUE(app->InitInstance());
-        Doc().m_device.m_modelId = kNmea2000Gateway;
-        Doc().OpenPort(kPort);
-        Doc().m_controller.CancelAll();
-        // The log starts empty: without the rows of the opening's cancelled requests.
-        Main().ActiveFrame()->FindView<CLogView>()->List().SaveAndClear({}, false, {});
-        ui_test::FakeLibrary().calls.clear();
-    }
-
-    CMainFrame& Main() { return *app->MainFrame(); }
-    CCommsBar& Bar() { return *Main().m_wndCommsBar; }
-    CNMEAConnDoc& Doc() { return *Main().ActiveDocument(); }
-    CHardwareConfigView* View() { return Main().ActiveFrame()->FindView<CHardwareConfigView>(); }
-    std::vector<std::string> Queue() { return Describe(Doc().m_controller); }
-    // The command log's rows as "action/result".
-    std::vector<std::string> LogRows()
-    {
-        std::vector<std::string> rows;
-        const CLogRows& all = Main().ActiveFrame()->FindView<CLogView>()->List().Rows();
-        for (std::size_t i = 0; i < all.Count(); ++i)
-            rows.push_back(all.Row(i).cells[LogColumnAction] + "/" + all.Row(i).cells[LogColumnResult]);
-        return rows;
-    }
-
-    // The gateway takes the new rate: the set-port-rate request's reply.
-    void GatewayAcceptsRate(int rate)
-    {
-        uiThread.Advance(kControllerTickMs);
-        ASSERT_EQ(Doc().m_controller.m_task.GetName(), "Set Port Baudrate");
-        Doc().m_device.PortBaudReceived.Fire(rate);
-    }
-
-private:
-    testing_support::ScopedEnvironment m_environment;
-};
-
-}  // namespace
-
-TEST_F(PortConfigFollowTest, AnAcceptedRateArmsTheWatchdogAndTheConnectionFollowsInOrder)
-{
-    QPointer<CHardwareConfigView> view = View();
-    ASSERT_NE(view, nullptr);
-    Doc().m_device.PortBaudReceived.Fire(115200);
-    ChooseRate(*view->m_portBaudBox, 38400);
-    Choose(*view->m_pCodeBox, 2);
-    view->OnApply();
-    EXPECT_FALSE(view->TrafficWatchDog().m_enabled) << "not while the requests only wait";
-
-    GatewayAcceptsRate(38400);
-    ASSERT_TRUE(view->TrafficWatchDog().m_enabled);
-    EXPECT_EQ(view->Port().m_currentPortBaud, 38400);
-
-    // At the time-out the view is still whole and nothing has moved: the move comes after.
-    std::vector<std::string> seen;
-    std::vector<std::string> rowsAtTimeOut;
-    boost::function<int()> onTimedOut = [&] {
-        seen.push_back("timed out at " + std::to_string(Doc().m_wrapper.GetBaud()) + ", view " +
-                       (view && !view->IsDetached() ? "alive" : "gone"));
-        rowsAtTimeOut = LogRows();
-        return 0;
-    };
-    view->TrafficWatchDog().TimedOut.Connect(&onTimedOut);
-    boost::function<int()> onClosed = [&] {
-        seen.push_back("closed, bar at " + std::to_string(Bar().SelectedBaudRate()));
-        return 0;
-    };
-    boost::function<int()> onOpened = [&] {
-        seen.push_back("opened at " + std::to_string(Doc().m_wrapper.GetBaud()));
-        return 0;
-    };
-    Doc().m_device.m_portEvents.Closed.Connect(&onClosed);
-    Doc().m_device.m_portEvents.Opened.Connect(&onOpened);
-
-    // The hardware-rate request is left unanswered: the gateway no longer hears the old rate. The
-    // clock moves a millisecond at a time, to see the queue as the move leaves it.
-    for (int ms = 0; ms < 6000 && Doc().m_wrapper.GetBaud() != 38400; ++ms)
-        uiThread.Advance(1);
-    Doc().m_device.m_portEvents.Closed.Disconnect(&onClosed);
-    Doc().m_device.m_portEvents.Opened.Disconnect(&onOpened);
-
-    EXPECT_THAT(seen, ElementsAre("timed out at 115200, view alive", "closed, bar at 38400", "opened at 38400"));
-    EXPECT_EQ(Bar().SelectedBaudRate(), 38400);
-    EXPECT_EQ(Doc().m_wrapper.GetBaud(), 38400);
-    EXPECT_TRUE(Doc().m_wrapper.IsOpen());
-    EXPECT_THAT(ui_test::FakeLibrary().calls, testing::Contains("Open 7 38400"));
-    EXPECT_TRUE(view.isNull() || view->IsDetached()) << "the port close removed the tab";
-    EXPECT_EQ(View(), nullptr);
-    EXPECT_THAT(Queue(), ElementsAre("Idle", "Update Operating Mode", "Set Port P Code 1"))
-        << "the chosen P-code, behind the requests of the reopened port";
-
-    EXPECT_THAT(rowsAtTimeOut, ElementsAre("Set Port Baudrate/Passed", "Set Hardware Baudrate/Timeout",
-                                           "Set Hardware Baudrate/"));
-
-    // The port close started a new log; the fake gateway answers nothing.
-    uiThread.Advance(10000);
-    EXPECT_THAT(LogRows(), ElementsAre("Update Operating Mode/Timeout", "Update Operating Mode/Timeout",
-                                       "Set Port P Code/Timeout", "Set Port P Code/Timeout"));
-    EXPECT_EQ(ui_test::FakeLibrary().calls.back().substr(0, 23), "SetPortPCodes 255 1 255");
-}
-
-TEST_F(PortConfigFollowTest, TheMoveSetsAPCodeOnlyWhenOneWasChosen)
-{
-    struct Case {
-        const char* what;
-        int pickedPCode;  // item of the P-code box's pick, -1 for none
-        std::vector<std::string> queued;
-    };
-    const Case cases[] = {
-        {"none chosen: nothing the gateway would refuse", -1, {"Idle", "Update Operating Mode"}},
-        {"the temporary P-code", 3, {"Idle", "Update Operating Mode", "Set Port P Code 2"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        CHardwareConfigView* view = View();
-        ASSERT_NE(view, nullptr);
-        const int from = Doc().m_wrapper.GetBaud();
-        const int to = from == 38400 ? 19200 : 38400;
-        Doc().m_device.PortBaudReceived.Fire(from);
-        ChooseRate(*view->m_portBaudBox, to);
-        if (c.pickedPCode >= 0)
-            Choose(*view->m_pCodeBox, c.pickedPCode);
-        view->OnApply();
-        GatewayAcceptsRate(to);
-        for (int ms = 0; ms < 6000 && Doc().m_wrapper.GetBaud() != to; ++ms)
-            uiThread.Advance(1);
-        ASSERT_EQ(Doc().m_wrapper.GetBaud(), to);
-        EXPECT_EQ(Queue(), c.queued);
-        Doc().m_controller.CancelAll();
-        // The reopened port's tab comes back with the gateway's next operating-mode report.
-        ui_test::ReportOperatingMode(Doc().m_device, kNmea2000Gateway, OPERATING_MODE_TRANSFER_NORMAL);
-        Doc().m_controller.CancelAll();
-    }
-}
-
-TEST_F(PortConfigFollowTest, ARateTheGatewayNeverAcceptsLeavesTheConnectionWhereItIs)
-{
-    CHardwareConfigView* view = View();
-    ASSERT_NE(view, nullptr);
-    Doc().m_device.PortBaudReceived.Fire(115200);
-    ChooseRate(*view->m_portBaudBox, 38400);
-    view->OnApply();
-    uiThread.Advance(15000);
-    EXPECT_FALSE(view->TrafficWatchDog().m_enabled);
-    EXPECT_TRUE(Doc().m_controller.Queued().empty());
-    EXPECT_EQ(Doc().m_wrapper.GetBaud(), 115200);
-    EXPECT_EQ(View(), view) << "the port was never closed";
-    EXPECT_THAT(ui_test::FakeLibrary().calls, testing::Not(testing::Contains(testing::StartsWith("Open"))));
-}
-
-TEST_F(PortConfigFollowTest, WithNoDesiredRateTheTimeOutMovesNothing)
-{
-    CHardwareConfigView* view = View();
-    ASSERT_NE(view, nullptr);
-    view->TrafficWatchDog().Start();
-    uiThread.Advance(5000);
-    EXPECT_FALSE(view->TrafficWatchDog().m_enabled);
-    EXPECT_EQ(View(), view);
-    EXPECT_TRUE(ui_test::FakeLibrary().calls.empty());
-}
-
-TEST_F(PortConfigFollowTest, APortClosedWhileTheWatchdogWaitsStaysClosed)
-{
-    CHardwareConfigView* view = View();
-    ASSERT_NE(view, nullptr);
-    Doc().m_device.PortBaudReceived.Fire(115200);
-    ChooseRate(*view->m_portBaudBox, 38400);
-    view->OnApply();
-    GatewayAcceptsRate(38400);
-    ASSERT_TRUE(view->TrafficWatchDog().m_enabled);
-    Doc().OpenPort(0);
-    uiThread.Advance(6000);
-    EXPECT_FALSE(Doc().m_wrapper.IsOpen());
-    EXPECT_EQ(Doc().m_wrapper.GetBaud(), 115200) << "the tab the port close removed acts no more";
-    EXPECT_TRUE(Queue().empty());
-    EXPECT_THAT(ui_test::FakeLibrary().calls, testing::Not(testing::Contains(testing::StartsWith("Open"))));
 }

@@ -1,10 +1,12 @@
 #include "ui/views/network/network_view.h"
 
 #include "link/commands/n2k_requests.h"
-#include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/doc_fixture.h"
+#include "tests/ui/views/datalist/datalist_test_messages.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/commandlog/log_list.h"
 #include "ui/views/commandlog/log_view.h"
+#include "ui/views/datalist/data_view.h"
 #include "ui/views/properties/node_prop_view.h"
 
 #include <gtest/gtest.h>
@@ -47,12 +49,12 @@ sProductInformation Product(std::string serial, std::string firmware, uint16_t d
     return info;
 }
 
-class NetworkViewTest : public ui_test::AppFixture {
+class NetworkViewTest : public ui_test::DocFixture {
 protected:
     NetworkViewTest()
     {
-        MakeApp();
-        doc = CNMEAConnDoc::Create(*app, library.get());
+        MakeServices();
+        doc = CNMEAConnDoc::Create(*services, library.get());
         doc->m_device.m_address = kGateway;
         log = std::make_unique<CLogView>(*doc);
         log->OnInitialUpdate();
@@ -323,6 +325,28 @@ TEST_F(NetworkViewTest, RefreshEmptiesListAndBusModelCancelsTheQueueAndAsksTheNe
     EXPECT_EQ(Addresses(), (std::vector<int>{10, 35}));
     uiThread.Advance(CNodePropView::kRefreshPeriodMs);
     EXPECT_EQ(props.Model().Values()[0], "10");
+}
+
+TEST_F(NetworkViewTest, RefreshIsEveryDeviceLeavingForTheViewsThatFollowTheBus)
+{
+    CDataView data(*doc);
+    data.OnInitialUpdate();
+    Claim(kGateway, Name(1, 273, 25, 130));
+    Claim(35, Name(2, 273, 60, 140));
+    for (const uint8_t source : {kGateway, uint8_t{35}, uint8_t{50}}) {
+        N2KMsg_s message = datalist_test::Message(127250, source, {1, 2, 3, 4, 5, 6, 7, 8});
+        doc->m_n2kStock.OnMessage(message);
+    }
+    uiThread.Advance(ui::datalist::DataListModel::kPublishPeriodMs);
+    ASSERT_EQ(data.Model().rowCount(), 3);
+
+    view->Refresh();
+    std::vector<int> stored;
+    for (int entry = 0; entry < static_cast<int>(doc->m_n2kStock.entries.size()); ++entry)
+        if (doc->m_n2kStock.Holds(entry))
+            stored.push_back(doc->m_n2kStock.entries[static_cast<std::size_t>(entry)].message.source);
+    EXPECT_EQ(stored, std::vector<int>{50}) << "a source that never claimed is no device that left";
+    EXPECT_EQ(data.Model().rowCount(), 1);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "ui/views/properties/node_prop_view.h"
 
 #include "link/commands/n2k_requests.h"
-#include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/doc_fixture.h"
 #include "tests/ui/views/properties/node_records.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/commandlog/log_list.h"
@@ -29,12 +29,12 @@ using namespace ui::properties;
 constexpr uint8_t kGateway = 10;
 constexpr uint8_t kNode = 35;
 
-class NodePropViewTest : public ui_test::AppFixture {
+class NodePropViewTest : public ui_test::DocFixture {
 protected:
     NodePropViewTest()
     {
-        MakeApp();
-        doc = CNMEAConnDoc::Create(*app, library.get());
+        MakeServices();
+        doc = CNMEAConnDoc::Create(*services, library.get());
         log = std::make_unique<CLogView>(*doc);
         log->OnInitialUpdate();
         view = std::make_unique<CNodePropView>(*doc);

@@ -1,4 +1,6 @@
-#include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/fake_library.h"
+
+#include <string>
 
 namespace ui_test {
 

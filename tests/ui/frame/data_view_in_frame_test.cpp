@@ -1,0 +1,211 @@
+// The data view in a connection frame, among the frame's real views.
+#include "tests/ui/support/app_fixture.h"
+#include "tests/ui/views/datalist/datalist_test_messages.h"
+#include "ui/document/conn_doc.h"
+#include "ui/frame/conn_frame.h"
+#include "ui/frame/tabbed_view.h"
+#include "ui/views/datalist/data_view.h"
+#include "ui/views/detail/detail_view.h"
+#include "ui/views/list_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QTableView>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using ui::datalist::DataListModel;
+
+// A node property view as the data view sees it: a follower of the connection's selection.
+class FakeNodeProps final : public CConnView {
+public:
+    explicit FakeNodeProps(CNMEAConnDoc& document) : CConnView(ui::ViewKind::NodeProperties, document)
+    {
+        Listen(document.Selection().NodeShown, [this](uint8_t a) {
+            address = a;
+            shown.push_back(a);
+            return 0;
+        });
+        Listen(document.Selection().Asked, [this](CConnSelection::Followers& answer) {
+            answer.raiseNode = [this] { ui::BringToFront(this); };
+            answer.nodeShown = address.has_value();
+            answer.nodeAddress = address.value_or(254);
+            return 0;
+        });
+    }
+    std::optional<uint8_t> address;
+    std::vector<uint8_t> shown;
+};
+
+using datalist_test::Message;
+using datalist_test::Sentence;
+
+// Eight data bytes, so every single-frame message decodes.
+std::vector<uint8_t> Bytes8(uint8_t seed) { return {seed, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70}; }
+// The application, for the frames the tests make.
+class DataViewTest : public ui_test::AppFixture {
+protected:
+    DataViewTest() { MakeApp(); }
+};
+
+TEST_F(DataViewTest, TheFramesDataTabIsTheDataView)
+{
+    auto* frame = new CNMEAConnFrame(*app, CNMEAConnDoc::Create(*app, library.get()));
+    EXPECT_NE(frame->FindView<CDataView>(), nullptr);
+    EXPECT_EQ(frame->Pane(ui::Column::Left).widget(0), frame->FindView<CDataView>());
+    delete frame;
+}
+
+// The data view among the frame's real views, with a node property view in the Properties tab.
+class DataViewInFrame : public ui_test::AppFixture {
+protected:
+    DataViewInFrame()
+    {
+        MakeApp();
+        frame = new CNMEAConnFrame(*app, CNMEAConnDoc::Create(*app, library.get()));
+        CTabbedView& right = frame->Pane(ui::Column::Right);
+        right.RemoveView(frame->FindView(ui::ViewKind::NodeProperties));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        props = new FakeNodeProps(Doc());
+        right.insertTab(1, props, "Properties");
+        view = frame->FindView<CDataView>();
+        detail = frame->FindView<CDetailedView>();
+    }
+    ~DataViewInFrame() override { delete frame; }
+
+    CNMEAConnDoc& Doc() { return frame->GetDocument(); }
+    void Send(N2KMsg_s m) { Doc().m_n2kStock.OnMessage(m); }
+    void Send(N183Msg_s s) { Doc().m_n183Stock.OnMessage(s); }
+    void Select(int row)
+    {
+        view->List().selectionModel()->select(view->Model().index(row, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    QWidget* RightFront() { return frame->Pane(ui::Column::Right).currentWidget(); }
+
+    CNMEAConnFrame* frame;
+    FakeNodeProps* props;
+    CDataView* view;
+    CDetailedView* detail;
+};
+
+TEST_F(DataViewInFrame, ARowShowsItsEntryInTheDetailsAndItsSenderInTheProperties)
+{
+    Send(Message(127250, 50, Bytes8(50)));
+    EXPECT_EQ(detail->ShownStore(), DetailStore_e::N2K);
+    EXPECT_EQ(detail->ShownIndex(), 0);
+    EXPECT_EQ(props->shown, std::vector<uint8_t>{50});
+    Send(Message(127250, 12, Bytes8(12)));
+    uiThread.Advance(DataListModel::kPublishPeriodMs);
+    Select(0);  // source 12 sorts first
+    view->OnClick();
+    EXPECT_EQ(detail->ShownIndex(), 1);
+    EXPECT_EQ(props->shown.back(), 12);
+    EXPECT_GT(detail->Tree().topLevelItemCount(), 0);
+}
+
+TEST_F(DataViewInFrame, DoubleClicksTakeTurnsBetweenDetailsAndProperties)
+{
+    Send(Message(127250, 50, Bytes8(50)));
+    frame->Pane(ui::Column::Right).setCurrentWidget(detail);
+    Select(0);
+    view->OnDblClick();
+    EXPECT_EQ(RightFront(), props);
+    view->OnDblClick();
+    EXPECT_EQ(RightFront(), detail);
+}
+
+TEST_F(DataViewInFrame, TheFirstSentenceShowsItsDecodeInTheFrontDetailsTab)
+{
+    frame->Pane(ui::Column::Right).setCurrentIndex(2);
+    Send(Sentence("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A"));
+    EXPECT_EQ(view->SelectedRow(), 0);
+    EXPECT_EQ(detail->ShownStore(), DetailStore_e::N183);
+    EXPECT_EQ(detail->ShownIndex(), 0);
+    EXPECT_EQ(RightFront(), detail);
+    EXPECT_TRUE(props->shown.empty()) << "sentences have no sender to show";
+    frame->Pane(ui::Column::Right).setCurrentWidget(props);
+    view->OnDblClick();
+    EXPECT_EQ(RightFront(), detail);
+}
+
+TEST_F(DataViewInFrame, ActivationKeepsTheDetailsWhenTheyShowTheNodeAlready)
+{
+    Send(Message(127250, 50, Bytes8(50)));
+    Send(Message(127488, 50, Bytes8(50)));
+    Send(Message(127250, 12, Bytes8(12)));
+    uiThread.Advance(DataListModel::kPublishPeriodMs);
+    Select(2);  // the second row of source 50
+    view->OnClick();
+    const int shown = detail->ShownIndex();
+    view->OnActivateView();
+    EXPECT_EQ(detail->ShownIndex(), shown);
+    EXPECT_EQ(view->SelectedRow(), 2);
+
+    props->address = 12;
+    view->OnActivateView();
+    EXPECT_EQ(view->SelectedRow(), 0);
+    EXPECT_EQ(detail->ShownIndex(), 2) << "the entry of source 12";
+}
+
+TEST_F(DataViewInFrame, AfterTheListIsRebuiltTheDetailsShowTheHighlightedRowOrNothing)
+{
+    // A rate change closes the port and keeps the stores; the first message after the reopen
+    // rebuilds the list from the whole store, and it need not be row 0's.
+    const struct {
+        const char* name;
+        std::vector<N2KMsg_s> messages;
+        std::vector<N183Msg_s> sentences;
+        int firstAfterReopen;  // the message or sentence that comes first again
+        int rowZeroEntry;
+    } cases[] = {
+        {"sentences stay in arrival order",
+         {},
+         {Sentence("$HEHDG,238.5,,,1.5,E*1A"), Sentence("$IIMWV,214.8,R,8.4,N,A*23")},
+         1,
+         0},
+        {"messages are placed by source",
+         {Message(127250, 50, Bytes8(50)), Message(127250, 12, Bytes8(12))},
+         {},
+         0,
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc().m_n2kStock.Clear();
+        Doc().m_n183Stock.Clear();
+        Doc().m_device.m_portEvents.Closed.Fire();
+        for (const N2KMsg_s& m : c.messages)
+            Send(m);
+        for (const N183Msg_s& s : c.sentences)
+            Send(s);
+        uiThread.Advance(DataListModel::kPublishPeriodMs);
+        Select(1);
+        view->OnClick();
+
+        Doc().m_device.m_portEvents.Closed.Fire();
+        if (c.messages.empty())
+            Send(c.sentences[static_cast<std::size_t>(c.firstAfterReopen)]);
+        else
+            Send(c.messages[static_cast<std::size_t>(c.firstAfterReopen)]);
+        ASSERT_EQ(view->SelectedRow(), 0);
+        EXPECT_EQ(view->Model().EntryAt(0), c.rowZeroEntry);
+        EXPECT_EQ(detail->ShownStore(), c.messages.empty() ? DetailStore_e::N183 : DetailStore_e::N2K);
+        EXPECT_EQ(detail->ShownIndex(), c.rowZeroEntry) << "the highlighted row's message";
+
+        // Columns the gateway's report chooses highlight no row, so the details show nothing.
+        Doc().m_device.m_portEvents.Closed.Fire();
+        Doc().m_device.m_modelId = c.messages.empty() ? 7 : 14;
+        Doc().m_device.OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_NORMAL);
+        ASSERT_GT(view->Model().rowCount(), 0);
+        EXPECT_EQ(view->SelectedRow(), -1);
+        EXPECT_EQ(detail->ShownStore(), DetailStore_e::None);
+        EXPECT_EQ(detail->Tree().topLevelItemCount(), 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// A communications library of fakes for the widget tests: every call is recorded, and the test
+// says what opening a port, setting a callback, starting a log and reading the load answer.
+#pragma once
+
+#include "link/comms/dll_load.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui_test {
+
+// A library of fakes: every call is recorded in calls(); Open answers openResult.
+struct FakeLibraryState {
+    std::vector<std::string> calls;
+    int openResult = 0;
+    int decodeCallbackResult = 0;
+    std::string logName;
+    int logFlags = -1;
+    // What starting a log answers; stopping one always succeeds.
+    int logStartResult = 0;
+    // The receive load in thousandths of a percent; a non-zero result leaves it unwritten.
+    int rxLoading = 0;
+    int rxLoadingResult = 0;
+};
+FakeLibraryState& FakeLibrary();
+// A loader that found no file, with the fakes put in its table.
+std::unique_ptr<CDllLoadZComms> MakeFakeLibrary();
+
+}  // namespace ui_test
