@@ -1,5 +1,6 @@
 // The data view in a connection frame, among the frame's real views.
 #include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/fake_node_props.h"
 #include "tests/ui/views/datalist/datalist_test_messages.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/conn_frame.h"
@@ -20,26 +21,7 @@ namespace {
 
 using ui::datalist::DataListModel;
 
-// A node property view as the data view sees it: a follower of the connection's selection.
-class FakeNodeProps final : public CConnView {
-public:
-    explicit FakeNodeProps(CNMEAConnDoc& document) : CConnView(ui::ViewKind::NodeProperties, document)
-    {
-        Listen(document.Selection().NodeShown, [this](uint8_t a) {
-            address = a;
-            shown.push_back(a);
-            return 0;
-        });
-        Listen(document.Selection().Asked, [this](CConnSelection::Followers& answer) {
-            answer.raiseNode = [this] { ui::BringToFront(this); };
-            answer.nodeShown = address.has_value();
-            answer.nodeAddress = address.value_or(254);
-            return 0;
-        });
-    }
-    std::optional<uint8_t> address;
-    std::vector<uint8_t> shown;
-};
+using datalist_test::FakeNodeProps;
 
 using datalist_test::Message;
 using datalist_test::Sentence;

@@ -5,6 +5,7 @@
 #include "resources/strings/string_table.h"
 #include "tests/ui/support/app_fixture.h"
 #include "tests/ui/support/gateway_reports.h"
+#include "tests/ui/support/hwconfig_requests_text.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/views/commandlog/log_list.h"
@@ -26,25 +27,8 @@ namespace {
 constexpr int32_t kNmea2000Gateway = 14;
 constexpr uint32_t kHeading = 127250;
 
-// A request the view queued, as the command log names it, with the PGN and words of a PGN change.
-std::string Describe(const Command& command)
-{
-    std::string text(LoadResourceString(command.GetNameId()));
-    if (const auto* pgn = dynamic_cast<const CPGNDataRequest*>(&command);
-        pgn != nullptr && pgn->m_code == PGNDataRequest_e::SetPGNEnable) {
-        char words[96];
-        std::snprintf(words, sizeof words, " %u {%u %u %u %X %X}", pgn->m_pgn, pgn->m_entry.desired,
-                      pgn->m_entry.state, pgn->m_entry.display, pgn->m_entry.word1, pgn->m_entry.word2);
-        text += words;
-    }
-    return text;
-}
-
-bool IsViewRequest(const Command& command)
-{
-    return dynamic_cast<const CPGNDataRequest*>(&command) || dynamic_cast<const CBaudRateRequest*>(&command) ||
-           dynamic_cast<const CPortPCodeRequest*>(&command);
-}
+using hwconfig_test::Describe;
+using hwconfig_test::IsViewRequest;
 
 const std::vector<std::string> kSixRequests = {"Get Lists Params",           "Download Rx PGN Enable List",
                                                "Download Tx PGN Enable List", "Get Port P Code",

@@ -9,6 +9,7 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/ui/support/doc_fixture.h"
 #include "tests/ui/support/gateway_reports.h"
+#include "tests/ui/support/port_config_calls.h"
 #include "ui/common/settings_keys.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/commandlog/log_list.h"
@@ -31,24 +32,10 @@ namespace {
 
 constexpr int32_t kNmea2000Gateway = 14;
 
-// A queued request as the command log names it, with the value a setting request carries.
-std::string Describe(const Command& command)
-{
-    std::string text(LoadResourceString(command.GetNameId()));
-    if (const auto* baud = dynamic_cast<const CBaudRateRequest*>(&command);
-        baud != nullptr &&
-        (baud->m_code == BaudRateRequest_e::SetPortBaud || baud->m_code == BaudRateRequest_e::SetHardwareBaud))
-        text += " " + std::to_string(baud->m_baudRate);
-    if (const auto* pCode = dynamic_cast<const CPortPCodeRequest*>(&command);
-        pCode != nullptr && pCode->m_code == PortPCodeRequest_e::SetPortPCode)
-        text += " " + std::to_string(pCode->m_value);
-    return text;
-}
-
-std::vector<std::string> Describe(const CController& controller)
-{
-    return ui_test::DescribeQueue(controller, [](const Command& command) { return Describe(command); });
-}
+using port_config_test::Choose;
+using port_config_test::ChooseRate;
+using port_config_test::Describe;
+using port_config_test::FillGatewayCommands;
 
 std::vector<std::string> ItemTexts(const QComboBox& box)
 {
@@ -56,58 +43,6 @@ std::vector<std::string> ItemTexts(const QComboBox& box)
     for (int i = 0; i < box.count(); ++i)
         texts.push_back(box.itemText(i).toStdString());
     return texts;
-}
-
-// What a user's pick does: the item becomes the selection and the box reports it activated.
-void Choose(QComboBox& box, int index)
-{
-    box.setCurrentIndex(index);
-    emit box.activated(index);
-}
-void ChooseRate(QComboBox& box, int rate)
-{
-    const int index = box.findData(rate);
-    ASSERT_GE(index, 0) << rate;
-    Choose(box, index);
-}
-
-void Record(const std::string& call) { ui_test::FakeLibrary().calls.push_back(call); }
-std::string Bytes(int length, const unsigned char* codes)
-{
-    std::string text;
-    for (int i = 0; i < length; ++i)
-        text += (i ? " " : "") + std::to_string(codes[i]);
-    return text;
-}
-int Sent(int) { return 0; }
-int SetPortBaudCodes(int, int length, const unsigned char* codes)
-{
-    Record("SetPortBaudCodes " + Bytes(length, codes));
-    return 0;
-}
-int SetHardwareBaudCodes(int, int length, const unsigned char* codes)
-{
-    Record("SetHardwareBaudCodes " + Bytes(length, codes));
-    return 0;
-}
-int SetPortPCodes(int, int length, const unsigned char* codes)
-{
-    Record("SetPortPCodes " + Bytes(length, codes));
-    return 0;
-}
-
-void FillGatewayCommands(CDllLoadZComms& library)
-{
-    for (ZCommsExportIndex index :
-         {ZCOMMS_INDEX_ZCommsCommand_GetRxPGNList, ZCOMMS_INDEX_ZCommsCommand_GetTxPGNList,
-          ZCOMMS_INDEX_ZCommsCommand_GetParamsPGNEnableLists, ZCOMMS_INDEX_ZCommsCommand_GetPortPCodes,
-          ZCOMMS_INDEX_ZCommsCommand_GetPortBaudCodes, ZCOMMS_INDEX_ZCommsCommand_GetHardwareBaudCodes})
-        library.ZCommsExportTable[index] = reinterpret_cast<ZCommsProc>(Sent);
-    library.ZCommsExportTable[ZCOMMS_INDEX_ZCommsCommand_SetPortBaudCodes] =
-        reinterpret_cast<ZCommsProc>(SetPortBaudCodes);
-    library.ZCommsExportTable[ZCOMMS_INDEX_ZCommsCommand_SetHardwareBaudCodes] =
-        reinterpret_cast<ZCommsProc>(SetHardwareBaudCodes);
-    library.ZCommsExportTable[ZCOMMS_INDEX_ZCommsCommand_SetPortPCodes] = reinterpret_cast<ZCommsProc>(SetPortPCodes);
 }
 
 class PortConfigViewTest : public ui_test::DocFixture {
