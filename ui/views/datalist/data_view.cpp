@@ -73,6 +73,10 @@ void CDataView::OnInitialUpdate()
     });
     Listen(doc.m_bus.NodeRemoved, [this](unsigned char address) {
         m_model->OnNodeRemoved(address);
+        // The highlighted row may have gone with the device: with no row highlighted, the details
+        // show nothing.
+        if (SelectedRow() < 0)
+            GetDocument().Selection().ClearMessage();
         return 0;
     });
 }

@@ -269,6 +269,44 @@ TEST_F(DataViewTest, RefreshPortCloseAndNodeRemovalEmptyTheList)
     EXPECT_EQ(view->ColumnSetMode(), 2);
 }
 
+// Details shows the highlighted row's message: when a device leaves and takes the highlighted row
+// with it, no row is highlighted and Details shows nothing; another device leaving changes neither.
+TEST_F(DataViewTest, ADeviceLeavingWithTheHighlightedRowLeavesDetailsShowingNothing)
+{
+    int shownEntry = -1;
+    std::vector<std::string> told;
+    ScopedConnections details;
+    details.Connect(doc->Selection().N2KMessageShown, [&](const N2KMsg_s&, int entry) {
+        shownEntry = entry;
+        told.push_back("shown");
+        return 0;
+    });
+    details.Connect(doc->Selection().MessageCleared, [&] {
+        shownEntry = -1;
+        told.push_back("cleared");
+        return 0;
+    });
+    Send(Message(127250, 50, {1}));
+    Send(Message(127250, 35, {1}));
+    Send(Message(127250, 12, {1}));
+    Publish();
+    Select(RowOfSource(35));
+    view->OnClick();
+    const int entry35 = Model().EntryAt(RowOfSource(35));
+    ASSERT_EQ(shownEntry, entry35);
+
+    told.clear();
+    doc->m_bus.NodeRemoved.Fire(12);
+    EXPECT_EQ(Text(view->SelectedRow(), 2), "35");
+    EXPECT_EQ(shownEntry, entry35);
+    EXPECT_TRUE(told.empty());
+
+    doc->m_bus.NodeRemoved.Fire(35);
+    EXPECT_EQ(view->SelectedRow(), -1);
+    EXPECT_EQ(shownEntry, -1);
+    EXPECT_EQ(told, std::vector<std::string>{"cleared"});
+}
+
 TEST_F(DataViewTest, ActivationSelectsTheFirstRowOfTheNodeThePropertyViewShows)
 {
     props = std::make_unique<FakeNodeProps>(*doc);
