@@ -2,9 +2,9 @@
 
 #include "ui/controls/led.h"
 #include "ui/controls/led_geometry.h"
+#include "ui/controls/wheel_focus.h"
 #include "ui/frame/port_combo_box.h"
 
-#include <QEvent>
 
 using namespace ui;
 
@@ -45,10 +45,8 @@ CCommsBar::CCommsBar(QWidget* parent) : QToolBar(parent)
     addWidget(m_cbPort);
     addWidget(m_cbBaud);
     addWidget(m_led);
-    for (QComboBox* box : {static_cast<QComboBox*>(m_cbPort), m_cbBaud}) {
-        box->setFocusPolicy(Qt::StrongFocus);
-        box->installEventFilter(this);
-    }
+    ui::TakeWheelOnlyWithFocus(*m_cbPort);
+    ui::TakeWheelOnlyWithFocus(*m_cbBaud);
 
     m_led->m_row = LedRowOffset(LedColour::Green, false);
     m_led->m_column = static_cast<int32_t>(LedColumn::Dark);
@@ -106,16 +104,6 @@ int CCommsBar::SelectedPort() const
 int CCommsBar::SelectedBaudRate() const
 {
     return SelectedData(*m_cbBaud);
-}
-
-bool CCommsBar::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Wheel && (watched == m_cbPort || watched == m_cbBaud) &&
-        !static_cast<QWidget*>(watched)->hasFocus()) {
-        event->ignore();
-        return true;
-    }
-    return QToolBar::eventFilter(watched, event);
 }
 
 void CCommsBar::SetPortColour(const QColor& colour)

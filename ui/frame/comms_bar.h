@@ -57,7 +57,4 @@ public:
     CLed* m_led;
     QColor m_editBkColor = ui::kPortInitial;
     QColor m_editTextColor{0, 0, 0};
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };

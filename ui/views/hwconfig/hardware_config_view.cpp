@@ -3,6 +3,7 @@
 #include "link/commands/controller.h"
 #include "ui/common/settings_keys.h"
 #include "ui/common/text.h"
+#include "ui/controls/wheel_focus.h"
 #include "ui/document/conn_doc.h"
 #include "ui/document/doc_services.h"
 #include "ui/views/pgnlists/pgn_list_ctrl.h"
@@ -122,6 +123,10 @@ void CHardwareConfigView::BuildForm()
     auto* pCodeGroup = new QGroupBox(QStringLiteral("QMV P-Codes"), portConfig);
     auto* pCodeLayout = new QVBoxLayout(pCodeGroup);
     m_pCodeBox = new QComboBox(pCodeGroup);
+    // A wheel turned while the pointer crosses the page changes no choice; a box with the focus
+    // takes it.
+    for (QComboBox* box : {m_deviceBox, m_portBaudBox, m_hardwareBaudBox, m_pCodeBox})
+        ui::TakeWheelOnlyWithFocus(*box);
     // In this order, the box's sorted order: an item's index is the P-code plus 1.
     m_pCodeBox->addItems({QStringLiteral("- NOT SELECTED -"), QStringLiteral("QMV P-codes permanently disabled"),
                           QStringLiteral("QMV P-codes permanently enabled"),

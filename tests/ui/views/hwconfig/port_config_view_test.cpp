@@ -10,6 +10,7 @@
 #include "tests/ui/support/doc_fixture.h"
 #include "tests/ui/support/gateway_reports.h"
 #include "tests/ui/support/port_config_calls.h"
+#include "tests/ui/support/wheel.h"
 #include "ui/common/settings_keys.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/commandlog/log_list.h"
@@ -20,6 +21,7 @@
 
 #include <QComboBox>
 #include <QPointer>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -270,4 +272,29 @@ TEST_F(PortConfigViewTest, RefreshForgetsEveryValue)
     EXPECT_EQ(std::vector<int32_t>({p.m_currentPortBaud, p.m_desiredPortBaud, p.m_currentHardwareBaud,
                                     p.m_desiredHardwareBaud, p.m_currentPCode, p.m_desiredPCode}),
               std::vector<int32_t>({0, 0, 0, 0, -1, -1}));
+}
+
+TEST_F(PortConfigViewTest, TheWheelChangesNoBoxOfThePageWithoutTheFocus)
+{
+    ReportRates(115200, 4800);
+    ReportPCode(1);
+    view->resize(900, 700);
+    view->show();
+    const int desiredBefore = view->Port().m_desiredPortBaud;
+    for (QComboBox* box : {view->m_portBaudBox, view->m_hardwareBaudBox, view->m_pCodeBox}) {
+        SCOPED_TRACE(box->currentText().toStdString());
+        box->setEnabled(true);
+        const int before = box->currentIndex();
+        ASSERT_FALSE(box->hasFocus());
+        ui_test::TurnWheel(*box, ui_test::kWheelNotchDown);
+        ui_test::TurnWheel(*box, ui_test::kWheelNotchDown);
+        EXPECT_EQ(box->currentIndex(), before);
+    }
+    EXPECT_EQ(view->Port().m_desiredPortBaud, desiredBefore);
+
+    view->m_portBaudBox->setFocus();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->m_portBaudBox->hasFocus(); }));
+    ui_test::TurnWheel(*view->m_portBaudBox, ui_test::kWheelNotchDown);
+    EXPECT_EQ(view->m_portBaudBox->currentText().toStdString(), "230400") << "a box with the focus takes it";
 }
