@@ -94,12 +94,15 @@ void CCommand::SetTaskName()
 
 std::string CCommand::TaskName() const { return std::string(LoadResourceString(GetNameId())); }
 
-int CCommand::OnGatewayError(std::span<const uint32_t> awaitedReplies)
+int CCommand::OnGatewayError(std::span<const uint32_t> awaitedReplies, int32_t code)
 {
     const CDevice* device = Device();
-    if (device != nullptr &&
-        std::find(awaitedReplies.begin(), awaitedReplies.end(), device->ErrorReplyId()) != awaitedReplies.end())
-        CompleteRun(false);
+    if (device == nullptr ||
+        std::find(awaitedReplies.begin(), awaitedReplies.end(), device->ErrorReplyId()) == awaitedReplies.end())
+        return 0;
+    // A refusal carries its reason; an Error handler may cancel the queue and so end this command.
+    HandleSendResult(code, false);
+    CompleteRun(false);
     return 0;
 }
 

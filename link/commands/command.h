@@ -160,9 +160,10 @@ protected:
     static int SendOnStream(CDevice& device, const std::function<int()>& send);
 
     // The device reported a gateway error: the run fails when the error came in a reply of one of
-    // the ids the request awaits (its own command refused). An error in any other reply, an
-    // unasked status report for one, is not the run's answer and leaves it running.
-    int OnGatewayError(std::span<const uint32_t> awaitedReplies);
+    // the ids the request awaits (its own command refused), and the task's Error event first gives
+    // the gateway's code, the reason of the refusal. An error in any other reply, an unasked status
+    // report for one, is not the run's answer and leaves it running.
+    int OnGatewayError(std::span<const uint32_t> awaitedReplies, int32_t code);
 
 private:
     ScopedConnections m_listening;

@@ -86,7 +86,7 @@ CPGNDataRequest::CPGNDataRequest(PGNDataRequest_e code)
       m_onTxList([this](sPGNList&) { return OnReply(); }),
       m_onRxPGN([this](unsigned long, PGNEnable_e, unsigned long) { return OnReply(); }),
       m_onTxPGN([this](unsigned long, PGNEnable_e, unsigned long, unsigned long) { return OnReply(); }),
-      m_onError([this](CError) { return OnGatewayError(kPGNListReplies); }),
+      m_onError([this](CError error) { return OnGatewayError(kPGNListReplies, error.code); }),
       m_onAcknowledged([this] { return OnReply(); }),
       m_onListsParams([this](sPGNListParams, sPGNListParams) { return OnReply(); })
 {
@@ -234,7 +234,7 @@ int CBaudRateRequest::Send(CDevice& d)
 CPortPCodeRequest::CPortPCodeRequest(PortPCodeRequest_e code)
     : m_code(code),
       m_onPCode([this](int) { return OnReply(); }),
-      m_onError([this](CError) { return OnGatewayError(kPCodeReplies); })
+      m_onError([this](CError error) { return OnGatewayError(kPCodeReplies, error.code); })
 {
 }
 

@@ -300,7 +300,8 @@ TEST(GatewayRequestTest, OnlyAnErrorAnsweringTheRunFailsIt)
         sDecodeOperatingMode record = ModeReport(6);
         r.device.m_decodeEvents.OperationMode.Fire(record);
     };
-    const Lines failed = {"50 O Started", "60 O Failed", "100 O Started", "100 O Succeeded"};
+    // A refusal fails the run and gives the gateway's code as the reason.
+    const Lines failed = {"50 O Started", "60 O Error -1000", "60 O Failed", "100 O Started", "100 O Succeeded"};
     const Lines completed = {"50 O Started", "100 O Succeeded"};
     const struct {
         std::string label;

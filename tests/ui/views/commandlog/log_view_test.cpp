@@ -1,10 +1,12 @@
 #include "ui/views/commandlog/log_view.h"
 
+#include "link/app/error_texts.h"
 #include "link/commands/gateway_requests.h"
 #include "platform/local_clock.h"
 #include "platform/utc_clock.h"
 #include "tests/ui/support/doc_fixture.h"
 #include "ui/document/conn_doc.h"
+#include "zcomms_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,22 @@ TEST_F(LogViewOnADocument, TheDocumentsLoggedCommandsFillTheLogAndThePortCloseWr
                                "1  14:05:09  Update Operating Mode  Timeout    \r\n"
                                "2  14:05:09  Free line      \r\n"
                                "3  14:05:09  Update Operating Mode  Invalid    \r\n");
+}
+
+int SentToGateway(int) { return 0; }
+
+// The gateway refuses a request with a code: the run's row says "Failed" and gives that reason.
+TEST_F(LogViewOnADocument, ARequestTheGatewayRefusesFailsWithTheGatewaysReason)
+{
+    library->ZCommsExportTable[ZCOMMS_INDEX_ZCommsCommand_GetPortPCodes] = reinterpret_cast<ZCommsProc>(SentToGateway);
+    doc->Submit(std::make_unique<CPortPCodeRequest>(PortPCodeRequest_e::GetPortPCode), true);
+    uiThread.Advance(100);
+    ASSERT_EQ(Rows().size(), 1u);
+    sDecodeArray_u8 refusal{};
+    refusal.header.replyId = ZCOMMS_ID_PORT_P_CODES;
+    refusal.header.error = ERR_COMMS_DATA_OUT_OF_RANGE;
+    doc->m_device.m_decodeEvents.PortPCodes.Fire(refusal);
+    EXPECT_EQ(Rows().front(), "0|14:05:09|Get Port P Code|Failed|" + FormatErrorCode(ERR_COMMS_DATA_OUT_OF_RANGE) + "|");
 }
 
 TEST_F(LogViewOnADocument, ALogFolderThatNoLongerTakesFilesKeepsTheRowsSaysSoAndEndsLogging)
