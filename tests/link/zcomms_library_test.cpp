@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,6 +151,17 @@ uint32_t U32(const Bytes& b, size_t offset)
     uint32_t v;
     std::memcpy(&v, b.data() + offset, 4);
     return v;
+}
+
+// The whole of the library's log file named by `base`, or nothing when there is none.
+std::optional<std::string> ReadLog(const std::string& base)
+{
+    std::ifstream in(base + ".log", std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 class Library : public ::testing::Test {
@@ -1014,11 +1026,9 @@ TEST_F(Library, ConnectionLogRecordsTrafficBothWaysInReadableLines)
     ASSERT_EQ(w->ToggleLogging(), 0);
     EXPECT_FALSE(w->IsLogging());
 
-    std::ifstream in(base + ".log", std::ios::binary);
-    ASSERT_TRUE(in) << "no log at " << base << ".log";
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string log = text.str();
+    const std::optional<std::string> read = ReadLog(base);
+    ASSERT_TRUE(read) << "no log at " << base << ".log";
+    const std::string& log = *read;
     EXPECT_NE(log.find("RX N2K pri 2 pgn 127250 src 35 dst 255 time 1000 len 8: FF 00 00 FF 7F FF 7F FD\r\n"),
               std::string::npos)
         << log;
@@ -1043,11 +1053,9 @@ TEST_F(Library, WhatAClosedPortLoggedIsOnDiskWhileTheLogRunsOn)
     ASSERT_EQ(w->Close(), 0);
     EXPECT_TRUE(w->IsLogging());
 
-    std::ifstream in(base + ".log", std::ios::binary);
-    ASSERT_TRUE(in) << "no log at " << base << ".log";
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string log = text.str();
+    const std::optional<std::string> read = ReadLog(base);
+    ASSERT_TRUE(read) << "no log at " << base << ".log";
+    const std::string& log = *read;
     EXPECT_NE(log.find("RX N2K pri 2 pgn 127250 src 35 dst 255 time 1000 len 8: FF 00 00 FF 7F FF 7F FD\r\n"),
               std::string::npos)
         << log;
