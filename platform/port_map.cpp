@@ -131,13 +131,14 @@ PortNumberMap PortNumberMap::Parse(std::string_view text, std::vector<UnreadMapL
     PortNumberMap map;
     std::set<std::string, std::less<>> identities;
     int lineNumber = 0;
+    std::string_view line;
     const auto skip = [&](std::string_view why) {
         if (unread != nullptr)
-            unread->push_back({lineNumber, why});
+            unread->push_back({lineNumber, why, std::string(line)});
     };
     for (size_t at = 0; at < text.size();) {
         const size_t end = std::min(text.find('\n', at), text.size());
-        std::string_view line = text.substr(at, end - at);
+        line = text.substr(at, end - at);
         at = end + 1;
         ++lineNumber;
         if (line.ends_with('\r'))
@@ -220,9 +221,11 @@ std::string PortNumberMap::Text() const
     return text.str();
 }
 
-bool PortNumberMap::Save(const std::string& file) const
+bool PortNumberMap::Save(const std::string& file, std::span<const UnreadMapLine> kept) const
 {
-    const std::string bytes = Text();
+    std::string bytes = Text();
+    for (const UnreadMapLine& line : kept)
+        bytes.append(line.text).push_back('\n');
 
     std::error_code ec;
     const fs::path target(file);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,10 +46,12 @@ bool PortDeviceExists(int port);
 // PortDevicePath gives them.
 std::map<int, std::string> PortsFolderLinks();
 
-// A line of a port map that cannot be read: its number, counted from 1, and why.
+// A line of a port map that cannot be read: its number, counted from 1, why, and the line as it
+// stood (without its line end), so that a save can keep it.
 struct UnreadMapLine {
     int line = 0;
     std::string_view why;
+    std::string text;
 };
 
 struct PortMapReading;
@@ -69,8 +72,10 @@ public:
     // The map as the file holds it, a header line first; Parse gives the same map back.
     std::string Text() const;
     // Writes the whole map to a temporary file beside the target and renames it over the target,
-    // so a reader sees the old map or the new one, never a part. False when it cannot.
-    bool Save(const std::string& file) const;
+    // so a reader sees the old map or the new one, never a part. The `kept` lines, ones the last
+    // read could not take, follow the entries as they stood: a save never drops what someone wrote.
+    // False when it cannot.
+    bool Save(const std::string& file, std::span<const UnreadMapLine> kept = {}) const;
 
     // 0 when the identity has no number.
     int NumberOf(std::string_view identity) const;

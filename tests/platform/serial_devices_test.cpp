@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -365,6 +366,29 @@ TEST_F(SerialPorts, ManyUnreadLinesAreListedTenThenCounted)
     ASSERT_EQ(notes.size(), 11u);
     EXPECT_EQ(notes[0], "serial-ports.map line 1 skipped: the number is not written in digits alone");
     EXPECT_EQ(notes[10], "serial-ports.map: 3 more lines skipped");
+}
+
+// A scan that stores a new number keeps the lines it could not read as they stood, whether or not
+// anyone asked for its notes (the background watch does not).
+TEST_F(SerialPorts, AScanThatStoresANewNumberKeepsTheLinesItCouldNotRead)
+{
+    fs::create_directories(fs::path(tree.MapFile()).parent_path());
+    {
+        std::ofstream map(tree.MapFile(), std::ios::binary);
+        map << "3\t/dev/serial/by-id/usb-kept\r\nCOM4\t/dev/ttyUSB9\r\n 5\t/dev/ttyUSB8\n";
+    }
+    tree.AddTty({.name = "ttyUSB0"});
+    std::vector<std::string> scanNotes;
+    for (std::vector<std::string>* notes : {static_cast<std::vector<std::string>*>(nullptr), &scanNotes}) {
+        ASSERT_TRUE(platform::ScanSerialPorts(tree.roots, notes));
+        std::ifstream in(tree.MapFile(), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_NE(text.find("3\t/dev/serial/by-id/usb-kept\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\nCOM4\t/dev/ttyUSB9\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\n 5\t/dev/ttyUSB8\n"), std::string::npos) << text;
+        EXPECT_EQ(platform::PortNumberMap::Load(tree.MapFile()).Entries().size(), 2u) << "3 and the new device's";
+    }
+    EXPECT_EQ(scanNotes.size(), 2u) << "the kept lines are still told as skipped";
 }
 
 TEST(PortNumberMapFile, SaveReplacesTheFileWholeAndLeavesNothingElse)
