@@ -123,7 +123,9 @@ void CMainFrame::CreateMenus()
     QMenuBar* bar = menuBar();
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     AddAction(file, ID_FILE_NEW_CONNECTION, QStringLiteral("&New Connection"), {QKeySequence(Qt::CTRL | Qt::Key_N)});
-    AddAction(file, ID_FILE_LOG_CONNECTION_DATA, QStringLiteral("Log Connection Data"))->setCheckable(true);
+    QAction* log = AddAction(file, ID_FILE_LOG_CONNECTION_DATA, QStringLiteral("Log Connection Data"));
+    log->setCheckable(true);
+    m_logActions.push_back(log);
     file->addSeparator();
     AddAction(file, ID_APP_EXIT, QStringLiteral("E&xit"));
 
@@ -185,6 +187,7 @@ void CMainFrame::CreateToolBar()
     log->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     log->setToolTip(QStringLiteral("Toggle Log File"));
     log->setCheckable(true);
+    m_logActions.push_back(log);
     m_toolBar->addAction(about);
     m_toolBar->addSeparator();
     m_toolBar->addAction(refresh);
@@ -354,9 +357,8 @@ void CMainFrame::UpdateStatusPanes()
     // Logging can end without a command (a log file that could not be written): the menu item and
     // the toolbar button follow the pane.
     const bool logging = document != nullptr && document->IsLogging();
-    for (QAction* action : findChildren<QAction*>())
-        if (action->data().toInt() == ID_FILE_LOG_CONNECTION_DATA)
-            action->setChecked(logging);
+    for (QAction* action : m_logActions)
+        action->setChecked(logging);
     panes.SetText(ID_PANE_AUTOSAVE, m_autoSave ? QStringLiteral("Autosave") : QString());
 }
 

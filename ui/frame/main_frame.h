@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CCommsBar;
 class CLoadingBar;
@@ -117,6 +118,8 @@ private:
     ui::FrameHost& m_app;
     QMdiArea* m_mdiArea = nullptr;
     QToolBar* m_toolBar = nullptr;
+    // The menu item and the toolbar button of connection-data logging, checked while it is on.
+    std::vector<QAction*> m_logActions;
     QMenu* m_preferencesMenu = nullptr;
     std::map<int, QAction*> m_actions;
     CNMEAConnFrame* m_activeFrame = nullptr;
