@@ -255,7 +255,10 @@ bool SaveSession(ui::FrameHost& app)
     std::error_code error;
     const bool logFolderExists =
         !app.LogDirectory().empty() && std::filesystem::is_directory(app.LogDirectory(), error);
-    const std::string logLocation = logFolderExists ? app.LogDirectory() : std::string();
+    // A folder the settings cannot hold (its name is not UTF-8) is left out as a gone one is, so
+    // that it never costs the rest of the session.
+    const std::string logLocation =
+        logFolderExists && platform::IsValidUtf8(app.LogDirectory()) ? app.LogDirectory() : std::string();
 
     const settings::Key* const keys[] = {&settings::kVersion, &settings::kLogFileLocation, &settings::kSessionData};
     StoredValue before[std::size(keys)];
@@ -271,9 +274,14 @@ bool SaveSession(ui::FrameHost& app)
     const platform::SettingsStore* store = platform::CurrentSettingsStore();
     const QString where = store ? QString::fromStdString(store->Location()) : QString();
     const QString why = store ? QString::fromStdString(store->LastFailure()) : QString();
-    app.Prompts().Message(
-        QStringLiteral("The settings could not be saved to %1: %2; those saved before are kept.").arg(where, why),
-        ProgramCaption());
+    // Where or why may be unknown (no store, or a value the store refused before writing): the
+    // message then leaves that part out rather than show an empty one.
+    QString text = QStringLiteral("The settings could not be saved");
+    if (!where.isEmpty())
+        text += QStringLiteral(" to ") + where;
+    if (!why.isEmpty())
+        text += QStringLiteral(": ") + why;
+    app.Prompts().Message(text + QStringLiteral("; those saved before are kept."), ProgramCaption());
     return false;
 }
 

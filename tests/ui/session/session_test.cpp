@@ -318,6 +318,18 @@ TEST_F(SessionTest, ALogFolderThatIsGoneIsSavedEmpty)
     EXPECT_EQ(settings.ReadString("Session", "LogFileLocation"), "");
 }
 
+TEST_F(SessionTest, ALogFolderWhoseNameIsNotUtf8IsSavedEmptyAndTheSessionStillSaved)
+{
+    Start();
+    const std::string odd = folder.path().toStdString() + "/d\xE9p\xF4t";
+    ASSERT_TRUE(std::filesystem::create_directory(odd));
+    app->m_logDirectory = odd;
+    Close(Yes());
+    EXPECT_TRUE(prompts.MessageTexts().empty());
+    EXPECT_EQ(settings.ReadString("Session", "LogFileLocation"), "");
+    EXPECT_TRUE(settings.ReadBinary("Session", "Data"));
+}
+
 TEST_F(SessionTest, ARefusedSaveKeepsWhatWasStoredAndSaysSo)
 {
     settings.WriteString("Session", "Version", "an older version");
