@@ -43,8 +43,10 @@ void QtSettingsStore::PutAsideWhatCannotBeRead()
     const QString file = m_settings->fileName();
     if (m_settings->status() == QSettings::NoError || !QFileInfo(file).isFile())
         return;
-    const QString copy = file + QStringLiteral(".damaged");
-    QFile::remove(copy);
+    // A copy put aside at an earlier start is kept too: the first free of .damaged, .damaged.2, ...
+    QString copy = file + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(copy); ++n)
+        copy = file + QStringLiteral(".damaged.") + QString::number(n);
     if (!QFile::rename(file, copy))
         return;
     m_damagedCopy = QFile::encodeName(copy).toStdString();

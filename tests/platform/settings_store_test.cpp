@@ -238,6 +238,29 @@ TEST(QtSettings, AFileThatCannotBeReadIsPutAsideWholeAndSavesGoToAFreshOne)
     }
 }
 
+TEST(QtSettings, ACopyPutAsideAtAnEarlierStartIsKeptWhenTheFileIsDamagedAgain)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("keelsight.conf"));
+    const std::string damaged[] = {"first damage\n", "second damage\n", "third damage\n"};
+    const QString copies[] = {file + ".damaged", file + ".damaged.2", file + ".damaged.3"};
+    for (int i = 0; i < 3; ++i) {
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(damaged[i].data(), static_cast<qint64>(damaged[i].size()));
+        }
+        const platform::QtSettingsStore store(file);
+        EXPECT_EQ(store.DamagedCopy(), copies[i].toStdString());
+    }
+    for (int i = 0; i < 3; ++i) {
+        QFile copy(copies[i]);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << copies[i].toStdString();
+        EXPECT_EQ(copy.readAll().toStdString(), damaged[i]);
+    }
+}
+
 TEST(QtSettings, ARefusedWriteSaysWhereAndWhy)
 {
     QTemporaryDir folder;
