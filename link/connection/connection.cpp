@@ -27,6 +27,11 @@ CConnection::CConnection(platform::UiThread& thread, const CDllLoadZComms* loade
     BindDeviceCommands(m_device, m_wrapper);
     m_storeConnections.Connect(m_device.m_decodeEvents.N2KRx, &m_n2kStock.m_onMessage);
     m_storeConnections.Connect(m_device.m_decodeEvents.N183Rx, &m_n183Stock.m_onMessage);
+    // A device that left takes its messages with it, so no list built from the store shows them.
+    m_storeConnections.Connect(m_bus.NodeRemoved, [this](unsigned char address) {
+        ForgetSource(m_n2kStock, address);
+        return 0;
+    });
     m_wrapper.SetPort(0);
 }
 

@@ -118,4 +118,12 @@ private:
 };
 
 using N2KStock = Stock<N2KMsg_s, int64_t, uint32_t>;
+
+// Forgets every entry whose message came from `source`: a device that left the bus.
+inline void ForgetSource(N2KStock& store, uint8_t source)
+{
+    for (int entry = 0; entry < static_cast<int>(store.entries.size()); ++entry)
+        if (store.Holds(entry) && store.entries[static_cast<std::size_t>(entry)].message.source == source)
+            store.Remove(entry);
+}
 using N183Stock = Stock<N183Msg_s, std::string, uint32_t>;

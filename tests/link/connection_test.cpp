@@ -77,6 +77,20 @@ TEST_F(ConnectionTest, StoresHearEachRawMessageAfterTheDevice)
     connection.m_device.N2KMessageReceived.Disconnect(&onDeviceMessage);
 }
 
+TEST_F(ConnectionTest, ADeviceThatLeavesTakesItsStoredMessagesWithIt)
+{
+    for (uint8_t source : {uint8_t{1}, uint8_t{2}, uint8_t{1}}) {
+        N2KMsg_s m = Heading(source);
+        connection.m_device.m_decodeEvents.N2KRx.Fire(m);
+    }
+    connection.m_bus.NodeRemoved.Fire(1);
+    std::vector<int> held;
+    for (int entry = 0; entry < static_cast<int>(connection.m_n2kStock.entries.size()); ++entry)
+        if (connection.m_n2kStock.Holds(entry))
+            held.push_back(connection.m_n2kStock.entries[static_cast<std::size_t>(entry)].message.source);
+    EXPECT_EQ(held, std::vector<int>{2});
+}
+
 TEST_F(ConnectionTest, ClearContentsEmptiesBothStoresAndDropsQueuedRecordsButNotErrors)
 {
     testing_support::PostedErrors errors(connection);

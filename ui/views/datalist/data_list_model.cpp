@@ -438,8 +438,10 @@ int DataListModel::OnStoreCleared()
 
 void DataListModel::OnNodeRemoved(uint8_t address)
 {
+    // The connection makes the store forget the device's entries; whichever of the two hears the
+    // departure first, the rows of that source, and rows whose entry the store no longer holds, go.
     const auto fromSource = [&](int entry) {
-        return m_n2k.Holds(entry) && m_n2k.entries[static_cast<std::size_t>(entry)].message.source == address;
+        return !m_n2k.Holds(entry) || m_n2k.entries[static_cast<std::size_t>(entry)].message.source == address;
     };
     if (m_set == ColumnSet::N2K) {
         Publish();
@@ -458,10 +460,6 @@ void DataListModel::OnNodeRemoved(uint8_t address)
         }
         RebuildRowIndex();
     }
-    // The store forgets them too, so no rebuild of the list brings the rows back.
-    for (int entry = 0; entry < static_cast<int>(m_n2k.entries.size()); ++entry)
-        if (fromSource(entry))
-            m_n2k.Remove(entry);
 }
 
 bool DataListModel::SortByColumn(int column)

@@ -52,9 +52,9 @@ public:
     void ChooseColumnsForFamily(int32_t family);
     // No columns, no rows, and the next message takes a new time reference.
     void OnPortClosed();
-    // The node at the address left: the rows of the NMEA 2000 entries from that source go and the
-    // store forgets the entries; the Line texts stay. A message from the address comes back as a
-    // new row.
+    // The node at the address left: the rows of the NMEA 2000 entries from that source go, with any
+    // row whose entry the store has forgotten (the connection makes it forget the node's entries);
+    // the Line texts stay. A message from the address comes back as a new row.
     void OnNodeRemoved(uint8_t address);
 
     // A header click on `column`: flips its key's direction and sorts, renumbering the Line texts;

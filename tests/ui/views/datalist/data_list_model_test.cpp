@@ -39,6 +39,12 @@ protected:
     }
 
     void Send(N2KMsg_s m) { n2k.OnMessage(m); }
+    // A node leaves as the connection tells it: the store forgets its entries, the list follows.
+    void RemoveNode(uint8_t address)
+    {
+        ForgetSource(n2k, address);
+        model.OnNodeRemoved(address);
+    }
     void Send(N183Msg_s s) { n183.OnMessage(s); }
 
     std::string Text(int row, int column) const
@@ -271,7 +277,7 @@ TEST_F(DataListModelTest, ARemovedNodeLosesItsRowsUntilItsMessagesComeAgain)
     Send(Message(127488, 35, 0, 1));
     Send(Message(127250, 50, 0));
     thread.Advance(DataListModel::kPublishPeriodMs);
-    model.OnNodeRemoved(35);
+    RemoveNode(35);
     EXPECT_EQ(ColumnTexts(2), (std::vector<std::string>{"12", "50"}));
     EXPECT_EQ(ColumnTexts(0), (std::vector<std::string>{"1", "4"})) << "lines are not renumbered";
     Send(Message(127488, 35, 100, 1));
@@ -286,7 +292,7 @@ TEST_F(DataListModelTest, RowsOfANodeThatLeftStayGoneWhenTheListIsRebuilt)
     Send(Message(126996, 80, 0));
     Send(Message(127250, 50, 0));
     thread.Advance(DataListModel::kPublishPeriodMs);
-    model.OnNodeRemoved(80);
+    RemoveNode(80);
     ASSERT_EQ(ColumnTexts(2), (std::vector<std::string>{"12", "50"}));
 
     // A port-rate change: the port closes and opens again, the stores stay, and the next message
