@@ -216,7 +216,6 @@ void CNMEAConnDoc::Submit(std::unique_ptr<Command> command, bool logged)
 
 void CNMEAConnDoc::AddNote(const QString& note)
 {
-    m_notes.push_back(note);
     NoteAdded.Fire(note);
 }
 
@@ -334,8 +333,24 @@ int CNMEAConnDoc::OnPortOpened()
 
 int CNMEAConnDoc::OnPortClosed()
 {
+    // Cancelled first, so that a running command's "Invalid" is in the command log's file.
     m_controller.CancelAll();
+    if (m_commandLog.IsShown())
+        SaveCommandLog();
     return 0;
+}
+
+void CNMEAConnDoc::SaveCommandLog()
+{
+    if (m_commandLog.SaveAndClear(m_services.LogDirectory(), IsLogging(), GetTitle()))
+        return;
+    // Logging that can no longer write its files is not left looking on.
+    m_wrapper.StopLogging();
+    const LogFileFailure& failure = m_commandLog.LastFailure();
+    Prompts().Message(QStringLiteral("The command log %1 cannot be written: %2. Its rows stay in the list, "
+                                     "and connection-data logging is now off.")
+                          .arg(QFile::decodeName(failure.path.c_str()), QString::fromLocal8Bit(failure.reason)),
+                      ui::ProgramCaption());
 }
 
 int CNMEAConnDoc::OnOperatingMode(OperatingMode_e mode)

@@ -74,7 +74,6 @@ public:
     CCommandLog& CommandLog() { return m_commandLog; }
 
     // Lines the document has for the command log (a gateway that keeps refusing the desired mode).
-    std::vector<QString> m_notes;
     TEvent1<int, const QString&> NoteAdded;
 
     // Port 0 closes the port. Fires PortEvents::Closed before anything else changes, and
@@ -123,6 +122,9 @@ public:
 
     // The connection policy.
     int OnPortOpened();
+    // Cancels the queue; while a view shows the command log, its rows then go to a file in the
+    // log directory (with connection-data logging on) and the log empties. When that file cannot
+    // be written the rows stay, the user is told, and logging is turned off.
     int OnPortClosed();
     int OnOperatingMode(OperatingMode_e mode);
     int OnAddressClaimed(unsigned char address, sCANName& name);
@@ -132,6 +134,7 @@ private:
     bool OnNewDocument();
     void AddLogObserver(Command& command);
     void AddNote(const QString& note);
+    void SaveCommandLog();
 
     void OnPostedMessage(platform::PostedMessage& message) override;
 
