@@ -3,7 +3,7 @@
 // sessions that are foreign, incomplete or corrupt, which all come up cleanly.
 #include "platform/qt/qt_settings_store.h"
 #include "tests/support/scoped_environment.h"
-#include "tests/ui/session/session_values.h"
+#include "tests/session_codec/session_values.h"
 #include "tests/ui/support/app_fixture.h"
 #include "ui/common/settings_keys.h"
 #include "ui/document/conn_doc.h"

@@ -2,7 +2,7 @@
 // by the encoder, and blobs cut short or corrupted, which read as no session or as their complete
 // records only.
 #include "tests/support/session_blob_exercise.h"
-#include "tests/ui/session/session_values.h"
+#include "tests/session_codec/session_values.h"
 #include "ui/session/codec/session_blob.h"
 
 #include <gtest/gtest.h>
