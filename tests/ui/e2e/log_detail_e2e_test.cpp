@@ -82,7 +82,7 @@ protected:
     std::vector<std::string> Rows() const
     {
         std::vector<std::string> rows;
-        const CLogRows& all = log->List().Rows();
+        const CLogRows& all = log->List().Log().Rows();
         for (std::size_t r = 0; r < all.Count(); ++r) {
             const auto& cells = all.Row(r).cells;
             std::string row = cells[LogColumnAction] + ": " + cells[LogColumnResult];
@@ -141,11 +141,11 @@ TEST_F(LogAndDetailEndToEnd, TheOpeningsCommandsAreLoggedInOrderAndWrittenAtClos
     ASSERT_TRUE(Pump([&] { return uiThread.Now() >= settled && Idle(); }));
     EXPECT_EQ(Rows(), expected);
 
-    const std::string bytes = SerializeLogRows(log->List().Rows());
+    const std::string bytes = SerializeLogRows(log->List().Log().Rows());
     EXPECT_EQ(bytes.substr(0, 48), "0  09:30:00  Update Operating Mode  Passed    \r\n");
     doc->OpenPort(0);
     EXPECT_TRUE(Rows().empty());
-    const std::string written = log->List().LastFileWritten();
+    const std::string written = log->List().Log().LastFileWritten();
     // The title "COM200: " (the port list knows no description of the simulator's terminal), cleaned.
     EXPECT_EQ(written, app->m_logDirectory + "/COM200 _20261212_083000.txt");
     EXPECT_EQ(ReadBytes(written), bytes);

@@ -100,7 +100,7 @@ protected:
     int LogRowsWith(const std::string& action, const std::string& result) const
     {
         int count = 0;
-        const CLogRows& rows = log->List().Rows();
+        const CLogRows& rows = log->List().Log().Rows();
         for (std::size_t r = 0; r < rows.Count(); ++r)
             if (rows.Row(r).cells[2] == action && rows.Row(r).cells[3] == result)
                 ++count;

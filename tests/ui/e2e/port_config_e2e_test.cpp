@@ -83,7 +83,7 @@ protected:
     {
         std::vector<std::string> rows;
         CLogView* log = Main().ActiveFrame()->FindView<CLogView>();
-        const CLogRows& all = log->List().Rows();
+        const CLogRows& all = log->List().Log().Rows();
         for (std::size_t i = 0; i < all.Count(); ++i) {
             const auto& cells = all.Row(i).cells;
             if (kPortRequests.contains(cells[LogColumnAction]))

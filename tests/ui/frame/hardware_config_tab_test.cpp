@@ -106,7 +106,7 @@ TEST_F(HardwareConfigTabTest, ANetworkRefreshCancellingTheViewsRequestsGivesThei
     EXPECT_TRUE(view->m_txListCtrl->isEnabled());
     EXPECT_TRUE(view->m_pCodeBox->isEnabled());
     std::vector<std::string> cancelled;
-    const CLogRows& rows = frame->FindView<CLogView>()->List().Rows();
+    const CLogRows& rows = frame->FindView<CLogView>()->List().Log().Rows();
     for (std::size_t i = 0; i < rows.Count(); ++i)
         if (rows.Row(i).cells[LogColumnResult] == "Cancelled")
             cancelled.push_back(rows.Row(i).cells[LogColumnAction]);

@@ -64,7 +64,7 @@ protected:
         Doc().OpenPort(kPort);
         Doc().m_controller.CancelAll();
         // The log starts empty: without the rows of the opening's cancelled requests.
-        Main().ActiveFrame()->FindView<CLogView>()->List().SaveAndClear({}, false, {});
+        Main().ActiveFrame()->FindView<CLogView>()->List().Log().SaveAndClear({}, false, {});
         ui_test::FakeLibrary().calls.clear();
     }
 
@@ -77,7 +77,7 @@ protected:
     std::vector<std::string> LogRows()
     {
         std::vector<std::string> rows;
-        const CLogRows& all = Main().ActiveFrame()->FindView<CLogView>()->List().Rows();
+        const CLogRows& all = Main().ActiveFrame()->FindView<CLogView>()->List().Log().Rows();
         for (std::size_t i = 0; i < all.Count(); ++i)
             rows.push_back(all.Row(i).cells[LogColumnAction] + "/" + all.Row(i).cells[LogColumnResult]);
         return rows;

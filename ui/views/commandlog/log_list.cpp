@@ -7,12 +7,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
-CLogList::CLogList(QWidget* parent) : CLogList(std::make_unique<CCommandLog>(), nullptr, parent) {}
-
-CLogList::CLogList(CCommandLog& log, QWidget* parent) : CLogList(nullptr, &log, parent) {}
-
-CLogList::CLogList(std::unique_ptr<CCommandLog> ownLog, CCommandLog* log, QWidget* parent)
-    : QTableView(parent), m_ownLog(std::move(ownLog)), m_log(m_ownLog ? m_ownLog.get() : log)
+CLogList::CLogList(CCommandLog& log, QWidget* parent) : QTableView(parent), m_log(&log)
 {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(13);

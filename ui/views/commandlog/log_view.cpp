@@ -36,5 +36,5 @@ void CLogView::OnInitialUpdate()
 
 void CLogView::AddLine(const std::string& action, const std::string& result, const std::string& error)
 {
-    m_list->AddLine(action, result, error);
+    m_list->Log().AddLine(action, result, error);
 }

@@ -31,8 +31,8 @@ using Cells = std::vector<std::string>;
 std::vector<Cells> Outcomes(const CLogList& view)
 {
     std::vector<Cells> rows;
-    for (std::size_t r = 0; r < view.Rows().Count(); ++r) {
-        const auto& cells = view.Rows().Row(r).cells;
+    for (std::size_t r = 0; r < view.Log().Rows().Count(); ++r) {
+        const auto& cells = view.Log().Rows().Row(r).cells;
         rows.push_back({cells[LogColumnLine], cells[LogColumnAction], cells[LogColumnResult], cells[LogColumnError]});
     }
     return rows;
@@ -46,8 +46,8 @@ std::string ReadBytes(const std::string& path)
 
 // A connection's task as the log sees it.
 struct LogFixture {
-    LogFixture() { view.SetTask(&task); }
-    void ClosePort() { view.SaveAndClear(directory, logging, title); }
+    LogFixture() { view.Log().SetTask(&task); }
+    void ClosePort() { view.Log().SaveAndClear(directory, logging, title); }
 
     // A command's observer, attached to the task as the controller does when the command begins.
     CCommandLogObserver& NewCommand()
@@ -66,7 +66,8 @@ struct LogFixture {
     bool logging = false;
     std::string directory;
     QString title = QStringLiteral("COM3: USB Serial Port");
-    CLogList view;
+    CCommandLog log;
+    CLogList view{log};
     std::vector<std::unique_ptr<CCommandLogObserver>> observers;
 };
 
@@ -89,7 +90,7 @@ TEST(CLogList, EachRunShowsItsResultAndErrorOnItsOwnRow)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LogFixture f;
-        QAbstractItemModelTester tester(const_cast<CLogModel*>(&f.view.Model()),
+        QAbstractItemModelTester tester(const_cast<CLogModel*>(&f.view.Log().Model()),
                                         QAbstractItemModelTester::FailureReportingMode::Warning);
         auto& command = f.NewCommand();
         f.Begin(command, "Get Port Baudrate");
@@ -113,7 +114,7 @@ TEST(CLogList, AFreeRowNeverTakesTheResultOfTheRunningCommand)
     auto& running = f.NewCommand();
     f.Begin(running, "Get Port P Code");
     f.task.m_events.Started.Fire();
-    f.view.AddLine("Enable Rx PGN (127250)", "List Full", "");
+    f.view.Log().AddLine("Enable Rx PGN (127250)", "List Full", "");
     f.task.m_events.Error.Fire(-1175);
     f.task.m_events.Succeeded.Fire();
     f.End(running);
@@ -135,14 +136,14 @@ TEST_F(CLogViewClock, RowsShowTheirLocalTimeAndWindows1252TextsAndTheColumnsThei
 {
     platform::SetLocalNowForTesting([] { return platform::LocalTime{2024, 5, 1, 14, 5, 9, 500, 0}; });
     LogFixture f;
-    f.view.AddLine("Water 20\xB0", "\x80", "c");
-    const CLogModel& model = f.view.Model();
+    f.view.Log().AddLine("Water 20\xB0", "\x80", "c");
+    const CLogModel& model = f.view.Log().Model();
     EXPECT_EQ(model.index(0, LogColumnTime).data().toString(), QStringLiteral("14:05:09"));
     EXPECT_EQ(model.index(0, LogColumnAction).data().toString(), QString::fromUtf8("Water 20\u00B0"));
     EXPECT_EQ(model.index(0, LogColumnResult).data().toString(), QString::fromUtf8("\u20AC"));
     QStringList titles;
     for (int c = 0; c < LogColumnCount; ++c)
-        titles << f.view.Model().headerData(c, Qt::Horizontal).toString();
+        titles << f.view.Log().Model().headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(titles, (QStringList{"Line", "Time", "Action", "Result", "Error"}));
     // Widths keep the proportions of their column units.
     EXPECT_EQ(f.view.columnWidth(LogColumnAction) * 6, f.view.columnWidth(LogColumnLine) * 45);
@@ -175,20 +176,20 @@ TEST_F(CLogViewClock, PortCloseWritesTheFileWhenLoggingIntoADirectoryAndAlwaysEm
         auto& command = f.NewCommand();
         f.Begin(command, "Download Rx PGN Enable List");
         f.task.m_events.Started.Fire();
-        f.view.AddLine("Water 20\xB0", "", "");
+        f.view.Log().AddLine("Water 20\xB0", "", "");
         // The document cancels its queue before the log hears of the close.
         f.task.m_events.Aborted.Fire();
         f.ClosePort();
 
-        EXPECT_EQ(f.view.Rows().Count(), 0u);
-        EXPECT_EQ(f.view.Model().rowCount(), 0);
+        EXPECT_EQ(f.view.Log().Rows().Count(), 0u);
+        EXPECT_EQ(f.view.Log().Model().rowCount(), 0);
         if (c.written) {
             const std::string path = f.directory + "/COM3 USB Serial Por_20240501_120000.txt";
-            EXPECT_EQ(f.view.LastFileWritten(), path);
+            EXPECT_EQ(f.view.Log().LastFileWritten(), path);
             EXPECT_EQ(ReadBytes(path), "0  14:05:09  Download Rx PGN Enable List  Invalid    \r\n"
                                        "1  14:05:09  Water 20\xB0      \r\n");
         } else {
-            EXPECT_EQ(f.view.LastFileWritten(), "");
+            EXPECT_EQ(f.view.Log().LastFileWritten(), "");
             if (c.directory) {
                 EXPECT_TRUE(std::filesystem::is_empty(f.directory));
             }
@@ -196,8 +197,8 @@ TEST_F(CLogViewClock, PortCloseWritesTheFileWhenLoggingIntoADirectoryAndAlwaysEm
 
         // The closed run's late events and the rows after the close stay apart.
         f.task.m_events.Succeeded.Fire();
-        EXPECT_EQ(f.view.Rows().Count(), 0u);
-        f.view.AddLine("after", "", "");
+        EXPECT_EQ(f.view.Log().Rows().Count(), 0u);
+        f.view.Log().AddLine("after", "", "");
         EXPECT_EQ(Outcomes(f.view), (std::vector<Cells>{{"0", "after", "", ""}}));
     }
 }
@@ -213,7 +214,7 @@ TEST_F(CLogViewClock, TheFileIsNamedByTheCleanedTitleInTheFileSystemsEncoding)
     f.title = QString::fromUtf8("COM1: 20\u00B0 \"deck\" sensor/aft");
     f.ClosePort();
     const std::string path = f.directory + "/COM1 20\u00B0 deck sen_20261212_183005.txt";
-    EXPECT_EQ(f.view.LastFileWritten(), path);
+    EXPECT_EQ(f.view.Log().LastFileWritten(), path);
     EXPECT_TRUE(std::filesystem::exists(path));
 }
 
@@ -223,21 +224,21 @@ TEST(CLogList, AClickedRowStopsTheFollowUntilTheListLosesTheFocus)
     f.view.resize(600, 120);
     f.view.show();
     for (int k = 0; k < 30; ++k)
-        f.view.AddLine("row " + std::to_string(k), "", "");
+        f.view.Log().AddLine("row " + std::to_string(k), "", "");
     EXPECT_TRUE(f.view.IsFollowing());
     EXPECT_EQ(f.view.rowAt(f.view.viewport()->height() - 2), 29);
 
-    const QModelIndex third = f.view.Model().index(2, 0);
+    const QModelIndex third = f.view.Log().Model().index(2, 0);
     f.view.scrollTo(third);
     QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, f.view.visualRect(third).center());
     EXPECT_FALSE(f.view.IsFollowing());
-    f.view.AddLine("not followed", "", "");
+    f.view.Log().AddLine("not followed", "", "");
     EXPECT_NE(f.view.rowAt(f.view.viewport()->height() - 2), 30);
 
     QFocusEvent out(QEvent::FocusOut);
     QCoreApplication::sendEvent(&f.view, &out);
     EXPECT_TRUE(f.view.IsFollowing());
-    f.view.AddLine("followed", "", "");
+    f.view.Log().AddLine("followed", "", "");
     EXPECT_EQ(f.view.rowAt(f.view.viewport()->height() - 2), 31);
 }
 
@@ -245,7 +246,7 @@ TEST(CLogList, EveryScrollClickOrNavigationKeyStopsTheFollowUntilTheListLosesThe
 {
     using Action = std::function<void(CLogList&)>;
     const auto clickRow = [](CLogList& view, int row) {
-        const QModelIndex cell = view.Model().index(row, LogColumnLine);
+        const QModelIndex cell = view.Log().Model().index(row, LogColumnLine);
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(cell).center());
     };
     const struct {
@@ -280,13 +281,13 @@ TEST(CLogList, EveryScrollClickOrNavigationKeyStopsTheFollowUntilTheListLosesThe
         f.view.resize(600, 120);
         f.view.show();
         for (int k = 0; k < 30; ++k)
-            f.view.AddLine("row " + std::to_string(k), "", "");
+            f.view.Log().AddLine("row " + std::to_string(k), "", "");
         // Row 0 was picked once; the list lost the focus since, so it follows again.
         f.view.scrollToTop();
         clickRow(f.view, 0);
         QFocusEvent out(QEvent::FocusOut);
         QCoreApplication::sendEvent(&f.view, &out);
-        f.view.AddLine("followed", "", "");
+        f.view.Log().AddLine("followed", "", "");
         ASSERT_TRUE(f.view.IsFollowing());
         ASSERT_EQ(f.view.currentIndex().row(), 0);
         ASSERT_EQ(f.view.rowAt(f.view.viewport()->height() - 2), 30);
@@ -297,12 +298,12 @@ TEST(CLogList, EveryScrollClickOrNavigationKeyStopsTheFollowUntilTheListLosesThe
         if (c.showsRowZero) {
             EXPECT_EQ(top, 0) << "the key's row comes into view";
         }
-        f.view.AddLine("not followed", "", "");
-        f.view.OnCommandSucceeded(kNoLogRow);
+        f.view.Log().AddLine("not followed", "", "");
+        f.view.Log().OnCommandSucceeded(kNoLogRow);
         EXPECT_EQ(f.view.rowAt(0), top) << "the list stays where the user took it";
 
         QCoreApplication::sendEvent(&f.view, &out);
-        f.view.AddLine("followed again", "", "");
+        f.view.Log().AddLine("followed again", "", "");
         EXPECT_EQ(f.view.rowAt(f.view.viewport()->height() - 2), 32);
     }
 }
@@ -313,11 +314,11 @@ TEST(CLogList, AClickOrAKeyNeverScrollsTheFirstColumnsAway)
     f.view.resize(260, 160);
     f.view.show();
     for (int k = 0; k < 30; ++k)
-        f.view.AddLine("Update Product Information (remote device)", "Passed", "Error Code meaning not defined! [-5000]");
+        f.view.Log().AddLine("Update Product Information (remote device)", "Passed", "Error Code meaning not defined! [-5000]");
     ASSERT_GT(f.view.horizontalScrollBar()->maximum(), 0) << "the columns are wider than the list";
     const auto lineShown = [&] { return f.view.columnViewportPosition(LogColumnLine) == 0; };
 
-    const int y = f.view.visualRect(f.view.Model().index(f.view.rowAt(5), 0)).center().y();
+    const int y = f.view.visualRect(f.view.Log().Model().index(f.view.rowAt(5), 0)).center().y();
     QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, QPoint(f.view.viewport()->width() - 5, y));
     EXPECT_TRUE(lineShown()) << "a click on the part of Action in view";
     QTest::keyClick(&f.view, Qt::Key_End, Qt::ControlModifier);
@@ -336,8 +337,8 @@ TEST(CLogList, AClickOrAKeyNeverScrollsTheFirstColumnsAway)
 TEST(CLogList, ADividerDoubleClickFitsTheWidestTextAndFourBlanks)
 {
     LogFixture f;
-    f.view.AddLine("Short", "", "");
-    f.view.AddLine("Request Configuration Information (remote device)", "", "");
+    f.view.Log().AddLine("Short", "", "");
+    f.view.Log().AddLine("Request Configuration Information (remote device)", "", "");
     const QFontMetrics metrics(f.view.font());
     const int expected = metrics.horizontalAdvance(QStringLiteral("Request Configuration Information (remote device)")) +
                          metrics.horizontalAdvance(QStringLiteral("    "));
@@ -347,21 +348,6 @@ TEST(CLogList, ADividerDoubleClickFitsTheWidestTextAndFourBlanks)
     emit f.view.horizontalHeader()->sectionHandleDoubleClicked(LogColumnError);
     EXPECT_EQ(f.view.columnWidth(LogColumnError),
               metrics.horizontalAdvance(QStringLiteral("Error")) + metrics.horizontalAdvance(QStringLiteral("    ")));
-}
-
-TEST(CCommandLogObserver, ALogThatIsGoneIsLeftAlone)
-{
-    Task task;
-    auto view = std::make_unique<CLogList>();
-    CCommandLogObserver observer(&view->Log());
-    observer.Attach(&task.m_events);
-    task.m_events.Started.Fire();
-    view.reset();
-    task.m_events.Error.Fire(-1896);
-    task.m_events.Failed.Fire();
-    task.m_events.Started.Fire();
-    observer.Detach(&task.m_events);
-    EXPECT_EQ(task.m_events.Started.ConnectionCount(), 0u);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ protected:
     std::vector<std::string> Rows() const
     {
         std::vector<std::string> rows;
-        const CLogRows& log = view->List().Rows();
+        const CLogRows& log = view->List().Log().Rows();
         for (std::size_t r = 0; r < log.Count(); ++r) {
             std::string row;
             for (const std::string& cell : log.Row(r).cells)
@@ -84,7 +84,7 @@ TEST_F(LogViewOnADocument, TheDocumentsLoggedCommandsFillTheLogAndThePortCloseWr
     doc->OpenPort(0);
     EXPECT_TRUE(Rows().empty());
     const std::string path = services->m_logDirectory + "/COM7 Simulated gate_20261212_130509.txt";
-    EXPECT_EQ(view->List().LastFileWritten(), path);
+    EXPECT_EQ(view->List().Log().LastFileWritten(), path);
     EXPECT_EQ(ReadBytes(path), "0  14:05:09  Update Operating Mode  Timeout    \r\n"
                                "1  14:05:09  Update Operating Mode  Timeout    \r\n"
                                "2  14:05:09  Free line      \r\n"
@@ -123,7 +123,7 @@ TEST_F(LogViewOnADocument, ALogFolderThatNoLongerTakesFilesKeepsTheRowsSaysSoAnd
                           "0|14:05:09|Free line|||",
                           "1|14:05:09|Update Operating Mode|Cancelled||",
                       }));
-    EXPECT_EQ(view->List().LastFileWritten(), "");
+    EXPECT_EQ(view->List().Log().LastFileWritten(), "");
     ASSERT_EQ(prompts.MessageTexts().size(), 1);
     EXPECT_EQ(prompts.MessageTexts().back().toStdString(),
               "The command log " + services->m_logDirectory +
@@ -142,7 +142,7 @@ TEST_F(LogViewOnADocument, ALoggedCommandCancelledBeforeItRanHasARowSayingSoAndT
     uiThread.Advance(60);
     ASSERT_EQ(doc->m_controller.Queued().size(), 2u);
     doc->OpenPort(0);
-    EXPECT_EQ(ReadBytes(view->List().LastFileWritten()), "0  14:05:09  Update Operating Mode  Cancelled    \r\n"
+    EXPECT_EQ(ReadBytes(view->List().Log().LastFileWritten()), "0  14:05:09  Update Operating Mode  Cancelled    \r\n"
                                                          "1  14:05:09  Change Operating Mode  Cancelled    \r\n");
 }
 
@@ -153,7 +153,7 @@ TEST_F(LogViewOnADocument, WithoutConnectionDataLoggingNoFileIsWrittenAndTheList
     ASSERT_FALSE(Rows().empty());
     doc->OpenPort(0);
     EXPECT_TRUE(Rows().empty());
-    EXPECT_EQ(view->List().LastFileWritten(), "");
+    EXPECT_EQ(view->List().Log().LastFileWritten(), "");
     EXPECT_TRUE(QDir(QString::fromStdString(services->m_logDirectory)).isEmpty());
 }
 

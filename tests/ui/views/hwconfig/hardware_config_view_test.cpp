@@ -473,7 +473,7 @@ protected:
     std::vector<std::vector<std::string>> Rows() const
     {
         std::vector<std::vector<std::string>> rows;
-        const CLogRows& all = log->List().Rows();
+        const CLogRows& all = log->List().Log().Rows();
         for (std::size_t i = 0; i < all.Count(); ++i) {
             const auto& cells = all.Row(i).cells;
             rows.push_back({cells[LogColumnAction], cells[LogColumnResult], cells[LogColumnError]});
