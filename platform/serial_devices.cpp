@@ -146,7 +146,7 @@ void NoteReading(const PortMapReading& reading, std::vector<std::string>& notes)
 {
     if (reading.error != 0)
         notes.push_back(MapNote(" cannot be read (" + std::generic_category().message(reading.error) +
-                                "): new devices get no number"));
+                                "): no device gets its number and nothing is stored"));
     for (size_t i = 0; i < reading.unreadLines.size() && i < kUnreadLinesListed; ++i)
         notes.push_back(MapNote(" line " + std::to_string(reading.unreadLines[i].line) + " skipped: " +
                                 std::string(reading.unreadLines[i].why)));
