@@ -96,6 +96,11 @@ private:
 
     int SendFrame(gateway::FrameKind kind, std::span<const uint8_t> payload);
     void FoldDecoderCounters(PortSession& session);
+    // The two halves of a close. With the lock held: takes the open session off the handle (null
+    // when none is open), stops it and drops the messages it queued. Without the lock: ends the
+    // taken session and writes the counters so far to the traffic log.
+    std::unique_ptr<PortSession> TakeSession();
+    void EndTakenSession(std::unique_ptr<PortSession> session);
     void EndSession(std::unique_ptr<PortSession> session);
     std::string StateText() const;
 
