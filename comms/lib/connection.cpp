@@ -103,11 +103,17 @@ int Connection::Open(int port, int baud)
     m_log.Note(StateText() + " opened");
     lock.unlock();
     if (replaced)
-        EndTakenSession(std::move(replaced));
+        EndTakenSession(std::move(replaced), true);
     return 0;
 }
 
 int Connection::Close()
+{
+    CloseSession(true);
+    return 0;
+}
+
+void Connection::CloseSession(bool logCounters)
 {
     std::unique_ptr<PortSession> session;
     {
@@ -115,8 +121,7 @@ int Connection::Close()
         session = TakeSession();
     }
     if (session)
-        EndTakenSession(std::move(session));
-    return 0;
+        EndTakenSession(std::move(session), logCounters);
 }
 
 std::unique_ptr<PortSession> Connection::TakeSession()
@@ -133,9 +138,11 @@ std::unique_ptr<PortSession> Connection::TakeSession()
     return session;
 }
 
-void Connection::EndTakenSession(std::unique_ptr<PortSession> session)
+void Connection::EndTakenSession(std::unique_ptr<PortSession> session, bool logCounters)
 {
     EndSession(std::move(session));
+    if (!logCounters)
+        return;
     ZCommsStatistics_s stats;
     Statistics(&stats);
     m_log.PortClosed(stats);
@@ -161,7 +168,8 @@ void Connection::Shutdown()
         std::lock_guard lock(m_mutex);
         m_gone = true;
     }
-    Close();
+    // The log's stop line below gives the counters once.
+    CloseSession(false);
     {
         std::unique_lock lock(m_mutex);
         m_n2k.callback = m_n183.callback = nullptr;
