@@ -97,42 +97,55 @@ int Connection::Open(int port, int baud)
     }
     // Another open of this handle, on another thread, finished while this one was under way. The
     // later open holds the handle; the earlier one's session ends as a close ends it.
-    std::unique_ptr<PortSession> replaced;
-    if (m_session) {
-        m_log.Note(StateText() + " closed");
-        replaced = std::move(m_session);
-        replaced->stopping = true;
-        m_callbackDone.notify_all();
-    }
+    std::unique_ptr<PortSession> replaced = TakeSession();
     m_port = port;
     m_session = std::move(session);
     m_log.Note(StateText() + " opened");
     lock.unlock();
     if (replaced)
-        EndSession(std::move(replaced));
+        EndTakenSession(std::move(replaced), true);
     return 0;
 }
 
 int Connection::Close()
 {
+    CloseSession(true);
+    return 0;
+}
+
+void Connection::CloseSession(bool logCounters)
+{
     std::unique_ptr<PortSession> session;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_session)
-            return 0;
-        m_log.Note(StateText() + " closed");
-        session = std::move(m_session);
-        session->stopping = true;
-        m_callbackDone.notify_all();
-        m_port = 0;
-        m_n2k.messages.clear();
-        m_n183.messages.clear();
+        session = TakeSession();
     }
+    if (session)
+        EndTakenSession(std::move(session), logCounters);
+}
+
+std::unique_ptr<PortSession> Connection::TakeSession()
+{
+    if (!m_session)
+        return nullptr;
+    m_log.Note(StateText() + " closed");
+    std::unique_ptr<PortSession> session = std::move(m_session);
+    session->stopping = true;
+    m_callbackDone.notify_all();
+    m_port = 0;
+    m_n2k.messages.clear();
+    m_n183.messages.clear();
+    return session;
+}
+
+void Connection::EndTakenSession(std::unique_ptr<PortSession> session, bool logCounters)
+{
     EndSession(std::move(session));
+    if (!logCounters)
+        return;
     ZCommsStatistics_s stats;
     Statistics(&stats);
     m_log.PortClosed(stats);
-    return 0;
 }
 
 void Connection::EndSession(std::unique_ptr<PortSession> session)
@@ -155,7 +168,8 @@ void Connection::Shutdown()
         std::lock_guard lock(m_mutex);
         m_gone = true;
     }
-    Close();
+    // The log's stop line below gives the counters once.
+    CloseSession(false);
     {
         std::unique_lock lock(m_mutex);
         m_n2k.callback = m_n183.callback = nullptr;

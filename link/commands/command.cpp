@@ -53,6 +53,12 @@ void Command::End()
     m_controller = nullptr;
 }
 
+void Command::SetTaskName()
+{
+    if (m_controller != nullptr)
+        m_controller->SetTaskName(TaskName());
+}
+
 void Command::Execute() { CompleteRun(true); }
 
 int Command::OnTaskAborted()
@@ -84,12 +90,6 @@ void Command::HandleSendResult(int status, bool negativeFailsRun)
     // An Error handler may have cancelled the queue and so ended this command.
     if (status < 0 && negativeFailsRun)
         CompleteRun(false);
-}
-
-void CCommand::SetTaskName()
-{
-    if (m_controller != nullptr)
-        m_controller->SetTaskName(TaskName());
 }
 
 std::string CCommand::TaskName() const { return std::string(LoadResourceString(GetNameId())); }

@@ -93,7 +93,8 @@ public:
     // Hands the command (created with new) to the controller (CommandQueue::Submit). The caller
     // keeps no pointer to it.
     virtual void Submit(CommandQueue& controller);
-    virtual void SetTaskName() {}
+    // Gives the task of the current run the command's name; nothing unless the command has begun.
+    void SetTaskName();
     // The name the command's task runs under; empty unless the command names it.
     virtual std::string TaskName() const { return {}; }
     // Connect and disconnect the handlers of the replies the command waits for.
@@ -140,7 +141,6 @@ protected:
 class CCommand : public Command {
 public:
     ~CCommand() override = default;
-    void SetTaskName() override;
     std::string TaskName() const override;
     void Unsubscribe() override;
 

@@ -80,6 +80,12 @@ void Controller::CompleteRun(bool result)
     m_task.Complete();
 }
 
+void Controller::ReportError(int status)
+{
+    Task::BusyScope busy(m_task);
+    m_task.m_events.Error.Fire(status);
+}
+
 void Controller::StopRun()
 {
     m_task.SetResult(false);

@@ -103,7 +103,8 @@ public:
     void SetTaskName(std::string name) override { m_task.SetName(std::move(name)); }
     void CompleteRun(bool result) override;
     void StopRun() override;
-    void ReportError(int status) override { m_task.m_events.Error.Fire(status); }
+    // Fires Error with the task busy, so that a command cancelled by a handler outlives the call.
+    void ReportError(int status) override;
     CDevice* Device() override { return nullptr; }
     CBus* Bus() override { return nullptr; }
 

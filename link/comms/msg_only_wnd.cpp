@@ -152,12 +152,21 @@ const std::array<Route, kPostedMessageCount - 1>& Routes()
     return routes;
 }
 
-// The callback messages in their table's order, each with where its identifier is kept. The error
-// message keeps its place after the transmit list, where the purge has always walked it.
-std::array<std::pair<const char*, uint32_t CallbackMessages::*>, kPostedMessageCount> MessageNames()
+using MessageName = std::pair<const char*, uint32_t CallbackMessages::*>;
+
+// The callback messages in their table's order, each with where its identifier is kept, and how
+// many slots were filled. The error message keeps its place after the transmit list, where the
+// purge has always walked it.
+struct MessageNameList {
+    std::array<MessageName, kPostedMessageCount> names{};
+    std::size_t filled = 0;
+};
+
+constexpr MessageNameList ListMessageNames()
 {
-    std::array<std::pair<const char*, uint32_t CallbackMessages::*>, kPostedMessageCount> names{};
-    std::size_t n = 0;
+    MessageNameList list;
+    auto& names = list.names;
+    std::size_t& n = list.filled;
     names[n++] = {"N183_RX_MESSAGE", &CallbackMessages::N183_RX_MESSAGE};
     names[n++] = {"N2K_RX_MESSAGE", &CallbackMessages::N2K_RX_MESSAGE};
 #define KEELSIGHT_REPLY_MESSAGE_NAME(message, ...)                            \
@@ -166,8 +175,15 @@ std::array<std::pair<const char*, uint32_t CallbackMessages::*>, kPostedMessageC
         names[n++] = {"ERROR_MESSAGE", &CallbackMessages::ERROR_MESSAGE};
     KEELSIGHT_REPLY_KINDS(KEELSIGHT_REPLY_MESSAGE_NAME)
 #undef KEELSIGHT_REPLY_MESSAGE_NAME
-    return names;
+    return list;
 }
+
+constexpr MessageNameList kMessageNames = ListMessageNames();
+// Every identifier kept in CallbackMessages is registered and has its place in the table: an empty
+// slot would register a nameless message.
+static_assert(kMessageNames.filled == kPostedMessageCount, "a callback message has no name in the table");
+
+const std::array<MessageName, kPostedMessageCount>& MessageNames() { return kMessageNames.names; }
 
 }  // namespace
 

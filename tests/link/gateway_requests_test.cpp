@@ -338,6 +338,33 @@ TEST(GatewayRequestTest, OnlyAnErrorAnsweringTheRunFailsIt)
     }
 }
 
+TEST(GatewayRequestTest, RefusalWhoseErrorHandlerCancelsTheQueueEndsTheRequestOnce)
+{
+    RequestRig rig;
+    Command* request = rig.Submit(PGNRequest(PGN::DownloadList, 0));
+    rig.Submit(PCodeRequest(PCode::GetPortPCode));
+    rig.journal.lines.clear();
+    bool cancelled = false;
+    const auto cancel = [&](const std::string& event) {
+        if (event.starts_with("Error") && !cancelled) {
+            cancelled = true;
+            rig.controller.CancelAll();
+        }
+    };
+    // Only the refused request's observer cancels; the queued one's never hears a task event.
+    static_cast<tasktest::RecordingObserver&>(*request->m_observers.front()).action = cancel;
+    rig.thread.RunUntil(60);
+    Refusal(ZCOMMS_ID_RX_PGN_LIST, &DecodeEvents::RxPGNList)(rig);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(rig.journal.Take(), (Lines{"50 O Started", "60 O Error -1000", "60 O Aborted"}));
+    EXPECT_EQ(rig.controller.m_task.m_command, nullptr);
+    EXPECT_TRUE(rig.controller.Queued().empty());
+    EXPECT_EQ(rig.device.ErrorReceived.ConnectionCount(), 0u);
+    EXPECT_EQ(rig.device.RxPGNListReceived.ConnectionCount(), 0u);
+    rig.thread.RunUntil(5000);
+    EXPECT_EQ(rig.journal.Take(), Lines{});
+}
+
 TEST(GatewayRequestTest, GatewayErrorLeavesABaudRunToItsTimeOut)
 {
     RequestRig rig;

@@ -1066,6 +1066,28 @@ TEST_F(Library, WhatAClosedPortLoggedIsOnDiskWhileTheLogRunsOn)
     ASSERT_EQ(w->ToggleLogging(), 0);
 }
 
+TEST_F(Library, HandleEndedWithItsPortOpenGivesItsCountersOnceWhenTheLogStops)
+{
+    auto w = OpenWrapper();
+    Receiver r;
+    r.Register(*w);
+    const std::string base = folder.Path() + "/COM3 gateway";
+    w->SetLogFileName(base.c_str(), false);
+    ASSERT_EQ(w->ToggleLogging(), 0);
+    gateway.SendN2K(Message(127250, 35, 255, {0xFF, 0x00, 0x00, 0xFF, 0x7F, 0xFF, 0x7F, 0xFD}, 1000));
+    ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 1; }));
+    { CDllLoadZComms another; }  // its exit routine ends every handle, this one with its port open
+
+    const std::optional<std::string> read = ReadLog(base);
+    ASSERT_TRUE(read) << "no log at " << base << ".log";
+    const std::string& log = *read;
+    EXPECT_NE(log.find(") at 115200 baud closed\r\n"), std::string::npos) << log;
+    const std::size_t stopped = log.find("stopped: ");
+    ASSERT_NE(stopped, std::string::npos) << log;
+    EXPECT_NE(log.find("frames received", stopped), std::string::npos) << log;
+    EXPECT_EQ(log.find("port closed: "), std::string::npos) << log;
+}
+
 TEST_F(Library, LogThatCannotBeCreatedIsRefusedAndLoggingStaysOff)
 {
     auto w = OpenWrapper();
