@@ -96,8 +96,9 @@ int Connection::Open(int port, int baud)
         return ERR_COMMS_INVALID_HANDLE;
     }
     // Another open of this handle, on another thread, finished while this one was under way. The
-    // later open holds the handle; the earlier one's session ends as a close ends it.
-    std::unique_ptr<PortSession> replaced = TakeSession();
+    // later open holds the handle; the earlier one's session ends as a close ends it, except that
+    // the queues stay: this session, already running, may have put its first messages there.
+    std::unique_ptr<PortSession> replaced = TakeSession(false);
     m_port = port;
     m_session = std::move(session);
     m_log.Note(StateText() + " opened");
@@ -118,13 +119,13 @@ void Connection::CloseSession(bool logCounters)
     std::unique_ptr<PortSession> session;
     {
         std::lock_guard lock(m_mutex);
-        session = TakeSession();
+        session = TakeSession(true);
     }
     if (session)
         EndTakenSession(std::move(session), logCounters);
 }
 
-std::unique_ptr<PortSession> Connection::TakeSession()
+std::unique_ptr<PortSession> Connection::TakeSession(bool dropQueued)
 {
     if (!m_session)
         return nullptr;
@@ -133,8 +134,10 @@ std::unique_ptr<PortSession> Connection::TakeSession()
     session->stopping = true;
     m_callbackDone.notify_all();
     m_port = 0;
-    m_n2k.messages.clear();
-    m_n183.messages.clear();
+    if (dropQueued) {
+        m_n2k.messages.clear();
+        m_n183.messages.clear();
+    }
     return session;
 }
 

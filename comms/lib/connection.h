@@ -99,9 +99,10 @@ private:
     // Close, writing the counters so far to the traffic log only when logCounters is set.
     void CloseSession(bool logCounters);
     // The two halves of a close. With the lock held: takes the open session off the handle (null
-    // when none is open), stops it and drops the messages it queued. Without the lock: ends the
-    // taken session and, when logCounters is set, writes the counters so far to the traffic log.
-    std::unique_ptr<PortSession> TakeSession();
+    // when none is open), stops it and, when dropQueued is set, drops the queued messages. Without
+    // the lock: ends the taken session and, when logCounters is set, writes the counters so far to
+    // the traffic log.
+    std::unique_ptr<PortSession> TakeSession(bool dropQueued);
     void EndTakenSession(std::unique_ptr<PortSession> session, bool logCounters);
     void EndSession(std::unique_ptr<PortSession> session);
     std::string StateText() const;
