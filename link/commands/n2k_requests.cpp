@@ -135,16 +135,12 @@ int CChangeInstanceRequest::Send(CDevice& d)
         });
     }
 
-    // Field numbers of PGN 60928.
-    constexpr uint8_t kDeviceInstanceLowerField = 3;
-    constexpr uint8_t kDeviceInstanceUpperField = 4;
-    constexpr uint8_t kSystemInstanceField = 8;
     if (deviceInstance) {
-        const N2KParameter_s pairs[] = {{kDeviceInstanceLowerField, uint64_t{m_value} & 7},
-                                        {kDeviceInstanceUpperField, uint64_t{m_value} >> 3}};
+        const N2KParameter_s pairs[] = {{kN2KDeviceInstanceLowerField, uint64_t{m_value} & 7},
+                                        {kN2KDeviceInstanceUpperField, uint64_t{m_value} >> 3}};
         return SendRequest(d, GroupFunctionCommand(kPGNAddressClaim, pairs), m_destination);
     }
-    const N2KParameter_s pairs[] = {{kSystemInstanceField, m_value}};
+    const N2KParameter_s pairs[] = {{kN2KSystemInstanceField, m_value}};
     return SendRequest(d, GroupFunctionCommand(kPGNAddressClaim, pairs), m_destination);
 }
 
