@@ -12,6 +12,9 @@ namespace {
 constexpr uint8_t kEightBitText = 1;
 constexpr std::size_t kLengthPrefixedTextMax = 253;
 
+// Message() copies the whole data into one message.
+static_assert(kN2KComposeCapacity <= ZCOMMS_N2K_DATA_CAPACITY);
+
 // The priority of a PGN the table does not hold.
 constexpr uint8_t kUnlistedPriority = 6;
 

@@ -15,6 +15,8 @@ constexpr uint32_t kAddressClaim = 60928;
 constexpr uint32_t kProductInformation = 126996;
 constexpr uint32_t kConfigurationInformation = 126998;
 constexpr uint8_t kGlobal = 255;
+// What the devices compose travels through the gateway whole.
+static_assert(kN2KComposeCapacity == gateway::kN2KMaxData);
 // The first answer leaves this long after the request; each further device a little later.
 constexpr uint64_t kAnswerLatencyMs = 4;
 constexpr uint64_t kAnswerSpacingMs = 3;
