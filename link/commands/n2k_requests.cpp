@@ -17,13 +17,19 @@ constexpr uint8_t kRequestPriority = 7;
 int SendRequest(CDevice& d, const N2KComposer& message, uint8_t destination)
 {
     if (!message.Ok())
-        return ERR_REQUEST_PARAMETER_INVALID;
+        return ComposeRefusalStatus(message.Error());
     N2KMsg_s msg = message.Message(kAnySource, destination);
     msg.priority = kRequestPriority;
     return d.SendN2KMessage(&msg);
 }
 
 }  // namespace
+
+int ComposeRefusalStatus(N2KComposeError_e error)
+{
+    const bool valueTooLarge = error == N2KComposeError_e::DoesNotFit || error == N2KComposeError_e::NoRoom;
+    return valueTooLarge ? ERR_REQUEST_PARAMETER_INVALID : ERR_REQUEST_INTERNAL;
+}
 
 CN2KDataRequest::CN2KDataRequest(N2KDataRequest_e code)
     : m_code(code),
