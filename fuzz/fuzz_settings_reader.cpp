@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     }
 
     const std::string kept = "the session saved after the damage";
+    std::string damaged;
     {
         platform::QtSettingsStore store(file);
         for (const char* name : {"Version", "LogFileLocation", "Data", "Session-only", "Show-Time"}) {
@@ -45,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
             (void)store.ReadBinary("Session", name);
             (void)store.ReadInteger("Session", name);
         }
-        if (!store.DamagedCopy().empty()) {
-            QFile copy(QString::fromStdString(store.DamagedCopy()));
+        damaged = store.DamagedCopy();
+        if (!damaged.empty()) {
+            QFile copy(QString::fromStdString(damaged));
             if (!copy.open(QIODevice::ReadOnly) || copy.readAll() != bytes)
                 Fault("the file put aside is not the stored file");
         }
@@ -59,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
             Fault("the save did not read back");
     }
     QFile::remove(file);
-    QFile::remove(file + QStringLiteral(".damaged"));
+    if (!damaged.empty())
+        QFile::remove(QString::fromStdString(damaged));
     return 0;
 }

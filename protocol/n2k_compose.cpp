@@ -12,10 +12,11 @@ namespace {
 constexpr uint8_t kEightBitText = 1;
 constexpr std::size_t kLengthPrefixedTextMax = 253;
 
-uint64_t AllOnes(unsigned bits)
-{
-    return bits >= 64 ? UINT64_MAX : (uint64_t{1} << bits) - 1;
-}
+// Message() copies the whole data into one message.
+static_assert(kN2KComposeCapacity <= ZCOMMS_N2K_DATA_CAPACITY);
+
+// The priority of a PGN the table does not hold.
+constexpr uint8_t kUnlistedPriority = 6;
 
 uint32_t KindOf(const N2KFieldDef_s& f)
 {
@@ -39,17 +40,10 @@ const char* N2KComposeErrorText(N2KComposeError_e error)
     return "unknown error";
 }
 
-unsigned FieldBits(const N2KFieldDef_s& f)
-{
-    if (f.byteSize == 255 || (f.byteSize == 0 && f.bitSize == 255))
-        return 0;
-    return f.byteSize != 0 ? f.byteSize * 8u : f.bitSize;
-}
-
 uint8_t TablePriority(uint32_t pgn)
 {
     const PGNDef_s* def = FindPGNDef(pgn);
-    return def ? def->priority : 6;
+    return def ? def->priority : kUnlistedPriority;
 }
 
 N2KComposer::N2KComposer(uint32_t pgn, Unplaced) : m_pgn(pgn), m_def(FindPGNDef(pgn))
@@ -136,7 +130,7 @@ bool N2KComposer::Scaled(const N2KFieldDef_s& f, double value, uint64_t& raw)
     const double high = isSigned ? std::ldexp(1.0, width - 1) - 4 : std::ldexp(1.0, width) - 4;
     const double low = isSigned ? -std::ldexp(1.0, width - 1) : 0;
     const double scaled = std::clamp(std::round(value / resolution), low, high);
-    raw = static_cast<uint64_t>(static_cast<int64_t>(scaled)) & AllOnes(bits);
+    raw = static_cast<uint64_t>(static_cast<int64_t>(scaled)) & RawMaximum(bits);
     return true;
 }
 
@@ -153,13 +147,13 @@ N2KComposer& N2KComposer::SetRaw(unsigned field, uint64_t raw)
     const N2KFieldDef_s* f = Field(field);
     if (f == nullptr)
         return *this;
-    const unsigned bits = FieldBits(*f);
-    if (f->bitOffset < 0 || bits == 0 || bits > 64)
+    const auto place = FieldPlaceOf(*f);
+    if (!place)
         Fail(N2KComposeError_e::NoFixedPlace);
-    else if (raw > AllOnes(bits))
+    else if (raw > FieldMaximum(*place))
         Fail(N2KComposeError_e::DoesNotFit);
-    else if (Grow(static_cast<std::size_t>(f->bitOffset) + bits))
-        Write(static_cast<std::size_t>(f->bitOffset), bits, raw);
+    else if (Grow(std::size_t{place->bitOffset} + place->bitCount))
+        Write(place->bitOffset, place->bitCount, raw);
     return *this;
 }
 
@@ -222,7 +216,7 @@ N2KComposer& N2KComposer::SetRawInGroup(unsigned field, unsigned repeat, uint64_
     const N2KFieldDef_s* f = Field(field);
     if (f == nullptr)
         return *this;
-    if (raw > AllOnes(std::min(FieldBits(*f), 64u))) {
+    if (raw > RawMaximum(FieldBits(*f))) {
         Fail(N2KComposeError_e::DoesNotFit);
         return *this;
     }
@@ -237,7 +231,7 @@ N2KComposer& N2KComposer::Append(unsigned bits, uint64_t raw)
 {
     if (!Ok())
         return *this;
-    if (bits > 64 || raw > AllOnes(bits)) {
+    if (bits > 64 || raw > RawMaximum(bits)) {
         Fail(N2KComposeError_e::DoesNotFit);
         return *this;
     }
@@ -284,27 +278,39 @@ N2KComposer& N2KComposer::AppendText(unsigned field, std::string_view text)
 
 N2KComposer& N2KComposer::AppendParameter(uint32_t pgn, unsigned fieldNumber, uint64_t value)
 {
-    if (!Ok())
-        return *this;
-    const auto place = FindFieldPlace(pgn, fieldNumber);
-    if (!place)
-        Fail(N2KComposeError_e::NoFixedPlace);
-    else
-        Append((place->bitCount + 7) / 8 * 8, value);
-    return *this;
+    return AppendFieldValue(FindFieldDef(pgn, fieldNumber), value);
 }
 
 N2KComposer& N2KComposer::AppendTextParameter(uint32_t pgn, unsigned fieldNumber, std::string_view text)
 {
     if (!Ok())
         return *this;
-    const PGNDef_s* def = FindPGNDef(pgn);
-    if (def == nullptr || def->fields == nullptr || fieldNumber == 0 || fieldNumber > def->fieldCount)
+    const N2KFieldDef_s* f = FindFieldDef(pgn, fieldNumber);
+    if (f == nullptr)
         Fail(N2KComposeError_e::NoSuchField);
-    else if (KindOf(def->fields[fieldNumber - 1]) != kKindLengthPrefixedText)
+    else if (KindOf(*f) != kKindLengthPrefixedText)
         Fail(N2KComposeError_e::WrongKind);
     else
         AppendLengthPrefixedText(text);
+    return *this;
+}
+
+N2KComposer& N2KComposer::AppendParameter(const N2KFieldDef_s* field, uint64_t value, std::string_view text)
+{
+    if (field != nullptr && KindOf(*field) == kKindLengthPrefixedText)
+        return AppendLengthPrefixedText(text);
+    return AppendFieldValue(field, value);
+}
+
+N2KComposer& N2KComposer::AppendFieldValue(const N2KFieldDef_s* field, uint64_t value)
+{
+    if (!Ok())
+        return *this;
+    const auto place = field != nullptr ? FieldPlaceOf(*field) : std::nullopt;
+    if (!place)
+        Fail(N2KComposeError_e::NoFixedPlace);
+    else
+        Append((place->bitCount + 7) / 8 * 8, value);
     return *this;
 }
 
@@ -320,7 +326,7 @@ N2KMsg_s N2KComposer::Message(uint8_t source, uint8_t destination, uint32_t time
     N2KMsg_s msg{};
     msg.timeStamp = timeStamp;
     msg.pgn = m_pgn;
-    msg.priority = TablePriority(m_pgn);
+    msg.priority = m_def != nullptr ? m_def->priority : kUnlistedPriority;
     msg.source = source;
     msg.destination = destination;
     msg.length = static_cast<uint32_t>(m_data.size());

@@ -68,6 +68,9 @@ public:
     N2KComposer& AppendParameter(uint32_t pgn, unsigned fieldNumber, uint64_t value);
     // The same for a length-prefixed text field of that PGN.
     N2KComposer& AppendTextParameter(uint32_t pgn, unsigned fieldNumber, std::string_view text);
+    // A field FindFieldDef found, as above: `text` when it is a length-prefixed text, `value` when
+    // it is not. A null field has no fixed place.
+    N2KComposer& AppendParameter(const N2KFieldDef_s* field, uint64_t value, std::string_view text);
     // Ones up to `bytes` bytes of data, when it is shorter.
     N2KComposer& PadTo(std::size_t bytes);
 
@@ -88,6 +91,7 @@ private:
     void Write(std::size_t bitOffset, unsigned bits, uint64_t raw);
     bool Scaled(const N2KFieldDef_s& f, double value, uint64_t& raw);
     bool PlaceInGroup(unsigned field, unsigned repeat, std::size_t& bitOffset, unsigned& bits);
+    N2KComposer& AppendFieldValue(const N2KFieldDef_s* field, uint64_t value);
 
     uint32_t m_pgn;
     const PGNDef_s* m_def;
@@ -95,9 +99,6 @@ private:
     std::size_t m_bitEnd = 0;  // where Append writes
     N2KComposeError_e m_error = N2KComposeError_e::None;
 };
-
-// Bits a field occupies; 0 for a field of variable size.
-unsigned FieldBits(const N2KFieldDef_s& f);
 
 // The table's default priority of the PGN; 6 for a PGN the table does not hold.
 uint8_t TablePriority(uint32_t pgn);

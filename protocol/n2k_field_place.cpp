@@ -3,18 +3,33 @@
 #include "protocol/field_value.h"
 #include "protocol/n2k_tables.h"
 
-std::optional<N2KFieldPlace_s> FindFieldPlace(uint32_t pgn, unsigned fieldNumber)
+const N2KFieldDef_s* FindFieldDef(uint32_t pgn, unsigned fieldNumber)
 {
     const PGNDef_s* def = FindPGNDef(pgn);
     if (def == nullptr || def->fields == nullptr || fieldNumber == 0 || fieldNumber > def->fieldCount)
+        return nullptr;
+    return &def->fields[fieldNumber - 1];
+}
+
+unsigned FieldBits(const N2KFieldDef_s& f)
+{
+    if (f.byteSize == 255 || (f.byteSize == 0 && f.bitSize == 255))
+        return 0;
+    return f.byteSize != 0 ? f.byteSize * 8u : f.bitSize;
+}
+
+std::optional<N2KFieldPlace_s> FieldPlaceOf(const N2KFieldDef_s& f)
+{
+    const unsigned bits = FieldBits(f);
+    if (f.bitOffset < 0 || bits == 0 || bits > 64)
         return std::nullopt;
-    const N2KFieldDef_s& field = def->fields[fieldNumber - 1];
-    if (field.bitOffset < 0 || field.byteSize == 255 || (field.byteSize == 0 && field.bitSize == 255))
-        return std::nullopt;
-    const unsigned bits = field.byteSize != 0 ? field.byteSize * 8u : field.bitSize;
-    if (bits == 0 || bits > 64)
-        return std::nullopt;
-    return N2KFieldPlace_s{static_cast<unsigned>(field.bitOffset), bits};
+    return N2KFieldPlace_s{static_cast<unsigned>(f.bitOffset), bits};
+}
+
+std::optional<N2KFieldPlace_s> FindFieldPlace(uint32_t pgn, unsigned fieldNumber)
+{
+    const N2KFieldDef_s* field = FindFieldDef(pgn, fieldNumber);
+    return field != nullptr ? FieldPlaceOf(*field) : std::nullopt;
 }
 
 std::optional<uint64_t> ReadFieldBits(const N2KFieldPlace_s& place, const uint8_t* data, size_t length)

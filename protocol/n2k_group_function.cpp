@@ -1,6 +1,6 @@
 #include "protocol/n2k_group_function.h"
 
-#include "protocol/n2k_tables.h"
+#include "protocol/n2k_field_place.h"
 
 namespace {
 
@@ -21,22 +21,10 @@ N2KComposer Head(N2KGroupFunction_e function, uint32_t pgn)
     return c;
 }
 
-bool IsTextField(uint32_t pgn, unsigned fieldNumber)
-{
-    const PGNDef_s* def = FindPGNDef(pgn);
-    return def != nullptr && def->fields != nullptr && fieldNumber >= 1 && fieldNumber <= def->fieldCount &&
-           DataDictionary[def->fields[fieldNumber - 1].ddRow].basicKind == kKindLengthPrefixedText;
-}
-
 void AppendPairs(N2KComposer& c, uint32_t pgn, std::span<const N2KParameter_s> pairs)
 {
-    for (const N2KParameter_s& p : pairs) {
-        c.Append(8, p.fieldNumber);
-        if (IsTextField(pgn, p.fieldNumber))
-            c.AppendTextParameter(pgn, p.fieldNumber, p.text);
-        else
-            c.AppendParameter(pgn, p.fieldNumber, p.value);
-    }
+    for (const N2KParameter_s& p : pairs)
+        c.Append(8, p.fieldNumber).AppendParameter(FindFieldDef(pgn, p.fieldNumber), p.value, p.text);
 }
 
 }  // namespace

@@ -14,6 +14,11 @@ inline constexpr uint32_t kN2KISOAcknowledgmentPGN = 59392;
 inline constexpr uint32_t kN2KISORequestPGN = 59904;
 inline constexpr uint32_t kN2KGroupFunctionPGN = 126208;
 
+// The fields of the ISO Address Claim (PGN 60928), numbered from 1, that a Command may write.
+inline constexpr uint8_t kN2KDeviceInstanceLowerField = 3;
+inline constexpr uint8_t kN2KDeviceInstanceUpperField = 4;
+inline constexpr uint8_t kN2KSystemInstanceField = 8;
+
 enum class N2KGroupFunction_e : uint8_t {
     Request = 0,
     Command = 1,

@@ -17,13 +17,19 @@ constexpr uint8_t kRequestPriority = 7;
 int SendRequest(CDevice& d, const N2KComposer& message, uint8_t destination)
 {
     if (!message.Ok())
-        return ERR_REQUEST_PARAMETER_INVALID;
+        return ComposeRefusalStatus(message.Error());
     N2KMsg_s msg = message.Message(kAnySource, destination);
     msg.priority = kRequestPriority;
     return d.SendN2KMessage(&msg);
 }
 
 }  // namespace
+
+int ComposeRefusalStatus(N2KComposeError_e error)
+{
+    const bool valueTooLarge = error == N2KComposeError_e::DoesNotFit || error == N2KComposeError_e::NoRoom;
+    return valueTooLarge ? ERR_REQUEST_PARAMETER_INVALID : ERR_REQUEST_INTERNAL;
+}
 
 CN2KDataRequest::CN2KDataRequest(N2KDataRequest_e code)
     : m_code(code),
@@ -135,16 +141,12 @@ int CChangeInstanceRequest::Send(CDevice& d)
         });
     }
 
-    // Field numbers of PGN 60928.
-    constexpr uint8_t kDeviceInstanceLowerField = 3;
-    constexpr uint8_t kDeviceInstanceUpperField = 4;
-    constexpr uint8_t kSystemInstanceField = 8;
     if (deviceInstance) {
-        const N2KParameter_s pairs[] = {{kDeviceInstanceLowerField, uint64_t{m_value} & 7},
-                                        {kDeviceInstanceUpperField, uint64_t{m_value} >> 3}};
+        const N2KParameter_s pairs[] = {{kN2KDeviceInstanceLowerField, uint64_t{m_value} & 7},
+                                        {kN2KDeviceInstanceUpperField, uint64_t{m_value} >> 3}};
         return SendRequest(d, GroupFunctionCommand(kPGNAddressClaim, pairs), m_destination);
     }
-    const N2KParameter_s pairs[] = {{kSystemInstanceField, m_value}};
+    const N2KParameter_s pairs[] = {{kN2KSystemInstanceField, m_value}};
     return SendRequest(d, GroupFunctionCommand(kPGNAddressClaim, pairs), m_destination);
 }
 

@@ -3,12 +3,14 @@
 // an ISO Request (PGN 59904) or a group-function Command (PGN 126208) through the gateway. Each
 // completes as succeeded on the first event of a kind it waits for, from whichever device. A
 // request whose code, kind or field leaves it nothing defined to send calls no command and fails
-// its run at once (ERR_REQUEST_PARAMETER_INVALID).
+// its run at once (ERR_REQUEST_PARAMETER_INVALID); one whose message the PGN table cannot write
+// fails the same way with ERR_REQUEST_INTERNAL.
 #pragma once
 
 #include "link/commands/command.h"
 #include "link/model/bus.h"
 #include "link/model/device.h"
+#include "protocol/n2k_compose.h"
 #include "zcomms_messages.h"
 
 #include <cstddef>
@@ -18,6 +20,13 @@
 inline constexpr uint8_t kN2KAllDevices = 255;
 // The gateway's address while it has none.
 inline constexpr uint8_t kN2KNoAddress = 254;
+
+// "Library Internal Error!": the PGN table cannot write the message a request sends.
+inline constexpr int ERR_REQUEST_INTERNAL = -693;
+
+// The status of a send whose message the composer refused: a value that does not fit its field or
+// its message is the request's parameter; any other refusal is a fault of the program's own table.
+int ComposeRefusalStatus(N2KComposeError_e error);
 
 enum class N2KDataRequest_e : int32_t {
     UpdateCANName = 1,

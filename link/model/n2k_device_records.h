@@ -3,6 +3,8 @@
 // that holds all three. A value-initialised record is all zero, which is a valid NAME.
 #pragma once
 
+#include "protocol/n2k_group_function.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -10,9 +12,9 @@
 #include <string_view>
 
 // The network-management PGNs the program reads from the bus and sends to it.
-inline constexpr uint32_t kPGNISORequest = 59904;
+inline constexpr uint32_t kPGNISORequest = kN2KISORequestPGN;
 inline constexpr uint32_t kPGNAddressClaim = 60928;
-inline constexpr uint32_t kPGNGroupFunction = 126208;
+inline constexpr uint32_t kPGNGroupFunction = kN2KGroupFunctionPGN;
 inline constexpr uint32_t kPGNProductInformation = 126996;
 inline constexpr uint32_t kPGNConfigurationInformation = 126998;
 

@@ -1,5 +1,6 @@
 #include "link/commands/n2k_requests.h"
 
+#include "link/app/error_texts.h"
 #include "tests/link/request_rig.h"
 
 #include <gtest/gtest.h>
@@ -388,6 +389,26 @@ TEST(N2KRequestTest, RefusedMessageWriteFailsTheRunAtOnce)
     rig.Submit(InstanceRequest(ChangeInstanceRequest_e::SystemInstance, 35, 2));
     rig.thread.RunUntil(50);
     EXPECT_EQ(rig.journal.Take(), (Lines{"50 O Started", "50 O Error -1193", "50 O Failed"}));
+}
+
+TEST(N2KRequestTest, AComposerRefusalSaysWhetherTheValueOrTheProgramIsAtFault)
+{
+    struct Case {
+        N2KComposeError_e error;
+        int status;
+    };
+    const Case cases[] = {
+        {N2KComposeError_e::DoesNotFit, ERR_REQUEST_PARAMETER_INVALID},
+        {N2KComposeError_e::NoRoom, ERR_REQUEST_PARAMETER_INVALID},
+        {N2KComposeError_e::NoDefinition, ERR_REQUEST_INTERNAL},
+        {N2KComposeError_e::NoSuchField, ERR_REQUEST_INTERNAL},
+        {N2KComposeError_e::NoFixedPlace, ERR_REQUEST_INTERNAL},
+        {N2KComposeError_e::NotInGroup, ERR_REQUEST_INTERNAL},
+        {N2KComposeError_e::WrongKind, ERR_REQUEST_INTERNAL},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ComposeRefusalStatus(c.error), c.status) << N2KComposeErrorText(c.error);
+    EXPECT_STREQ(ErrorCodeText(ERR_REQUEST_INTERNAL), "Library Internal Error!");
 }
 
 }  // namespace

@@ -11,13 +11,12 @@ namespace sim {
 
 namespace {
 
-constexpr uint32_t kIsoAcknowledgment = 59392;
-constexpr uint32_t kIsoRequest = 59904;
 constexpr uint32_t kAddressClaim = 60928;
-constexpr uint32_t kGroupFunction = 126208;
 constexpr uint32_t kProductInformation = 126996;
 constexpr uint32_t kConfigurationInformation = 126998;
 constexpr uint8_t kGlobal = 255;
+// What the devices compose travels through the gateway whole.
+static_assert(kN2KComposeCapacity == gateway::kN2KMaxData);
 // The first answer leaves this long after the request; each further device a little later.
 constexpr uint64_t kAnswerLatencyMs = 4;
 constexpr uint64_t kAnswerSpacingMs = 3;
@@ -25,8 +24,6 @@ constexpr uint64_t kAnswerSpacingMs = 3;
 constexpr uint64_t kMaxBacklog = 5;
 // Addresses a device may claim; 252 and above are reserved.
 constexpr uint8_t kLastClaimableAddress = 251;
-
-enum GroupFunction : uint8_t { kCommand = 1, kWriteFields = 5 };
 
 bool AllAccepted(const std::vector<uint8_t>& errors)
 {
@@ -37,9 +34,6 @@ uint32_t Pgn24(const uint8_t* bytes)
 {
     return bytes[0] | (bytes[1] << 8) | (static_cast<uint32_t>(bytes[2]) << 16);
 }
-
-// The field numbers of PGN 60928 (counted from 1) that a Command may write.
-enum NameFieldNumber : uint8_t { kInstanceLowerField = 3, kInstanceUpperField = 4, kSystemInstanceField = 8 };
 
 }  // namespace
 
@@ -139,13 +133,15 @@ void Network::Advance(uint64_t now, std::vector<N2KMsg_s>& out)
 
 void Network::Deliver(const N2KMsg_s& msg, uint64_t now)
 {
+    const bool groupFunction = msg.pgn == kN2KGroupFunctionPGN && msg.length >= 1;
+    const auto function = groupFunction ? static_cast<N2KGroupFunction_e>(msg.data[0]) : N2KGroupFunction_e::Request;
     for (size_t d = 0; d < m_devices.size(); ++d) {
         const bool toThis = msg.destination == m_devices[d].address;
-        if (msg.pgn == kIsoRequest && (toThis || msg.destination == kGlobal))
+        if (msg.pgn == kN2KISORequestPGN && (toThis || msg.destination == kGlobal))
             AnswerRequest(d, msg, now);
-        else if (msg.pgn == kGroupFunction && toThis && msg.length >= 1 && msg.data[0] == kCommand)
+        else if (groupFunction && toThis && function == N2KGroupFunction_e::Command)
             AnswerCommand(d, msg, now);
-        else if (msg.pgn == kGroupFunction && toThis && msg.length >= 1 && msg.data[0] == kWriteFields)
+        else if (groupFunction && toThis && function == N2KGroupFunction_e::WriteFields)
             AnswerWriteFields(d, msg, now);
     }
 }
@@ -173,7 +169,8 @@ void Network::AnswerRequest(size_t d, const N2KMsg_s& request, uint64_t now)
         }
         // Only a request addressed to this device gets a refusal.
         if (!sent && request.destination == device.address) {
-            Schedule(due, Make(device, kIsoAcknowledgment, Built(ISONegativeAcknowledgment(pgn)), request.source, due));
+            const auto refusal = Built(ISONegativeAcknowledgment(pgn));
+            Schedule(due, Make(device, kN2KISOAcknowledgmentPGN, refusal, request.source, due));
         }
     }
 }
@@ -181,8 +178,8 @@ void Network::AnswerRequest(size_t d, const N2KMsg_s& request, uint64_t now)
 void Network::SendAcknowledge(size_t d, uint8_t requester, uint32_t pgn, uint8_t pgnError,
                               const std::vector<uint8_t>& errors, uint64_t due)
 {
-    Schedule(due, Make(m_devices[d], kGroupFunction, Built(GroupFunctionAcknowledge(pgn, pgnError, errors)), requester,
-                       due));
+    Schedule(due, Make(m_devices[d], kN2KGroupFunctionPGN, Built(GroupFunctionAcknowledge(pgn, pgnError, errors)),
+                       requester, due));
 }
 
 void Network::AnswerCommand(size_t d, const N2KMsg_s& command, uint64_t now)
@@ -205,13 +202,14 @@ void Network::AnswerCommand(size_t d, const N2KMsg_s& command, uint64_t now)
             const uint8_t value = command.data[pos + 1];
             pos += 2;
             uint8_t error = kAckOk;
-            if (field == kInstanceLowerField && value <= 7)
+            if (field == kN2KDeviceInstanceLowerField && value <= 7)
                 name.deviceInstance = static_cast<uint8_t>((name.deviceInstance & ~7u) | value);
-            else if (field == kInstanceUpperField && value <= 31)
+            else if (field == kN2KDeviceInstanceUpperField && value <= 31)
                 name.deviceInstance = static_cast<uint8_t>((name.deviceInstance & 7u) | (value << 3));
-            else if (field == kSystemInstanceField && value <= 15)
+            else if (field == kN2KSystemInstanceField && value <= 15)
                 name.systemInstance = value;
-            else if (field == kInstanceLowerField || field == kInstanceUpperField || field == kSystemInstanceField)
+            else if (field == kN2KDeviceInstanceLowerField || field == kN2KDeviceInstanceUpperField ||
+                     field == kN2KSystemInstanceField)
                 error = kAckOutOfRange;
             else
                 error = field >= 1 && field <= 10 ? kAckAccessDenied : kAckInvalidField;
