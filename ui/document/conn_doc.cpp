@@ -26,6 +26,23 @@ uint32_t DeferredWorkMessage()
     return id;
 }
 
+// What the user is told when the port cannot be opened: the cause.
+QString OpenFailureText(int code, int port)
+{
+    switch (code) {
+    case ERR_COMMS_PORT_NOT_EXIST:
+        return QStringLiteral("COM port %1 is not present: it is unplugged, or its device is gone. Plug it in and "
+                              "choose it again, or select a different port.")
+            .arg(port);
+    case ERR_COMMS_PORT_ACCESS_DENIED:
+        return QStringLiteral("You do not have the right to open COM port %1. Ask for access to its device (on "
+                              "Linux, membership of the group that owns it, often \"dialout\"), or select a "
+                              "different port.")
+            .arg(port);
+    default: return QStringLiteral("COM port %1 already open. Please select a different port.").arg(port);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<CNMEAConnDoc> CNMEAConnDoc::Create(ui::DocServices& services, const CDllLoadZComms* dll)
@@ -189,13 +206,7 @@ void CNMEAConnDoc::OnError(CError error)
         return;
     if (error.code == ERR_COMMS_PORT_NOT_EXIST)
         PortMissing.Fire();
-    const QString text =
-        error.code == ERR_COMMS_PORT_ACCESS_DENIED
-            ? QStringLiteral("You do not have the right to open COM port %1. Ask for access to its device (on "
-                             "Linux, membership of the group that owns it, often \"dialout\"), or select a "
-                             "different port.")
-            : QStringLiteral("COM port %1 already open. Please select a different port.");
-    Prompts().Message(text.arg(m_wrapper.GetPort()), ui::ProgramCaption());
+    Prompts().Message(OpenFailureText(error.code, m_wrapper.GetPort()), ui::ProgramCaption());
     PortInUse.Fire();
 }
 

@@ -90,8 +90,8 @@ public:
     // The gateway moved to another rate: BaudRateFollowed, then the port reopens at that rate.
     void FollowBaudRate(int baud);
     TEvent1<int, int> BaudRateFollowed;
-    // -1176 and -1175: the port-busy message box between PortMissing (-1176 only) and PortInUse;
-    // -1188: a box saying the user has no right to open the port, then PortInUse. Others nothing.
+    // -1176, -1175 and -1188: a message box saying the port is not present, busy, or forbidden to
+    // the user, between PortMissing (-1176 only) and PortInUse. Others nothing.
     void OnError(CError error);
     TEvent0<int> PortMissing;
     TEvent0<int> PortInUse;

@@ -117,13 +117,20 @@ TEST_F(ConnDoc, ReopeningClosesFirstAndEmptiesTheStoresWhileTheEmptyEntryTitlesN
     EXPECT_EQ(doc->PanePortStateText(), "Close");
 }
 
-TEST_F(ConnDoc, AFailedOpenShowsTheBusyBoxOnlyForTheTwoPortCodesAndKeepsTheTitle)
+TEST_F(ConnDoc, AFailedOpenIsSaidWithItsCauseOnlyForThePortCodesAndKeepsTheTitle)
 {
     struct Case {
         int code;
         bool boxShown;
+        const char* text;
     };
-    for (const Case& c : {Case{-1175, true}, Case{-1176, true}, Case{-1139, false}}) {
+    const Case cases[] = {
+        {-1175, true, "COM port 7 already open. Please select a different port."},
+        {-1176, true, "COM port 7 is not present: it is unplugged, or its device is gone. Plug it in and choose it "
+                      "again, or select a different port."},
+        {-1139, false, nullptr},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         const std::size_t shownBefore = prompts.AllShown().size();
         if (c.boxShown)
@@ -136,7 +143,7 @@ TEST_F(ConnDoc, AFailedOpenShowsTheBusyBoxOnlyForTheTwoPortCodesAndKeepsTheTitle
         EXPECT_EQ(doc->m_wrapper.GetPort(), 7);
         ASSERT_EQ(prompts.AllShown().size() - shownBefore, c.boxShown ? 1u : 0u);
         if (c.boxShown) {
-            EXPECT_EQ(prompts.AllShown().back().text, "COM port 7 already open. Please select a different port.");
+            EXPECT_EQ(prompts.AllShown().back().text, c.text);
             EXPECT_EQ(prompts.AllShown().back().caption, "Keelsight");
         }
     }

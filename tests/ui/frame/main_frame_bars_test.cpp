@@ -148,7 +148,9 @@ TEST_F(MainFrameBars, APortChoiceColoursTheBoxByWhatTheOpenDid)
     const Case cases[] = {
         {"opened", 0, 7, ui::kPortOpen, 7, {}},
         {"in use", kPortBusy, 9, ui::kPortInUse, 9, {"COM port 9 already open. Please select a different port."}},
-        {"gone", kPortMissing, 9, ui::kPortInUse, 0, {"COM port 9 already open. Please select a different port."}},
+        {"gone", kPortMissing, 9, ui::kPortInUse, 0,
+         {"COM port 9 is not present: it is unplugged, or its device is gone. Plug it in and choose it again, or "
+          "select a different port."}},
         {"not permitted", ERR_COMMS_PORT_ACCESS_DENIED, 9, ui::kPortInUse, 9,
          {"You do not have the right to open COM port 9. Ask for access to its device (on Linux, membership of the "
           "group that owns it, often \"dialout\"), or select a different port."}},
