@@ -32,9 +32,9 @@ CNMEAConnFrame::CNMEAConnFrame(ui::FrameHost& app, std::unique_ptr<CNMEAConnDoc>
             main->SelectPort(0);
         return 0;
     });
-    m_subscriptions.Connect(m_document->PortInUse, [this] {
+    m_subscriptions.Connect(m_document->PortRefused, [this] {
         if (CMainFrame* main = m_app.MainFrame())
-            main->ShowPortInUse();
+            main->ShowPortRefused();
         return 0;
     });
     m_subscriptions.Connect(m_document->BaudRateFollowed, [this](int baud) {

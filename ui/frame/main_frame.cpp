@@ -276,14 +276,19 @@ void CMainFrame::SelectBaudRate(int baud)
     m_wndCommsBar->SelectBaudRate(baud);
 }
 
-void CMainFrame::ShowPortInUse()
+void CMainFrame::ShowPortRefused()
 {
     m_wndCommsBar->SetPortColour(ui::kPortInUse);
 }
 
 void CMainFrame::ShowPortState(CNMEAConnDoc& document)
 {
-    m_wndCommsBar->SetPortColour(document.m_wrapper.IsOpen() ? ui::kPortOpen : ui::kPortNotOpen);
+    if (document.m_wrapper.IsOpen())
+        m_wndCommsBar->SetPortColour(ui::kPortOpen);
+    else if (document.IsPortRefused())
+        m_wndCommsBar->SetPortColour(ui::kPortInUse);
+    else
+        m_wndCommsBar->SetPortColour(ui::kPortNotOpen);
 }
 
 void CMainFrame::OnPortDropDown()
@@ -309,9 +314,7 @@ void CMainFrame::ApplyChoice(const std::function<void(CNMEAConnDoc&)>& act)
         return;
     m_wndCommsBar->ShowPortNotOpen();
     act(*document);
-    // A failed open stays yellow, or red when the document found the port in use.
-    if (document->m_wrapper.IsOpen())
-        m_wndCommsBar->SetPortColour(ui::kPortOpen);
+    ShowPortState(*document);
     UpdateStatusPanes();
 }
 

@@ -154,7 +154,8 @@ TEST_F(MainFrameBars, APortChoiceColoursTheBoxByWhatTheOpenDid)
         {"not permitted", ERR_COMMS_PORT_ACCESS_DENIED, 9, ui::kPortInUse, 9,
          {"You do not have the right to open COM port 9. Ask for access to its device (on Linux, membership of the "
           "group that owns it, often \"dialout\"), or select a different port."}},
-        {"other failure", -1, 7, ui::kPortNotOpen, 7, {}},
+        {"other failure", -1, 7, ui::kPortInUse, 7,
+         {"COM port 7 cannot be opened at 115200 bit/s: Unspecified error! [-1]"}},
         {"the empty entry", 0, 0, ui::kPortNotOpen, 0, {}},
     };
     for (const Case& c : cases) {
@@ -198,9 +199,12 @@ TEST_F(MainFrameBars, ARateChoiceReopensAnOpenPortAndOnlyStoresItForAClosedOne)
     EXPECT_EQ(Pane(ui::ID_PANE_BAUD_RATE), "57600");
 
     ui_test::FakeLibrary().openResult = -1;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
     ChooseBaud(4800);
-    EXPECT_EQ(Colour(), ui::kPortNotOpen);
+    EXPECT_EQ(Colour(), ui::kPortInUse);
     EXPECT_EQ(Pane(ui::ID_PANE_PORT_STATE), "Close");
+    EXPECT_EQ(prompts.MessageTexts(),
+              QStringList{"COM port 7 cannot be opened at 4800 bit/s: Unspecified error! [-1]"});
 }
 
 TEST_F(MainFrameBars, SwitchingConnectionsShowsTheActiveOnesPortRateAndColour)
@@ -219,6 +223,7 @@ TEST_F(MainFrameBars, SwitchingConnectionsShowsTheActiveOnesPortRateAndColour)
     EXPECT_EQ(Bar().SelectedBaudRate(), 19200);
 
     ui_test::FakeLibrary().openResult = -1;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
     Activate(second);
     ChoosePort(9);
     Activate(first);

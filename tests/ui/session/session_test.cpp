@@ -641,11 +641,11 @@ TEST_F(SessionTest, ThePortBoxTurnsGreenOnlyForAPortThatReallyOpened)
         const char* name;
         int openResult;
         QColor colour;
-        bool message;
+        const char* message;  // null for none
     } cases[] = {
-        {"opened", 0, ui::kPortOpen, false},
-        {"refused without a message", -1, ui::kPortNotOpen, false},
-        {"busy", -1175, ui::kPortInUse, true},
+        {"opened", 0, ui::kPortOpen, nullptr},
+        {"refused", -1, ui::kPortInUse, "COM port 3 cannot be opened at 115200 bit/s: Unspecified error! [-1]"},
+        {"busy", -1175, ui::kPortInUse, "COM port 3 already open. Please select a different port."},
     };
     for (const auto& c : cases) {
         ui_test::FakeLibrary().openResult = c.openResult;
@@ -655,7 +655,8 @@ TEST_F(SessionTest, ThePortBoxTurnsGreenOnlyForAPortThatReallyOpened)
         ASSERT_EQ(app->m_connFrames.size(), 1u) << c.name;
         EXPECT_EQ(app->MainFrame()->m_wndCommsBar->PortColour(), c.colour) << c.name;
         if (c.message) {
-            EXPECT_EQ(prompts.MessageTexts().back(), "COM port 3 already open. Please select a different port.");
+            ASSERT_FALSE(prompts.MessageTexts().isEmpty()) << c.name;
+            EXPECT_EQ(prompts.MessageTexts().back(), c.message);
         }
         Close(Closed());
     }
