@@ -248,10 +248,12 @@ void CMainFrame::OnConnectionActivated(CNMEAConnDoc& document)
 {
     m_busLoadDocument = &document;
     document.m_device.BusLoadReceived.Connect(&m_onBusLoad);
-    SelectPort(document.m_wrapper.GetPort());
+    // A port found not present shows as none, as it did when its open was refused.
+    SelectPort(document.IsPortMissing() ? 0 : document.m_wrapper.GetPort());
     SelectBaudRate(document.m_wrapper.GetBaud());
-    if (document.m_wrapper.IsOpen())
-        m_wndCommsBar->SetPortColour(ui::kPortOpen);
+    // A port merely closed keeps the yellow of the deactivation.
+    if (document.m_wrapper.IsOpen() || document.IsPortRefused())
+        ShowPortState(document);
     ShowBusLoadBar(document.m_device.m_operatingMode == OPERATING_MODE_TRANSFER_RECEIVE_ALL);
     UpdateStatusPanes();
 }

@@ -228,9 +228,53 @@ TEST_F(MainFrameBars, SwitchingConnectionsShowsTheActiveOnesPortRateAndColour)
     ChoosePort(9);
     Activate(first);
     Activate(second);
-    // A closed port keeps the yellow of the deactivation, with its own entry selected.
-    EXPECT_EQ(Colour(), ui::kPortNotOpen);
+    // A port that could not be opened shows red again, with its own entry selected.
+    EXPECT_EQ(Colour(), ui::kPortInUse);
     EXPECT_EQ(Bar().SelectedPort(), 9);
+}
+
+// A has port 7 open and follows its gateway to new rates while B, the active one, has port 9 open.
+TEST_F(MainFrameBars, ABackgroundConnectionLeavesTheBarToTheActiveOneAndShowsItsStateOnceActivated)
+{
+    CNMEAConnFrame* a = app->m_connFrames.front();
+    ChoosePort(7);
+    CNMEAConnFrame* b = NewConnection();
+    ChooseBaud(19200);
+    ChoosePort(9);
+    ASSERT_EQ(Colour(), ui::kPortOpen);
+    CNMEAConnDoc& followed = a->GetDocument();
+    const auto expectBarOfB = [&](const char* when) {
+        Tick();
+        EXPECT_EQ(Colour(), ui::kPortOpen) << when;
+        EXPECT_EQ(Bar().SelectedPort(), 9) << when;
+        EXPECT_EQ(Bar().SelectedBaudRate(), 19200) << when;
+        EXPECT_EQ(Pane(ui::ID_PANE_PORT), "COM 9") << when;
+        EXPECT_EQ(Pane(ui::ID_PANE_BAUD_RATE), "19200") << when;
+        EXPECT_EQ(Pane(ui::ID_PANE_PORT_STATE), "Open") << when;
+    };
+
+    followed.FollowBaudRate(38400);
+    ASSERT_TRUE(followed.m_wrapper.IsOpen());
+    expectBarOfB("A reopened at its gateway's rate");
+
+    ui_test::FakeLibrary().openResultOf[7] = kPortMissing;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    followed.FollowBaudRate(57600);
+    ASSERT_FALSE(followed.m_wrapper.IsOpen());
+    EXPECT_EQ(prompts.MessageTexts(), QStringList{"COM port 7 is not present: it is unplugged, or its device is "
+                                                  "gone. Plug it in and choose it again, or select a different port."});
+    expectBarOfB("A's reopen refused");
+
+    Activate(a);
+    Tick();
+    EXPECT_EQ(Colour(), ui::kPortInUse);
+    EXPECT_EQ(Bar().SelectedPort(), 0) << "a port not present shows as none";
+    EXPECT_EQ(Bar().SelectedBaudRate(), 57600);
+    EXPECT_EQ(Pane(ui::ID_PANE_BAUD_RATE), "57600");
+    EXPECT_EQ(Pane(ui::ID_PANE_PORT_STATE), "Close");
+
+    Activate(b);
+    expectBarOfB("B active again");
 }
 
 TEST_F(MainFrameBars, TheWheelOverAnUnfocusedBoxNeitherReopensNorMovesThePort)

@@ -14,6 +14,7 @@
 #include "ui/session/session.h"
 #include "ui/views/conn_view.h"
 #include "ui/views/datalist/data_view.h"
+#include "zcomms_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -629,6 +630,22 @@ TEST_F(SessionTest, APortOrRateNoLongerOfferedFallsBackTo115200)
     EXPECT_TRUE(odd.m_wrapper.IsOpen());
     EXPECT_EQ(odd.m_wrapper.GetBaud(), 115200);
     EXPECT_EQ(Opens(), std::vector<std::string>{"Open 5 115200"});
+    Close(Closed());
+}
+
+TEST_F(SessionTest, RestoringTwoConnectionsWhosePortsAreBusyEndsRedAsOneDoes)
+{
+    Store(ui::session::EncodeSession(TwoFrameSession()), Version());
+    ui_test::FakeLibrary().openResult = ERR_COMMS_PORT_CANNOT_OPEN;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Start();
+    ASSERT_EQ(app->m_connFrames.size(), 2u);
+    EXPECT_EQ(prompts.MessageTexts(), (QStringList{"COM port 3 already open. Please select a different port.",
+                                                   "COM port 5 already open. Please select a different port."}));
+    EXPECT_EQ(app->MainFrame()->ActiveFrame(), app->m_connFrames[1]);
+    EXPECT_EQ(app->MainFrame()->m_wndCommsBar->PortColour(), ui::kPortInUse);
+    EXPECT_EQ(app->MainFrame()->m_wndCommsBar->SelectedPort(), 5);
     Close(Closed());
 }
 
