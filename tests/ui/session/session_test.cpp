@@ -610,7 +610,8 @@ TEST_F(SessionTest, ConnectionsThatCannotBeMadeAddNoFrameAndTheMainWindowStillTa
     Close(Closed());
 }
 
-TEST_F(SessionTest, APortOrRateNoLongerOfferedFallsBackTo115200)
+// The library refuses a port that is not there as not existing.
+TEST_F(SessionTest, APortNotThereIsKeptAndSaidAndARateNoLongerOfferedFallsBackTo115200)
 {
     Session session = TwoFrameSession();
     session.frames[0].port = 9;  // never plugged
@@ -618,19 +619,69 @@ TEST_F(SessionTest, APortOrRateNoLongerOfferedFallsBackTo115200)
     session.frames[1].baud = 12345;
     session.frames[1].placement.showCmd = 1;
     Store(ui::session::EncodeSession(session), Version());
+    ui_test::FakeLibrary().openResultOf[9] = ERR_COMMS_PORT_NOT_EXIST;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
     Start();
     ASSERT_EQ(app->m_connFrames.size(), 2u);
     CNMEAConnDoc& gone = Doc(*app->m_connFrames[0]);
     EXPECT_FALSE(gone.m_wrapper.IsOpen());
-    EXPECT_EQ(gone.m_wrapper.GetPort(), 0);
-    EXPECT_EQ(gone.m_wrapper.GetBaud(), 115200);
+    EXPECT_EQ(gone.m_wrapper.GetPort(), 9);
+    EXPECT_EQ(gone.m_wrapper.GetBaud(), 38400);
     EXPECT_EQ(gone.GetTitle(), "NMEA Connection");
+    EXPECT_EQ(prompts.MessageTexts(), QStringList{"COM port 9 is not present: it is unplugged, or its device is gone. "
+                                                  "Plug it in and choose it again, or select a different port."});
     EXPECT_EQ(ui::session::CaptureFrame(*app->m_connFrames[0]).dataView, session.frames[0].dataView);
     CNMEAConnDoc& odd = Doc(*app->m_connFrames[1]);
     EXPECT_TRUE(odd.m_wrapper.IsOpen());
     EXPECT_EQ(odd.m_wrapper.GetBaud(), 115200);
-    EXPECT_EQ(Opens(), std::vector<std::string>{"Open 5 115200"});
+    EXPECT_EQ(Opens(), (std::vector<std::string>{"Open 9 38400", "Open 5 115200"}));
     Close(Closed());
+}
+
+// A gateway on port 9 saved in the session, then unplugged before the next start.
+TEST_F(SessionTest, AConnectionWhoseGatewayIsAwayAtStartKeepsItsPortThroughTheNextSave)
+{
+    Session session = TwoFrameSession();
+    session.frames.resize(1);
+    session.frames[0].port = 9;
+    session.frames[0].baud = 38400;
+    ui_test::FakeLibrary().openResultOf[9] = ERR_COMMS_PORT_NOT_EXIST;
+    const struct {
+        const char* name;
+        bool autoSave;
+        std::optional<LastWishAnswer> answer;
+    } closes[] = {
+        {"YES", false, Yes()},
+        {"automatic saving", true, std::nullopt},
+    };
+    for (const auto& close : closes) {
+        SCOPED_TRACE(close.name);
+        Store(ui::session::EncodeSession(session), Version());
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        Start();
+        ASSERT_EQ(app->m_connFrames.size(), 1u);
+        EXPECT_EQ(app->MainFrame()->m_wndCommsBar->PortColour(), ui::kPortInUse);
+        app->MainFrame()->m_autoSave = close.autoSave;
+        Close(close.answer);
+        const auto blob = settings.ReadBinary("Session", "Data");
+        ASSERT_TRUE(blob);
+        const std::optional<Session> saved = ui::session::DecodeSession(*blob);
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->frames.size(), 1u);
+        EXPECT_EQ(saved->frames[0].port, 9);
+        EXPECT_EQ(saved->frames[0].baud, 38400);
+    }
+
+    // Plugged again: the next start opens it at its rate.
+    Plug(9);
+    ui_test::FakeLibrary().openResultOf.clear();
+    ui_test::FakeLibrary().calls.clear();
+    Start();
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+    EXPECT_TRUE(Doc(*app->m_connFrames[0]).m_wrapper.IsOpen());
+    EXPECT_EQ(Opens(), std::vector<std::string>{"Open 9 38400"});
+    EXPECT_TRUE(Doc(*app->m_connFrames[0]).GetTitle().startsWith("COM9: "));
+    Close(std::nullopt);  // saved with automatic saving on
 }
 
 TEST_F(SessionTest, RestoringTwoConnectionsWhosePortsAreBusyEndsRedAsOneDoes)
