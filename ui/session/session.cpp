@@ -332,7 +332,9 @@ void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSess
 {
     CNMEAConnDoc& document = frame.GetDocument();
     CMainFrame* main = app.MainFrame();
-    if (record.port <= 0 || !app.Ports().HasPort(record.port)) {
+    // A port not there now is still the connection's: its open is refused and said, and the next
+    // save keeps it for when its device is back.
+    if (record.port <= 0) {
         document.m_wrapper.SetPort(0);
         document.m_wrapper.SetBaud(kFallbackBaudRate);
     } else {
