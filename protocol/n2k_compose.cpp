@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -476,6 +475,6 @@ N2KMsg_s N2KComposer::Message(uint8_t source, uint8_t destination, uint32_t time
     msg.source = source;
     msg.destination = destination;
     msg.length = static_cast<uint32_t>(m_data.size());
-    std::memcpy(msg.data, m_data.data(), m_data.size());
+    std::copy(m_data.begin(), m_data.end(), msg.data);
     return msg;
 }
