@@ -40,6 +40,10 @@ inline constexpr Key kShowTime{kSessionSection, "Show-Time", ValueKind::Binary, 
 
 inline constexpr Key kAllKeys[] = {kVersion, kLogFileLocation, kSessionData, kSessionOnly, kShowTime};
 
+// Blobs that could not be read whole, kept aside before a save replaces them: "Data", then "Data.2",
+// "Data.3" and on, each a binary value. Not part of the session, so answering "NO" keeps them.
+inline constexpr std::string_view kDamagedSessionSection = "Session.damaged";
+
 // Reads from the installed store; with none installed every value is missing and writes fail.
 std::optional<std::string> ReadText(const Key& key);
 std::optional<std::vector<uint8_t>> ReadBinary(const Key& key);

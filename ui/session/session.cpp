@@ -285,6 +285,54 @@ bool SaveSession(ui::FrameHost& app)
     return false;
 }
 
+namespace {
+
+// Puts a blob that could not be read whole aside, under the first free name of the damaged
+// sessions' section (or the name of a copy of the very same bytes already there), before a save
+// replaces it. The name, or nothing with the store's reason when it could not be kept.
+std::optional<std::string> KeepAside(const std::vector<uint8_t>& blob, std::string& why)
+{
+    platform::SettingsStore* store = platform::CurrentSettingsStore();
+    if (store == nullptr)
+        return std::nullopt;
+    for (int n = 1;; ++n) {
+        const std::string name = n == 1 ? std::string("Data") : "Data." + std::to_string(n);
+        const std::optional<std::vector<uint8_t>> there = store->ReadBinary(settings::kDamagedSessionSection, name);
+        if (there && *there == blob)
+            return name;
+        if (there || store->ReadString(settings::kDamagedSessionSection, name))
+            continue;
+        if (store->WriteBinary(settings::kDamagedSessionSection, name, blob))
+            return name;
+        why = store->LastFailure();
+        return std::nullopt;
+    }
+}
+
+// Says at start that the stored session could not be read whole, how much of it came back and
+// where what was stored is kept.
+void SayDamagedSession(ui::FrameHost& app, const std::vector<uint8_t>& blob, std::size_t restored)
+{
+    const platform::SettingsStore* store = platform::CurrentSettingsStore();
+    const QString where = store ? QString::fromStdString(store->Location()) : QString();
+    const QString cameBack = restored == 0   ? QStringLiteral("no connection came back")
+                             : restored == 1 ? QStringLiteral("1 connection came back")
+                                             : QStringLiteral("%1 connections came back").arg(restored);
+    QString text = QStringLiteral("The session saved in %1 could not be read whole; %2.").arg(where, cameBack);
+    std::string why;
+    if (const std::optional<std::string> name = KeepAside(blob, why))
+        text += QStringLiteral(" What was stored is kept in its section [%1] as \"%2\".")
+                    .arg(QString::fromUtf8(settings::kDamagedSessionSection.data(),
+                                           static_cast<qsizetype>(settings::kDamagedSessionSection.size())),
+                         QString::fromStdString(*name));
+    else
+        text += QStringLiteral(" What was stored could not be kept aside%1, so the next save replaces it.")
+                    .arg(why.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(why)));
+    app.Prompts().Message(text, ProgramCaption(), ui::PromptButtons::Ok, ui::PromptIcon::Warning);
+}
+
+}  // namespace
+
 bool LoadSession(ui::FrameHost& app)
 {
     if (const platform::SettingsStore* store = platform::CurrentSettingsStore(); store && !store->DamagedCopy().empty())
@@ -300,9 +348,12 @@ bool LoadSession(ui::FrameHost& app)
     const std::optional<std::vector<uint8_t>> data = settings::ReadBinary(settings::kSessionData);
     if (!data)
         return false;
-    const std::optional<Session> session = DecodeSession(*data);
-    if (!session)
+    const SessionReading reading = ReadSession(*data);
+    if (!reading.session) {
+        SayDamagedSession(app, *data, 0);
         return false;
+    }
+    const std::optional<Session>& session = reading.session;
 
     app.RestoreDesiredOperatingMode(session->desiredOperatingMode);
     std::vector<CNMEAConnFrame*> frames;
@@ -319,6 +370,8 @@ bool LoadSession(ui::FrameHost& app)
     }
     for (std::size_t i = 0; i < frames.size(); ++i)
         RestoreFrame(app, *frames[i], session->frames[i]);
+    if (!reading.whole)
+        SayDamagedSession(app, *data, frames.size());
     return true;
 }
 

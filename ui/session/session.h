@@ -28,6 +28,8 @@ bool SaveSession(ui::FrameHost& app);
 
 // Restores the stored session; false when there is none to restore (no "Version" or another one,
 // no "Data", a blob that holds no session), and then only the log directory may have been read.
+// A blob not read whole is said, with the number of connections that came back, and kept aside in
+// the damaged sessions' section (settings_keys.h) before a save can replace it.
 bool LoadSession(ui::FrameHost& app);
 // One restored connection: port and rate, column set and widths, split, placement; it ends active.
 void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSession& record);

@@ -34,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ui::LastWishAnswer;
+namespace settings = ui::settings;
 using ui::session::ConnFrameSession;
 using ui::session::Session;
 using ui::session::WindowPlacement;
@@ -409,6 +410,7 @@ TEST_F(SessionTest, StoredValuesThatHoldNoUsableSessionStartLikeAFirstStart)
         const char* name;
         std::function<void()> store;
         std::string logDirectory;
+        bool said = false;  // the stored session could not be read whole
     } cases[] = {
         {"nothing stored", [] {}, documents},
         {"another version", [&] { Store(good, "9.9.9.9"); }, documents},
@@ -420,14 +422,27 @@ TEST_F(SessionTest, StoredValuesThatHoldNoUsableSessionStartLikeAFirstStart)
              Store(good, Version());
              settings.DeleteValue("Session", "Data");
          }, stored},
-        {"shorter than its fixed part", [&] { Store(cut(52), Version()); }, stored},
-        {"the first record cut short", [&] { Store(cut(53 + 100), Version()); }, stored},
-        {"a negative frame count", [&] { Store(WithInt32(good, 4, -3), Version()); }, stored},
+        {"shorter than its fixed part", [&] { Store(cut(52), Version()); }, stored, true},
+        {"the first record cut short", [&] { Store(cut(53 + 100), Version()); }, stored, true},
+        {"a negative frame count", [&] { Store(WithInt32(good, 4, -3), Version()); }, stored, true},
     };
     for (const auto& c : cases) {
         settings.DeleteSection("Session");
+        settings.DeleteSection("Session.damaged");
         c.store();
+        if (c.said)
+            prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        const qsizetype messagesBefore = prompts.MessageTexts().size();
         Start();
+        if (c.said) {
+            ASSERT_EQ(prompts.MessageTexts().size(), messagesBefore + 1) << c.name;
+            EXPECT_EQ(prompts.MessageTexts().back(),
+                      "The session saved in memory could not be read whole; no connection came back. What was "
+                      "stored is kept in its section [Session.damaged] as \"Data\".")
+                << c.name;
+        } else {
+            EXPECT_EQ(prompts.MessageTexts().size(), messagesBefore) << c.name;
+        }
         ASSERT_EQ(app->m_connFrames.size(), 1u) << c.name;
         EXPECT_TRUE(app->m_connFrames[0]->isMaximized()) << c.name;
         EXPECT_EQ(Doc(*app->m_connFrames[0]).GetTitle(), "NMEA Connection") << c.name;
@@ -442,40 +457,61 @@ TEST_F(SessionTest, CorruptButReadableSessionsRestoreOnlyWhatIsSound)
 {
     const std::vector<uint8_t> good = ui::session::EncodeSession(TwoFrameSession());
     constexpr std::size_t kFirst = 53;
+    constexpr int kOwnWidth = -1;        // the column keeps the width its list gives it
+    constexpr int kFirstShowSplit = -1;  // six tenths of the client, as a new frame has
     const struct {
         const char* name;
         std::vector<uint8_t> blob;
         std::size_t frames;
         int desiredMode;
+        bool readWhole;
+        int firstWidth;  // the first frame's first data column
+        int split;       // the first frame's left column
     } cases[] = {
-        {"a huge frame count", WithInt32(good, 4, 1000000), 2, 2},
-        {"the second record cut short", std::vector<uint8_t>(good.begin(), good.end() - 1), 1, 2},
-        {"a placement of the wrong length", WithInt32(good, kFirst, 40), 2, 2},
-        {"an empty placement", WithInt32(good, kFirst + 28 + 8, 10), 2, 2},
-        {"negative widths", WithInt32(good, kFirst + 48, -500), 2, 2},
-        {"a width no window can have", WithInt32(good, kFirst + 48, INT32_MAX), 2, 2},
-        {"a negative split", WithInt32(good, kFirst + 220, -40), 2, 2},
-        {"a desired mode the program never writes", WithInt32(good, 0, 7), 2, 2},
-        {"desired mode Transfer: Normal", WithInt32(good, 0, 1), 2, 1},
+        {"a huge frame count", WithInt32(good, 4, 1000000), 2, 2, false, 60, 250},
+        {"the second record cut short", std::vector<uint8_t>(good.begin(), good.end() - 1), 1, 2, false, 60, 250},
+        {"a placement of the wrong length", WithInt32(good, kFirst, 40), 2, 2, false, 60, 250},
+        {"an empty placement", WithInt32(good, kFirst + 28 + 8, 10), 2, 2, true, 60, 250},
+        {"negative widths", WithInt32(good, kFirst + 48, -500), 2, 2, false, kOwnWidth, 250},
+        {"a width no window can have", WithInt32(good, kFirst + 48, INT32_MAX), 2, 2, true, 1920, 250},
+        {"a negative split", WithInt32(good, kFirst + 220, -40), 2, 2, false, 60, kFirstShowSplit},
+        {"a desired mode the program never writes", WithInt32(good, 0, 7), 2, 2, false, 60, 250},
+        {"desired mode Transfer: Normal", WithInt32(good, 0, 1), 2, 1, true, 60, 250},
     };
     for (const auto& c : cases) {
         settings.DeleteSection("Session");
         Store(c.blob, Version());
         ui_test::FakeLibrary().calls.clear();
+        if (!c.readWhole)
+            prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        const qsizetype messagesBefore = prompts.MessageTexts().size();
         Start();
         ASSERT_EQ(app->m_connFrames.size(), c.frames) << c.name;
         EXPECT_EQ(app->m_desiredOperatingMode, c.desiredMode) << c.name;
         EXPECT_EQ(Opens().front(), "Open 3 115200") << c.name;
+        EXPECT_EQ(prompts.MessageTexts().size() - messagesBefore, c.readWhole ? 0 : 1) << c.name;
         for (const CNMEAConnFrame* frame : app->m_connFrames) {
             EXPECT_FALSE(frame->isHidden()) << c.name;
             EXPECT_TRUE(frame->NormalGeometry().isValid()) << c.name;
-            const ConnFrameSession seen = ui::session::CaptureFrame(*frame);
-            for (int32_t width : seen.dataView.widths) {
-                EXPECT_GE(width, 0) << c.name;
-                EXPECT_LE(width, QWIDGETSIZE_MAX) << c.name;
-            }
-            EXPECT_GE(seen.splitLeft, 0) << c.name;
         }
+        // What the sound second record holds comes back as it was.
+        if (c.frames == 2) {
+            const ConnFrameSession second = ui::session::CaptureFrame(*app->m_connFrames[1]);
+            EXPECT_EQ(second.dataView, TwoFrameSession().frames[1].dataView) << c.name;
+            EXPECT_EQ(second.splitLeft, 250) << c.name;
+        }
+        CNMEAConnFrame& first = *app->m_connFrames[0];
+        const ConnFrameSession seen = ui::session::CaptureFrame(first);
+        int ownWidth = 0;
+        {
+            // A list of the same column set that was never given a stored width.
+            CNMEAConnFrame& fresh = *app->OnFileNewConnection();
+            Data(fresh).SetN2KColumns();
+            ownWidth = Data(fresh).List().horizontalHeader()->sectionSize(0);
+        }
+        EXPECT_EQ(seen.dataView.widths[0], c.firstWidth == kOwnWidth ? ownWidth : c.firstWidth) << c.name;
+        EXPECT_EQ(seen.dataView.widths[1], 61) << c.name;
+        EXPECT_EQ(seen.splitLeft, c.split == kFirstShowSplit ? first.Splitter().width() * 6 / 10 : c.split) << c.name;
         Close(Closed());
     }
 }
@@ -527,6 +563,8 @@ TEST_F(SessionTest, RestoredColumnWidthsAreOnesAListCanShow)
     session.frames.resize(1);
     session.frames[0].dataView = {8, {0, INT32_MAX, 1, -5, 90, 91, 92, 93}};
     Store(ui::session::EncodeSession(session), Version());
+    // No list ever has a negative width: the blob is not one the program wrote.
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
     Start();
     ASSERT_EQ(app->m_connFrames.size(), 1u);
     QHeaderView& header = *Data(*app->m_connFrames[0]).List().horizontalHeader();
@@ -545,8 +583,13 @@ TEST_F(SessionTest, ABlobNamingMoreConnectionsThanTheLibraryHasHandlesRestoresAt
     for (ConnFrameSession& frame : session.frames)
         frame.port = 0;
     Store(ui::session::EncodeSession(session), Version());
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
     Start();
     EXPECT_EQ(app->m_connFrames.size(), 32u);
+    ASSERT_EQ(prompts.MessageTexts().size(), 1);
+    EXPECT_EQ(prompts.MessageTexts().back(), "The session saved in memory could not be read whole; 32 connections came "
+                                             "back. What was stored is kept in its section [Session.damaged] as "
+                                             "\"Data\".");
     Close(Closed());
 }
 
@@ -659,6 +702,87 @@ TEST_F(SessionTest, ThePortBoxTurnsGreenOnlyForAPortThatReallyOpened)
         }
         Close(Closed());
     }
+}
+
+TEST_F(SessionTest, ASessionNotReadWholeIsSaidWithWhatCameBackAndKeptAsideBeforeASaveReplacesIt)
+{
+    const std::vector<uint8_t> good = ui::session::EncodeSession(TwoFrameSession());
+    const std::vector<uint8_t> cutShort(good.begin(), good.end() - 10);
+    const QString kept = "The session saved in memory could not be read whole; 1 connection came back. What was "
+                         "stored is kept in its section [Session.damaged] as \"%1\".";
+    Store(cutShort, Version());
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Start();
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+    ASSERT_EQ(prompts.MessageTexts().size(), 1);
+    EXPECT_EQ(prompts.MessageTexts().back(), kept.arg("Data"));
+    EXPECT_EQ(settings.ReadBinary("Session.damaged", "Data"), cutShort);
+
+    // Closed without a choice, the same damaged blob is met again: said again, kept once.
+    Close(Closed());
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Start();
+    EXPECT_EQ(prompts.MessageTexts().back(), kept.arg("Data"));
+    EXPECT_FALSE(settings.ReadBinary("Session.damaged", "Data.2"));
+
+    // The save replaces the stored session with a whole one; the copy stays, even through "NO".
+    Close(Yes());
+    const auto saved = settings.ReadBinary("Session", "Data");
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(ui::session::ReadSession(*saved).whole);
+    EXPECT_EQ(settings.ReadBinary("Session.damaged", "Data"), cutShort);
+    Start();
+    Close(No());
+    EXPECT_FALSE(settings.HasSection("Session"));
+    EXPECT_EQ(settings.ReadBinary("Session.damaged", "Data"), cutShort);
+
+    // Another damaged blob is kept beside the first.
+    const std::vector<uint8_t> garbled = WithInt32(good, 53 + 236 + 244, 0x0101);
+    Store(garbled, Version());
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Start();
+    EXPECT_EQ(app->m_connFrames.size(), 2u);
+    EXPECT_EQ(prompts.MessageTexts().back(),
+              "The session saved in memory could not be read whole; 2 connections came back. What was stored is "
+              "kept in its section [Session.damaged] as \"Data.2\".");
+    EXPECT_EQ(settings.ReadBinary("Session.damaged", "Data.2"), garbled);
+    Close(Closed());
+
+    // A store that takes nothing cannot keep it: the message does not say it does.
+    settings.DeleteSection("Session.damaged");
+    settings.FailWrites(true);
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Start();
+    settings.FailWrites(false);
+    EXPECT_EQ(prompts.MessageTexts().back(),
+              "The session saved in memory could not be read whole; 2 connections came back. What was stored could "
+              "not be kept aside (writes are refused), so the next save replaces it.");
+    EXPECT_FALSE(settings.HasSection("Session.damaged"));
+    Close(Closed());
+}
+
+TEST_F(SessionTest, ASessionNotReadWholeIsKeptAsideInTheSettingsFile)
+{
+    const QString file = folder.path() + "/keelsight.conf";
+    std::vector<uint8_t> cutShort = ui::session::EncodeSession(TwoFrameSession());
+    cutShort.resize(cutShort.size() - 1);
+    {
+        platform::QtSettingsStore store(file);
+        platform::ScopedSettingsStore installed(store);
+        ASSERT_TRUE(settings::WriteText(settings::kVersion, Version()));
+        ASSERT_TRUE(settings::WriteBinary(settings::kSessionData, cutShort));
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        Start();
+        ASSERT_EQ(prompts.MessageTexts().size(), 1);
+        EXPECT_TRUE(prompts.MessageTexts().back().startsWith("The session saved in " + file +
+                                                             " could not be read whole; 1 connection came back."));
+        Close(Yes());
+    }
+    const platform::QtSettingsStore again(file);
+    EXPECT_EQ(again.ReadBinary("Session.damaged", "Data"), cutShort);
+    const auto saved = again.ReadBinary("Session", "Data");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->size(), 297u);
 }
 
 }  // namespace
