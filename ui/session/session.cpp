@@ -9,6 +9,7 @@
 #include "ui/frame/frame_host.h"
 #include "ui/frame/main_frame.h"
 #include "ui/session/codec/placement_fit.h"
+#include "ui/session/codec/split_clients.h"
 #include "ui/session/last_wish.h"
 #include "ui/views/conn_view.h"
 #include "ui/views/datalist/data_view.h"
@@ -249,9 +250,18 @@ Session CaptureSession(const ui::FrameHost& app)
     return session;
 }
 
+std::vector<int32_t> CaptureSplitClients(const ui::FrameHost& app)
+{
+    std::vector<int32_t> widths;
+    for (const CNMEAConnFrame* frame : app.ConnFrames())
+        widths.push_back(frame->SplitClientWidth());
+    return widths;
+}
+
 bool SaveSession(ui::FrameHost& app)
 {
     const std::vector<uint8_t> blob = EncodeSession(CaptureSession(app));
+    const std::string splitClients = SplitClientsText(CaptureSplitClients(app));
     std::error_code error;
     const bool logFolderExists =
         !app.LogDirectory().empty() && std::filesystem::is_directory(app.LogDirectory(), error);
@@ -260,13 +270,15 @@ bool SaveSession(ui::FrameHost& app)
     const std::string logLocation =
         logFolderExists && platform::IsValidUtf8(app.LogDirectory()) ? app.LogDirectory() : std::string();
 
-    const settings::Key* const keys[] = {&settings::kVersion, &settings::kLogFileLocation, &settings::kSessionData};
+    const settings::Key* const keys[] = {&settings::kVersion, &settings::kLogFileLocation, &settings::kSessionData,
+                                         &settings::kSplitClients};
     StoredValue before[std::size(keys)];
     for (std::size_t i = 0; i < std::size(keys); ++i)
         before[i] = Snapshot(*keys[i]);
     const bool saved = settings::WriteText(settings::kVersion, app.ProgramVersion()) &&
                        settings::WriteText(settings::kLogFileLocation, logLocation) &&
-                       settings::WriteBinary(settings::kSessionData, blob);
+                       settings::WriteBinary(settings::kSessionData, blob) &&
+                       settings::WriteText(settings::kSplitClients, splitClients);
     if (saved)
         return true;
     for (std::size_t i = 0; i < std::size(keys); ++i)
@@ -354,6 +366,8 @@ bool LoadSession(ui::FrameHost& app)
         return false;
     }
     const std::optional<Session>& session = reading.session;
+    const std::vector<int32_t> splitClients =
+        ParseSplitClients(settings::ReadText(settings::kSplitClients).value_or(std::string()), session->frames.size());
 
     app.RestoreDesiredOperatingMode(session->desiredOperatingMode);
     std::vector<CNMEAConnFrame*> frames;
@@ -369,13 +383,13 @@ bool LoadSession(ui::FrameHost& app)
         ApplyMainPlacement(*main, session->mainPlacement);
     }
     for (std::size_t i = 0; i < frames.size(); ++i)
-        RestoreFrame(app, *frames[i], session->frames[i]);
+        RestoreFrame(app, *frames[i], session->frames[i], splitClients.empty() ? 0 : splitClients[i]);
     if (!reading.whole)
         SayDamagedSession(app, *data, frames.size());
     return true;
 }
 
-void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSession& record)
+void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSession& record, int splitClient)
 {
     CNMEAConnDoc& document = frame.GetDocument();
     CMainFrame* main = app.MainFrame();
@@ -399,7 +413,10 @@ void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSess
     }
 
     for (CConnView* view : frame.Views()) {
-        if (auto* data = dynamic_cast<CDataView*>(view))
+        // A message list that had no column set yet (no message ever came) is left without one,
+        // so that a save with nothing changed stores what was restored.
+        auto* data = dynamic_cast<CDataView*>(view);
+        if (data != nullptr && (record.n2kColumns || record.dataView.count > 0))
             record.n2kColumns ? data->SetN2KColumns() : data->SetN183Columns();
         const ColumnWidths* slot = SlotOf(record, view->Kind());
         QHeaderView* header = HeaderOf(*view);
@@ -408,7 +425,7 @@ void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSess
     }
 
     if (record.splitLeft >= 0)
-        frame.RestoreSplit(record.splitLeft);
+        frame.RestoreSplit(record.splitLeft, splitClient);
     ApplyFramePlacement(frame, record.placement, main);
     if (main != nullptr)
         main->ActivateFrame(&frame);

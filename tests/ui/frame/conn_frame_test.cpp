@@ -227,6 +227,35 @@ TEST(SplitSizer, ARestoredWidthWaitsForAClientThatHoldsItThenKeepsItsProportion)
     }
 }
 
+TEST(SplitSizer, ARestoredWidthWithItsClientKeepsItsProportionAndIsExactInAClientOfThatWidth)
+{
+    const struct {
+        const char* name;
+        int restored, savedIn;
+        std::vector<int> clients;
+        std::vector<std::optional<int>> lefts;
+    } cases[] = {
+        {"laid out normal first, then maximised", 562, 1916, {1800, 1916}, {527, 562}},
+        {"in a client too narrow to hold it", 900, 1500, {700, 1500, 750}, {420, 900, 450}},
+        {"hidden", 30, 1000, {1000, 2000}, {30, 60}},
+    };
+    for (const auto& c : cases) {
+        ui::SplitSizer sizer;
+        sizer.SetMinimums(120, 130);
+        sizer.OnRestore(c.restored, c.savedIn);
+        std::vector<std::optional<int>> lefts;
+        for (int client : c.clients)
+            lefts.push_back(sizer.OnSize(client));
+        EXPECT_EQ(lefts, c.lefts) << c.name;
+    }
+
+    // Restored before the frame is first shown: the first show does not put it at six tenths.
+    ui::SplitSizer early;
+    early.OnRestore(300, 1000);
+    early.OnFirstShow();
+    EXPECT_EQ(early.OnSize(500), 150);
+}
+
 TEST(SplitterSizes, NeitherShownColumnGoesBelowItsLeastWidthWhereBothFit)
 {
     struct Case {

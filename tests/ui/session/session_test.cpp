@@ -785,4 +785,33 @@ TEST_F(SessionTest, ASessionNotReadWholeIsKeptAsideInTheSettingsFile)
     EXPECT_EQ(saved->size(), 297u);
 }
 
+// A window manager maximises the main window only once it is shown: a maximised connection is first
+// laid out in the main window's normal size, then in its maximised one.
+TEST_F(SessionTest, ASplitComesBackWhereItWasLeftAtEveryRestartWithNothingChanged)
+{
+    Start();
+    app->MainFrame()->setGeometry(0, 0, 1800, 1000);
+    app->MainFrame()->showMaximized();
+    QApplication::processEvents();
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+    CNMEAConnFrame& frame = *app->m_connFrames[0];
+    ASSERT_TRUE(frame.isMaximized());
+    ASSERT_GT(app->MainFrame()->width(), 1800);
+    SetSplit(frame, 562);
+    ASSERT_EQ(frame.SplitWidth(), 562);
+    Close(Yes());
+    std::optional<std::vector<uint8_t>> before = settings.ReadBinary("Session", "Data");
+    for (int restart = 1; restart <= 3; ++restart) {
+        Start();
+        QApplication::processEvents();
+        ASSERT_EQ(app->m_connFrames.size(), 1u);
+        ASSERT_TRUE(app->MainFrame()->isMaximized());
+        EXPECT_NEAR(app->m_connFrames[0]->SplitWidth(), 562, 2) << "restart " << restart;
+        Close(Yes());
+        const std::optional<std::vector<uint8_t>> after = settings.ReadBinary("Session", "Data");
+        EXPECT_EQ(after, before) << "restart " << restart;
+        before = after;
+    }
+}
+
 }  // namespace
