@@ -169,6 +169,8 @@ void ApplyMainPlacement(CMainFrame& main, const WindowPlacement& placement)
     main.setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
 }
 
+// Places the frame as stored, all but a maximised state, which only the frame that ends active
+// takes (a frame activated after it would take it over).
 void ApplyFramePlacement(CNMEAConnFrame& frame, const WindowPlacement& placement, const CMainFrame* main)
 {
     if (!placement.IsUsable())
@@ -180,9 +182,7 @@ void ApplyFramePlacement(CNMEAConnFrame& frame, const WindowPlacement& placement
     if (frame.isMaximized() || frame.isMinimized())
         frame.showNormal();
     frame.SetNormalGeometry(RectOf(*normal));
-    if (placement.showCmd == WindowPlacement::kShowMaximized)
-        frame.showMaximized();
-    else if (IsMinimizedShow(placement.showCmd))
+    if (IsMinimizedShow(placement.showCmd))
         frame.showMinimized();
 }
 
@@ -343,6 +343,11 @@ void SayDamagedSession(ui::FrameHost& app, const std::vector<uint8_t>& blob, std
     app.Prompts().Message(text, ProgramCaption(), ui::PromptButtons::Ok, ui::PromptIcon::Warning);
 }
 
+bool IsMaximizedRecord(const ConnFrameSession& record)
+{
+    return record.placement.IsUsable() && record.placement.showCmd == WindowPlacement::kShowMaximized;
+}
+
 }  // namespace
 
 bool LoadSession(ui::FrameHost& app)
@@ -365,25 +370,37 @@ bool LoadSession(ui::FrameHost& app)
         SayDamagedSession(app, *data, 0);
         return false;
     }
-    const std::optional<Session>& session = reading.session;
+    const Session& session = *reading.session;
     const std::vector<int32_t> splitClients =
-        ParseSplitClients(settings::ReadText(settings::kSplitClients).value_or(std::string()), session->frames.size());
+        ParseSplitClients(settings::ReadText(settings::kSplitClients).value_or(std::string()), session.frames.size());
 
-    app.RestoreDesiredOperatingMode(session->desiredOperatingMode);
+    app.RestoreDesiredOperatingMode(session.desiredOperatingMode);
     std::vector<CNMEAConnFrame*> frames;
-    for (std::size_t i = 0; i < session->frames.size(); ++i) {
+    for (std::size_t i = 0; i < session.frames.size(); ++i) {
         CNMEAConnFrame* frame = app.OnFileNewConnection();
         // A connection that cannot be made now cannot be made for the next record either.
         if (frame == nullptr)
             break;
         frames.push_back(frame);
     }
-    if (CMainFrame* main = app.MainFrame()) {
-        main->m_autoSave = session->autoSave != 0;
-        ApplyMainPlacement(*main, session->mainPlacement);
+    CMainFrame* main = app.MainFrame();
+    if (main != nullptr) {
+        main->m_autoSave = session.autoSave != 0;
+        ApplyMainPlacement(*main, session.mainPlacement);
     }
     for (std::size_t i = 0; i < frames.size(); ++i)
-        RestoreFrame(app, *frames[i], session->frames[i], splitClients.empty() ? 0 : splitClients[i]);
+        RestoreFrame(app, *frames[i], session.frames[i], splitClients.empty() ? 0 : splitClients[i]);
+    // The maximised frame was the active one: it ends active and maximised; without one, the last.
+    if (!frames.empty()) {
+        std::size_t front = frames.size() - 1;
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            if (IsMaximizedRecord(session.frames[i]))
+                front = i;
+        if (main != nullptr)
+            main->ActivateFrame(frames[front]);
+        if (IsMaximizedRecord(session.frames[front]))
+            frames[front]->showMaximized();
+    }
     if (!reading.whole)
         SayDamagedSession(app, *data, frames.size());
     return true;
@@ -427,8 +444,6 @@ void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSess
     if (record.splitLeft >= 0)
         frame.RestoreSplit(record.splitLeft, splitClient);
     ApplyFramePlacement(frame, record.placement, main);
-    if (main != nullptr)
-        main->ActivateFrame(&frame);
 }
 
 void OnMainFrameClose(ui::FrameHost& app)

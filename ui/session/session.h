@@ -33,11 +33,13 @@ bool SaveSession(ui::FrameHost& app);
 
 // Restores the stored session; false when there is none to restore (no "Version" or another one,
 // no "Data", a blob that holds no session), and then only the log directory may have been read.
-// A blob not read whole is said, with the number of connections that came back, and kept aside in
-// the damaged sessions' section (settings_keys.h) before a save can replace it.
+// The frame whose record is maximised ends active and maximised; without one, the last. A blob
+// not read whole is said, with the number of connections that came back, and kept aside in the
+// damaged sessions' section (settings_keys.h) before a save can replace it.
 bool LoadSession(ui::FrameHost& app);
 // One restored connection: port and rate, column set and widths, split (in proportion to the
-// client width it was saved in, 0 when not known), placement; it ends active.
+// client width it was saved in, 0 when not known), placement; a maximised state and the
+// activation are left to LoadSession.
 void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSession& record, int splitClient = 0);
 
 // The main window closes: with automatic saving on the session is saved at once; otherwise the

@@ -814,4 +814,51 @@ TEST_F(SessionTest, ASplitComesBackWhereItWasLeftAtEveryRestartWithNothingChange
     }
 }
 
+TEST_F(SessionTest, TheMaximisedConnectionComesBackActiveAndMaximisedAndASaveAfterWritesTheSameSession)
+{
+    Start();
+    app->MainFrame()->setGeometry(0, 0, 1800, 1000);
+    app->MainFrame()->showMaximized();
+    QApplication::processEvents();
+    CNMEAConnFrame& first = *app->m_connFrames[0];
+    first.showNormal();
+    first.setGeometry(10, 10, 700, 500);
+    CNMEAConnFrame& middle = *app->OnFileNewConnection();
+    middle.setGeometry(40, 40, 800, 560);
+    CNMEAConnFrame& last = *app->OnFileNewConnection();
+    last.setGeometry(80, 80, 760, 520);
+    SetSplit(first, 300);
+    SetSplit(middle, 420);
+    SetSplit(last, 350);
+    app->MainFrame()->ActivateFrame(&middle);
+    middle.showMaximized();
+    QApplication::processEvents();
+    SetSplit(middle, 900);
+    ASSERT_FALSE(last.isMaximized());
+    const std::vector<int> rightColumns = {first.Splitter().sizes()[1], last.Splitter().sizes()[1]};
+
+    Close(Yes());
+    const auto saved = settings.ReadBinary("Session", "Data");
+    const auto savedClients = settings.ReadString("Session", "Split-Clients");
+    Start();
+    QApplication::processEvents();
+    ASSERT_EQ(app->m_connFrames.size(), 3u);
+    CNMEAConnFrame& firstAfter = *app->m_connFrames[0];
+    CNMEAConnFrame& middleAfter = *app->m_connFrames[1];
+    CNMEAConnFrame& lastAfter = *app->m_connFrames[2];
+    EXPECT_EQ(app->MainFrame()->ActiveFrame(), &middleAfter);
+    EXPECT_TRUE(middleAfter.isMaximized());
+    EXPECT_FALSE(firstAfter.isMaximized());
+    EXPECT_FALSE(lastAfter.isMaximized());
+    EXPECT_EQ(middleAfter.SplitWidth(), 900);
+    EXPECT_EQ(firstAfter.SplitWidth(), 300);
+    EXPECT_EQ(lastAfter.SplitWidth(), 350);
+    EXPECT_EQ((std::vector<int>{firstAfter.Splitter().sizes()[1], lastAfter.Splitter().sizes()[1]}), rightColumns);
+    EXPECT_EQ(lastAfter.NormalGeometry(), QRect(80, 80, 760, 520));
+
+    Close(Yes());
+    EXPECT_EQ(settings.ReadBinary("Session", "Data"), saved);
+    EXPECT_EQ(settings.ReadString("Session", "Split-Clients"), savedClients);
+}
+
 }  // namespace
