@@ -14,14 +14,19 @@
 #include "ui/views/conn_view.h"
 #include "ui/views/datalist/data_view.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLayout>
+#include <QMdiArea>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTableView>
 
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -84,18 +89,71 @@ std::optional<QRect> FittedNormalRect(const WindowPlacement& placement)
     return fitted ? std::optional<QRect>(RectOf(*fitted)) : std::nullopt;
 }
 
-// The room a connection frame has: the main window's client never exceeds the screen the main
-// window is on, so a frame is kept to that screen's available size.
-Area FrameRoom(const CMainFrame* main)
+// The size of the area connection frames are shown in: the main window's MDI area. Before the
+// main window is shown, the area its layout gives for the size the window will have: a maximised
+// one takes its screen's available size.
+QSize FrameAreaSize(CMainFrame* main)
 {
-    const QScreen* screen = nullptr;
-    if (main != nullptr)
-        screen = QGuiApplication::screenAt(main->geometry().center());
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
-    const QSize size = screen != nullptr ? screen->availableGeometry().size() : QSize(640, 480);
-    return {0, 0, size.width(), size.height()};
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (main == nullptr)
+        return primary != nullptr ? primary->availableGeometry().size() : QSize(640, 480);
+    QMdiArea& area = main->MdiArea();
+    if (main->isVisible())
+        return area.viewport()->size();
+    if (QLayout* layout = main->layout())
+        layout->activate();
+    const QSize chrome = main->size() - area.contentsRect().size();
+    QSize outer = main->size();
+    if (main->windowState() & Qt::WindowMaximized) {
+        const QScreen* screen = QGuiApplication::screenAt(main->geometry().center());
+        if (screen == nullptr)
+            screen = primary;
+        if (screen != nullptr)
+            outer = screen->availableGeometry().size();
+    }
+    return (outer - chrome).expandedTo(QSize(1, 1));
 }
+
+// A restored frame's place, kept within the main window's area while that area takes its final
+// size (a window manager maximises the main window only after it is shown): whenever the area is
+// resized the stored place is fitted to it again, until the frame is moved or resized otherwise.
+class RestoredPlace final : public QObject {
+public:
+    RestoredPlace(CNMEAConnFrame& frame, const Area& stored) : QObject(&frame), m_frame(frame), m_stored(stored)
+    {
+        if (QWidget* area = frame.parentWidget())
+            area->installEventFilter(this);
+    }
+
+    void FitInto(const QSize& area)
+    {
+        const Area room{0, 0, area.width(), area.height()};
+        const std::optional<Area> fitted = FitOntoScreens(m_stored, std::span<const Area>(&room, 1));
+        if (!fitted)
+            return;
+        m_fitted = RectOf(*fitted);
+        m_frame.SetNormalGeometry(m_fitted);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Resize || watched != m_frame.parentWidget())
+            return false;
+        if (m_frame.NormalGeometry() == m_fitted) {
+            FitInto(static_cast<QResizeEvent*>(event)->size());
+        } else {
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    CNMEAConnFrame& m_frame;
+    Area m_stored;
+    QRect m_fitted;
+};
 
 // The widest screen there is: no column is kept wider than that.
 int WidestScreen()
@@ -171,17 +229,14 @@ void ApplyMainPlacement(CMainFrame& main, const WindowPlacement& placement)
 
 // Places the frame as stored, all but a maximised state, which only the frame that ends active
 // takes (a frame activated after it would take it over).
-void ApplyFramePlacement(CNMEAConnFrame& frame, const WindowPlacement& placement, const CMainFrame* main)
+void ApplyFramePlacement(CNMEAConnFrame& frame, const WindowPlacement& placement, CMainFrame* main)
 {
     if (!placement.IsUsable())
         return;
-    const Area room = FrameRoom(main);
-    const std::optional<Area> normal = FitOntoScreens(NormalAreaOf(placement), std::span<const Area>(&room, 1));
-    if (!normal)
-        return;
     if (frame.isMaximized() || frame.isMinimized())
         frame.showNormal();
-    frame.SetNormalGeometry(RectOf(*normal));
+    auto* place = new RestoredPlace(frame, NormalAreaOf(placement));
+    place->FitInto(FrameAreaSize(main));
     if (IsMinimizedShow(placement.showCmd))
         frame.showMinimized();
 }

@@ -38,8 +38,8 @@ bool SaveSession(ui::FrameHost& app);
 // damaged sessions' section (settings_keys.h) before a save can replace it.
 bool LoadSession(ui::FrameHost& app);
 // One restored connection: port and rate, column set and widths, split (in proportion to the
-// client width it was saved in, 0 when not known), placement; a maximised state and the
-// activation are left to LoadSession.
+// client width it was saved in, 0 when not known), placement fitted to the main window's area;
+// a maximised state and the activation are left to LoadSession.
 void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSession& record, int splitClient = 0);
 
 // The main window closes: with automatic saving on the session is saved at once; otherwise the

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QMdiArea>
 #include <QSplitter>
 #include <QTableView>
 
@@ -29,6 +30,12 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+// Rectangles in failures as their corner and size.
+void PrintTo(const QRect& rect, std::ostream* os)
+{
+    *os << "(" << rect.x() << ", " << rect.y() << ") " << rect.width() << " x " << rect.height();
+}
 
 namespace {
 
@@ -517,7 +524,7 @@ TEST_F(SessionTest, CorruptButReadableSessionsRestoreOnlyWhatIsSound)
 }
 
 // The test program's desktop: a 1920 x 1200 screen with a 1280 x 1024 one to its right. A frame is
-// kept within the available size of its main window's screen.
+// kept within its main window's area.
 TEST_F(SessionTest, RestoredWindowsComeBackWhollyOnAScreenThatExists)
 {
     const struct {
@@ -525,18 +532,20 @@ TEST_F(SessionTest, RestoredWindowsComeBackWhollyOnAScreenThatExists)
         WindowPlacement main;
         WindowPlacement frame;
         QRect mainSeen;
-        QRect frameSeen;
+        std::function<QRect(QSize)> frameSeen;  // in the main window's area of that size
     } cases[] = {
         {"larger than any screen", Placement(1, 0, 0, 4000, 3000), Placement(1, 0, 0, 3000, 2500),
-         QRect(0, 0, 1920, 1200), QRect(0, 0, 1920, 1200)},
+         QRect(0, 0, 1920, 1200), [](QSize area) { return QRect(QPoint(0, 0), area); }},
         {"on a monitor that is gone", Placement(1, 100000, 100000, 100800, 100600),
-         Placement(1, 100000, 100000, 100400, 100300), QRect(1120, 600, 800, 600), QRect(1520, 900, 400, 300)},
+         Placement(1, 100000, 100000, 100400, 100300), QRect(1120, 600, 800, 600),
+         [](QSize area) { return QRect(area.width() - 400, area.height() - 300, 400, 300); }},
         {"on the second screen", Placement(1, 2000, 100, 2800, 700), Placement(1, 10, 20, 410, 320),
-         QRect(2000, 100, 800, 600), QRect(10, 20, 400, 300)},
+         QRect(2000, 100, 800, 600), [](QSize) { return QRect(10, 20, 400, 300); }},
         {"partly beyond the second screen's edge", Placement(1, 3000, 100, 3600, 500),
-         Placement(1, 1200, -50, 1600, 250), QRect(2600, 100, 600, 400), QRect(880, 0, 400, 300)},
+         Placement(1, 1200, -50, 1600, 250), QRect(2600, 100, 600, 400),
+         [](QSize area) { return QRect(area.width() - 400, 0, 400, 300); }},
         {"across both screens, mostly on the first", Placement(1, 1500, 0, 2100, 500), Placement(1, 5, 5, 405, 305),
-         QRect(1320, 0, 600, 500), QRect(5, 5, 400, 300)},
+         QRect(1320, 0, 600, 500), [](QSize) { return QRect(5, 5, 400, 300); }},
     };
     for (const auto& c : cases) {
         Session session = TwoFrameSession();
@@ -552,7 +561,8 @@ TEST_F(SessionTest, RestoredWindowsComeBackWhollyOnAScreenThatExists)
         EXPECT_EQ(main.size(), c.mainSeen.size()) << c.name;
         EXPECT_LE((main.topLeft() - c.mainSeen.topLeft()).manhattanLength(), 4) << c.name;
         ASSERT_EQ(app->m_connFrames.size(), 1u) << c.name;
-        EXPECT_EQ(app->m_connFrames[0]->NormalGeometry(), c.frameSeen) << c.name;
+        const QSize area = app->MainFrame()->MdiArea().viewport()->size();
+        EXPECT_EQ(app->m_connFrames[0]->NormalGeometry(), c.frameSeen(area)) << c.name;
         Close(Closed());
     }
 }
@@ -859,6 +869,44 @@ TEST_F(SessionTest, TheMaximisedConnectionComesBackActiveAndMaximisedAndASaveAft
     Close(Yes());
     EXPECT_EQ(settings.ReadBinary("Session", "Data"), saved);
     EXPECT_EQ(settings.ReadString("Session", "Split-Clients"), savedClients);
+}
+
+TEST_F(SessionTest, ARestoredConnectionWindowFitsTheMainWindowsArea)
+{
+    const struct {
+        const char* name;
+        WindowPlacement main;
+        WindowPlacement frame;
+        std::function<QRect(QSize)> frameSeen;  // in the main window's area of that size
+    } cases[] = {
+        {"taller than a normal main window's area", Placement(1, 100, 100, 1100, 800), Placement(1, 0, 0, 600, 690),
+         [](QSize area) { return QRect(0, 0, 600, area.height()); }},
+        {"taller than a maximised main window's area", Placement(3, 100, 100, 1100, 800),
+         Placement(1, 0, 0, 800, 1200), [](QSize area) { return QRect(0, 0, 800, area.height()); }},
+        {"held only once the main window is maximised", Placement(3, 100, 100, 1100, 800),
+         Placement(1, 10, 10, 1010, 1110), [](QSize) { return QRect(10, 10, 1000, 1100); }},
+        {"maximised, its normal place taller than the area", Placement(1, 100, 100, 1100, 800),
+         Placement(3, 0, 50, 600, 850), [](QSize area) { return QRect(0, 0, 600, area.height()); }},
+    };
+    for (const auto& c : cases) {
+        Session session = TwoFrameSession();
+        session.frames.resize(1);
+        session.frames[0].port = 0;
+        session.mainPlacement = c.main;
+        session.frames[0].placement = c.frame;
+        settings.DeleteSection("Session");
+        Store(ui::session::EncodeSession(session), Version());
+        Start();
+        QApplication::processEvents();
+        ASSERT_EQ(app->m_connFrames.size(), 1u) << c.name;
+        CNMEAConnFrame& frame = *app->m_connFrames[0];
+        const QSize area = app->MainFrame()->MdiArea().viewport()->size();
+        EXPECT_EQ(frame.NormalGeometry(), c.frameSeen(area)) << c.name;
+        if (!frame.isMaximized()) {
+            EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(frame.geometry())) << c.name;
+        }
+        Close(Closed());
+    }
 }
 
 }  // namespace
