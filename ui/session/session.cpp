@@ -413,6 +413,12 @@ bool LoadSession(ui::FrameHost& app)
                                   .arg(QString::fromStdString(store->Location()),
                                        QString::fromStdString(store->DamagedCopy())),
                               ProgramCaption(), ui::PromptButtons::Ok, ui::PromptIcon::Information);
+    if (const platform::SettingsStore* store = platform::CurrentSettingsStore(); store && !store->ReadFailure().empty())
+        app.Prompts().Message(QStringLiteral("The settings in %1 cannot be read (%2). The program starts with its "
+                                             "defaults and leaves that file as it is.")
+                                  .arg(QString::fromStdString(store->Location()),
+                                       QString::fromStdString(store->ReadFailure())),
+                              ProgramCaption(), ui::PromptButtons::Ok, ui::PromptIcon::Information);
     const std::optional<std::string> version = settings::ReadText(settings::kVersion);
     if (!version || *version != app.ProgramVersion())
         return false;

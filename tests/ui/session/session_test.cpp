@@ -383,6 +383,22 @@ TEST_F(SessionTest, ADamagedSettingsFileIsKeptAsideSaidAndTheSessionIsSavedIntoA
     EXPECT_TRUE(again.ReadBinary("Session", "Data"));
 }
 
+TEST_F(SessionTest, ASettingsFileThatCannotBeReadIsSaidWithWhyAndTheProgramRunsOnItsDefaults)
+{
+    settings.FailReadAtStart("Permission denied");
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Start();
+    ASSERT_EQ(prompts.MessageTexts().size(), 1);
+    EXPECT_EQ(prompts.MessageTexts().back(), "The settings in memory cannot be read (Permission denied). The program "
+                                             "starts with its defaults and leaves that file as it is.");
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Close(Yes());
+    ASSERT_EQ(prompts.MessageTexts().size(), 2);
+    EXPECT_EQ(prompts.MessageTexts().back(),
+              "The settings could not be saved to memory: writes are refused; those saved before are kept.");
+}
+
 TEST_F(SessionTest, NineConnectionsAreSavedWholeAndAllComeBack)
 {
     Start();
