@@ -129,7 +129,11 @@ void CNMEAConnDoc::DeleteContents()
 
 void CNMEAConnDoc::OnCloseDocument()
 {
+    m_closing = true;
     OpenPort(0);
+    // A port already closed fires nothing, and rows a failed write left would go with the document.
+    if (m_commandLogUnsaved && m_commandLog.IsShown())
+        SaveCommandLog();
 }
 
 void CNMEAConnDoc::OpenPort(int port)
@@ -377,17 +381,70 @@ int CNMEAConnDoc::OnPortClosed()
     return 0;
 }
 
+namespace {
+
+QString CannotBeWritten(const LogFileFailure& failure)
+{
+    return QStringLiteral("%1 cannot be written: %2")
+        .arg(QFile::decodeName(failure.path.c_str()), QString::fromLocal8Bit(failure.reason));
+}
+
+}  // namespace
+
 void CNMEAConnDoc::SaveCommandLog()
 {
-    if (m_commandLog.SaveAndClear(m_services.LogDirectory(), IsLogging(), GetTitle()))
+    if (m_commandLog.SaveAndClear(m_services.LogDirectory(), IsLogging() || m_commandLogUnsaved, GetTitle())) {
+        m_commandLogUnsaved = false;
         return;
+    }
     // Logging that can no longer write its files is not left looking on.
     m_wrapper.StopLogging();
-    const LogFileFailure& failure = m_commandLog.LastFailure();
-    Prompts().Message(QStringLiteral("The command log %1 cannot be written: %2. Its rows stay in the list, "
-                                     "and connection-data logging is now off.")
-                          .arg(QFile::decodeName(failure.path.c_str()), QString::fromLocal8Bit(failure.reason)),
+    if (m_closing) {
+        m_commandLogUnsaved = false;
+        SaveCommandLogElsewhere(m_commandLog.LastFailure());
+        return;
+    }
+    m_commandLogUnsaved = true;
+    Prompts().Message(QStringLiteral("The command log %1. Its rows stay in the list, and connection-data logging "
+                                     "is now off.")
+                          .arg(CannotBeWritten(m_commandLog.LastFailure())),
                       ui::ProgramCaption());
+}
+
+void CNMEAConnDoc::SaveCommandLogElsewhere(LogFileFailure failure)
+{
+    QString why = QStringLiteral("The command log ") + CannotBeWritten(failure);
+    const std::string documents = platform::DocumentsFolder();
+    if (!documents.empty() && documents != m_services.LogDirectory()) {
+        if (m_commandLog.WriteAndClear(documents, GetTitle())) {
+            Prompts().Message(why + QStringLiteral(". Its rows are in %1 instead.")
+                                        .arg(QFile::decodeName(m_commandLog.LastFileWritten().c_str())),
+                              ui::ProgramCaption());
+            return;
+        }
+        const LogFileFailure& again = m_commandLog.LastFailure();
+        why += QStringLiteral(", nor can %1: %2")
+                   .arg(QFile::decodeName(again.path.c_str()), QString::fromLocal8Bit(again.reason));
+    }
+    const QString start = QFile::decodeName((documents.empty() ? m_services.LogDirectory() : documents).c_str());
+    for (;;) {
+        const ui::PromptAnswer answer =
+            Prompts().Message(why + QStringLiteral(". Choose another folder for its rows? Without one they are lost "
+                                                   "when the connection closes."),
+                              ui::ProgramCaption(), ui::PromptButtons::YesNo, ui::PromptIcon::Question);
+        if (answer != ui::PromptAnswer::Yes)
+            return;
+        const std::optional<QString> chosen = Prompts().ChooseFolder(start);
+        if (!chosen || chosen->isEmpty())
+            return;
+        if (m_commandLog.WriteAndClear(QFile::encodeName(*chosen).toStdString(), GetTitle())) {
+            Prompts().Message(QStringLiteral("The command log's rows are in %1.")
+                                  .arg(QFile::decodeName(m_commandLog.LastFileWritten().c_str())),
+                              ui::ProgramCaption(), ui::PromptButtons::Ok, ui::PromptIcon::Information);
+            return;
+        }
+        why = QStringLiteral("The command log ") + CannotBeWritten(m_commandLog.LastFailure());
+    }
 }
 
 int CNMEAConnDoc::OnOperatingMode(OperatingMode_e mode)

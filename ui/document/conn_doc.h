@@ -106,7 +106,8 @@ public:
     // Submits the command to the controller; a logged one first gets the command log's observer,
     // while a view shows the log.
     void Submit(std::unique_ptr<Command> command, bool logged);
-    // Closes the port; the frame then destroys the views and the document.
+    // Closes the port; the frame then destroys the views and the document. Command-log rows not
+    // yet written are saved first (see OnPortClosed).
     void OnCloseDocument();
     void DeleteContents();
 
@@ -131,8 +132,11 @@ public:
     // The connection policy.
     int OnPortOpened();
     // Cancels the queue; while a view shows the command log, its rows then go to a file in the
-    // log directory (with connection-data logging on) and the log empties. When that file cannot
-    // be written the rows stay, the user is told, and logging is turned off.
+    // log directory (with connection-data logging on, or rows an earlier failed write left) and
+    // the log empties. When that file cannot be written the rows stay, the user is told, and
+    // logging is turned off. While the connection closes the rows cannot stay: they go to the
+    // documents folder instead, or, when that refuses them too, to a folder the user chooses;
+    // the message names where they went, or says that they are lost when no folder is chosen.
     int OnPortClosed();
     int OnOperatingMode(OperatingMode_e mode);
     int OnAddressClaimed(unsigned char address, sCANName& name);
@@ -144,12 +148,16 @@ private:
     void OnOpenFailed(int code);
     void AddNote(const QString& note);
     void SaveCommandLog();
+    // The connection closes and the rows' file could not be written where asked.
+    void SaveCommandLogElsewhere(LogFileFailure failure);
 
     void OnPostedMessage(platform::PostedMessage& message) override;
 
     ui::DocServices& m_services;
     QString m_title = QStringLiteral("NMEA Connection");
     QString m_savedPath;  // the file Save last wrote
+    bool m_closing = false;
+    bool m_commandLogUnsaved = false;  // rows a failed write left in the command log
     int m_modeResends = 0;
     bool m_modeGivenUp = false;
     int m_openRefusal = 0;  // the code of the last refused open, 0 for none

@@ -151,9 +151,14 @@ int CNMEAConnFrame::SplitWidth() const
     return sizes.isEmpty() ? 0 : sizes.front();
 }
 
-void CNMEAConnFrame::RestoreSplit(int leftWidth)
+int CNMEAConnFrame::SplitClientWidth() const
 {
-    m_sizer.OnRestore(leftWidth);
+    return m_splitter->width();
+}
+
+void CNMEAConnFrame::RestoreSplit(int leftWidth, int clientWidth)
+{
+    m_sizer.OnRestore(leftWidth, clientWidth);
     if (!m_bFirstShow)
         ApplySizer();
 }

@@ -1,3 +1,4 @@
+#include "platform/utc_clock.h"
 #include "tests/ui/support/app_fixture.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/conn_frame.h"
@@ -11,10 +12,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QMdiArea>
 #include <QPointer>
 #include <QSplitter>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 using testing::ElementsAre;
 using ui::Column;
@@ -227,6 +233,35 @@ TEST(SplitSizer, ARestoredWidthWaitsForAClientThatHoldsItThenKeepsItsProportion)
     }
 }
 
+TEST(SplitSizer, ARestoredWidthWithItsClientKeepsItsProportionAndIsExactInAClientOfThatWidth)
+{
+    const struct {
+        const char* name;
+        int restored, savedIn;
+        std::vector<int> clients;
+        std::vector<std::optional<int>> lefts;
+    } cases[] = {
+        {"laid out normal first, then maximised", 562, 1916, {1800, 1916}, {527, 562}},
+        {"in a client too narrow to hold it", 900, 1500, {700, 1500, 750}, {420, 900, 450}},
+        {"hidden", 30, 1000, {1000, 2000}, {30, 60}},
+    };
+    for (const auto& c : cases) {
+        ui::SplitSizer sizer;
+        sizer.SetMinimums(120, 130);
+        sizer.OnRestore(c.restored, c.savedIn);
+        std::vector<std::optional<int>> lefts;
+        for (int client : c.clients)
+            lefts.push_back(sizer.OnSize(client));
+        EXPECT_EQ(lefts, c.lefts) << c.name;
+    }
+
+    // Restored before the frame is first shown: the first show does not put it at six tenths.
+    ui::SplitSizer early;
+    early.OnRestore(300, 1000);
+    early.OnFirstShow();
+    EXPECT_EQ(early.OnSize(500), 150);
+}
+
 TEST(SplitterSizes, NeitherShownColumnGoesBelowItsLeastWidthWhereBothFit)
 {
     struct Case {
@@ -407,6 +442,38 @@ TEST_F(MainFrame, ExitClosesEveryConnectionWithItsPort)
     prompts.AnswerLastWish(no);
     app->MainFrame()->OnCommand(ui::ID_APP_EXIT);
     EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(app->m_connFrames.empty());
+}
+
+// The log folder stops taking files while the program runs: at exit the command log's rows go to
+// the documents folder, and the message says so rather than that they stay in the list.
+TEST_F(MainFrame, ExitPutsTheCommandLogRowsTheLogFolderRefusesInTheDocumentsFolderAndSaysSo)
+{
+    platform::SetUtcNowForTesting([] { return platform::UtcTime{2026, 12, 12, 13, 5, 9, 0}; });
+    ASSERT_TRUE(app->InitInstance());
+    const std::string logs = folder.path().toStdString() + "/logs";
+    const std::string documents = folder.path().toStdString() + "/Documents";
+    QDir().mkpath(QString::fromStdString(logs));
+    app->m_logDirectory = logs;
+    app->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"};
+    CNMEAConnDoc& document = *app->MainFrame()->ActiveDocument();
+    document.OpenPort(7);
+    app->MainFrame()->OnCommand(ui::ID_FILE_LOG_CONNECTION_DATA);
+    ASSERT_TRUE(document.IsLogging());
+    QDir(QString::fromStdString(logs)).removeRecursively();
+    std::ofstream(logs) << "";
+
+    prompts.AnswerLastWish(ui::LastWishAnswer{});
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    app->MainFrame()->OnCommand(ui::ID_APP_EXIT);
+    const std::string name = "/COM7 Simulated gate_20261212_130509.txt";
+    ASSERT_EQ(prompts.MessageTexts().size(), 1);
+    EXPECT_EQ(prompts.MessageTexts().back().toStdString(),
+              "The command log " + logs + name + " cannot be written: Not a directory. Its rows are in " + documents +
+                  name + " instead.");
+    std::ifstream written(documents + name, std::ios::binary);
+    const std::string rows{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
+    EXPECT_NE(rows.find("Update Operating Mode  Cancelled"), std::string::npos) << rows;
     EXPECT_TRUE(app->m_connFrames.empty());
 }
 
