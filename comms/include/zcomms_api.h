@@ -17,7 +17,9 @@
 
    ZCommsOpen and ZCommsClose of one handle may be called on several threads at once: each returns,
    and the handle then holds at most one port, that of the open that finished last (none when a
-   close finished after it).
+   close finished after it). The messages a port's session queued go with the port, so that once
+   an open has returned nothing of another port is read; an open that fails after its own close
+   leaves alone a port another thread's open gave the handle meanwhile.
 
    What some entry points do here:
    - ZCommsOpen opens a serial line only: a port whose device does not exist or is no serial line

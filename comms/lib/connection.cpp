@@ -76,31 +76,32 @@ int Connection::Open(int port, int baud)
     std::unique_ptr<PortSession> session;
     if (const int r = PortSession::Open(path, baud, session))
         return r;
-    {
-        std::lock_guard lock(m_mutex);
-        m_n2k.messages.clear();
-        m_n183.messages.clear();
-        m_n2k.overflowing = m_n183.overflowing = false;
-        for (auto& slot : m_replies)
-            slot.stored = false;
-        m_load.Reset();
-    }
+    // Until it is installed below, the session reads nothing, so nothing of the handle changes
+    // before this open is sure to hold it: a session another thread's open installed meanwhile
+    // keeps its queues and replies should this one fail.
     if (const int r = session->Start(shared_from_this()))
         return r;
     std::unique_lock lock(m_mutex);
     if (m_gone) {
         // Destroyed while the port was being opened: the session must not outlive the handle.
         session->stopping = true;
+        m_installed.notify_all();
         lock.unlock();
         EndSession(std::move(session));
         return ERR_COMMS_INVALID_HANDLE;
     }
     // Another open of this handle, on another thread, finished while this one was under way. The
-    // later open holds the handle; the earlier one's session ends as a close ends it, except that
-    // the queues stay: this session, already running, may have put its first messages there.
-    std::unique_ptr<PortSession> replaced = TakeSession(false);
+    // later open holds the handle; the earlier one's session ends as a close ends it, and what it
+    // queued goes with it. This session has queued nothing yet.
+    std::unique_ptr<PortSession> replaced = TakeSession();
+    m_n2k.overflowing = m_n183.overflowing = false;
+    for (auto& slot : m_replies)
+        slot.stored = false;
+    m_load.Reset();
     m_port = port;
     m_session = std::move(session);
+    m_session->installed = true;
+    m_installed.notify_all();
     m_log.Note(StateText() + " opened");
     lock.unlock();
     if (replaced)
@@ -119,13 +120,13 @@ void Connection::CloseSession(bool logCounters)
     std::unique_ptr<PortSession> session;
     {
         std::lock_guard lock(m_mutex);
-        session = TakeSession(true);
+        session = TakeSession();
     }
     if (session)
         EndTakenSession(std::move(session), logCounters);
 }
 
-std::unique_ptr<PortSession> Connection::TakeSession(bool dropQueued)
+std::unique_ptr<PortSession> Connection::TakeSession()
 {
     if (!m_session)
         return nullptr;
@@ -134,10 +135,8 @@ std::unique_ptr<PortSession> Connection::TakeSession(bool dropQueued)
     session->stopping = true;
     m_callbackDone.notify_all();
     m_port = 0;
-    if (dropQueued) {
-        m_n2k.messages.clear();
-        m_n183.messages.clear();
-    }
+    m_n2k.messages.clear();
+    m_n183.messages.clear();
     return session;
 }
 
@@ -194,6 +193,13 @@ std::string Connection::StateText() const
         return "no port open";
     return "port COM" + std::to_string(m_port) + " (" + m_session->Path() + ") at " +
            std::to_string(m_session->Baud()) + " baud";
+}
+
+bool Connection::AwaitInstalled(const PortSession& session)
+{
+    std::unique_lock lock(m_mutex);
+    m_installed.wait(lock, [&] { return session.installed || session.stopping; });
+    return !session.stopping;
 }
 
 // ---- Callbacks ----

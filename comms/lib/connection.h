@@ -59,6 +59,9 @@ public:
     int EnableLog(const char* name, int flags);
     int Statistics(ZCommsStatistics_s* out);
 
+    // From the I/O thread, before it reads: waits until the open that started the session has
+    // installed it on the handle. False when the session is stopped instead.
+    bool AwaitInstalled(const PortSession& session);
     // From the I/O thread. OnBytes returns false once the session is stopping.
     bool OnBytes(PortSession& session, std::span<const uint8_t> bytes);
     void OnLineLost(PortSession& session, const std::string& reason);
@@ -99,10 +102,9 @@ private:
     // Close, writing the counters so far to the traffic log only when logCounters is set.
     void CloseSession(bool logCounters);
     // The two halves of a close. With the lock held: takes the open session off the handle (null
-    // when none is open), stops it and, when dropQueued is set, drops the queued messages. Without
-    // the lock: ends the taken session and, when logCounters is set, writes the counters so far to
-    // the traffic log.
-    std::unique_ptr<PortSession> TakeSession(bool dropQueued);
+    // when none is open), stops it and drops the messages queued. Without the lock: ends the taken
+    // session and, when logCounters is set, writes the counters so far to the traffic log.
+    std::unique_ptr<PortSession> TakeSession();
     void EndTakenSession(std::unique_ptr<PortSession> session, bool logCounters);
     void EndSession(std::unique_ptr<PortSession> session);
     std::string StateText() const;
@@ -127,6 +129,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_callbackDone;
+    std::condition_variable m_installed;
     bool m_inCallback = false;
     std::thread::id m_callbackThread;
     uint64_t m_callbacksDone = 0;

@@ -138,8 +138,10 @@ int PortSession::Start(std::shared_ptr<Connection> owner)
     try {
         m_thread = std::thread([this, owner = std::move(owner)]() mutable {
             try {
-                StartRead();
-                m_io.run();
+                if (owner->AwaitInstalled(*this)) {
+                    StartRead();
+                    m_io.run();
+                }
             } catch (...) {
                 owner->OnLineLost(*this, "the I/O thread failed");
             }

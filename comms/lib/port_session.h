@@ -37,7 +37,8 @@ public:
     PortSession(const PortSession&) = delete;
     PortSession& operator=(const PortSession&) = delete;
 
-    // Starts the I/O thread, which keeps the connection alive until it ends. -1195 when it cannot.
+    // Starts the I/O thread, which keeps the connection alive until it ends and reads once the
+    // connection has installed the session. -1195 when it cannot.
     int Start(std::shared_ptr<Connection> owner);
     // From any thread: the I/O thread finishes the handler it is in and ends. Deliveries already
     // check `stopping`, which the connection sets under its lock first.
@@ -55,6 +56,7 @@ public:
     uint64_t MillisecondsOpen() const;
 
     // Guarded by the connection's lock.
+    bool installed = false;  // the open that started it holds the handle with it
     bool stopping = false;
     // Set once the line has failed (read or write); nothing more is read or written.
     std::atomic<bool> lost{false};

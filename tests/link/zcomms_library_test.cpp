@@ -717,13 +717,13 @@ TEST_F(Library, FullQueueDropsTheOldestAndCountsIt)
     EXPECT_EQ(first.timeStamp, 100u);
 }
 
-// A gateway that sends without pause until told to stop.
+// A gateway that sends without pause until told to stop, every message from the one source.
 class Flood {
 public:
-    explicit Flood(PtyGateway& gateway)
-        : m_thread([this, &gateway] {
+    explicit Flood(PtyGateway& gateway, uint8_t source = 35)
+        : m_thread([this, &gateway, source] {
               std::vector<uint8_t> payload;
-              gateway::EncodeN2K(Message(127250, 35, 255, {1, 2, 3, 4, 5, 6, 7, 8}), payload);
+              gateway::EncodeN2K(Message(127250, source, 255, {1, 2, 3, 4, 5, 6, 7, 8}), payload);
               Bytes burst;
               for (int i = 0; i < 50; ++i)
                   gateway::AppendFrame(burst, 0x01, payload);
@@ -796,6 +796,66 @@ TEST_F(Library, NoCallbackRunsAfterClearingCloseOrDestroyReturnUnderLoad)
             EXPECT_EQ(b.calls, callsAtBarrier);
         }
     }
+}
+
+TEST_F(Library, AfterTwoOpensOfOneHandleRaceNoMessageOfThePortItDoesNotHoldIsRead)
+{
+    // Both gateways send without pause, each from a source of its own, and nothing reads the
+    // handle's queue but the test, once both opens have returned.
+    constexpr int kOtherPort = 4;
+    constexpr uint8_t kSource = 35;
+    constexpr uint8_t kOtherSource = 36;
+    PtyGateway other(folder, kOtherPort);
+    Flood flood(gateway, kSource);
+    Flood otherFlood(other, kOtherSource);
+    const auto create = dll.Entry<ZCommsCreate_fn>(ZCOMMS_INDEX_ZCommsCreate);
+    const auto open = dll.Entry<ZCommsOpen_fn>(ZCOMMS_INDEX_ZCommsOpen);
+    const auto close = dll.Entry<ZCommsClose_fn>(ZCOMMS_INDEX_ZCommsClose);
+    const auto destroy = dll.Entry<ZCommsDestroy_fn>(ZCOMMS_INDEX_ZCommsDestroy);
+    const auto read = dll.Entry<ZCommsN2K_Read_fn>(ZCOMMS_INDEX_ZCommsN2K_Read);
+    const auto pending = dll.Entry<ZCommsN2K_GetRxQSize_fn>(ZCOMMS_INDEX_ZCommsN2K_GetRxQSize);
+    int handle = 0;
+    ASSERT_EQ(create(&handle), 0);
+    int probe = 0;
+    ASSERT_EQ(create(&probe), 0);
+    auto holds = [&](int port) {
+        if (open(probe, port, 921600) != 0)
+            return true;
+        close(probe);
+        return false;
+    };
+    for (int round = 0; round < 100; ++round) {
+        std::atomic<bool> go{false};
+        int results[2] = {1, 1};
+        auto opener = [&](int i, int port) {
+            return std::thread([&, i, port] {
+                while (!go) {
+                }
+                results[i] = open(handle, port, 921600);
+            });
+        };
+        std::thread a = opener(0, kPort);
+        std::thread b = opener(1, kOtherPort);
+        go = true;
+        a.join();
+        b.join();
+        ASSERT_EQ(results[0], 0) << "round " << round;
+        ASSERT_EQ(results[1], 0) << "round " << round;
+        const bool holdsOne = holds(kPort);
+        ASSERT_NE(holdsOne, holds(kOtherPort)) << "round " << round << ": the handle holds one port of the two";
+        const uint8_t own = holdsOne ? kSource : kOtherSource;
+        int queued = 0;
+        ASSERT_EQ(pending(handle, &queued), 0);
+        for (int i = 0; i < queued; ++i) {
+            N2KMsg_s m;
+            ASSERT_EQ(read(handle, &m), 0);
+            ASSERT_EQ(m.source, own) << "round " << round << ": message " << i << " of " << queued
+                                     << " came from the port the handle no longer holds";
+        }
+        ASSERT_EQ(close(handle), 0);
+    }
+    ASSERT_EQ(destroy(probe), 0);
+    ASSERT_EQ(destroy(handle), 0);
 }
 
 TEST_F(Library, ClearingFromAnotherThreadWaitsForTheRunningCallback)
