@@ -115,15 +115,16 @@ int Connection::Close()
     return 0;
 }
 
-void Connection::CloseSession(bool logCounters)
+std::optional<ZCommsStatistics_s> Connection::CloseSession(bool logCounters)
 {
     std::unique_ptr<PortSession> session;
     {
         std::lock_guard lock(m_mutex);
         session = TakeSession();
     }
-    if (session)
-        EndTakenSession(std::move(session), logCounters);
+    if (!session)
+        return std::nullopt;
+    return EndTakenSession(std::move(session), logCounters);
 }
 
 std::unique_ptr<PortSession> Connection::TakeSession()
@@ -140,28 +141,34 @@ std::unique_ptr<PortSession> Connection::TakeSession()
     return session;
 }
 
-void Connection::EndTakenSession(std::unique_ptr<PortSession> session, bool logCounters)
+ZCommsStatistics_s Connection::EndTakenSession(std::unique_ptr<PortSession> session, bool logCounters)
 {
-    EndSession(std::move(session));
-    if (!logCounters)
-        return;
-    ZCommsStatistics_s stats;
-    Statistics(&stats);
-    m_log.PortClosed(stats);
+    const ZCommsStatistics_s counters = EndSession(std::move(session));
+    if (logCounters)
+        m_log.PortClosed(counters);
+    return counters;
 }
 
-void Connection::EndSession(std::unique_ptr<PortSession> session)
+ZCommsStatistics_s Connection::EndSession(std::unique_ptr<PortSession> session)
 {
     session->Stop();
+    ZCommsStatistics_s counters;
     if (session->OnIoThread()) {
         // Closed from inside one of its own callbacks: the thread cannot join itself, and ends
-        // once the callback has returned.
+        // once the callback has returned, counting nothing more.
         session->ReleasePort();
+        {
+            std::lock_guard lock(m_mutex);
+            counters = session->counters;
+        }
         AdoptEndedSession(std::move(session));
     } else {
-        session.reset();  // joins the I/O thread
+        session->Join();
+        counters = session->counters;
+        session.reset();
     }
     JoinEndedSessions();
+    return counters;
 }
 
 void Connection::Shutdown()
@@ -170,8 +177,8 @@ void Connection::Shutdown()
         std::lock_guard lock(m_mutex);
         m_gone = true;
     }
-    // The log's stop line below gives the counters once.
-    CloseSession(false);
+    // The log's stop line below gives the port's counters once.
+    const std::optional<ZCommsStatistics_s> counters = CloseSession(false);
     {
         std::unique_lock lock(m_mutex);
         m_n2k.callback = m_n183.callback = nullptr;
@@ -182,9 +189,7 @@ void Connection::Shutdown()
         }
         WaitForCallback(lock);
     }
-    ZCommsStatistics_s stats;
-    Statistics(&stats);
-    m_log.Stop(stats);
+    m_log.Stop(counters ? &*counters : nullptr);
 }
 
 std::string Connection::StateText() const
@@ -317,7 +322,7 @@ bool Connection::OnBytes(PortSession& session, std::span<const uint8_t> bytes)
         std::lock_guard lock(m_mutex);
         if (session.stopping)
             return false;
-        m_stats.bytesReceived += bytes.size();
+        Count(session, &ZCommsStatistics_s::bytesReceived, bytes.size());
         m_load.Add(session.MillisecondsOpen(), bytes.size());
     }
     Delivery delivery(*this, session);
@@ -333,13 +338,19 @@ void Connection::FoldDecoderCounters(PortSession& session)
     const gateway::FrameCounters& now = session.decoder.Counters();
     gateway::FrameCounters& was = session.reportedCounters;
     std::lock_guard lock(m_mutex);
-    m_stats.framesReceived += now.frames - was.frames;
-    m_stats.garbageBytes += now.garbageBytes - was.garbageBytes;
-    m_stats.badChecksum += now.badChecksum - was.badChecksum;
-    m_stats.truncated += now.truncated - was.truncated;
-    m_stats.oversized += now.oversized - was.oversized;
-    m_stats.badEscape += now.badEscape - was.badEscape;
+    Count(session, &ZCommsStatistics_s::framesReceived, now.frames - was.frames);
+    Count(session, &ZCommsStatistics_s::garbageBytes, now.garbageBytes - was.garbageBytes);
+    Count(session, &ZCommsStatistics_s::badChecksum, now.badChecksum - was.badChecksum);
+    Count(session, &ZCommsStatistics_s::truncated, now.truncated - was.truncated);
+    Count(session, &ZCommsStatistics_s::oversized, now.oversized - was.oversized);
+    Count(session, &ZCommsStatistics_s::badEscape, now.badEscape - was.badEscape);
     was = now;
+}
+
+void Connection::Count(PortSession& session, Counter counter, uint64_t n)
+{
+    m_stats.*counter += n;
+    session.counters.*counter += n;
 }
 
 void Connection::OnFrameError(gateway::FrameError error)
@@ -347,23 +358,23 @@ void Connection::OnFrameError(gateway::FrameError error)
     m_log.Note(ErrorText(error));
 }
 
-void Connection::Malformed(uint8_t kind, std::span<const uint8_t> payload)
+void Connection::Malformed(PortSession& session, uint8_t kind, std::span<const uint8_t> payload)
 {
     {
         std::lock_guard lock(m_mutex);
-        ++m_stats.malformed;
+        Count(session, &ZCommsStatistics_s::malformed);
     }
     m_log.NoteFrame("DROP", kind, payload);
 }
 
 template <class Msg>
-void Connection::Enqueue(PortSession& session, RxQueue<Msg>& queue, const Msg& msg, uint64_t& overflow)
+void Connection::Enqueue(PortSession& session, RxQueue<Msg>& queue, const Msg& msg, Counter overflow)
 {
     std::lock_guard lock(m_mutex);
     if (session.stopping)
         return;
     if (queue.messages.full()) {
-        ++overflow;
+        Count(session, overflow);
         if (!queue.overflowing) {
             queue.overflowing = true;
             m_log.Note(std::string("OVERFLOW the ") + queue.name + " queue is full: the oldest messages are dropped");
@@ -380,7 +391,7 @@ void Connection::OnFrame(PortSession& session, uint8_t kind, std::span<const uin
         if (!gateway::DecodeN2K(payload, msg))
             break;
         m_log.Frame(ZCOMMS_LOG_RECEIVED, kind, payload);
-        Enqueue(session, m_n2k, msg, m_stats.n2kOverflow);
+        Enqueue(session, m_n2k, msg, &ZCommsStatistics_s::n2kOverflow);
         session.n2kQueued = true;
         return;
     }
@@ -389,7 +400,7 @@ void Connection::OnFrame(PortSession& session, uint8_t kind, std::span<const uin
         if (!gateway::DecodeN183(payload, msg))
             break;
         m_log.Frame(ZCOMMS_LOG_RECEIVED, kind, payload);
-        Enqueue(session, m_n183, msg, m_stats.n183Overflow);
+        Enqueue(session, m_n183, msg, &ZCommsStatistics_s::n183Overflow);
         session.n183Queued = true;
         return;
     }
@@ -406,7 +417,7 @@ void Connection::OnFrame(PortSession& session, uint8_t kind, std::span<const uin
             // fails with a reason.
             {
                 std::lock_guard lock(m_mutex);
-                ++m_stats.malformed;
+                Count(session, &ZCommsStatistics_s::malformed);
             }
             m_log.NoteFrame("BAD DATA", kind, payload);
         } else {
@@ -432,7 +443,7 @@ void Connection::OnFrame(PortSession& session, uint8_t kind, std::span<const uin
     case gateway::FrameKind::Command:
         break;
     }
-    Malformed(kind, payload);
+    Malformed(session, kind, payload);
 }
 
 void Connection::OnLineLost(PortSession& session, const std::string& reason)
@@ -453,7 +464,7 @@ void Connection::OnWriteFailed(PortSession& session, const std::string& reason)
 {
     {
         std::lock_guard lock(m_mutex);
-        ++m_stats.writeErrors;
+        Count(session, &ZCommsStatistics_s::writeErrors);
         if (session.stopping)
             return;
         session.lost = true;
@@ -562,7 +573,7 @@ int Connection::SendFrame(gateway::FrameKind kind, std::span<const uint8_t> payl
         return ERR_COMMS_WRITE_FAILED;
     if (const int r = m_session->Write(frame))
         return r;
-    ++m_stats.framesSent;
+    Count(*m_session, &ZCommsStatistics_s::framesSent);
     m_log.Frame(ZCOMMS_LOG_SENT, gateway::KindByte(kind), payload);
     return 0;
 }
@@ -611,9 +622,13 @@ int Connection::EnableLog(const char* name, int flags)
     if (!name)
         return ERR_COMMS_LOG_NAME_NULL;
     if (name[0] == '\0' || (flags & (ZCOMMS_LOG_RECEIVED | ZCOMMS_LOG_SENT)) == 0) {
-        ZCommsStatistics_s stats;
-        Statistics(&stats);
-        m_log.Stop(stats);
+        std::optional<ZCommsStatistics_s> counters;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_session)
+                counters = m_session->counters;
+        }
+        m_log.Stop(counters ? &*counters : nullptr);
         return 0;
     }
     std::string state;

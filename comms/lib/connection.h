@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -87,11 +88,15 @@ private:
 
     class Delivery;
 
+    using Counter = uint64_t ZCommsStatistics_s::*;
+    // With the lock held: counts for the handle and for the session.
+    void Count(PortSession& session, Counter counter, uint64_t n = 1);
+
     void OnFrame(PortSession& session, uint8_t kind, std::span<const uint8_t> payload);
     void OnFrameError(gateway::FrameError error);
-    void Malformed(uint8_t kind, std::span<const uint8_t> payload);
+    void Malformed(PortSession& session, uint8_t kind, std::span<const uint8_t> payload);
     template <class Msg>
-    void Enqueue(PortSession& session, RxQueue<Msg>& queue, const Msg& msg, uint64_t& overflow);
+    void Enqueue(PortSession& session, RxQueue<Msg>& queue, const Msg& msg, Counter overflow);
     template <class Msg>
     int Read(RxQueue<Msg>& queue, Msg* out);
     template <class Msg>
@@ -99,14 +104,16 @@ private:
 
     int SendFrame(gateway::FrameKind kind, std::span<const uint8_t> payload);
     void FoldDecoderCounters(PortSession& session);
-    // Close, writing the counters so far to the traffic log only when logCounters is set.
-    void CloseSession(bool logCounters);
+    // Close, writing the port's counters to the traffic log only when logCounters is set. The
+    // counters of the port closed, nothing when none was open.
+    std::optional<ZCommsStatistics_s> CloseSession(bool logCounters);
     // The two halves of a close. With the lock held: takes the open session off the handle (null
     // when none is open), stops it and drops the messages queued. Without the lock: ends the taken
-    // session and, when logCounters is set, writes the counters so far to the traffic log.
+    // session and, when logCounters is set, writes its counters to the traffic log; returns them.
     std::unique_ptr<PortSession> TakeSession();
-    void EndTakenSession(std::unique_ptr<PortSession> session, bool logCounters);
-    void EndSession(std::unique_ptr<PortSession> session);
+    ZCommsStatistics_s EndTakenSession(std::unique_ptr<PortSession> session, bool logCounters);
+    // The session's counters, read once its I/O thread can count no more.
+    ZCommsStatistics_s EndSession(std::unique_ptr<PortSession> session);
     std::string StateText() const;
 
     // Callback delivery from the I/O thread, one callback of the handle at a time, even across a

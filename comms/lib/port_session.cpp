@@ -112,9 +112,14 @@ int PortSession::Open(const std::string& path, int baud, std::unique_ptr<PortSes
 
 PortSession::~PortSession()
 {
+    Join();
+    ReleasePort();
+}
+
+void PortSession::Join()
+{
     if (m_thread.joinable())
         m_thread.join();
-    ReleasePort();
 }
 
 void PortSession::ReleasePort()

@@ -3,6 +3,7 @@
 #include "comms/core/frame_text.h"
 #include "platform/utc_clock.h"
 
+#include <cerrno>
 #include <climits>
 
 namespace zcomms {
@@ -17,12 +18,21 @@ int TrafficLog::Start(const char* name, int flags, const std::string& state)
 {
     if (!name)
         return ERR_COMMS_LOG_NAME_NULL;
-    const std::string path = std::string(name) + kExtension;
-    if (path.size() >= PATH_MAX)
-        return ERR_COMMS_LOG_NAME_TOO_LONG;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return ERR_COMMS_LOG_CANNOT_OPEN;
+    std::FILE* file = nullptr;
+    for (int counter = 1; !file; ++counter) {
+        if (counter == kMaxNameCounter)
+            return ERR_COMMS_LOG_CANNOT_OPEN;
+        std::string path = name;
+        if (counter > 1)
+            path += "_" + std::to_string(counter);
+        path += kExtension;
+        if (path.size() >= PATH_MAX)
+            return ERR_COMMS_LOG_NAME_TOO_LONG;
+        // "x": fails when the file exists, so no earlier log, nor anyone else's file, is replaced.
+        file = std::fopen(path.c_str(), "wbx");
+        if (!file && errno != EEXIST)
+            return ERR_COMMS_LOG_CANNOT_OPEN;
+    }
 
     const platform::UtcTime t = platform::UtcNow();
     char started[32];
@@ -48,7 +58,7 @@ namespace {
 void WriteCounters(std::FILE* file, const char* what, const ZCommsStatistics_s& c)
 {
     std::fprintf(file,
-                 "%s: %llu bytes and %llu frames received, %llu frames sent; dropped: %llu garbage bytes, "
+                 "%s, %llu bytes and %llu frames received, %llu frames sent; dropped: %llu garbage bytes, "
                  "%llu bad checksum, %llu truncated, %llu oversized, %llu bad escape, %llu malformed; "
                  "queue overflow: %llu NMEA 2000, %llu NMEA 0183; %llu write errors\r\n",
                  what, static_cast<unsigned long long>(c.bytesReceived),
@@ -62,23 +72,26 @@ void WriteCounters(std::FILE* file, const char* what, const ZCommsStatistics_s& 
 
 }  // namespace
 
-void TrafficLog::Stop(const ZCommsStatistics_s& counters)
+void TrafficLog::Stop(const ZCommsStatistics_s* portCounters)
 {
     std::lock_guard lock(m_mutex);
     m_flags = 0;
     if (!m_file)
         return;
-    WriteCounters(m_file, "stopped", counters);
+    if (portCounters)
+        WriteCounters(m_file, "stopped: since the port opened", *portCounters);
+    else
+        std::fputs("stopped: no port open\r\n", m_file);
     std::fclose(m_file);
     m_file = nullptr;
 }
 
-void TrafficLog::PortClosed(const ZCommsStatistics_s& counters)
+void TrafficLog::PortClosed(const ZCommsStatistics_s& portCounters)
 {
     std::lock_guard lock(m_mutex);
     if (!m_file)
         return;
-    WriteCounters(m_file, "port closed", counters);
+    WriteCounters(m_file, "port closed: since it opened", portCounters);
     std::fflush(m_file);
 }
 

@@ -1148,6 +1148,101 @@ TEST_F(Library, HandleEndedWithItsPortOpenGivesItsCountersOnceWhenTheLogStops)
     EXPECT_EQ(log.find("port closed: "), std::string::npos) << log;
 }
 
+// The lines of the log that begin with the prefix, without their line ends.
+std::vector<std::string> LinesStartingWith(const std::string& log, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < log.size();) {
+        const std::size_t end = std::min(log.find("\r\n", at), log.size());
+        if (log.compare(at, prefix.size(), prefix) == 0)
+            lines.push_back(log.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+std::string CounterLine(const std::string& head, uint64_t bytes, uint64_t frames)
+{
+    return head + ", " + std::to_string(bytes) + " bytes and " + std::to_string(frames) +
+           " frames received, 0 frames sent; dropped: 0 garbage bytes, 0 bad checksum, 0 truncated, 0 oversized, "
+           "0 bad escape, 0 malformed; queue overflow: 0 NMEA 2000, 0 NMEA 0183; 0 write errors";
+}
+
+TEST_F(Library, TheLogsCountersAreThoseOfThePortSinceItOpened)
+{
+    auto w = OpenWrapper();
+    Receiver r;
+    r.Register(*w);
+    const std::string base = folder.Path() + "/COM3 gateway";
+    w->SetLogFileName(base.c_str(), false);
+    ASSERT_EQ(w->ToggleLogging(), 0);
+    const N2KMsg_s heading = Message(127250, 35, 255, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x01}, 1000);
+    std::vector<uint8_t> payload;
+    ASSERT_TRUE(gateway::EncodeN2K(heading, payload));
+    const uint64_t frameBytes = gateway::EncodeFrame(0x01, payload).size();
+    for (int i = 0; i < 3; ++i)
+        gateway.SendN2K(heading);
+    ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 3; }));
+    ASSERT_EQ(w->Close(), 0);
+    ASSERT_EQ(w->Open(), 0);  // receives nothing
+    ASSERT_EQ(w->Close(), 0);
+    ASSERT_EQ(w->Open(), 0);
+    gateway.SendN2K(heading);
+    ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 4; }));
+    ASSERT_EQ(w->ToggleLogging(), 0);  // stopped with the port open
+    ASSERT_EQ(w->ToggleLogging(), 0);
+    ASSERT_EQ(w->Close(), 0);
+    ASSERT_EQ(w->ToggleLogging(), 0);  // stopped with no port open
+
+    const std::optional<std::string> first = ReadLog(base);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(LinesStartingWith(*first, "port closed: "),
+              (std::vector<std::string>{CounterLine("port closed: since it opened", 3 * frameBytes, 3),
+                                        CounterLine("port closed: since it opened", 0, 0)}))
+        << *first;
+    EXPECT_EQ(LinesStartingWith(*first, "stopped: "),
+              (std::vector<std::string>{CounterLine("stopped: since the port opened", frameBytes, 1)}))
+        << *first;
+    const std::optional<std::string> second = ReadLog(base + "_2");
+    ASSERT_TRUE(second);
+    // The port opened before this log started: its counters still run from its opening.
+    EXPECT_EQ(LinesStartingWith(*second, "port closed: "),
+              (std::vector<std::string>{CounterLine("port closed: since it opened", frameBytes, 1)}))
+        << *second;
+    EXPECT_EQ(LinesStartingWith(*second, "stopped: "), (std::vector<std::string>{"stopped: no port open"})) << *second;
+}
+
+TEST_F(Library, ALogNeverReplacesAFileButTakesTheNextFreeName)
+{
+    auto w = OpenWrapper();
+    Receiver r;
+    r.Register(*w);
+    const std::string base = folder.Path() + "/COM3 gateway";
+    {
+        std::ofstream earlier(base + "_2.log", std::ios::binary);
+        earlier << "kept\r\n";
+    }
+    w->SetLogFileName(base.c_str(), false);
+    ASSERT_EQ(w->ToggleLogging(), 0);
+    gateway.SendN2K(Message(127250, 35, 255, {1, 2, 3}, 1000));
+    ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 1; }));
+    ASSERT_EQ(w->ToggleLogging(), 0);
+    // Started again under the same name, as two starts within one second are.
+    ASSERT_EQ(w->ToggleLogging(), 0);
+    gateway.SendN2K(Message(127250, 35, 255, {4, 5, 6}, 2000));
+    ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 2; }));
+    ASSERT_EQ(w->ToggleLogging(), 0);
+
+    const std::optional<std::string> first = ReadLog(base);
+    ASSERT_TRUE(first);
+    EXPECT_NE(first->find(" time 1000 len 3: 01 02 03\r\n"), std::string::npos) << *first;
+    EXPECT_EQ(ReadLog(base + "_2"), "kept\r\n");
+    const std::optional<std::string> third = ReadLog(base + "_3");
+    ASSERT_TRUE(third) << "the second log has no file of its own";
+    EXPECT_NE(third->find(" time 2000 len 3: 04 05 06\r\n"), std::string::npos) << *third;
+    EXPECT_EQ(third->find(" time 1000 "), std::string::npos) << *third;
+}
+
 TEST_F(Library, LogThatCannotBeCreatedIsRefusedAndLoggingStaysOff)
 {
     auto w = OpenWrapper();
