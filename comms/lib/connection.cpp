@@ -106,12 +106,14 @@ int Connection::Open(int port, int baud)
     lock.unlock();
     if (replaced)
         EndTakenSession(std::move(replaced), true);
+    TellLogFailure();
     return 0;
 }
 
 int Connection::Close()
 {
     CloseSession(true);
+    TellLogFailure();
     return 0;
 }
 
@@ -183,6 +185,8 @@ void Connection::Shutdown()
         std::unique_lock lock(m_mutex);
         m_n2k.callback = m_n183.callback = nullptr;
         m_n2k.context = m_n183.context = nullptr;
+        m_logFailureCallback = nullptr;
+        m_logFailureContext = nullptr;
         for (auto& slot : m_replies) {
             slot.callback = nullptr;
             slot.context = nullptr;
@@ -274,6 +278,34 @@ int Connection::SetDecodeCallback(unsigned id, ZCommsDecodeCallback callback, vo
     return 0;
 }
 
+int Connection::SetLogFailureCallback(ZCommsLogFailureCallback callback, void* context)
+{
+    std::unique_lock lock(m_mutex);
+    m_logFailureCallback = callback;
+    m_logFailureContext = callback ? context : nullptr;
+    if (!callback)
+        WaitForCallback(lock);
+    return 0;
+}
+
+void Connection::TellLogFailure()
+{
+    if (!m_log.FailureNoticePending())
+        return;
+    std::unique_lock lock(m_mutex);
+    if (m_inCallback && m_callbackThread == std::this_thread::get_id())
+        return;
+    m_callbackDone.wait(lock, [&] { return !m_inCallback; });
+    if (!m_log.TakeFailureNotice() || !m_logFailureCallback)
+        return;
+    const ZCommsLogFailureCallback callback = m_logFailureCallback;
+    void* const context = m_logFailureContext;
+    BeginCallback();
+    lock.unlock();
+    Invoke(m_stats.callbackFaults, m_mutex, callback, context, static_cast<int>(ERR_COMMS_LOG_FILE_ERROR));
+    EndCallback();
+}
+
 template <class Msg>
 void Connection::NotifyRx(PortSession& session, RxQueue<Msg>& queue)
 {
@@ -329,6 +361,7 @@ bool Connection::OnBytes(PortSession& session, std::span<const uint8_t> bytes)
     session.decoder.Feed(bytes, delivery);
     FoldDecoderCounters(session);
     NotifyPendingRx(session);
+    TellLogFailure();
     std::lock_guard lock(m_mutex);
     return !session.stopping;
 }
@@ -458,6 +491,7 @@ void Connection::OnLineLost(PortSession& session, const std::string& reason)
     FoldDecoderCounters(session);
     m_log.Note("the line is lost: " + reason);
     session.lost = true;
+    TellLogFailure();
 }
 
 void Connection::OnWriteFailed(PortSession& session, const std::string& reason)
@@ -470,6 +504,7 @@ void Connection::OnWriteFailed(PortSession& session, const std::string& reason)
         session.lost = true;
     }
     m_log.Note("a write failed, the line is lost: " + reason);
+    TellLogFailure();
 }
 
 // ---- Reading (callbacks) ----
@@ -566,15 +601,18 @@ int Connection::SelectStream(int stream)
 int Connection::SendFrame(gateway::FrameKind kind, std::span<const uint8_t> payload)
 {
     const std::vector<uint8_t> frame = gateway::EncodeFrame(gateway::KindByte(kind), payload);
-    std::lock_guard lock(m_mutex);
-    if (!m_session)
-        return ERR_COMMS_PORT_CLOSED;
-    if (m_session->lost)
-        return ERR_COMMS_WRITE_FAILED;
-    if (const int r = m_session->Write(frame))
-        return r;
-    Count(*m_session, &ZCommsStatistics_s::framesSent);
-    m_log.Frame(ZCOMMS_LOG_SENT, gateway::KindByte(kind), payload);
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_session)
+            return ERR_COMMS_PORT_CLOSED;
+        if (m_session->lost)
+            return ERR_COMMS_WRITE_FAILED;
+        if (const int r = m_session->Write(frame))
+            return r;
+        Count(*m_session, &ZCommsStatistics_s::framesSent);
+        m_log.Frame(ZCOMMS_LOG_SENT, gateway::KindByte(kind), payload);
+    }
+    TellLogFailure();
     return 0;
 }
 
@@ -629,6 +667,7 @@ int Connection::EnableLog(const char* name, int flags)
                 counters = m_session->counters;
         }
         m_log.Stop(counters ? &*counters : nullptr);
+        TellLogFailure();
         return 0;
     }
     std::string state;
@@ -637,6 +676,14 @@ int Connection::EnableLog(const char* name, int flags)
         state = StateText();
     }
     return m_log.Start(name, flags, state);
+}
+
+int Connection::LogState(ZCommsLogState_s* out)
+{
+    if (!out)
+        return ERR_COMMS_DATA_OUT_OF_RANGE;
+    m_log.State(*out);
+    return 0;
 }
 
 int Connection::Statistics(ZCommsStatistics_s* out)

@@ -58,6 +58,8 @@ public:
 
     int RxLoad(int* load);
     int EnableLog(const char* name, int flags);
+    int SetLogFailureCallback(ZCommsLogFailureCallback callback, void* context);
+    int LogState(ZCommsLogState_s* out);
     int Statistics(ZCommsStatistics_s* out);
 
     // From the I/O thread, before it reads: waits until the open that started the session has
@@ -129,6 +131,11 @@ private:
     template <class Msg>
     int SetRxCallback(RxQueue<Msg>& queue, ZCommsRxCallback callback, void* context);
 
+    // Calls the log-failure callback when a failed write has ended the log since. Without a lock
+    // held; on the I/O thread, or at the end of a call that may have written to the log. Inside a
+    // callback of this handle it waits for the I/O thread to tell, once the callback has returned.
+    void TellLogFailure();
+
     void NotifyPendingRx(PortSession& session);
     template <class Msg>
     void NotifyRx(PortSession& session, RxQueue<Msg>& queue);
@@ -149,6 +156,8 @@ private:
     RxQueue<N2KMsg_s> m_n2k{ZCOMMS_N2K_QUEUE_CAPACITY, "NMEA 2000"};
     RxQueue<N183Msg_s> m_n183{ZCOMMS_N183_QUEUE_CAPACITY, "NMEA 0183"};
     std::array<DecodeSlot, gateway::kReplyKinds> m_replies;
+    ZCommsLogFailureCallback m_logFailureCallback = nullptr;
+    void* m_logFailureContext = nullptr;
 
     gateway::RxLoadMeter m_load;
     ZCommsStatistics_s m_stats{};

@@ -5,16 +5,19 @@
 #include "link/comms/reply_records.h"
 #include "link/comms/zcomms_wrapper.h"
 #include "tests/link/pty_gateway.h"
+#include "tests/support/full_disk.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -1241,6 +1244,125 @@ TEST_F(Library, ALogNeverReplacesAFileButTakesTheNextFreeName)
     ASSERT_TRUE(third) << "the second log has no file of its own";
     EXPECT_NE(third->find(" time 2000 len 3: 04 05 06\r\n"), std::string::npos) << *third;
     EXPECT_EQ(third->find(" time 1000 "), std::string::npos) << *third;
+}
+
+// Records the connection log's failure callbacks.
+struct LogFailures {
+    std::atomic<int> calls{0};
+    std::atomic<int> code{0};
+
+    static void On(void* context, int code)
+    {
+        auto& f = *static_cast<LogFailures*>(context);
+        f.code = code;
+        ++f.calls;
+    }
+};
+
+TEST_F(Library, AFailedWriteEndsTheLogAndIsToldOnceWithTheFileAndTheReason)
+{
+    const std::string base = folder.Path() + "/COM3 gateway";
+    const std::string file = base + ".log";
+    const auto fillTheDisk = [&] { ASSERT_EQ(testing_support::FillTheDiskUnder(file), 1); };
+    const auto removeTheFile = [&] { ASSERT_EQ(std::remove(file.c_str()), 0); };
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        // What writes to the log after the failure; the failure is told by its end.
+        std::function<void(CZCommsWrapper&, Receiver&)> write;
+        int osError;
+    };
+    const auto traffic = [&](CZCommsWrapper&, Receiver& r) {
+        // More lines than the file's buffer holds.
+        const size_t before = r.N2KCount();
+        for (int i = 0; i < 200; ++i)
+            gateway.SendN2K(Message(127250, 35, 255, {1, 2, 3, 4, 5, 6, 7, 8}, static_cast<uint32_t>(i)));
+        ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == before + 200; }));
+    };
+    const auto commands = [&](CZCommsWrapper& w, Receiver&) {
+        for (int i = 0; i < 200; ++i)
+            ASSERT_EQ(w.Command_GetOperatingMode(), 0);
+    };
+    const auto closePort = [&](CZCommsWrapper& w, Receiver& r) {
+        const size_t before = r.N2KCount();
+        gateway.SendN2K(Message(127250, 35, 255, {1, 2, 3}));
+        ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == before + 1; }));
+        ASSERT_EQ(w.Close(), 0);
+    };
+    const auto stop = [&](CZCommsWrapper& w, Receiver&) {
+        ASSERT_EQ(w.StopLogging(), 0);
+        EXPECT_FALSE(w.IsLogging());
+    };
+    const Case cases[] = {
+        {"a full disk under received traffic", fillTheDisk, traffic, ENOSPC},
+        {"a full disk under commands sent", fillTheDisk, commands, ENOSPC},
+        {"a full disk at the port's close", fillTheDisk, closePort, ENOSPC},
+        {"a full disk at the log's stop", fillTheDisk, stop, ENOSPC},
+        {"the file removed, found at the port's close", removeTheFile, closePort, ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(file.c_str());
+        auto w = OpenWrapper(921600);
+        Receiver r;
+        r.Register(*w);
+        LogFailures failures;
+        ASSERT_EQ(w->Log_SetFailureCallback(LogFailures::On, &failures), 0);
+        w->SetLogFileName(base.c_str(), false);
+        ASSERT_EQ(w->ToggleLogging(), 0);
+        c.fail();
+        c.write(*w, r);
+        ASSERT_TRUE(WaitFor([&] { return failures.calls > 0; }));
+        EXPECT_EQ(failures.code, ERR_COMMS_LOG_FILE_ERROR);
+
+        ZCommsLogState_s state{};
+        ASSERT_EQ(w->Log_GetState(&state), 0);
+        EXPECT_EQ(state.running, 0);
+        EXPECT_FALSE(w->IsLogging()) << "the logging flag follows the library's log";
+        EXPECT_EQ(state.failure, ERR_COMMS_LOG_FILE_ERROR);
+        EXPECT_EQ(state.osError, c.osError);
+        EXPECT_STREQ(state.path, file.c_str());
+        EXPECT_STREQ(state.reason, std::strerror(c.osError));
+
+        // Nothing more is written, so nothing more fails.
+        if (w->IsOpen()) {
+            traffic(*w, r);
+            ASSERT_EQ(w->Close(), 0);
+        }
+        ASSERT_EQ(w->Open(), 0);
+        ASSERT_EQ(w->Close(), 0);
+        EXPECT_EQ(failures.calls, 1);
+        ASSERT_EQ(w->Log_ClearFailureCallback(), 0);
+    }
+}
+
+TEST_F(Library, ALogWhoseFirstLinesCannotBeWrittenIsRefusedWithTheReasonAndLeavesNoFile)
+{
+    auto w = OpenWrapper();
+    const std::string base = folder.Path() + "/COM3 gateway";
+    // No file of this process may grow past a byte for a while: the file is made, its first
+    // line is not taken.
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = was;
+    tiny.rlim_cur = 1;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    w->SetLogFileName(base.c_str(), false);
+    const int started = w->ToggleLogging();
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(started, ERR_COMMS_LOG_FILE_ERROR);
+    EXPECT_FALSE(w->IsLogging());
+    ZCommsLogState_s state{};
+    ASSERT_EQ(w->Log_GetState(&state), 0);
+    EXPECT_EQ(state.running, 0);
+    EXPECT_EQ(state.failure, ERR_COMMS_LOG_FILE_ERROR);
+    EXPECT_EQ(state.osError, EFBIG);
+    EXPECT_STREQ(state.path, (base + ".log").c_str());
+    EXPECT_STREQ(state.reason, std::strerror(EFBIG));
+    EXPECT_FALSE(ReadLog(base)) << "the refused log's file stays";
 }
 
 TEST_F(Library, LogThatCannotBeCreatedIsRefusedAndLoggingStaysOff)
