@@ -157,7 +157,7 @@ ZCommsStatistics_s Connection::EndSession(std::unique_ptr<PortSession> session)
     ZCommsStatistics_s counters;
     if (session->OnIoThread()) {
         // Closed from inside one of its own callbacks: the thread cannot join itself, and ends
-        // once the callback has returned, counting nothing more.
+        // once the callback has returned.
         session->ReleasePort();
         {
             std::lock_guard lock(m_mutex);
@@ -288,15 +288,17 @@ int Connection::SetLogFailureCallback(ZCommsLogFailureCallback callback, void* c
     return 0;
 }
 
-void Connection::TellLogFailure()
+void Connection::TellLogFailure(const PortSession* session)
 {
     if (!m_log.FailureNoticePending())
         return;
     std::unique_lock lock(m_mutex);
     if (m_inCallback && m_callbackThread == std::this_thread::get_id())
         return;
-    m_callbackDone.wait(lock, [&] { return !m_inCallback; });
-    if (!m_log.TakeFailureNotice() || !m_logFailureCallback)
+    // An I/O thread whose session is being closed does not wait: the close may be waiting for it.
+    const auto stopping = [&] { return session && session->stopping; };
+    m_callbackDone.wait(lock, [&] { return !m_inCallback || stopping(); });
+    if (m_inCallback || !m_log.TakeFailureNotice() || !m_logFailureCallback)
         return;
     const ZCommsLogFailureCallback callback = m_logFailureCallback;
     void* const context = m_logFailureContext;
@@ -361,7 +363,7 @@ bool Connection::OnBytes(PortSession& session, std::span<const uint8_t> bytes)
     session.decoder.Feed(bytes, delivery);
     FoldDecoderCounters(session);
     NotifyPendingRx(session);
-    TellLogFailure();
+    TellLogFailure(&session);
     std::lock_guard lock(m_mutex);
     return !session.stopping;
 }
@@ -491,7 +493,7 @@ void Connection::OnLineLost(PortSession& session, const std::string& reason)
     FoldDecoderCounters(session);
     m_log.Note("the line is lost: " + reason);
     session.lost = true;
-    TellLogFailure();
+    TellLogFailure(&session);
 }
 
 void Connection::OnWriteFailed(PortSession& session, const std::string& reason)
@@ -504,7 +506,7 @@ void Connection::OnWriteFailed(PortSession& session, const std::string& reason)
         session.lost = true;
     }
     m_log.Note("a write failed, the line is lost: " + reason);
-    TellLogFailure();
+    TellLogFailure(&session);
 }
 
 // ---- Reading (callbacks) ----

@@ -132,9 +132,10 @@ private:
     int SetRxCallback(RxQueue<Msg>& queue, ZCommsRxCallback callback, void* context);
 
     // Calls the log-failure callback when a failed write has ended the log since. Without a lock
-    // held; on the I/O thread, or at the end of a call that may have written to the log. Inside a
-    // callback of this handle it waits for the I/O thread to tell, once the callback has returned.
-    void TellLogFailure();
+    // held: on the I/O thread of the session given, or at the end of a call that may have written
+    // to the log. Inside a callback of this handle it leaves the telling to the I/O thread, once
+    // the callback has returned.
+    void TellLogFailure(const PortSession* session = nullptr);
 
     void NotifyPendingRx(PortSession& session);
     template <class Msg>
