@@ -77,7 +77,10 @@ CNMEAConnDoc::CNMEAConnDoc(ui::DocServices& services, std::unique_ptr<CConnectio
 {
     m_commandLog.SetTask(&m_controller.m_task);
     m_onErrorPosted = [this](CError error) {
-        OnError(std::move(error));
+        if (error.code == ERR_COMMS_LOG_FILE_ERROR)
+            OnConnectionLogFailed();
+        else
+            OnError(std::move(error));
         return 0;
     };
     m_connection->ErrorPosted.Connect(&m_onErrorPosted);
@@ -278,9 +281,37 @@ void CNMEAConnDoc::OnFileLogConnectionData()
         const int result = m_wrapper.ToggleLogging();
         if (result >= 0)
             return;
-        reason = ui::FromCp1252(FormatErrorCode(result));
+        reason = LogRefusal(result);
     }
     Prompts().Message(QStringLiteral("The connection-data log in %1 cannot be written: %2").arg(folder, reason),
+                      ui::ProgramCaption());
+}
+
+QString CNMEAConnDoc::LogRefusal(int result)
+{
+    ZCommsLogState_s state{};
+    if (m_wrapper.Log_GetState(&state) == 0 && state.failure == result && state.reason[0] != '\0')
+        return QString::fromLocal8Bit(state.reason);
+    return ui::FromCp1252(FormatErrorCode(result));
+}
+
+void CNMEAConnDoc::OnConnectionLogFailed()
+{
+    ZCommsLogState_s state{};
+    if (m_wrapper.Log_GetState(&state) != 0 || state.failure != ERR_COMMS_LOG_FILE_ERROR) {
+        // The library's log has ended, whatever more it can tell.
+        m_wrapper.StopLogging();
+        Prompts().Message(QStringLiteral("The connection-data log cannot be written: %1. Connection-data logging "
+                                         "is now off.")
+                              .arg(ui::FromCp1252(FormatErrorCode(ERR_COMMS_LOG_FILE_ERROR))),
+                          ui::ProgramCaption());
+        return;
+    }
+    // A log started again since (before this news arrived) runs on in a file of its own.
+    const QString after = m_wrapper.IsLogging() ? QStringLiteral("That log has stopped.")
+                                                : QStringLiteral("Connection-data logging is now off.");
+    Prompts().Message(QStringLiteral("The connection-data log %1 cannot be written: %2. %3")
+                          .arg(QFile::decodeName(state.path), QString::fromLocal8Bit(state.reason), after),
                       ui::ProgramCaption());
 }
 

@@ -112,6 +112,9 @@ public:
     void DeleteContents();
 
     // Commands and their update state.
+    // Starts or stops the connection-data log; a log that cannot start is said with its reason.
+    // A log that stops because its file can no longer be written is said once, with the file and
+    // the reason, and logging is then off.
     void OnFileLogConnectionData();
     // Asks for a file and writes it empty; a non-empty file the document did not write stays as it is.
     void OnFileSave();
@@ -150,6 +153,9 @@ private:
     void SaveCommandLog();
     // The connection closes and the rows' file could not be written where asked.
     void SaveCommandLogElsewhere(LogFileFailure failure);
+    void OnConnectionLogFailed();
+    // Why the library refused to start the log with this result.
+    QString LogRefusal(int result);
 
     void OnPostedMessage(platform::PostedMessage& message) override;
 

@@ -12,6 +12,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <thread>
+
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -443,6 +447,72 @@ TEST_F(ConnDoc, ALogFolderThatCannotTakeTheLogSaysWhyAndLoggingStaysOff)
         EXPECT_EQ(doc->PaneLoggingText(), "") << c.directory;
     }
     EXPECT_EQ(prompts.MessageTexts().size(), std::size(cases));
+}
+
+TEST_F(ConnDoc, ALogWhoseFileCannotBeWrittenIsSaidOnceWithTheFileAndTheReasonAndLoggingGoesOff)
+{
+    platform::SetUtcNowForTesting([] { return platform::UtcTime{2026, 12, 12, 10, 11, 12, 0}; });
+    ui_test::FakeLibraryState& library = ui_test::FakeLibrary();
+    const std::string file = services->m_logDirectory + "/COM7 Simulated gate_20261212_101112.log";
+    struct Case {
+        const char* name;
+        bool restartedBeforeTheNews;
+        QString said;
+    };
+    const Case cases[] = {
+        {"the log failed", false,
+         "The connection-data log " + QString::fromStdString(file) +
+             " cannot be written: No space left on device. Connection-data logging is now off."},
+        {"the log failed, and logging was started again before the news came", true,
+         "The connection-data log " + QString::fromStdString(file) +
+             " cannot be written: No space left on device. That log has stopped."},
+    };
+    doc->OpenPort(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->OnFileLogConnectionData();
+        ASSERT_TRUE(doc->IsLogging());
+        ASSERT_NE(library.logFailureCallback, nullptr) << "the connection registered no failure callback";
+        library.logState.running = 0;
+        library.logState.failure = ERR_COMMS_LOG_FILE_ERROR;
+        library.logState.osError = ENOSPC;
+        std::snprintf(library.logState.path, sizeof library.logState.path, "%s", file.c_str());
+        std::snprintf(library.logState.reason, sizeof library.logState.reason, "No space left on device");
+        // The library tells on its own thread.
+        std::thread([&] { library.logFailureCallback(library.logFailureContext, ERR_COMMS_LOG_FILE_ERROR); }).join();
+        if (c.restartedBeforeTheNews) {
+            doc->OnFileLogConnectionData();  // stops, as far as the document knows
+            doc->OnFileLogConnectionData();
+        }
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        uiThread.RunPending();
+        ASSERT_FALSE(prompts.MessageTexts().empty());
+        EXPECT_EQ(prompts.MessageTexts().back(), c.said);
+        EXPECT_EQ(doc->IsLogging(), c.restartedBeforeTheNews);
+        EXPECT_EQ(doc->PaneLoggingText(), c.restartedBeforeTheNews ? "Logging" : "");
+        if (doc->IsLogging())
+            doc->OnFileLogConnectionData();
+    }
+    EXPECT_EQ(prompts.MessageTexts().size(), std::size(cases)) << "each failure is said once";
+    // The next command starts a new log rather than stopping the one that ended.
+    doc->OnFileLogConnectionData();
+    EXPECT_TRUE(doc->IsLogging());
+    EXPECT_NE(library.logName, "");
+}
+
+TEST_F(ConnDoc, ALogTheLibraryCannotStartIsSaidWithTheLibrarysReason)
+{
+    ui_test::FakeLibraryState& library = ui_test::FakeLibrary();
+    library.logStartResult = ERR_COMMS_LOG_FILE_ERROR;
+    library.logState.failure = ERR_COMMS_LOG_FILE_ERROR;
+    std::snprintf(library.logState.reason, sizeof library.logState.reason, "No space left on device");
+    doc->OpenPort(7);
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    doc->OnFileLogConnectionData();
+    EXPECT_THAT(prompts.MessageTexts(),
+                ElementsAre("The connection-data log in " + QString::fromStdString(services->m_logDirectory) +
+                            " cannot be written: No space left on device"));
+    EXPECT_FALSE(doc->IsLogging());
 }
 
 TEST_F(ConnDoc, SaveAsksForAFileEveryTimeAndNeverEmptiesOneItDidNotWrite)

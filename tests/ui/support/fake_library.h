@@ -22,6 +22,11 @@ struct FakeLibraryState {
     int logFlags = -1;
     // What starting a log answers; stopping one always succeeds.
     int logStartResult = 0;
+    // The connection log's failure callback the connection registered, and the log state the
+    // library reports (running follows the starts and stops).
+    ZCommsLogFailureCallback logFailureCallback = nullptr;
+    void* logFailureContext = nullptr;
+    ZCommsLogState_s logState{};
     // The receive load in thousandths of a percent; a non-zero result leaves it unwritten.
     int rxLoading = 0;
     int rxLoadingResult = 0;
