@@ -83,11 +83,21 @@ protected:
         return rows;
     }
 
-    // The gateway takes the new rate: the set-port-rate request's reply.
+    // Moves the clock on until the request of that name runs.
+    void RunUntilTask(const std::string& name)
+    {
+        for (int ms = 0; ms < 1000 && Doc().m_controller.m_task.GetName() != name; ++ms)
+            uiThread.Advance(1);
+        ASSERT_EQ(Doc().m_controller.m_task.GetName(), name);
+    }
+    // The gateway takes the new rates: the replies to the hardware rate's request, then to the
+    // port rate's.
     void GatewayAcceptsRate(int rate)
     {
-        uiThread.Advance(kControllerTickMs);
-        ASSERT_EQ(Doc().m_controller.m_task.GetName(), "Set Port Baudrate");
+        RunUntilTask("Set Hardware Baudrate");
+        EXPECT_FALSE(View()->TrafficWatchDog().m_enabled) << "not for the hardware rate";
+        Doc().m_device.HardwareBaudReceived.Fire(rate);
+        RunUntilTask("Set Port Baudrate");
         Doc().m_device.PortBaudReceived.Fire(rate);
     }
 
@@ -132,8 +142,7 @@ TEST_F(PortConfigFollowTest, AnAcceptedRateArmsTheWatchdogAndTheConnectionFollow
     Doc().m_device.m_portEvents.Closed.Connect(&onClosed);
     Doc().m_device.m_portEvents.Opened.Connect(&onOpened);
 
-    // The hardware-rate request is left unanswered: the gateway no longer hears the old rate. The
-    // clock moves a millisecond at a time, to see the queue as the move leaves it.
+    // The clock moves a millisecond at a time, to see the queue as the move leaves it.
     for (int ms = 0; ms < 6000 && Doc().m_wrapper.GetBaud() != 38400; ++ms)
         uiThread.Advance(1);
     Doc().m_device.m_portEvents.Closed.Disconnect(&onClosed);
@@ -149,8 +158,9 @@ TEST_F(PortConfigFollowTest, AnAcceptedRateArmsTheWatchdogAndTheConnectionFollow
     EXPECT_THAT(Queue(), ElementsAre("Idle", "Update Operating Mode", "Set Port P Code 1"))
         << "the chosen P-code, behind the requests of the reopened port";
 
-    EXPECT_THAT(rowsAtTimeOut, ElementsAre("Set Port Baudrate/Passed", "Set Hardware Baudrate/Timeout",
-                                           "Set Hardware Baudrate/"));
+    EXPECT_THAT(rowsAtTimeOut, ElementsAre("Set Hardware Baudrate/Passed", "Set Port Baudrate/Passed",
+                                           "Set Port P Code/Timeout", "Set Port P Code/"))
+        << "both rates were answered before the gateway moved; the fake gateway answers no P-code";
 
     // The port close started a new log; the fake gateway answers nothing.
     uiThread.Advance(10000);
