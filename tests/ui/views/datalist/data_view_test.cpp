@@ -192,7 +192,7 @@ TEST_F(DataViewTest, ModifySendsWriteFieldsToTheMessagesSourceAtOnceWithOrWithou
     };
     const Case cases[] = {
         {"tank 1 of fluid type 3 becomes tank 2", false, "2", true, {5, 0x11, 0xF2, 1, 0xFF, 1, 1, 1, 1, 1, 2}},
-        {"a value past the four-bit field is held to 15", true, "300", true, {5, 0x11, 0xF2, 1, 0xFF, 1, 1, 1, 1, 1, 15}},
+        {"a value past the four-bit field is refused in the dialog", true, "300", true, {}},
         {"cancelled", true, "2", false, {}},
     };
     for (const Case& c : cases) {
@@ -209,9 +209,11 @@ TEST_F(DataViewTest, ModifySendsWriteFieldsToTheMessagesSourceAtOnceWithOrWithou
         view->m_runDialog = [&](CModDataInstDlg& dialog) {
             dialog.NewValueEdit().clear();
             QTest::keyClicks(&dialog.NewValueEdit(), c.typed);
+            if (c.accept && c.bytes.empty())
+                prompts.AnswerMessage(ui::PromptAnswer::Ok);
             if (c.accept)
                 dialog.ModifyButton().click();
-            else
+            if (dialog.result() != QDialog::Accepted)
                 dialog.CancelButton().click();
             return dialog.result();
         };
