@@ -245,7 +245,7 @@ protected:
     MainFrame() { MakeApp(); }
 };
 
-TEST_F(MainFrame, StartsWithOneMaximisedConnectionAndKeepsItsOwnTitle)
+TEST_F(MainFrame, StartsWithOneMaximisedConnectionWhoseTitleTheMainWindowShows)
 {
     ASSERT_TRUE(app->InitInstance());
     CMainFrame& main = *app->MainFrame();
@@ -254,8 +254,39 @@ TEST_F(MainFrame, StartsWithOneMaximisedConnectionAndKeepsItsOwnTitle)
     EXPECT_EQ(app->m_connFrames[0]->windowTitle(), "NMEA Connection");
     EXPECT_EQ(main.ActiveDocument(), &app->m_connFrames[0]->GetDocument());
     QApplication::processEvents();
-    EXPECT_EQ(main.windowTitle(), "Keelsight");
+    EXPECT_EQ(main.windowTitle(), "Keelsight - [NMEA Connection]");
     EXPECT_EQ(app->m_desiredOperatingMode, OPERATING_MODE_TRANSFER_RECEIVE_ALL);
+}
+
+TEST_F(MainFrame, TheMainTitleNamesTheActiveConnectionWhileItsWindowIsMaximised)
+{
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame& main = *app->MainFrame();
+    CNMEAConnFrame* first = app->m_connFrames[0];
+    const auto title = [&] {
+        QApplication::processEvents();
+        return main.windowTitle();
+    };
+    ASSERT_EQ(title(), "Keelsight - [NMEA Connection]");
+
+    first->GetDocument().SetTitle(QStringLiteral("USB device has been unplugged"));
+    EXPECT_EQ(title(), "Keelsight - [USB device has been unplugged]") << "an unplug is seen";
+
+    first->showNormal();
+    EXPECT_EQ(title(), "Keelsight") << "the connection's own title bar shows it";
+    first->showMaximized();
+    EXPECT_EQ(title(), "Keelsight - [USB device has been unplugged]");
+
+    CNMEAConnFrame* second = app->OnFileNewConnection();
+    ASSERT_NE(second, nullptr);
+    second->showMaximized();
+    EXPECT_EQ(title(), "Keelsight - [NMEA Connection]") << "the active connection's";
+    main.MdiArea().setActiveSubWindow(first);
+    EXPECT_EQ(title(), "Keelsight - [USB device has been unplugged]");
+
+    delete second;
+    delete first;
+    EXPECT_EQ(title(), "Keelsight") << "no connection";
 }
 
 TEST_F(MainFrame, TheTransferItemsFollowTheDesiredModeWithoutAConnectionAndTheGatewayWithOne)
