@@ -41,9 +41,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // The wall clock (seconds since 1970) read when a time reference is taken, and the conversion
-    // of the list's times to the local time of day.
-    void SetClocks(std::function<int64_t()> wallSeconds, LocalTimeFn toLocal);
+    // The wall clock (milliseconds since 1970) read when a time reference is taken, and the
+    // conversion of the list's times to the local time of day.
+    void SetClocks(std::function<int64_t()> wallMilliseconds, LocalTimeFn toLocal);
 
     ColumnSet Columns() const { return m_set; }
     // Shows the set's columns with "Interval" and rebuilds the rows from the set's store.
@@ -128,7 +128,7 @@ private:
     std::vector<int64_t> m_n183Times;
     bool m_firstRowDone = false;
     bool m_firstRowPending = false;
-    std::function<int64_t()> m_wallSeconds;
+    std::function<int64_t()> m_wallMilliseconds;
     LocalTimeFn m_toLocal;
 };
 
