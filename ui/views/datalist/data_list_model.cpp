@@ -380,8 +380,8 @@ void DataListModel::ClearPending()
 void DataListModel::RebuildRows(ColumnSet set)
 {
     m_set = set;
-    m_headerForm = IntervalForm::Seconds;
-    m_sortHeader = std::string(DefaultSortHeader(set));
+    const std::string& chosen = m_chosenSortHeader[static_cast<std::size_t>(set)];
+    m_sortHeader = chosen.empty() ? std::string(DefaultSortHeader(set)) : chosen;
     m_rows.clear();
     const auto count = static_cast<int>(ShownEntryCount());
     for (int e = 0; e < count; ++e)
@@ -476,6 +476,7 @@ bool DataListModel::SortByColumn(int column)
     Publish();
     SortRows(*key);
     m_sortHeader = header;
+    m_chosenSortHeader[static_cast<std::size_t>(m_set)] = header;
     return true;
 }
 

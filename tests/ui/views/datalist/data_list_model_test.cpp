@@ -253,6 +253,31 @@ TEST_F(DataListModelTest, AColumnSetSwitchRebuildsTheRowsFromTheStoreItShows)
     EXPECT_EQ(shown.size(), 8u) << "every switch by a message shows its first row again";
 }
 
+TEST_F(DataListModelTest, AColumnSetBuiltAgainKeepsTheIntervalUnitAndItsOwnSortColumn)
+{
+    for (uint8_t src : {1, 2, 3})
+        Send(Message(127250 + src, src, 0));
+    thread.Advance(DataListModel::kPublishPeriodMs);
+    ASSERT_TRUE(model.SortByColumn(1));  // PGN, descending
+    model.SetHeaderIntervalForm(IntervalForm::Hertz);
+
+    // The port closes; the next opening empties the stores and a message brings the columns back.
+    model.OnPortClosed();
+    n2k.Clear();
+    for (uint8_t src : {1, 2, 3})
+        Send(Message(127250 + src, src, 0));
+    thread.Advance(DataListModel::kPublishPeriodMs);
+    EXPECT_EQ(Headers()[6], "Freq.");
+    EXPECT_EQ(model.SortHeader(), "PGN");
+    EXPECT_EQ(ColumnTexts(1), (std::vector<std::string>{"127253", "127252", "127251"}));
+
+    Send(Sentence("$GPRMC,1*00", 1000));
+    EXPECT_EQ(Headers()[5], "Freq.");
+    EXPECT_EQ(model.SortHeader(), "Talker") << "no sort chosen for these columns yet";
+    Send(Message(127250, 9, 0));
+    EXPECT_EQ(model.SortHeader(), "PGN");
+}
+
 TEST_F(DataListModelTest, EveryRowShowsTheIntervalInTheHeadersUnitFromTheSwitchOn)
 {
     for (uint32_t t = 0; t <= 500; t += 250) {
