@@ -5,6 +5,7 @@
 #include "ui/frame/split_sizer.h"
 #include "ui/frame/tabbed_view.h"
 #include "ui/views/conn_view.h"
+#include "ui/views/datalist/data_view.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ TEST_F(ConnFrame, SixTabsFromCreationEachViewFoundByKindInTheDocument)
     EXPECT_EQ(app->m_connFrames, std::vector<CNMEAConnFrame*>{frame});
 }
 
-TEST_F(ConnFrame, TheFamilyTabsGoWithThePortAndComeBackAtTheEndForTheReportedFamily)
+TEST_F(ConnFrame, TheFamilyTabsGoWithThePortAndComeBackInTheirPlacesForTheReportedFamily)
 {
     Doc().OpenPort(7);
     Doc().OpenPort(0);
@@ -90,7 +91,7 @@ TEST_F(ConnFrame, TheFamilyTabsGoWithThePortAndComeBackAtTheEndForTheReportedFam
 
     Report(kFamily2Model);
     EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View", "Network View", "Hardware Config"));
-    EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Log", "Properties"));
+    EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Properties", "Log"));
     Report(kFamily2Model);
     EXPECT_EQ(frame->Views().size(), 6u);
 
@@ -99,6 +100,44 @@ TEST_F(ConnFrame, TheFamilyTabsGoWithThePortAndComeBackAtTheEndForTheReportedFam
     EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Log"));
     Report(0);
     EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View", "Hardware Config"));
+    DeleteLater();
+}
+
+TEST_F(ConnFrame, AFamilyChangeBringsTheNetworkViewBackBeforeHardwareConfig)
+{
+    Doc().OpenPort(7);
+    Report(kFamily1Model);
+    ASSERT_THAT(Labels(Column::Left), ElementsAre("Data View", "Hardware Config"));
+    Report(kFamily2Model);
+    EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View", "Network View", "Hardware Config"));
+    EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Properties", "Log"));
+    Doc().m_controller.CancelAll();
+    Doc().OpenPort(0);
+    DeleteLater();
+}
+
+TEST_F(ConnFrame, AReopenedPortLeavesTheListsUnitItsSortAndTheTabsAsTheUserLeftThem)
+{
+    Doc().OpenPort(7);
+    Report(kFamily2Model);
+    auto* data = frame->FindView<CDataView>();
+    ASSERT_NE(data, nullptr);
+    data->OnShowFrequency();
+    const int pgnColumn = 1;
+    data->OnHeaderItemClick(pgnColumn);
+    frame->Pane(Column::Right).setCurrentIndex(1);
+    ASSERT_EQ(frame->Pane(Column::Right).tabText(1), "Properties");
+
+    // A new rate, as the baud box or a followed port rate gives it: the port closes and opens again.
+    Doc().SetBaudRate(38400);
+    Report(kFamily2Model);
+    EXPECT_EQ(data->Model().HeaderIntervalForm(), ui::datalist::IntervalForm::Hertz);
+    EXPECT_EQ(data->Model().headerData(6, Qt::Horizontal).toString(), "Freq.");
+    EXPECT_EQ(data->Model().SortHeader(), "PGN");
+    EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Properties", "Log"));
+    EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View", "Network View", "Hardware Config"));
+    Doc().m_controller.CancelAll();
+    Doc().OpenPort(0);
     DeleteLater();
 }
 
