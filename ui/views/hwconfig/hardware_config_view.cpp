@@ -213,6 +213,8 @@ void CHardwareConfigView::RefreshPGNList(CPGNListCtrl& control, const sPGNList& 
 int CHardwareConfigView::OnPGNListParams(sPGNListParams rx, sPGNListParams tx)
 {
     m_lists.TakeParams(rx, tx);
+    UpdateEnabledText(kReceiveList);
+    UpdateEnabledText(kTransmitList);
     return 0;
 }
 
@@ -259,6 +261,7 @@ void CHardwareConfigView::OnRxUpdateFromHardware()
 {
     m_lists.ClearList(kReceiveList);
     m_lists.ZeroParams(kReceiveList);
+    UpdateEnabledText(kReceiveList);
     Submit(UpdateListRequests(kReceiveList));
 }
 
@@ -266,6 +269,7 @@ void CHardwareConfigView::OnRxApplyDefaults()
 {
     m_lists.ClearList(kReceiveList);
     m_lists.ZeroParams(kReceiveList);
+    UpdateEnabledText(kReceiveList);
     Submit(DefaultListRequests(kReceiveList));
 }
 

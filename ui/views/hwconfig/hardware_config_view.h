@@ -6,7 +6,8 @@
 //
 // On every operating-mode report of a gateway of family 1 or 2 the view asks again for the lists'
 // parameters, both lists, the port P-code and both baud rates. A list that arrives replaces the
-// working copy with its pending changes.
+// working copy with its pending changes. The "Enabled" texts show the counters the view holds
+// whenever they change: a list or the parameters arriving, a tick, the receive buttons zeroing.
 //
 // Port Config: once the gateway has accepted a new port rate, the view's traffic watchdog waits
 // for the gateway to fall silent, then the connection follows it: the communications bar's baud
