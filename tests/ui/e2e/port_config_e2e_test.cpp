@@ -126,8 +126,10 @@ TEST_F(PortConfigEndToEnd, TheConnectionFollowsTheGatewayToANewPortRateAndTraffi
         rowsAtTheClose = rowsSinceApply();
         return 0;
     };
+    int hardwareReportedAtTheMove = 0;
     boost::function<int()> onTimedOut = [&] {
         rowsBeforeTheMove = rowsSinceApply();
+        hardwareReportedAtTheMove = view->Port().m_currentHardwareBaud;
         task.Aborted.Connect(&onAborted);
         return 0;
     };
@@ -138,6 +140,7 @@ TEST_F(PortConfigEndToEnd, TheConnectionFollowsTheGatewayToANewPortRateAndTraffi
     task.Aborted.Disconnect(&onAborted);
     EXPECT_THAT(rowsBeforeTheMove, ElementsAre("Set Hardware Baudrate/Passed", "Set Port Baudrate/Passed"))
         << "both rates went out while the gateway still heard the old one";
+    EXPECT_EQ(hardwareReportedAtTheMove, kNewRate) << "the gateway's answer reported the hardware rate";
     EXPECT_EQ(Bar().SelectedBaudRate(), kNewRate);
     EXPECT_TRUE(Doc().m_wrapper.IsOpen());
     EXPECT_THAT(rowsAtTheClose, ElementsAre("Set Hardware Baudrate/Passed", "Set Port Baudrate/Passed"))
