@@ -26,6 +26,30 @@ uint32_t DeferredWorkMessage()
     return id;
 }
 
+// What the user is told when the port cannot be opened: the cause, in the library's words when
+// the program has none of its own.
+QString OpenFailureText(int code, int port, int baud)
+{
+    switch (code) {
+    case ERR_COMMS_PORT_CANNOT_OPEN:
+        return QStringLiteral("COM port %1 already open. Please select a different port.").arg(port);
+    case ERR_COMMS_PORT_NOT_EXIST:
+        return QStringLiteral("COM port %1 is not present: it is unplugged, or its device is gone. Plug it in and "
+                              "choose it again, or select a different port.")
+            .arg(port);
+    case ERR_COMMS_PORT_ACCESS_DENIED:
+        return QStringLiteral("You do not have the right to open COM port %1. Ask for access to its device (on "
+                              "Linux, membership of the group that owns it, often \"dialout\"), or select a "
+                              "different port.")
+            .arg(port);
+    default:
+        return QStringLiteral("COM port %1 cannot be opened at %2 bit/s: %3")
+            .arg(port)
+            .arg(baud)
+            .arg(ui::FromCp1252(FormatErrorCode(code)));
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<CNMEAConnDoc> CNMEAConnDoc::Create(ui::DocServices& services, const CDllLoadZComms* dll)
@@ -110,6 +134,7 @@ void CNMEAConnDoc::OnCloseDocument()
 
 void CNMEAConnDoc::OpenPort(int port)
 {
+    m_openRefusal = 0;
     if (m_wrapper.IsOpen()) {
         m_wrapper.Close();
         m_device.m_portEvents.Closed.Fire();
@@ -119,7 +144,9 @@ void CNMEAConnDoc::OpenPort(int port)
     m_wrapper.SetPort(port);
     const int result = m_wrapper.Open();
     if (result < 0) {
-        OnError(CError{result, 0, {}});
+        // For port 0 the result is only the close's.
+        if (port != 0)
+            OnOpenFailed(result);
         return;
     }
     if (port == 0) {
@@ -134,6 +161,7 @@ void CNMEAConnDoc::OpenPort(int port)
 
 void CNMEAConnDoc::SetBaudRate(int baud)
 {
+    m_openRefusal = 0;
     const bool wasOpen = m_wrapper.IsOpen();
     if (wasOpen) {
         m_wrapper.Close();
@@ -144,16 +172,21 @@ void CNMEAConnDoc::SetBaudRate(int baud)
         return;
     const int result = m_wrapper.Open();
     if (result < 0) {
-        OnError(CError{result, 0, {}});
+        OnOpenFailed(result);
         return;
     }
     m_device.m_portEvents.Opened.Fire();
 }
 
-void CNMEAConnDoc::FollowBaudRate(int baud)
+void CNMEAConnDoc::FollowBaudRate(int baud, std::unique_ptr<Command> then)
 {
     BaudRateFollowed.Fire(baud);
     SetBaudRate(baud);
+    if (then == nullptr)
+        return;
+    Submit(std::move(then), true);
+    if (!m_wrapper.IsOpen())
+        m_controller.CancelAll();
 }
 
 void CNMEAConnDoc::OpenPortLater(int port)
@@ -184,19 +217,23 @@ void CNMEAConnDoc::OnPostedMessage(platform::PostedMessage& message)
 
 void CNMEAConnDoc::OnError(CError error)
 {
-    if (error.code != ERR_COMMS_PORT_NOT_EXIST && error.code != ERR_COMMS_PORT_CANNOT_OPEN &&
-        error.code != ERR_COMMS_PORT_ACCESS_DENIED)
-        return;
-    if (error.code == ERR_COMMS_PORT_NOT_EXIST)
+    if (error.code == ERR_COMMS_PORT_NOT_EXIST || error.code == ERR_COMMS_PORT_CANNOT_OPEN ||
+        error.code == ERR_COMMS_PORT_ACCESS_DENIED)
+        OnOpenFailed(error.code);
+}
+
+bool CNMEAConnDoc::IsPortMissing() const
+{
+    return m_openRefusal == ERR_COMMS_PORT_NOT_EXIST;
+}
+
+void CNMEAConnDoc::OnOpenFailed(int code)
+{
+    m_openRefusal = code;
+    if (code == ERR_COMMS_PORT_NOT_EXIST)
         PortMissing.Fire();
-    const QString text =
-        error.code == ERR_COMMS_PORT_ACCESS_DENIED
-            ? QStringLiteral("You do not have the right to open COM port %1. Ask for access to its device (on "
-                             "Linux, membership of the group that owns it, often \"dialout\"), or select a "
-                             "different port.")
-            : QStringLiteral("COM port %1 already open. Please select a different port.");
-    Prompts().Message(text.arg(m_wrapper.GetPort()), ui::ProgramCaption());
-    PortInUse.Fire();
+    Prompts().Message(OpenFailureText(code, m_wrapper.GetPort(), m_wrapper.GetBaud()), ui::ProgramCaption());
+    PortRefused.Fire();
 }
 
 void CNMEAConnDoc::AddLogObserver(Command& command)

@@ -87,14 +87,22 @@ public:
     // Runs the work from the event loop once the current event has returned; dropped with the
     // document.
     void RunLater(std::function<void()> work);
-    // The gateway moved to another rate: BaudRateFollowed, then the port reopens at that rate.
-    void FollowBaudRate(int baud);
+    // The gateway moved to another rate: BaudRateFollowed, then the port reopens at that rate and
+    // the command (logged) joins the queue behind the reopened port's requests. A port that does
+    // not reopen runs no command: it ends as cancelled.
+    void FollowBaudRate(int baud, std::unique_ptr<Command> then = nullptr);
     TEvent1<int, int> BaudRateFollowed;
-    // -1176 and -1175: the port-busy message box between PortMissing (-1176 only) and PortInUse;
-    // -1188: a box saying the user has no right to open the port, then PortInUse. Others nothing.
+    // An error posted from the library's thread: only the port codes -1176, -1175 and -1188 are
+    // said, as for a refused open.
     void OnError(CError error);
+    // A refused open (or reopen) is said in a message box with its cause, between PortMissing
+    // (-1176, the port not present) and PortRefused; the port stays stored, closed.
     TEvent0<int> PortMissing;
-    TEvent0<int> PortInUse;
+    TEvent0<int> PortRefused;
+    // The last open or reopen of the stored port was refused, as not present for IsPortMissing;
+    // cleared by the next choice of port or rate.
+    bool IsPortRefused() const { return m_openRefusal != 0; }
+    bool IsPortMissing() const;
     // Submits the command to the controller; a logged one first gets the command log's observer,
     // while a view shows the log.
     void Submit(std::unique_ptr<Command> command, bool logged);
@@ -133,6 +141,7 @@ private:
     CNMEAConnDoc(ui::DocServices& services, std::unique_ptr<CConnection> connection);
     bool OnNewDocument();
     void AddLogObserver(Command& command);
+    void OnOpenFailed(int code);
     void AddNote(const QString& note);
     void SaveCommandLog();
 
@@ -143,6 +152,7 @@ private:
     QString m_savedPath;  // the file Save last wrote
     int m_modeResends = 0;
     bool m_modeGivenUp = false;
+    int m_openRefusal = 0;  // the code of the last refused open, 0 for none
     platform::UiThread& m_thread;
     platform::ReceiverId m_receiver = 0;
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CConnView;
+class CMainFrame;
 class CNMEAConnDoc;
 class CTabbedView;
 class QSplitter;
@@ -80,6 +81,8 @@ private:
     void ApplySplit(int leftWidth);
     void ApplySizer();
     void OnLeftViewActivated();
+    // The main frame while this is its active connection, else null.
+    CMainFrame* ActiveMainFrame() const;
     void CloseDocument();
 
     ui::FrameHost& m_app;

@@ -252,10 +252,12 @@ void CMainFrame::OnConnectionActivated(CNMEAConnDoc& document)
 {
     m_busLoadDocument = &document;
     document.m_device.BusLoadReceived.Connect(&m_onBusLoad);
-    SelectPort(document.m_wrapper.GetPort());
+    // A port found not present shows as none, as it did when its open was refused.
+    SelectPort(document.IsPortMissing() ? 0 : document.m_wrapper.GetPort());
     SelectBaudRate(document.m_wrapper.GetBaud());
-    if (document.m_wrapper.IsOpen())
-        m_wndCommsBar->SetPortColour(ui::kPortOpen);
+    // A port merely closed keeps the yellow of the deactivation.
+    if (document.m_wrapper.IsOpen() || document.IsPortRefused())
+        ShowPortState(document);
     ShowBusLoadBar(document.m_device.m_operatingMode == OPERATING_MODE_TRANSFER_RECEIVE_ALL);
     UpdateStatusPanes();
 }
@@ -280,14 +282,19 @@ void CMainFrame::SelectBaudRate(int baud)
     m_wndCommsBar->SelectBaudRate(baud);
 }
 
-void CMainFrame::ShowPortInUse()
+void CMainFrame::ShowPortRefused()
 {
     m_wndCommsBar->SetPortColour(ui::kPortInUse);
 }
 
 void CMainFrame::ShowPortState(CNMEAConnDoc& document)
 {
-    m_wndCommsBar->SetPortColour(document.m_wrapper.IsOpen() ? ui::kPortOpen : ui::kPortNotOpen);
+    if (document.m_wrapper.IsOpen())
+        m_wndCommsBar->SetPortColour(ui::kPortOpen);
+    else if (document.IsPortRefused())
+        m_wndCommsBar->SetPortColour(ui::kPortInUse);
+    else
+        m_wndCommsBar->SetPortColour(ui::kPortNotOpen);
 }
 
 void CMainFrame::OnPortDropDown()
@@ -313,9 +320,7 @@ void CMainFrame::ApplyChoice(const std::function<void(CNMEAConnDoc&)>& act)
         return;
     m_wndCommsBar->ShowPortNotOpen();
     act(*document);
-    // A failed open stays yellow, or red when the document found the port in use.
-    if (document->m_wrapper.IsOpen())
-        m_wndCommsBar->SetPortColour(ui::kPortOpen);
+    ShowPortState(*document);
     UpdateStatusPanes();
 }
 

@@ -67,8 +67,9 @@ public:
     // The port box as documents and frames drive it.
     void SelectPort(int port);
     void SelectBaudRate(int baud);
-    void ShowPortInUse();
-    // Green when the document's port is open, else yellow; for a restore after its open.
+    // Red: the port cannot be opened, whatever the reason (the document's message says which).
+    void ShowPortRefused();
+    // Green when the document's port is open, red when its last open was refused, else yellow.
     void ShowPortState(CNMEAConnDoc& document);
 
     // The communications bar's handlers: a user opens the port list, chooses a port or a rate.
@@ -117,8 +118,8 @@ private:
     void CloseAllConnections();
     void CreateBars();
     void ShowBusLoadBar(bool show);
-    // A port or rate choice: yellow while the active connection acts on it, green only when its
-    // port is open afterwards.
+    // A port or rate choice: yellow while the active connection acts on it, then green when its
+    // port is open, red when the open was refused.
     void ApplyChoice(const std::function<void(CNMEAConnDoc&)>& act);
 
     ui::FrameHost& m_app;

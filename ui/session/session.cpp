@@ -293,6 +293,12 @@ bool LoadSession(ui::FrameHost& app)
                                   .arg(QString::fromStdString(store->Location()),
                                        QString::fromStdString(store->DamagedCopy())),
                               ProgramCaption(), ui::PromptButtons::Ok, ui::PromptIcon::Information);
+    if (const platform::SettingsStore* store = platform::CurrentSettingsStore(); store && !store->ReadFailure().empty())
+        app.Prompts().Message(QStringLiteral("The settings in %1 cannot be read (%2). The program starts with its "
+                                             "defaults and leaves that file as it is.")
+                                  .arg(QString::fromStdString(store->Location()),
+                                       QString::fromStdString(store->ReadFailure())),
+                              ProgramCaption(), ui::PromptButtons::Ok, ui::PromptIcon::Information);
     const std::optional<std::string> version = settings::ReadText(settings::kVersion);
     if (!version || *version != app.ProgramVersion())
         return false;
@@ -326,7 +332,9 @@ void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSess
 {
     CNMEAConnDoc& document = frame.GetDocument();
     CMainFrame* main = app.MainFrame();
-    if (record.port <= 0 || !app.Ports().HasPort(record.port)) {
+    // A port not there now is still the connection's: its open is refused and said, and the next
+    // save keeps it for when its device is back.
+    if (record.port <= 0) {
         document.m_wrapper.SetPort(0);
         document.m_wrapper.SetBaud(kFallbackBaudRate);
     } else {

@@ -15,7 +15,7 @@ class FrameHost;
 
 namespace ui::session {
 
-// The rate a restored connection falls back to when its port or its rate is no longer offered.
+// The rate a restored connection falls back to when its rate is no longer offered, or it has no port.
 inline constexpr int kFallbackBaudRate = 115200;
 
 // What the running application would save.

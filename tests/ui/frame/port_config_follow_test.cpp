@@ -13,8 +13,11 @@
 #include "ui/frame/comms_bar.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
+#include "ui/frame/status_panes.h"
 #include "ui/views/commandlog/log_list.h"
 #include "ui/views/commandlog/log_view.h"
+
+#include "zcomms_errors.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -167,6 +170,43 @@ TEST_F(PortConfigFollowTest, AnAcceptedRateArmsTheWatchdogAndTheConnectionFollow
     EXPECT_THAT(LogRows(), ElementsAre("Update Operating Mode/Timeout", "Update Operating Mode/Timeout",
                                        "Set Port P Code/Timeout", "Set Port P Code/Timeout"));
     EXPECT_EQ(ui_test::FakeLibrary().calls.back().substr(0, 23), "SetPortPCodes 255 1 255");
+}
+
+TEST_F(PortConfigFollowTest, AReopenRefusedAtTheNewRateIsSaidShowsThePortClosedAndRunsNoPCode)
+{
+    CHardwareConfigView* view = View();
+    ASSERT_NE(view, nullptr);
+    Doc().m_device.PortBaudReceived.Fire(115200);
+    ChooseRate(*view->m_portBaudBox, 38400);
+    Choose(*view->m_pCodeBox, 2);
+    view->OnApply();
+    GatewayAcceptsRate(38400);
+    // As a user's choice of the port left the box.
+    Main().SelectPort(kPort);
+    Main().ShowPortState(Doc());
+    ASSERT_EQ(Bar().PortColour(), ui::kPortOpen);
+
+    ui_test::FakeLibrary().openResult = ERR_COMMS_BAUD_INVALID;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    for (int ms = 0; ms < 6000 && Doc().m_wrapper.GetBaud() != 38400; ++ms)
+        uiThread.Advance(1);
+    ASSERT_EQ(Doc().m_wrapper.GetBaud(), 38400);
+    EXPECT_FALSE(Doc().m_wrapper.IsOpen());
+    EXPECT_EQ(prompts.MessageTexts(),
+              QStringList{"COM port 7 cannot be opened at 38400 bit/s: Comms Library Port Baud rate invalid! [-1173]"});
+    uiThread.Advance(100);
+    EXPECT_EQ(Bar().PortColour(), ui::kPortInUse);
+    EXPECT_EQ(Bar().SelectedPort(), kPort);
+    EXPECT_EQ(Bar().SelectedBaudRate(), 38400) << "the rate the connection holds for its next open";
+    EXPECT_EQ(Main().m_statusPanes->Text(ui::ID_PANE_BAUD_RATE), "38400");
+    EXPECT_EQ(Main().m_statusPanes->Text(ui::ID_PANE_PORT_STATE), "Close");
+    EXPECT_TRUE(Queue().empty());
+    EXPECT_THAT(LogRows(), ElementsAre("Set Port P Code/Cancelled"));
+
+    uiThread.Advance(10000);
+    EXPECT_THAT(LogRows(), ElementsAre("Set Port P Code/Cancelled"));
+    for (const std::string& call : ui_test::FakeLibrary().calls)
+        EXPECT_NE(call.rfind("SetPortPCodes", 0), 0u) << call;
 }
 
 TEST_F(PortConfigFollowTest, TheMoveSetsAPCodeOnlyWhenOneWasChosen)

@@ -14,6 +14,7 @@
 #include "ui/session/session.h"
 #include "ui/views/conn_view.h"
 #include "ui/views/datalist/data_view.h"
+#include "zcomms_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -375,6 +376,22 @@ TEST_F(SessionTest, ADamagedSettingsFileIsKeptAsideSaidAndTheSessionIsSavedIntoA
     EXPECT_TRUE(again.ReadBinary("Session", "Data"));
 }
 
+TEST_F(SessionTest, ASettingsFileThatCannotBeReadIsSaidWithWhyAndTheProgramRunsOnItsDefaults)
+{
+    settings.FailReadAtStart("Permission denied");
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Start();
+    ASSERT_EQ(prompts.MessageTexts().size(), 1);
+    EXPECT_EQ(prompts.MessageTexts().back(), "The settings in memory cannot be read (Permission denied). The program "
+                                             "starts with its defaults and leaves that file as it is.");
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Close(Yes());
+    ASSERT_EQ(prompts.MessageTexts().size(), 2);
+    EXPECT_EQ(prompts.MessageTexts().back(),
+              "The settings could not be saved to memory: writes are refused; those saved before are kept.");
+}
+
 TEST_F(SessionTest, NineConnectionsAreSavedWholeAndAllComeBack)
 {
     Start();
@@ -609,7 +626,8 @@ TEST_F(SessionTest, ConnectionsThatCannotBeMadeAddNoFrameAndTheMainWindowStillTa
     Close(Closed());
 }
 
-TEST_F(SessionTest, APortOrRateNoLongerOfferedFallsBackTo115200)
+// The library refuses a port that is not there as not existing.
+TEST_F(SessionTest, APortNotThereIsKeptAndSaidAndARateNoLongerOfferedFallsBackTo115200)
 {
     Session session = TwoFrameSession();
     session.frames[0].port = 9;  // never plugged
@@ -617,18 +635,84 @@ TEST_F(SessionTest, APortOrRateNoLongerOfferedFallsBackTo115200)
     session.frames[1].baud = 12345;
     session.frames[1].placement.showCmd = 1;
     Store(ui::session::EncodeSession(session), Version());
+    ui_test::FakeLibrary().openResultOf[9] = ERR_COMMS_PORT_NOT_EXIST;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
     Start();
     ASSERT_EQ(app->m_connFrames.size(), 2u);
     CNMEAConnDoc& gone = Doc(*app->m_connFrames[0]);
     EXPECT_FALSE(gone.m_wrapper.IsOpen());
-    EXPECT_EQ(gone.m_wrapper.GetPort(), 0);
-    EXPECT_EQ(gone.m_wrapper.GetBaud(), 115200);
+    EXPECT_EQ(gone.m_wrapper.GetPort(), 9);
+    EXPECT_EQ(gone.m_wrapper.GetBaud(), 38400);
     EXPECT_EQ(gone.GetTitle(), "NMEA Connection");
+    EXPECT_EQ(prompts.MessageTexts(), QStringList{"COM port 9 is not present: it is unplugged, or its device is gone. "
+                                                  "Plug it in and choose it again, or select a different port."});
     EXPECT_EQ(ui::session::CaptureFrame(*app->m_connFrames[0]).dataView, session.frames[0].dataView);
     CNMEAConnDoc& odd = Doc(*app->m_connFrames[1]);
     EXPECT_TRUE(odd.m_wrapper.IsOpen());
     EXPECT_EQ(odd.m_wrapper.GetBaud(), 115200);
-    EXPECT_EQ(Opens(), std::vector<std::string>{"Open 5 115200"});
+    EXPECT_EQ(Opens(), (std::vector<std::string>{"Open 9 38400", "Open 5 115200"}));
+    Close(Closed());
+}
+
+// A gateway on port 9 saved in the session, then unplugged before the next start.
+TEST_F(SessionTest, AConnectionWhoseGatewayIsAwayAtStartKeepsItsPortThroughTheNextSave)
+{
+    Session session = TwoFrameSession();
+    session.frames.resize(1);
+    session.frames[0].port = 9;
+    session.frames[0].baud = 38400;
+    ui_test::FakeLibrary().openResultOf[9] = ERR_COMMS_PORT_NOT_EXIST;
+    const struct {
+        const char* name;
+        bool autoSave;
+        std::optional<LastWishAnswer> answer;
+    } closes[] = {
+        {"YES", false, Yes()},
+        {"automatic saving", true, std::nullopt},
+    };
+    for (const auto& close : closes) {
+        SCOPED_TRACE(close.name);
+        Store(ui::session::EncodeSession(session), Version());
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        Start();
+        ASSERT_EQ(app->m_connFrames.size(), 1u);
+        EXPECT_EQ(app->MainFrame()->m_wndCommsBar->PortColour(), ui::kPortInUse);
+        app->MainFrame()->m_autoSave = close.autoSave;
+        Close(close.answer);
+        const auto blob = settings.ReadBinary("Session", "Data");
+        ASSERT_TRUE(blob);
+        const std::optional<Session> saved = ui::session::DecodeSession(*blob);
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->frames.size(), 1u);
+        EXPECT_EQ(saved->frames[0].port, 9);
+        EXPECT_EQ(saved->frames[0].baud, 38400);
+    }
+
+    // Plugged again: the next start opens it at its rate.
+    Plug(9);
+    ui_test::FakeLibrary().openResultOf.clear();
+    ui_test::FakeLibrary().calls.clear();
+    Start();
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+    EXPECT_TRUE(Doc(*app->m_connFrames[0]).m_wrapper.IsOpen());
+    EXPECT_EQ(Opens(), std::vector<std::string>{"Open 9 38400"});
+    EXPECT_TRUE(Doc(*app->m_connFrames[0]).GetTitle().startsWith("COM9: "));
+    Close(std::nullopt);  // saved with automatic saving on
+}
+
+TEST_F(SessionTest, RestoringTwoConnectionsWhosePortsAreBusyEndsRedAsOneDoes)
+{
+    Store(ui::session::EncodeSession(TwoFrameSession()), Version());
+    ui_test::FakeLibrary().openResult = ERR_COMMS_PORT_CANNOT_OPEN;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Start();
+    ASSERT_EQ(app->m_connFrames.size(), 2u);
+    EXPECT_EQ(prompts.MessageTexts(), (QStringList{"COM port 3 already open. Please select a different port.",
+                                                   "COM port 5 already open. Please select a different port."}));
+    EXPECT_EQ(app->MainFrame()->ActiveFrame(), app->m_connFrames[1]);
+    EXPECT_EQ(app->MainFrame()->m_wndCommsBar->PortColour(), ui::kPortInUse);
+    EXPECT_EQ(app->MainFrame()->m_wndCommsBar->SelectedPort(), 5);
     Close(Closed());
 }
 
@@ -641,11 +725,11 @@ TEST_F(SessionTest, ThePortBoxTurnsGreenOnlyForAPortThatReallyOpened)
         const char* name;
         int openResult;
         QColor colour;
-        bool message;
+        const char* message;  // null for none
     } cases[] = {
-        {"opened", 0, ui::kPortOpen, false},
-        {"refused without a message", -1, ui::kPortNotOpen, false},
-        {"busy", -1175, ui::kPortInUse, true},
+        {"opened", 0, ui::kPortOpen, nullptr},
+        {"refused", -1, ui::kPortInUse, "COM port 3 cannot be opened at 115200 bit/s: Unspecified error! [-1]"},
+        {"busy", -1175, ui::kPortInUse, "COM port 3 already open. Please select a different port."},
     };
     for (const auto& c : cases) {
         ui_test::FakeLibrary().openResult = c.openResult;
@@ -655,7 +739,8 @@ TEST_F(SessionTest, ThePortBoxTurnsGreenOnlyForAPortThatReallyOpened)
         ASSERT_EQ(app->m_connFrames.size(), 1u) << c.name;
         EXPECT_EQ(app->MainFrame()->m_wndCommsBar->PortColour(), c.colour) << c.name;
         if (c.message) {
-            EXPECT_EQ(prompts.MessageTexts().back(), "COM port 3 already open. Please select a different port.");
+            ASSERT_FALSE(prompts.MessageTexts().isEmpty()) << c.name;
+            EXPECT_EQ(prompts.MessageTexts().back(), c.message);
         }
         Close(Closed());
     }

@@ -33,7 +33,8 @@ int FakeEnumerate(void*)
 int FakeOpen(int, int port, int baud)
 {
     Call("Open " + std::to_string(port) + " " + std::to_string(baud));
-    return FakeLibrary().openResult;
+    const auto found = FakeLibrary().openResultOf.find(port);
+    return found != FakeLibrary().openResultOf.end() ? found->second : FakeLibrary().openResult;
 }
 int FakeClose(int)
 {

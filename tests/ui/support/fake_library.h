@@ -4,16 +4,19 @@
 
 #include "link/comms/dll_load.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace ui_test {
 
-// A library of fakes: every call is recorded in calls(); Open answers openResult.
+// A library of fakes: every call is recorded in calls(); Open answers openResult, or for a port
+// of openResultOf what that names.
 struct FakeLibraryState {
     std::vector<std::string> calls;
     int openResult = 0;
+    std::map<int, int> openResultOf;
     int decodeCallbackResult = 0;
     std::string logName;
     int logFlags = -1;

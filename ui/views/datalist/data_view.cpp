@@ -78,8 +78,10 @@ void CDataView::OnInitialUpdate()
     Listen(doc.m_bus.NodeRemoved, [this](unsigned char address) {
         m_model->OnNodeRemoved(address);
         // The highlighted row may have gone with the device: with no row highlighted, the details
-        // show nothing.
-        if (SelectedRow() < 0)
+        // show nothing. Nor do they keep a message of the device when another row is highlighted
+        // (keys other than Up and Down move the highlight alone): the store gives that message's
+        // entry index to the next new kind of message.
+        if (SelectedRow() < 0 || DetailsShowMessageOf(address))
             GetDocument().Selection().ClearMessage();
         return 0;
     });
@@ -131,6 +133,16 @@ void CDataView::ShowEntry(int entry, bool withNode)
         if (stored != nullptr)
             selection.ShowN183Message(stored->message, entry);
     }
+}
+
+bool CDataView::DetailsShowMessageOf(uint8_t address)
+{
+    CNMEAConnDoc& doc = GetDocument();
+    const int entry = doc.Selection().Ask().detailsN2KEntry;
+    if (entry < 0)
+        return false;
+    const auto* shown = EntryOf(doc.m_n2kStock, entry);
+    return shown == nullptr || shown->message.source == address;
 }
 
 void CDataView::OnFirstRowShown(ColumnSet set, int entry)

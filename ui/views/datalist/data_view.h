@@ -10,6 +10,7 @@
 #include "ui/views/datalist/data_instance.h"
 #include "ui/views/datalist/data_list_model.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -67,6 +68,9 @@ private:
     void ApplyColumnWidths();
     void OnFirstRowShown(ui::datalist::ColumnSet set, int entry);
     void ShowEntry(int entry, bool withNode);
+    // True when Details shows an NMEA 2000 entry that came from `address` or that the store no
+    // longer holds.
+    bool DetailsShowMessageOf(uint8_t address);
     void OnRClick(const QPoint& position);
 
     ui::datalist::DataListModel* m_model;

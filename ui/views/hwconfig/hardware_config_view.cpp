@@ -42,9 +42,7 @@ std::string SessionOnlyText() { return ui::settings::ReadText(ui::settings::kSes
 // the requests of the reopened port. With none chosen nothing is set: the gateway refuses "none".
 void FollowGatewayRate(CNMEAConnDoc& document, int rate, int32_t pCode)
 {
-    document.FollowBaudRate(rate);
-    if (pCode >= 0)
-        document.Submit(MakeRequest(SetPCodeRequest(pCode)), true);
+    document.FollowBaudRate(rate, pCode >= 0 ? MakeRequest(SetPCodeRequest(pCode)) : nullptr);
 }
 
 }  // namespace

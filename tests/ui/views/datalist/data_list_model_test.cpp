@@ -340,6 +340,27 @@ TEST_F(DataListModelTest, ARemovedNodeLosesItsRowsUntilItsMessagesComeAgain)
     EXPECT_EQ(ColumnTexts(2), (std::vector<std::string>{"12", "35", "50"}));
 }
 
+// The store gives a departed device's entry indices to the next new kinds of message: they are
+// new rows with their own texts, never updates of the rows that left.
+TEST_F(DataListModelTest, AKindThatTakesTheIndexOfADepartedDevicesEntryIsANewRow)
+{
+    Send(Message(127250, 12, 0));
+    Send(Message(127488, 35, 0, 1));
+    Send(Message(127250, 50, 0));
+    thread.Advance(DataListModel::kPublishPeriodMs);
+    const int left = model.EntryAt(1);
+    ASSERT_EQ(Text(1, 2), "35");
+    RemoveNode(35);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    Send(Message(129025, 60, 100));
+    thread.Advance(DataListModel::kPublishPeriodMs);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(ColumnTexts(2), (std::vector<std::string>{"12", "50", "60"}));
+    EXPECT_EQ(model.EntryAt(2), left);
+    EXPECT_EQ(Text(2, 1), "129025");
+    EXPECT_TRUE(RowsPointIntoTheShownStore());
+}
+
 TEST_F(DataListModelTest, RowsOfANodeThatLeftStayGoneWhenTheListIsRebuilt)
 {
     Send(Message(127250, 12, 0));

@@ -358,6 +358,53 @@ TEST_F(DataViewTest, ADeviceLeavingWithTheHighlightedRowLeavesDetailsShowingNoth
     EXPECT_EQ(told, std::vector<std::string>{"cleared"});
 }
 
+// Keys other than Up and Down move the highlight without showing its row, so Details may show a
+// message of another row than the highlighted one. When that message's device leaves, Details
+// lets it go: the store gives the entry's index to the next new kind of message, which Details
+// must not take for the one it showed.
+TEST_F(DataViewTest, DetailsLetGoOfADepartedDevicesMessageWhileAnotherRowIsHighlighted)
+{
+    int shownEntry = -1;
+    std::vector<std::string> told;
+    ScopedConnections details;
+    details.Connect(doc->Selection().N2KMessageShown, [&](const N2KMsg_s&, int entry) {
+        shownEntry = entry;
+        told.push_back("shown");
+        return 0;
+    });
+    details.Connect(doc->Selection().MessageCleared, [&] {
+        shownEntry = -1;
+        told.push_back("cleared");
+        return 0;
+    });
+    details.Connect(doc->Selection().Asked, [&](CConnSelection::Followers& answer) {
+        answer.detailsN2KEntry = shownEntry;
+        return 0;
+    });
+    Send(Message(127250, 50, {1}));
+    Send(Message(127250, 35, {1}));
+    Send(Message(127250, 12, {1}));
+    Publish();
+    Select(RowOfSource(35));
+    view->OnClick();
+    const int entry35 = Model().EntryAt(RowOfSource(35));
+    ASSERT_EQ(shownEntry, entry35);
+    QTest::keyClick(&view->List(), RowOfSource(35) == Model().rowCount() - 1 ? Qt::Key_Home : Qt::Key_End);
+    ASSERT_NE(view->SelectedRow(), RowOfSource(35));
+
+    told.clear();
+    doc->m_bus.NodeRemoved.Fire(35);
+    EXPECT_EQ(shownEntry, -1);
+    EXPECT_EQ(told, std::vector<std::string>{"cleared"});
+    EXPECT_GE(view->SelectedRow(), 0) << "the highlighted row stays";
+
+    Send(Message(129025, 60, {1}));
+    Publish();
+    EXPECT_EQ(Model().EntryAt(RowOfSource(60)), entry35) << "the new kind took the departed entry's index";
+    EXPECT_EQ(Text(RowOfSource(60), 1), "129025");
+    EXPECT_EQ(told, std::vector<std::string>{"cleared"});
+}
+
 TEST_F(DataViewTest, ActivationSelectsTheFirstRowOfTheNodeThePropertyViewShows)
 {
     props = std::make_unique<FakeNodeProps>(*doc);
