@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QPointer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -188,8 +189,21 @@ TEST_F(PortConfigFollowTest, AReopenRefusedAtTheNewRateIsSaidShowsThePortClosedA
 
     ui_test::FakeLibrary().openResult = ERR_COMMS_BAUD_INVALID;
     prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    // Apply's own P-code goes out at the old rate, after both rates; none may follow the close.
+    const auto pCodeCalls = [] {
+        const auto& calls = ui_test::FakeLibrary().calls;
+        return std::count_if(calls.begin(), calls.end(),
+                             [](const std::string& call) { return call.rfind("SetPortPCodes", 0) == 0; });
+    };
+    std::ptrdiff_t pCodeCallsAtClose = -1;
+    boost::function<int()> onClosed = [&] {
+        pCodeCallsAtClose = pCodeCalls();
+        return 0;
+    };
+    Doc().m_device.m_portEvents.Closed.Connect(&onClosed);
     for (int ms = 0; ms < 6000 && Doc().m_wrapper.GetBaud() != 38400; ++ms)
         uiThread.Advance(1);
+    Doc().m_device.m_portEvents.Closed.Disconnect(&onClosed);
     ASSERT_EQ(Doc().m_wrapper.GetBaud(), 38400);
     EXPECT_FALSE(Doc().m_wrapper.IsOpen());
     EXPECT_EQ(prompts.MessageTexts(),
@@ -205,8 +219,8 @@ TEST_F(PortConfigFollowTest, AReopenRefusedAtTheNewRateIsSaidShowsThePortClosedA
 
     uiThread.Advance(10000);
     EXPECT_THAT(LogRows(), ElementsAre("Set Port P Code/Cancelled"));
-    for (const std::string& call : ui_test::FakeLibrary().calls)
-        EXPECT_NE(call.rfind("SetPortPCodes", 0), 0u) << call;
+    ASSERT_GE(pCodeCallsAtClose, 0);
+    EXPECT_EQ(pCodeCalls(), pCodeCallsAtClose) << "no P-code after the refused reopen";
 }
 
 TEST_F(PortConfigFollowTest, TheMoveSetsAPCodeOnlyWhenOneWasChosen)
