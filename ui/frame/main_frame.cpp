@@ -197,6 +197,7 @@ void CMainFrame::CreateToolBar()
 
 void CMainFrame::AddConnectionFrame(CNMEAConnFrame* frame)
 {
+    frame->installEventFilter(this);
     m_mdiArea->addSubWindow(frame);
     frame->show();
     ActivateFrame(frame);
@@ -236,12 +237,15 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow*)
     if (next != nullptr)
         next->OnMDIActivate(true);
     UpdateCommandUI();
+    UpdateTitle();
 }
 
 void CMainFrame::OnConnectionGone(CNMEAConnFrame* frame)
 {
-    if (m_activeFrame == frame)
+    if (m_activeFrame == frame) {
         m_activeFrame = nullptr;
+        UpdateTitle();
+    }
 }
 
 void CMainFrame::OnConnectionActivated(CNMEAConnDoc& document)
@@ -510,13 +514,35 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+QString CMainFrame::ExpectedTitle() const
+{
+    if (m_activeFrame != nullptr && m_activeFrame->isMaximized() && !m_activeFrame->windowTitle().isEmpty())
+        return QStringLiteral("%1 - [%2]").arg(ProgramCaption(), m_activeFrame->windowTitle());
+    return ProgramCaption();
+}
+
+void CMainFrame::UpdateTitle()
+{
+    const QString expected = ExpectedTitle();
+    if (windowTitle() == expected || m_settingTitle)
+        return;
+    m_settingTitle = true;
+    setWindowTitle(expected);
+    m_settingTitle = false;
+}
+
 bool CMainFrame::event(QEvent* event)
 {
-    // A maximised connection would otherwise put its title into the main window's.
-    if (event->type() == QEvent::WindowTitleChange && !m_settingTitle && windowTitle() != ProgramCaption()) {
-        m_settingTitle = true;
-        setWindowTitle(ProgramCaption());
-        m_settingTitle = false;
-    }
+    // The MDI area sets a title of its own when a window is maximised or restored.
+    if (event->type() == QEvent::WindowTitleChange)
+        UpdateTitle();
     return QMainWindow::event(event);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_activeFrame &&
+        (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::WindowStateChange))
+        UpdateTitle();
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -1,5 +1,7 @@
 // CMainFrame: the program's main window, the MDI frame of the connection frames. Its title is
-// always "Keelsight"; its menus, keys and toolbar issue the program's commands (command_ids.h),
+// "Keelsight", and "Keelsight - [<title>]" while the active connection's window is maximised, so
+// the connection's title (such as its unplugged notice) stays in sight when the connection's own
+// title bar is hidden; its menus, keys and toolbar issue the program's commands (command_ids.h),
 // which go to the active connection's frame and document first, then to this frame, then to the
 // application. It always reflects the active connection (QMdiArea::currentSubWindow).
 #pragma once
@@ -101,6 +103,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    // A connection window's title or maximised state changed.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateMenus();
@@ -108,6 +112,8 @@ private:
     QAction* AddAction(QMenu* menu, int id, const QString& text, const QList<QKeySequence>& keys = {});
     QAction* MakeAction(int id, const QString& text, const QList<QKeySequence>& keys = {});
     void OnSubWindowActivated(QMdiSubWindow* window);
+    QString ExpectedTitle() const;
+    void UpdateTitle();
     void Tile(Qt::Orientation orientation);
     void CloseAllConnections();
     void CreateBars();

@@ -6,6 +6,7 @@
 #include "ui/frame/split_sizer.h"
 #include "ui/frame/tabbed_view.h"
 #include "ui/views/conn_view.h"
+#include "ui/views/datalist/data_view.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -86,7 +87,7 @@ TEST_F(ConnFrame, SixTabsFromCreationEachViewFoundByKindInTheDocument)
     EXPECT_EQ(app->m_connFrames, std::vector<CNMEAConnFrame*>{frame});
 }
 
-TEST_F(ConnFrame, TheFamilyTabsGoWithThePortAndComeBackAtTheEndForTheReportedFamily)
+TEST_F(ConnFrame, TheFamilyTabsGoWithThePortAndComeBackInTheirPlacesForTheReportedFamily)
 {
     Doc().OpenPort(7);
     Doc().OpenPort(0);
@@ -96,7 +97,7 @@ TEST_F(ConnFrame, TheFamilyTabsGoWithThePortAndComeBackAtTheEndForTheReportedFam
 
     Report(kFamily2Model);
     EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View", "Network View", "Hardware Config"));
-    EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Log", "Properties"));
+    EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Properties", "Log"));
     Report(kFamily2Model);
     EXPECT_EQ(frame->Views().size(), 6u);
 
@@ -105,6 +106,44 @@ TEST_F(ConnFrame, TheFamilyTabsGoWithThePortAndComeBackAtTheEndForTheReportedFam
     EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Log"));
     Report(0);
     EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View", "Hardware Config"));
+    DeleteLater();
+}
+
+TEST_F(ConnFrame, AFamilyChangeBringsTheNetworkViewBackBeforeHardwareConfig)
+{
+    Doc().OpenPort(7);
+    Report(kFamily1Model);
+    ASSERT_THAT(Labels(Column::Left), ElementsAre("Data View", "Hardware Config"));
+    Report(kFamily2Model);
+    EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View", "Network View", "Hardware Config"));
+    EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Properties", "Log"));
+    Doc().m_controller.CancelAll();
+    Doc().OpenPort(0);
+    DeleteLater();
+}
+
+TEST_F(ConnFrame, AReopenedPortLeavesTheListsUnitItsSortAndTheTabsAsTheUserLeftThem)
+{
+    Doc().OpenPort(7);
+    Report(kFamily2Model);
+    auto* data = frame->FindView<CDataView>();
+    ASSERT_NE(data, nullptr);
+    data->OnShowFrequency();
+    const int pgnColumn = 1;
+    data->OnHeaderItemClick(pgnColumn);
+    frame->Pane(Column::Right).setCurrentIndex(1);
+    ASSERT_EQ(frame->Pane(Column::Right).tabText(1), "Properties");
+
+    // A new rate, as the baud box or a followed port rate gives it: the port closes and opens again.
+    Doc().SetBaudRate(38400);
+    Report(kFamily2Model);
+    EXPECT_EQ(data->Model().HeaderIntervalForm(), ui::datalist::IntervalForm::Hertz);
+    EXPECT_EQ(data->Model().headerData(6, Qt::Horizontal).toString(), "Freq.");
+    EXPECT_EQ(data->Model().SortHeader(), "PGN");
+    EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Properties", "Log"));
+    EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View", "Network View", "Hardware Config"));
+    Doc().m_controller.CancelAll();
+    Doc().OpenPort(0);
     DeleteLater();
 }
 
@@ -280,7 +319,7 @@ protected:
     MainFrame() { MakeApp(); }
 };
 
-TEST_F(MainFrame, StartsWithOneMaximisedConnectionAndKeepsItsOwnTitle)
+TEST_F(MainFrame, StartsWithOneMaximisedConnectionWhoseTitleTheMainWindowShows)
 {
     ASSERT_TRUE(app->InitInstance());
     CMainFrame& main = *app->MainFrame();
@@ -289,8 +328,39 @@ TEST_F(MainFrame, StartsWithOneMaximisedConnectionAndKeepsItsOwnTitle)
     EXPECT_EQ(app->m_connFrames[0]->windowTitle(), "NMEA Connection");
     EXPECT_EQ(main.ActiveDocument(), &app->m_connFrames[0]->GetDocument());
     QApplication::processEvents();
-    EXPECT_EQ(main.windowTitle(), "Keelsight");
+    EXPECT_EQ(main.windowTitle(), "Keelsight - [NMEA Connection]");
     EXPECT_EQ(app->m_desiredOperatingMode, OPERATING_MODE_TRANSFER_RECEIVE_ALL);
+}
+
+TEST_F(MainFrame, TheMainTitleNamesTheActiveConnectionWhileItsWindowIsMaximised)
+{
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame& main = *app->MainFrame();
+    CNMEAConnFrame* first = app->m_connFrames[0];
+    const auto title = [&] {
+        QApplication::processEvents();
+        return main.windowTitle();
+    };
+    ASSERT_EQ(title(), "Keelsight - [NMEA Connection]");
+
+    first->GetDocument().SetTitle(QStringLiteral("USB device has been unplugged"));
+    EXPECT_EQ(title(), "Keelsight - [USB device has been unplugged]") << "an unplug is seen";
+
+    first->showNormal();
+    EXPECT_EQ(title(), "Keelsight") << "the connection's own title bar shows it";
+    first->showMaximized();
+    EXPECT_EQ(title(), "Keelsight - [USB device has been unplugged]");
+
+    CNMEAConnFrame* second = app->OnFileNewConnection();
+    ASSERT_NE(second, nullptr);
+    second->showMaximized();
+    EXPECT_EQ(title(), "Keelsight - [NMEA Connection]") << "the active connection's";
+    main.MdiArea().setActiveSubWindow(first);
+    EXPECT_EQ(title(), "Keelsight - [USB device has been unplugged]");
+
+    delete second;
+    delete first;
+    EXPECT_EQ(title(), "Keelsight") << "no connection";
 }
 
 TEST_F(MainFrame, TheTransferItemsFollowTheDesiredModeWithoutAConnectionAndTheGatewayWithOne)

@@ -1,7 +1,11 @@
 #include "ui/views/datalist/data_view.h"
 
-#include "ui/document/conn_doc.h"
+#include "link/app/error_texts.h"
+#include "ui/common/caption.h"
 #include "ui/common/command_ids.h"
+#include "ui/common/prompts.h"
+#include "ui/common/text.h"
+#include "ui/document/conn_doc.h"
 #include "ui/views/datalist/mod_data_inst_dlg.h"
 #include "ui/views/list_helpers.h"
 
@@ -239,8 +243,20 @@ void CDataView::OnModifyDataInstance()
         return;
     std::optional<N2KMsg_s> message = ui::datalist::BuildWriteFieldsMessage(
         chosen, field->fieldNumber, static_cast<uint8_t>(dialog.CurrentValue()), static_cast<uint8_t>(dialog.NewValue()));
-    if (message)
-        GetDocument().m_device.SendN2KMessage(&*message);
+    if (!message)
+        return;
+    // The port may have closed while the dialog was open.
+    CNMEAConnDoc& doc = GetDocument();
+    QString reason;
+    if (!doc.m_wrapper.IsOpen())
+        reason = QStringLiteral("the port is not open");
+    else if (const int status = doc.m_device.SendN2KMessage(&*message); status < 0)
+        reason = ui::FromCp1252(FormatErrorCode(status));
+    if (!reason.isEmpty())
+        doc.Prompts().Message(QStringLiteral("The new data instance for address %1 was not sent: %2.")
+                                  .arg(static_cast<int>(chosen.source))
+                                  .arg(reason),
+                              ui::ProgramCaption());
 }
 
 void CDataView::OnActivateView()

@@ -34,7 +34,8 @@ public:
     void SetN183Columns();
     int ColumnSetMode() const { return static_cast<int>(m_model->Columns()); }
 
-    // Commands 40039, 40040 and 40041.
+    // Commands 40039, 40040 and 40041. Modify Data Instance sends its message at once, outside the
+    // command queue; a send the port or the library refuses is said with its reason.
     void OnShowFrequency();
     void OnShowInterval();
     void OnModifyDataInstance();
