@@ -55,3 +55,8 @@ void CDetailedView::OnInitialUpdate()
         return 0;
     });
 }
+
+CConnView* ui::MakeDetailsView(CNMEAConnDoc& document, QWidget* parent)
+{
+    return new CDetailedView(document, parent);
+}
