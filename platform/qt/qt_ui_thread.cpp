@@ -84,7 +84,7 @@ void QtUiThread::DeliverPostedMessages()
     // Cleared before the count is taken: a message posted from here on either is counted or
     // posts a wake of its own.
     m_wakePosted.store(false);
-    for (std::size_t n = QueuedMessageCount(); n > 0 && DeliverNextMessage(); --n) {
+    for (std::size_t n = QueuedPostCount(); n > 0 && DeliverNextMessage(); --n) {
     }
 }
 
