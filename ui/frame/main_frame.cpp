@@ -16,7 +16,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QStyle>
 #include <QToolBar>
 
 #include <algorithm>
@@ -178,13 +177,13 @@ void CMainFrame::CreateToolBar()
     m_toolBar->setMovable(false);
     m_toolBar->setIconSize(QSize(16, 15));
     QAction* about = MakeAction(ID_APP_ABOUT, QStringLiteral("About"));
-    about->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    about->setIcon(AboutToolIcon());
     about->setToolTip(QStringLiteral("About"));
     QAction* refresh = MakeAction(ID_VIEW_REFRESH, QStringLiteral("Refresh"));
-    refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    refresh->setIcon(RefreshToolIcon());
     refresh->setToolTip(QStringLiteral("Refresh"));
     QAction* log = MakeAction(ID_FILE_LOG_CONNECTION_DATA, QStringLiteral("Log Connection Data"));
-    log->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    log->setIcon(LogToolIcon());
     log->setToolTip(QStringLiteral("Toggle Log File"));
     log->setCheckable(true);
     m_logActions.push_back(log);

@@ -46,4 +46,20 @@ TEST_F(AppIcons, EachIconComesDrawnAtEverySizeAWindowManagerAsksFor)
     }
 }
 
+// A connection window's title bar shows its icon at one size: the other pictures, up to 256 pixels,
+// are not read at start.
+TEST_F(AppIcons, AnIconReadsEachPictureOnlyWhenItsSizeIsFirstAskedFor)
+{
+    const int before = ui::IconPicturesRead();
+    const QIcon icon = ui::ConnectionIcon();
+    const QIcon main = ui::MainWindowIcon();
+    EXPECT_EQ(ui::IconPicturesRead(), before) << "made, nothing read";
+    EXPECT_EQ(Picture(icon, 16).size(), QSize(16, 16));
+    EXPECT_EQ(ui::IconPicturesRead(), before + 1);
+    Picture(icon, 16);
+    EXPECT_EQ(ui::IconPicturesRead(), before + 1) << "read once";
+    EXPECT_EQ(icon.pixmap(20, 20).size(), QSize(20, 20)) << "from the 24-pixel picture, scaled down";
+    EXPECT_EQ(ui::IconPicturesRead(), before + 2);
+}
+
 }  // namespace
