@@ -29,6 +29,9 @@ TEST_F(AppIcons, TheMainWindowAndEachConnectionWindowShowTheirOwnIcon)
     EXPECT_EQ(Picture(main, 32), Picture(ui::MainWindowIcon(), 32));
     EXPECT_NE(Picture(main, 32), Picture(ui::ConnectionIcon(), 32)) << "two drawings, not one";
     EXPECT_EQ(Picture(QApplication::windowIcon(), 32), Picture(main, 32)) << "the program's other windows carry it too";
+    // The main window has no icon of its own: a second one would be turned into the window
+    // system's form once more as the window is made, every picture up to 256 pixels.
+    EXPECT_EQ(main.cacheKey(), QApplication::windowIcon().cacheKey());
 }
 
 TEST_F(AppIcons, EachIconComesDrawnAtEverySizeAWindowManagerAsksFor)
