@@ -311,6 +311,7 @@ bool CMsgOnlyWnd::FireBatch(PostedMessage& message)
     Delivery* const outer = std::exchange(m_delivering, &delivery);
     FinishDelivering();
     m_delivering = outer;
+    BatchHandled.Fire();
     return true;
 }
 

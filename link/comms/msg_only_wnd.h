@@ -10,6 +10,7 @@
 
 #include "link/comms/decode_events.h"
 #include "link/comms/reply_kinds.h"
+#include "link/events/events.h"
 #include "platform/ui_thread.h"
 #include "zcomms_api.h"
 
@@ -90,6 +91,13 @@ public:
     std::size_t PurgeRecords();
 
     void OnPostedMessage(platform::PostedMessage& message) override;
+
+    // User-interface thread. True while the messages of a batch are being handled; once the last
+    // of them has been, BatchHandled fires. Nothing is painted in between (unless a handler opens a
+    // modal box), so a subscriber whose work for one message is undone by the next may leave it
+    // until then.
+    bool HandlingBatch() const { return m_delivering != nullptr; }
+    TEvent0<int> BatchHandled;
 
 private:
     // The batch whose messages are firing: a nested event loop started by a handler delivers later

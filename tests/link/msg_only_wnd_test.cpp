@@ -221,6 +221,28 @@ TEST_F(MarshallingTest, AReadErrorAfterSomeMessagesPostsThemThenItsCode)
     EXPECT_EQ(link.errors.list[0].code, ERR_COMMS_BUFFER_UNDERFLOW);
 }
 
+TEST_F(MarshallingTest, BatchHandledFollowsTheLastMessageOfEachBatchAndOnlyThen)
+{
+    link.wrapper.n2k = {N2K(127250, 1), N2K(128259, 2)};
+    OnLibraryThread([&] { N2KRxCallback(&link.connection); });
+    link.wrapper.replies[ZCOMMS_ID_OPERATING_MODE] = ModeRecord();
+    OnLibraryThread([&] { DecodeOperatingModeCallback(&link.connection, ZCOMMS_ID_OPERATING_MODE, 0); });
+    std::vector<std::string> order;
+    ScopedConnections watch;
+    watch.Connect(link.connection.m_device.m_decodeEvents.N2KRx, [&](N2KMsg_s& m) {
+        order.push_back(std::to_string(m.pgn) + (link.connection.m_msgWnd.HandlingBatch() ? " in a batch" : ""));
+        return 0;
+    });
+    watch.Connect(link.connection.m_msgWnd.BatchHandled, [&] {
+        order.push_back("handled");
+        return 0;
+    });
+    thread.RunPending();
+    EXPECT_EQ(order, (std::vector<std::string>{"127250 in a batch", "128259 in a batch", "handled"}))
+        << "a reply is no batch";
+    EXPECT_FALSE(link.connection.m_msgWnd.HandlingBatch());
+}
+
 // A handler may run a nested event loop (a modal box), which delivers the posts queued behind the
 // batch being handled: the batch's other messages still come first.
 TEST_F(MarshallingTest, ANestedDeliveryInsideABatchComesAfterTheRestOfTheBatch)
