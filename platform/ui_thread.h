@@ -80,6 +80,12 @@ public:
     // CreateTimer returns 0 when no timer can be created.
     virtual TimerId CreateTimer(uint32_t periodMs, TimerProc proc) = 0;
     virtual void DestroyTimer(TimerId id) = 0;
+    // A paused timer keeps its identifier and its phase and calls nothing, so it costs the thread
+    // no wake-up; resumed, its next tick comes at the next moment of its phase, between now and one
+    // period from now, as if it had run all along. A backend that cannot pause a timer lets its
+    // ticks come (these two do nothing).
+    virtual void PauseTimer(TimerId) {}
+    virtual void ResumeTimer(TimerId) {}
 
     // Milliseconds of a monotonic clock that never steps with the wall clock; the timers run on it.
     virtual uint64_t MonotonicMs() const;
