@@ -70,14 +70,8 @@ void CNMEAConnFrame::OnCreateClient()
     m_right = new CTabbedView(Column::Right, *m_document, m_splitter);
     m_splitter->addWidget(m_left);
     m_splitter->addWidget(m_right);
-    // The view in front of each column is made now, those behind it when they are first needed.
-    for (ViewKind kind : ui::kAllViewKinds) {
-        CTabbedView& pane = Pane(ui::ColumnOf(kind));
-        if (pane.count() == 0)
-            pane.AddView(kind);
-        else
-            pane.AddViewWhenNeeded(kind);
-    }
+    for (ViewKind kind : ui::kAllViewKinds)
+        Pane(ui::ColumnOf(kind)).AddView(kind);
     m_left->OnInitialUpdate();
     m_right->OnInitialUpdate();
     m_left->setCurrentIndex(0);

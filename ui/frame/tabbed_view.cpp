@@ -5,8 +5,6 @@
 #include "ui/frame/view_factory.h"
 #include "ui/views/conn_view.h"
 
-#include <QSignalBlocker>
-
 #include <algorithm>
 
 using ui::Column;
@@ -15,21 +13,12 @@ using ui::ViewKind;
 CTabbedView::CTabbedView(Column column, CNMEAConnDoc& document, QWidget* parent)
     : QTabWidget(parent), m_column(column), m_document(document)
 {
-    // Connected before anyone else can be, so that every other follower finds the view in front.
-    QObject::connect(this, &QTabWidget::currentChanged, this, [this](int index) {
-        if (m_waiting.contains(widget(index)))
-            MakeView(index);
-    });
 }
 
 CTabbedView::~CTabbedView() = default;
 
 void CTabbedView::OnInitialUpdate()
 {
-    m_subscriptions.Connect(m_document.m_device.m_portEvents.Opened, [this] {
-        MakeAllViews();
-        return 0;
-    });
     m_subscriptions.Connect(m_document.m_device.OperatingModeReceived,
                            [this](OperatingMode_e mode) { return OnOperatingMode(mode); });
     m_subscriptions.Connect(m_document.m_device.m_portEvents.Closed, [this] { return OnPortClosed(); });
@@ -41,41 +30,6 @@ CConnView* CTabbedView::AddView(ViewKind kind)
     addTab(view, ui::FromCp1252(ui::TabLabel(kind)));
     view->OnInitialUpdate();
     return view;
-}
-
-void CTabbedView::AddViewWhenNeeded(ViewKind kind)
-{
-    auto* standIn = new QWidget(this);
-    m_waiting.emplace(standIn, kind);
-    addTab(standIn, ui::FromCp1252(ui::TabLabel(kind)));
-}
-
-void CTabbedView::MakeView(int index)
-{
-    QWidget* standIn = widget(index);
-    const auto waiting = m_waiting.find(standIn);
-    if (waiting == m_waiting.end())
-        return;
-    const ViewKind kind = waiting->second;
-    m_waiting.erase(waiting);
-    CConnView* view = ui::CreateView(kind, m_document, this);
-    const bool front = currentIndex() == index;
-    {
-        const QSignalBlocker quiet(this);
-        const QString label = tabText(index);
-        removeTab(index);
-        insertTab(index, view, label);
-        if (front)
-            setCurrentIndex(index);
-    }
-    standIn->deleteLater();
-    view->OnInitialUpdate();
-}
-
-void CTabbedView::MakeAllViews()
-{
-    for (int i = 0; i < count() && !m_waiting.empty(); ++i)
-        MakeView(i);
 }
 
 void CTabbedView::RemoveView(CConnView* view)
@@ -96,8 +50,6 @@ CConnView* CTabbedView::ActiveView() const
 
 std::vector<CConnView*> CTabbedView::TabViews() const
 {
-    // Whoever lists the views means to use them.
-    const_cast<CTabbedView*>(this)->MakeAllViews();
     std::vector<CConnView*> views;
     for (int i = 0; i < count(); ++i)
         if (auto* view = dynamic_cast<CConnView*>(widget(i)))

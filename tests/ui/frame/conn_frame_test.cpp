@@ -9,8 +9,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -80,39 +78,6 @@ TEST_F(ConnFrame, SixTabsFromCreationEachViewFoundByKindInTheDocument)
     }
     EXPECT_EQ(frame->Views().size(), 6u);
     EXPECT_EQ(app->m_connFrames, std::vector<CNMEAConnFrame*>{frame});
-}
-
-// A new connection makes only the two views in front; each other tab is there, and its view is made
-// when the tab comes to the front, or for all of them when the port opens.
-TEST_F(ConnFrame, OnlyTheViewsInFrontAreMadeAtFirstTheOthersWhenTheirTabOrThePortOpens)
-{
-    const auto made = [&] {
-        std::vector<ViewKind> kinds;
-        for (QWidget* widget : frame->findChildren<QWidget*>())
-            if (auto* view = dynamic_cast<CConnView*>(widget))
-                kinds.push_back(view->Kind());
-        std::sort(kinds.begin(), kinds.end());
-        return kinds;
-    };
-    EXPECT_EQ(made(), (std::vector<ViewKind>{ViewKind::Data, ViewKind::Details}));
-    EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View", "Network View", "Hardware Config"));
-    EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Properties", "Log"));
-
-    CTabbedView& right = frame->Pane(Column::Right);
-    right.setCurrentIndex(2);
-    auto* log = dynamic_cast<CConnView*>(right.currentWidget());
-    ASSERT_NE(log, nullptr);
-    EXPECT_EQ(log->Kind(), ViewKind::CommandLog);
-    EXPECT_EQ(right.currentIndex(), 2);
-    EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Properties", "Log"));
-    EXPECT_EQ(made(), (std::vector<ViewKind>{ViewKind::Data, ViewKind::Details, ViewKind::CommandLog}));
-
-    Doc().m_device.m_portEvents.Opened.Fire();
-    EXPECT_TRUE(frame->Pane(Column::Left).AllViewsMade());
-    EXPECT_TRUE(right.AllViewsMade());
-    EXPECT_EQ(made().size(), 6u);
-    EXPECT_EQ(right.currentWidget(), log) << "the front tab stays in front";
-    EXPECT_EQ(frame->Pane(Column::Left).currentIndex(), 0);
 }
 
 TEST_F(ConnFrame, TheFamilyTabsGoWithThePortAndComeBackAtTheEndForTheReportedFamily)
