@@ -27,6 +27,9 @@ namespace {
 constexpr std::string_view kMapHeader =
     "# Keelsight serial port numbers: one device a line, its number, a tab and the path that opens it.";
 
+// Some editors begin a UTF-8 file with it.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // The entry COMn of the ports folder as a device path; empty when there is none.
 std::string LinkedDevicePath(const fs::path& folder, int port)
 {
@@ -126,25 +129,39 @@ std::map<int, std::string> PortsFolderLinks()
     return links;
 }
 
-PortNumberMap PortNumberMap::Parse(std::string_view text, std::vector<UnreadMapLine>* unread)
+PortNumberMap PortNumberMap::Parse(std::string_view text, std::vector<UnreadMapLine>* unread,
+                                   std::vector<std::string>* kept)
 {
     PortNumberMap map;
     std::set<std::string, std::less<>> identities;
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
     int lineNumber = 0;
     std::string_view line;
+    std::string_view asItStood;
+    const auto keep = [&] {
+        if (kept != nullptr)
+            kept->emplace_back(asItStood);
+    };
     const auto skip = [&](std::string_view why) {
         if (unread != nullptr)
-            unread->push_back({lineNumber, why, std::string(line)});
+            unread->push_back({lineNumber, why});
+        keep();
     };
     for (size_t at = 0; at < text.size();) {
         const size_t end = std::min(text.find('\n', at), text.size());
+        asItStood = text.substr(at, end + 1 - at);
         line = text.substr(at, end - at);
         at = end + 1;
         ++lineNumber;
         if (line.ends_with('\r'))
             line.remove_suffix(1);
-        if (line.empty() || line[0] == '#')
+        if (line == kMapHeader)
             continue;
+        if (line.empty() || line[0] == '#') {
+            keep();
+            continue;
+        }
         const size_t tab = line.find('\t');
         if (tab == std::string_view::npos) {
             skip("no tab after the number");
@@ -208,7 +225,7 @@ PortMapReading PortNumberMap::Read(const std::string& file)
     }
     ::close(fd);
     if (reading.error == 0)
-        reading.map = Parse(bytes, &reading.unreadLines);
+        reading.map = Parse(bytes, &reading.unreadLines, &reading.keptLines);
     return reading;
 }
 
@@ -221,11 +238,11 @@ std::string PortNumberMap::Text() const
     return text.str();
 }
 
-bool PortNumberMap::Save(const std::string& file, std::span<const UnreadMapLine> kept) const
+bool PortNumberMap::Save(const std::string& file, std::span<const std::string> kept) const
 {
     std::string bytes = Text();
-    for (const UnreadMapLine& line : kept)
-        bytes.append(line.text).push_back('\n');
+    for (const std::string& line : kept)
+        bytes += line;
 
     std::error_code ec;
     const fs::path target(file);

@@ -46,12 +46,10 @@ bool PortDeviceExists(int port);
 // PortDevicePath gives them.
 std::map<int, std::string> PortsFolderLinks();
 
-// A line of a port map that cannot be read: its number, counted from 1, why, and the line as it
-// stood (without its line end), so that a save can keep it.
+// A line of a port map that cannot be read: its number, counted from 1, and why.
 struct UnreadMapLine {
     int line = 0;
     std::string_view why;
-    std::string text;
 };
 
 struct PortMapReading;
@@ -60,10 +58,14 @@ struct PortMapReading;
 // number it was given for good; numbers are never handed to another device.
 class PortNumberMap {
 public:
-    // Reads a map's text, with LF or CRLF line ends. A line that cannot be read is skipped, and told
-    // in `unread` when it is given; every other entry is kept. When two lines give one number, or
-    // one device two numbers, the first line holds.
-    static PortNumberMap Parse(std::string_view text, std::vector<UnreadMapLine>* unread = nullptr);
+    // Reads a map's text, with LF or CRLF line ends; a UTF-8 byte-order mark before the first line
+    // is not part of it. A line that cannot be read is skipped, and told in `unread` when it is
+    // given; every other entry is kept. When two lines give one number, or one device two numbers,
+    // the first line holds. `kept`, when it is given, gets every line that is not an entry (comments,
+    // blank lines and the skipped ones) exactly as it stood, line end included, in file order; the
+    // header line that Text() writes is not kept, since Text() writes it again.
+    static PortNumberMap Parse(std::string_view text, std::vector<UnreadMapLine>* unread = nullptr,
+                               std::vector<std::string>* kept = nullptr);
     // Parse on the file's bytes; a missing or unreadable file gives an empty map.
     static PortNumberMap Load(const std::string& file);
     // As Load, telling a missing file apart from one that is there and cannot be read.
@@ -72,10 +74,10 @@ public:
     // The map as the file holds it, a header line first; Parse gives the same map back.
     std::string Text() const;
     // Writes the whole map to a temporary file beside the target and renames it over the target,
-    // so a reader sees the old map or the new one, never a part. The `kept` lines, ones the last
-    // read could not take, follow the entries as they stood: a save never drops what someone wrote.
-    // False when it cannot.
-    bool Save(const std::string& file, std::span<const UnreadMapLine> kept = {}) const;
+    // so a reader sees the old map or the new one, never a part. The `kept` lines, the ones the last
+    // read did not take as entries, follow the entries byte for byte: a save never drops what
+    // someone wrote, and a line that could not be read stays one that cannot. False when it cannot.
+    bool Save(const std::string& file, std::span<const std::string> kept = {}) const;
 
     // 0 when the identity has no number.
     int NumberOf(std::string_view identity) const;
@@ -95,6 +97,8 @@ private:
 struct PortMapReading {
     PortNumberMap map;
     std::vector<UnreadMapLine> unreadLines;
+    // Every line that is not an entry, as Parse keeps it, for the next save.
+    std::vector<std::string> keptLines;
     // The errno of a file that is there but cannot be read (its map is then empty); 0 otherwise.
     int error = 0;
 };

@@ -254,7 +254,7 @@ std::optional<std::vector<PresentPort>> ScanSerialPorts(const SerialDeviceRoots&
             present.push_back({reachable ? n : 0, reachable ? "COM" + std::to_string(n) : device.kernelName,
                                device.description});
         }
-        if (!(map == before) && !map.Save(mapFile, reading.unreadLines))
+        if (!(map == before) && !map.Save(mapFile, reading.keptLines))
             notes.push_back(MapNote(" cannot be written: the new numbers are not stored"));
     }
     if (mapNotes != nullptr)

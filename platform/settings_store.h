@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -45,9 +46,13 @@ public:
     virtual std::string Location() const = 0;
     // Why the last write or deletion that failed was refused, in the system's words.
     virtual std::string LastFailure() const = 0;
-    // Where a stored file that could not be read was put aside when the store started afresh;
-    // empty when nothing was.
+    // Where a stored file whose contents could not be read was put aside when the store started
+    // afresh; empty when nothing was.
     virtual std::string DamagedCopy() const { return {}; }
+    // Why the stored file could not be opened at start, in the system's words; empty when it could
+    // be, or when there was none. Such a file is left as it is: the store starts with no values and
+    // refuses every write and deletion, so that the file is never written over.
+    virtual std::string ReadFailure() const { return {}; }
 
 protected:
     // Called with valid UTF-8 only.
@@ -57,7 +62,8 @@ protected:
 bool IsValidUtf8(std::string_view text);
 
 // Holds everything in memory; for tests. FailWrites makes every later write and deletion fail
-// without changing anything, as a store on a full or read-only disk would.
+// without changing anything, as a store on a full or read-only disk would; FailReadAtStart makes it
+// a store whose file could not be opened (which also fails every write).
 class InMemorySettingsStore final : public SettingsStore {
 public:
     using Value = std::variant<std::string, std::vector<uint8_t>>;
@@ -69,8 +75,14 @@ public:
     bool DeleteSection(std::string_view section) override;
     std::string Location() const override { return "memory"; }
     std::string LastFailure() const override { return m_failWrites ? "writes are refused" : ""; }
+    std::string ReadFailure() const override { return m_readFailure; }
 
     void FailWrites(bool fail) { m_failWrites = fail; }
+    void FailReadAtStart(std::string why)
+    {
+        m_readFailure = std::move(why);
+        m_failWrites = true;
+    }
     bool HasSection(std::string_view section) const;
     std::size_t ValueCount() const;
 
@@ -80,6 +92,7 @@ private:
 
     std::map<std::string, std::map<std::string, Value, std::less<>>, std::less<>> m_sections;
     bool m_failWrites = false;
+    std::string m_readFailure;
 };
 
 // The store of the process: installed by the application (or a test) before any window reads a

@@ -49,28 +49,6 @@ struct FieldKey {
     bool operator<(const FieldKey& o) const { return pgn != o.pgn ? pgn < o.pgn : fieldIndex < o.fieldIndex; }
 };
 
-// Bit fields recognise "Not Available" and "Out of range" only where the first repository row of
-// their (PGN, field) pair sets the flag. The few such pairs are gathered once, so that no decode
-// scans the repository table for each bit field.
-bool NotAvailableCheck(uint32_t pgn, unsigned fieldIndex)
-{
-    static const std::vector<FieldKey> flagged = [] {
-        std::vector<FieldKey> keys;
-        for (const RepoMapping_s& row : RepoMappingTable) {
-            int32_t firstRow = -1;
-            int32_t rowCount = 0;
-            if (FindRepositoryMapping(row.pgn, row.fieldIndex, firstRow, rowCount) != 0 ||
-                &RepoMappingTable[firstRow] != &row)
-                continue;
-            if (row.checkNotAvailable != 0)
-                keys.push_back({row.pgn, row.fieldIndex});
-        }
-        std::sort(keys.begin(), keys.end());
-        return keys;
-    }();
-    return std::binary_search(flagged.begin(), flagged.end(), FieldKey{pgn, fieldIndex});
-}
-
 void AddRepeatHeader(CDecodeTreeWriter& writer, std::string& line, unsigned pass)
 {
     line.assign("---- Repeat Section #");
@@ -148,7 +126,7 @@ bool DecodeField(const N2KMsgView_s& msg, const N2KFieldDef_s& field, CDecodeTre
         } else if (field.ddRow == kDDRowBinaryBitField) {
             // Shown by its name only.
         } else if (IsBitKind(row.basicKind) || IsIntegerKind(row.basicKind)) {
-            const bool check = IsBitKind(row.basicKind) && NotAvailableCheck(msg.pgn, field.fieldIndex);
+            const bool check = IsBitKind(row.basicKind) && BitFieldChecksNotAvailable(msg.pgn, field.fieldIndex);
             FieldValue value;
             if (ExtractNumber(msg, row, bitCursor, check, value))
                 AppendFormattedFieldValue(line, value, &row, true);
@@ -170,6 +148,27 @@ bool DecodeField(const N2KMsgView_s& msg, const N2KFieldDef_s& field, CDecodeTre
 }
 
 }  // namespace
+
+// The few flagged pairs are gathered once, so that no decode scans the repository table for each
+// bit field.
+bool BitFieldChecksNotAvailable(uint32_t pgn, unsigned fieldIndex)
+{
+    static const std::vector<FieldKey> flagged = [] {
+        std::vector<FieldKey> keys;
+        for (const RepoMapping_s& row : RepoMappingTable) {
+            int32_t firstRow = -1;
+            int32_t rowCount = 0;
+            if (FindRepositoryMapping(row.pgn, row.fieldIndex, firstRow, rowCount) != 0 ||
+                &RepoMappingTable[firstRow] != &row)
+                continue;
+            if (row.checkNotAvailable != 0)
+                keys.push_back({row.pgn, row.fieldIndex});
+        }
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }();
+    return std::binary_search(flagged.begin(), flagged.end(), FieldKey{pgn, fieldIndex});
+}
 
 bool ReadRepeatCount(const N2KMsgView_s& msg, const PGNDef_s& def, const N2KFieldDef_s& groupStart,
                      uint64_t& count)

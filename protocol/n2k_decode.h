@@ -36,3 +36,8 @@ bool DecodeN2KField(const N2KMsgView_s& msg, const N2KFieldDef_s& field, CDecode
 // lies outside the data (or has no fixed offset): there is then no group.
 bool ReadRepeatCount(const N2KMsgView_s& msg, const PGNDef_s& def, const N2KFieldDef_s& groupStart,
                      uint64_t& count);
+
+// True when the decoder reads all ones in bit field `fieldIndex` (from 0) of the PGN as "Not
+// Available" and all ones less one as "Out of range": only where the first repository row of the
+// (PGN, field) pair sets the flag. Every other bit field reads every value as a value.
+bool BitFieldChecksNotAvailable(uint32_t pgn, unsigned fieldIndex);

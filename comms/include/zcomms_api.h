@@ -8,7 +8,8 @@
    (docs/gateway-protocol.md lists them).
 
    Threads: every open handle has one I/O thread of the library, and every callback of that handle
-   runs on it, never two at once, and never with a lock of the library held, so a callback may call
+   runs on it (the connection log's failure callback, below, may also run on a caller's thread),
+   never two at once, and never with a lock of the library held, so a callback may call
    the read entry points of its handle. Clearing a callback (null callback), ZCommsClose,
    ZCommsDestroy and ZCommsDestroyAll are barriers: when they return, no callback that they end is
    running on another thread and none starts afterwards. Called from inside a callback of the same
@@ -17,7 +18,9 @@
 
    ZCommsOpen and ZCommsClose of one handle may be called on several threads at once: each returns,
    and the handle then holds at most one port, that of the open that finished last (none when a
-   close finished after it).
+   close finished after it). The messages a port's session queued go with the port, so that once
+   an open has returned nothing of another port is read; an open that fails after its own close
+   leaves alone a port another thread's open gave the handle meanwhile.
 
    What some entry points do here:
    - ZCommsOpen opens a serial line only: a port whose device does not exist or is no serial line
@@ -222,6 +225,49 @@ typedef struct ZCommsStatistics_s {
 
 typedef int (*ZCommsGetStatistics_fn)(int handle, ZCommsStatistics_s* out);
 ZCOMMS_API int ZCommsGetStatistics(int handle, ZCommsStatistics_s* out);
+
+/* A connection log whose file cannot be written: a write that fails (a full disk, an I/O error,
+   the file removed while it is written) ends the handle's log at once, as a stop would, keeping
+   in the file what the system took before the failure. The program learns of it through the
+   callback below and reads why with ZCommsLog_GetState. Neither entry point is in ZCOMMS_EXPORTS:
+   a program looks them up by name apart, and does without them when the library lacks them. */
+
+/* Called once for each log that a failed write ended, with ERR_COMMS_LOG_FILE_ERROR. It is a
+   callback of the handle like the others: never alongside another of them, with no lock of the
+   library held, and clearing it (a null callback) is a barrier. It runs on the handle's I/O thread,
+   or, when the failed write was one of a call (a send, an open, a close, a stop), on that call's
+   thread just before the call returns. A failure found when a log starts is that start's result
+   instead. */
+typedef void (*ZCommsLogFailureCallback)(void* context, int code);
+
+#define ZCOMMS_LOG_PATH_MAX 4096
+#define ZCOMMS_LOG_REASON_MAX 256
+
+typedef struct ZCommsLogState_s {
+    int32_t running;  /* 1 while the handle's log is written, else 0 */
+    /* 0 while no log of the handle has failed; else the code of the last failure:
+       ERR_COMMS_LOG_FILE_ERROR (a write failed), or ERR_COMMS_LOG_CANNOT_OPEN (the file could not
+       be created), and the fields below tell it. */
+    int32_t failure;
+    int32_t osError;                    /* the system's error number */
+    char path[ZCOMMS_LOG_PATH_MAX];     /* the log's file */
+    char reason[ZCOMMS_LOG_REASON_MAX]; /* the system's text for osError, in the locale's encoding */
+} ZCommsLogState_s;
+
+/* Entry points a program may look up beyond ZCOMMS_EXPORTS, X(return type, name, parameters):
+   ZCommsLog_SetFailureCallback registers the callback above (null clears it); ZCommsLog_GetState
+   fills the state. */
+#define ZCOMMS_EXTENSIONS(X) \
+    X(int, ZCommsLog_SetFailureCallback, (int handle, ZCommsLogFailureCallback callback, void* context)) \
+    X(int, ZCommsLog_GetState, (int handle, ZCommsLogState_s* out))
+
+#define ZCOMMS_DECLARE_EXTENSION(ret, name, params) typedef ret(*name##_fn) params; ZCOMMS_API ret name params;
+ZCOMMS_EXTENSIONS(ZCOMMS_DECLARE_EXTENSION)
+#undef ZCOMMS_DECLARE_EXTENSION
+
+#define ZCOMMS_DECLARE_EXTENSION_INDEX(ret, name, params) ZCOMMS_EXTENSION_INDEX_##name,
+enum ZCommsExtensionIndex { ZCOMMS_EXTENSIONS(ZCOMMS_DECLARE_EXTENSION_INDEX) ZCOMMS_EXTENSION_COUNT };
+#undef ZCOMMS_DECLARE_EXTENSION_INDEX
 
 /* Capacity of the receive queues of one handle; once full, the oldest message is dropped. */
 #define ZCOMMS_N2K_QUEUE_CAPACITY 4096

@@ -19,8 +19,8 @@
 #define ERR_COMMS_PORT_OUT_OF_RANGE (-1177)
 /* The only three codes an open reports for a port that cannot be had: no such device or no serial
    line; busy (another opener, in this process or another, holds it); the user has no right to
-   open the device. The program shows its "port already open" message for the first two and says
-   that the right is missing for the third. No other entry point returns them. */
+   open the device. The program says which of the three it met. No other entry point returns
+   them. */
 #define ERR_COMMS_PORT_NOT_EXIST (-1176)
 #define ERR_COMMS_PORT_CANNOT_OPEN (-1175)
 #define ERR_COMMS_PORT_ACCESS_DENIED (-1188)

@@ -76,56 +76,60 @@ int Connection::Open(int port, int baud)
     std::unique_ptr<PortSession> session;
     if (const int r = PortSession::Open(path, baud, session))
         return r;
-    {
-        std::lock_guard lock(m_mutex);
-        m_n2k.messages.clear();
-        m_n183.messages.clear();
-        m_n2k.overflowing = m_n183.overflowing = false;
-        for (auto& slot : m_replies)
-            slot.stored = false;
-        m_load.Reset();
-    }
+    // Until it is installed below, the session reads nothing, so nothing of the handle changes
+    // before this open is sure to hold it: a session another thread's open installed meanwhile
+    // keeps its queues and replies should this one fail.
     if (const int r = session->Start(shared_from_this()))
         return r;
     std::unique_lock lock(m_mutex);
     if (m_gone) {
         // Destroyed while the port was being opened: the session must not outlive the handle.
         session->stopping = true;
+        m_installed.notify_all();
         lock.unlock();
         EndSession(std::move(session));
         return ERR_COMMS_INVALID_HANDLE;
     }
     // Another open of this handle, on another thread, finished while this one was under way. The
-    // later open holds the handle; the earlier one's session ends as a close ends it, except that
-    // the queues stay: this session, already running, may have put its first messages there.
-    std::unique_ptr<PortSession> replaced = TakeSession(false);
+    // later open holds the handle; the earlier one's session ends as a close ends it, and what it
+    // queued goes with it. This session has queued nothing yet.
+    std::unique_ptr<PortSession> replaced = TakeSession();
+    m_n2k.overflowing = m_n183.overflowing = false;
+    for (auto& slot : m_replies)
+        slot.stored = false;
+    m_load.Reset();
     m_port = port;
     m_session = std::move(session);
+    m_session->installed = true;
+    m_installed.notify_all();
     m_log.Note(StateText() + " opened");
     lock.unlock();
     if (replaced)
         EndTakenSession(std::move(replaced), true);
+    TellLogFailure();
     return 0;
 }
 
 int Connection::Close()
 {
     CloseSession(true);
+    TellLogFailure();
     return 0;
 }
 
-void Connection::CloseSession(bool logCounters)
+std::optional<ZCommsStatistics_s> Connection::CloseSession(bool logCounters)
 {
     std::unique_ptr<PortSession> session;
     {
         std::lock_guard lock(m_mutex);
-        session = TakeSession(true);
+        session = TakeSession();
     }
-    if (session)
-        EndTakenSession(std::move(session), logCounters);
+    if (!session)
+        return std::nullopt;
+    return EndTakenSession(std::move(session), logCounters);
 }
 
-std::unique_ptr<PortSession> Connection::TakeSession(bool dropQueued)
+std::unique_ptr<PortSession> Connection::TakeSession()
 {
     if (!m_session)
         return nullptr;
@@ -134,35 +138,39 @@ std::unique_ptr<PortSession> Connection::TakeSession(bool dropQueued)
     session->stopping = true;
     m_callbackDone.notify_all();
     m_port = 0;
-    if (dropQueued) {
-        m_n2k.messages.clear();
-        m_n183.messages.clear();
-    }
+    m_n2k.messages.clear();
+    m_n183.messages.clear();
     return session;
 }
 
-void Connection::EndTakenSession(std::unique_ptr<PortSession> session, bool logCounters)
+ZCommsStatistics_s Connection::EndTakenSession(std::unique_ptr<PortSession> session, bool logCounters)
 {
-    EndSession(std::move(session));
-    if (!logCounters)
-        return;
-    ZCommsStatistics_s stats;
-    Statistics(&stats);
-    m_log.PortClosed(stats);
+    const ZCommsStatistics_s counters = EndSession(std::move(session));
+    if (logCounters)
+        m_log.PortClosed(counters);
+    return counters;
 }
 
-void Connection::EndSession(std::unique_ptr<PortSession> session)
+ZCommsStatistics_s Connection::EndSession(std::unique_ptr<PortSession> session)
 {
     session->Stop();
+    ZCommsStatistics_s counters;
     if (session->OnIoThread()) {
         // Closed from inside one of its own callbacks: the thread cannot join itself, and ends
         // once the callback has returned.
         session->ReleasePort();
+        {
+            std::lock_guard lock(m_mutex);
+            counters = session->counters;
+        }
         AdoptEndedSession(std::move(session));
     } else {
-        session.reset();  // joins the I/O thread
+        session->Join();
+        counters = session->counters;
+        session.reset();
     }
     JoinEndedSessions();
+    return counters;
 }
 
 void Connection::Shutdown()
@@ -171,21 +179,21 @@ void Connection::Shutdown()
         std::lock_guard lock(m_mutex);
         m_gone = true;
     }
-    // The log's stop line below gives the counters once.
-    CloseSession(false);
+    // The log's stop line below gives the port's counters once.
+    const std::optional<ZCommsStatistics_s> counters = CloseSession(false);
     {
         std::unique_lock lock(m_mutex);
         m_n2k.callback = m_n183.callback = nullptr;
         m_n2k.context = m_n183.context = nullptr;
+        m_logFailureCallback = nullptr;
+        m_logFailureContext = nullptr;
         for (auto& slot : m_replies) {
             slot.callback = nullptr;
             slot.context = nullptr;
         }
         WaitForCallback(lock);
     }
-    ZCommsStatistics_s stats;
-    Statistics(&stats);
-    m_log.Stop(stats);
+    m_log.Stop(counters ? &*counters : nullptr);
 }
 
 std::string Connection::StateText() const
@@ -194,6 +202,13 @@ std::string Connection::StateText() const
         return "no port open";
     return "port COM" + std::to_string(m_port) + " (" + m_session->Path() + ") at " +
            std::to_string(m_session->Baud()) + " baud";
+}
+
+bool Connection::AwaitInstalled(const PortSession& session)
+{
+    std::unique_lock lock(m_mutex);
+    m_installed.wait(lock, [&] { return session.installed || session.stopping; });
+    return !session.stopping;
 }
 
 // ---- Callbacks ----
@@ -263,6 +278,36 @@ int Connection::SetDecodeCallback(unsigned id, ZCommsDecodeCallback callback, vo
     return 0;
 }
 
+int Connection::SetLogFailureCallback(ZCommsLogFailureCallback callback, void* context)
+{
+    std::unique_lock lock(m_mutex);
+    m_logFailureCallback = callback;
+    m_logFailureContext = callback ? context : nullptr;
+    if (!callback)
+        WaitForCallback(lock);
+    return 0;
+}
+
+void Connection::TellLogFailure(const PortSession* session)
+{
+    if (!m_log.FailureNoticePending())
+        return;
+    std::unique_lock lock(m_mutex);
+    if (m_inCallback && m_callbackThread == std::this_thread::get_id())
+        return;
+    // An I/O thread whose session is being closed does not wait: the close may be waiting for it.
+    const auto stopping = [&] { return session && session->stopping; };
+    m_callbackDone.wait(lock, [&] { return !m_inCallback || stopping(); });
+    if (m_inCallback || !m_log.TakeFailureNotice() || !m_logFailureCallback)
+        return;
+    const ZCommsLogFailureCallback callback = m_logFailureCallback;
+    void* const context = m_logFailureContext;
+    BeginCallback();
+    lock.unlock();
+    Invoke(m_stats.callbackFaults, m_mutex, callback, context, static_cast<int>(ERR_COMMS_LOG_FILE_ERROR));
+    EndCallback();
+}
+
 template <class Msg>
 void Connection::NotifyRx(PortSession& session, RxQueue<Msg>& queue)
 {
@@ -311,13 +356,14 @@ bool Connection::OnBytes(PortSession& session, std::span<const uint8_t> bytes)
         std::lock_guard lock(m_mutex);
         if (session.stopping)
             return false;
-        m_stats.bytesReceived += bytes.size();
+        Count(session, &ZCommsStatistics_s::bytesReceived, bytes.size());
         m_load.Add(session.MillisecondsOpen(), bytes.size());
     }
     Delivery delivery(*this, session);
     session.decoder.Feed(bytes, delivery);
     FoldDecoderCounters(session);
     NotifyPendingRx(session);
+    TellLogFailure(&session);
     std::lock_guard lock(m_mutex);
     return !session.stopping;
 }
@@ -327,13 +373,19 @@ void Connection::FoldDecoderCounters(PortSession& session)
     const gateway::FrameCounters& now = session.decoder.Counters();
     gateway::FrameCounters& was = session.reportedCounters;
     std::lock_guard lock(m_mutex);
-    m_stats.framesReceived += now.frames - was.frames;
-    m_stats.garbageBytes += now.garbageBytes - was.garbageBytes;
-    m_stats.badChecksum += now.badChecksum - was.badChecksum;
-    m_stats.truncated += now.truncated - was.truncated;
-    m_stats.oversized += now.oversized - was.oversized;
-    m_stats.badEscape += now.badEscape - was.badEscape;
+    Count(session, &ZCommsStatistics_s::framesReceived, now.frames - was.frames);
+    Count(session, &ZCommsStatistics_s::garbageBytes, now.garbageBytes - was.garbageBytes);
+    Count(session, &ZCommsStatistics_s::badChecksum, now.badChecksum - was.badChecksum);
+    Count(session, &ZCommsStatistics_s::truncated, now.truncated - was.truncated);
+    Count(session, &ZCommsStatistics_s::oversized, now.oversized - was.oversized);
+    Count(session, &ZCommsStatistics_s::badEscape, now.badEscape - was.badEscape);
     was = now;
+}
+
+void Connection::Count(PortSession& session, Counter counter, uint64_t n)
+{
+    m_stats.*counter += n;
+    session.counters.*counter += n;
 }
 
 void Connection::OnFrameError(gateway::FrameError error)
@@ -341,23 +393,23 @@ void Connection::OnFrameError(gateway::FrameError error)
     m_log.Note(ErrorText(error));
 }
 
-void Connection::Malformed(uint8_t kind, std::span<const uint8_t> payload)
+void Connection::Malformed(PortSession& session, uint8_t kind, std::span<const uint8_t> payload)
 {
     {
         std::lock_guard lock(m_mutex);
-        ++m_stats.malformed;
+        Count(session, &ZCommsStatistics_s::malformed);
     }
     m_log.NoteFrame("DROP", kind, payload);
 }
 
 template <class Msg>
-void Connection::Enqueue(PortSession& session, RxQueue<Msg>& queue, const Msg& msg, uint64_t& overflow)
+void Connection::Enqueue(PortSession& session, RxQueue<Msg>& queue, const Msg& msg, Counter overflow)
 {
     std::lock_guard lock(m_mutex);
     if (session.stopping)
         return;
     if (queue.messages.full()) {
-        ++overflow;
+        Count(session, overflow);
         if (!queue.overflowing) {
             queue.overflowing = true;
             m_log.Note(std::string("OVERFLOW the ") + queue.name + " queue is full: the oldest messages are dropped");
@@ -374,7 +426,7 @@ void Connection::OnFrame(PortSession& session, uint8_t kind, std::span<const uin
         if (!gateway::DecodeN2K(payload, msg))
             break;
         m_log.Frame(ZCOMMS_LOG_RECEIVED, kind, payload);
-        Enqueue(session, m_n2k, msg, m_stats.n2kOverflow);
+        Enqueue(session, m_n2k, msg, &ZCommsStatistics_s::n2kOverflow);
         session.n2kQueued = true;
         return;
     }
@@ -383,7 +435,7 @@ void Connection::OnFrame(PortSession& session, uint8_t kind, std::span<const uin
         if (!gateway::DecodeN183(payload, msg))
             break;
         m_log.Frame(ZCOMMS_LOG_RECEIVED, kind, payload);
-        Enqueue(session, m_n183, msg, m_stats.n183Overflow);
+        Enqueue(session, m_n183, msg, &ZCommsStatistics_s::n183Overflow);
         session.n183Queued = true;
         return;
     }
@@ -400,7 +452,7 @@ void Connection::OnFrame(PortSession& session, uint8_t kind, std::span<const uin
             // fails with a reason.
             {
                 std::lock_guard lock(m_mutex);
-                ++m_stats.malformed;
+                Count(session, &ZCommsStatistics_s::malformed);
             }
             m_log.NoteFrame("BAD DATA", kind, payload);
         } else {
@@ -426,7 +478,7 @@ void Connection::OnFrame(PortSession& session, uint8_t kind, std::span<const uin
     case gateway::FrameKind::Command:
         break;
     }
-    Malformed(kind, payload);
+    Malformed(session, kind, payload);
 }
 
 void Connection::OnLineLost(PortSession& session, const std::string& reason)
@@ -441,18 +493,20 @@ void Connection::OnLineLost(PortSession& session, const std::string& reason)
     FoldDecoderCounters(session);
     m_log.Note("the line is lost: " + reason);
     session.lost = true;
+    TellLogFailure(&session);
 }
 
 void Connection::OnWriteFailed(PortSession& session, const std::string& reason)
 {
     {
         std::lock_guard lock(m_mutex);
-        ++m_stats.writeErrors;
+        Count(session, &ZCommsStatistics_s::writeErrors);
         if (session.stopping)
             return;
         session.lost = true;
     }
     m_log.Note("a write failed, the line is lost: " + reason);
+    TellLogFailure(&session);
 }
 
 // ---- Reading (callbacks) ----
@@ -549,15 +603,18 @@ int Connection::SelectStream(int stream)
 int Connection::SendFrame(gateway::FrameKind kind, std::span<const uint8_t> payload)
 {
     const std::vector<uint8_t> frame = gateway::EncodeFrame(gateway::KindByte(kind), payload);
-    std::lock_guard lock(m_mutex);
-    if (!m_session)
-        return ERR_COMMS_PORT_CLOSED;
-    if (m_session->lost)
-        return ERR_COMMS_WRITE_FAILED;
-    if (const int r = m_session->Write(frame))
-        return r;
-    ++m_stats.framesSent;
-    m_log.Frame(ZCOMMS_LOG_SENT, gateway::KindByte(kind), payload);
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_session)
+            return ERR_COMMS_PORT_CLOSED;
+        if (m_session->lost)
+            return ERR_COMMS_WRITE_FAILED;
+        if (const int r = m_session->Write(frame))
+            return r;
+        Count(*m_session, &ZCommsStatistics_s::framesSent);
+        m_log.Frame(ZCOMMS_LOG_SENT, gateway::KindByte(kind), payload);
+    }
+    TellLogFailure();
     return 0;
 }
 
@@ -605,9 +662,14 @@ int Connection::EnableLog(const char* name, int flags)
     if (!name)
         return ERR_COMMS_LOG_NAME_NULL;
     if (name[0] == '\0' || (flags & (ZCOMMS_LOG_RECEIVED | ZCOMMS_LOG_SENT)) == 0) {
-        ZCommsStatistics_s stats;
-        Statistics(&stats);
-        m_log.Stop(stats);
+        std::optional<ZCommsStatistics_s> counters;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_session)
+                counters = m_session->counters;
+        }
+        m_log.Stop(counters ? &*counters : nullptr);
+        TellLogFailure();
         return 0;
     }
     std::string state;
@@ -616,6 +678,14 @@ int Connection::EnableLog(const char* name, int flags)
         state = StateText();
     }
     return m_log.Start(name, flags, state);
+}
+
+int Connection::LogState(ZCommsLogState_s* out)
+{
+    if (!out)
+        return ERR_COMMS_DATA_OUT_OF_RANGE;
+    m_log.State(*out);
+    return 0;
 }
 
 int Connection::Statistics(ZCommsStatistics_s* out)

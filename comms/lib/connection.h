@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -57,8 +58,13 @@ public:
 
     int RxLoad(int* load);
     int EnableLog(const char* name, int flags);
+    int SetLogFailureCallback(ZCommsLogFailureCallback callback, void* context);
+    int LogState(ZCommsLogState_s* out);
     int Statistics(ZCommsStatistics_s* out);
 
+    // From the I/O thread, before it reads: waits until the open that started the session has
+    // installed it on the handle. False when the session is stopped instead.
+    bool AwaitInstalled(const PortSession& session);
     // From the I/O thread. OnBytes returns false once the session is stopping.
     bool OnBytes(PortSession& session, std::span<const uint8_t> bytes);
     void OnLineLost(PortSession& session, const std::string& reason);
@@ -84,11 +90,15 @@ private:
 
     class Delivery;
 
+    using Counter = uint64_t ZCommsStatistics_s::*;
+    // With the lock held: counts for the handle and for the session.
+    void Count(PortSession& session, Counter counter, uint64_t n = 1);
+
     void OnFrame(PortSession& session, uint8_t kind, std::span<const uint8_t> payload);
     void OnFrameError(gateway::FrameError error);
-    void Malformed(uint8_t kind, std::span<const uint8_t> payload);
+    void Malformed(PortSession& session, uint8_t kind, std::span<const uint8_t> payload);
     template <class Msg>
-    void Enqueue(PortSession& session, RxQueue<Msg>& queue, const Msg& msg, uint64_t& overflow);
+    void Enqueue(PortSession& session, RxQueue<Msg>& queue, const Msg& msg, Counter overflow);
     template <class Msg>
     int Read(RxQueue<Msg>& queue, Msg* out);
     template <class Msg>
@@ -96,15 +106,16 @@ private:
 
     int SendFrame(gateway::FrameKind kind, std::span<const uint8_t> payload);
     void FoldDecoderCounters(PortSession& session);
-    // Close, writing the counters so far to the traffic log only when logCounters is set.
-    void CloseSession(bool logCounters);
+    // Close, writing the port's counters to the traffic log only when logCounters is set. The
+    // counters of the port closed, nothing when none was open.
+    std::optional<ZCommsStatistics_s> CloseSession(bool logCounters);
     // The two halves of a close. With the lock held: takes the open session off the handle (null
-    // when none is open), stops it and, when dropQueued is set, drops the queued messages. Without
-    // the lock: ends the taken session and, when logCounters is set, writes the counters so far to
-    // the traffic log.
-    std::unique_ptr<PortSession> TakeSession(bool dropQueued);
-    void EndTakenSession(std::unique_ptr<PortSession> session, bool logCounters);
-    void EndSession(std::unique_ptr<PortSession> session);
+    // when none is open), stops it and drops the messages queued. Without the lock: ends the taken
+    // session and, when logCounters is set, writes its counters to the traffic log; returns them.
+    std::unique_ptr<PortSession> TakeSession();
+    ZCommsStatistics_s EndTakenSession(std::unique_ptr<PortSession> session, bool logCounters);
+    // The session's counters, read once its I/O thread can count no more.
+    ZCommsStatistics_s EndSession(std::unique_ptr<PortSession> session);
     std::string StateText() const;
 
     // Callback delivery from the I/O thread, one callback of the handle at a time, even across a
@@ -120,6 +131,12 @@ private:
     template <class Msg>
     int SetRxCallback(RxQueue<Msg>& queue, ZCommsRxCallback callback, void* context);
 
+    // Calls the log-failure callback when a failed write has ended the log since. Without a lock
+    // held: on the I/O thread of the session given, or at the end of a call that may have written
+    // to the log. Inside a callback of this handle it leaves the telling to the I/O thread, once
+    // the callback has returned.
+    void TellLogFailure(const PortSession* session = nullptr);
+
     void NotifyPendingRx(PortSession& session);
     template <class Msg>
     void NotifyRx(PortSession& session, RxQueue<Msg>& queue);
@@ -127,6 +144,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_callbackDone;
+    std::condition_variable m_installed;
     bool m_inCallback = false;
     std::thread::id m_callbackThread;
     uint64_t m_callbacksDone = 0;
@@ -139,6 +157,8 @@ private:
     RxQueue<N2KMsg_s> m_n2k{ZCOMMS_N2K_QUEUE_CAPACITY, "NMEA 2000"};
     RxQueue<N183Msg_s> m_n183{ZCOMMS_N183_QUEUE_CAPACITY, "NMEA 0183"};
     std::array<DecodeSlot, gateway::kReplyKinds> m_replies;
+    ZCommsLogFailureCallback m_logFailureCallback = nullptr;
+    void* m_logFailureContext = nullptr;
 
     gateway::RxLoadMeter m_load;
     ZCommsStatistics_s m_stats{};

@@ -112,9 +112,14 @@ int PortSession::Open(const std::string& path, int baud, std::unique_ptr<PortSes
 
 PortSession::~PortSession()
 {
+    Join();
+    ReleasePort();
+}
+
+void PortSession::Join()
+{
     if (m_thread.joinable())
         m_thread.join();
-    ReleasePort();
 }
 
 void PortSession::ReleasePort()
@@ -138,8 +143,10 @@ int PortSession::Start(std::shared_ptr<Connection> owner)
     try {
         m_thread = std::thread([this, owner = std::move(owner)]() mutable {
             try {
-                StartRead();
-                m_io.run();
+                if (owner->AwaitInstalled(*this)) {
+                    StartRead();
+                    m_io.run();
+                }
             } catch (...) {
                 owner->OnLineLost(*this, "the I/O thread failed");
             }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "comms/core/frame_codec.h"
+#include "zcomms_api.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/serial_port.hpp>
@@ -37,11 +38,14 @@ public:
     PortSession(const PortSession&) = delete;
     PortSession& operator=(const PortSession&) = delete;
 
-    // Starts the I/O thread, which keeps the connection alive until it ends. -1195 when it cannot.
+    // Starts the I/O thread, which keeps the connection alive until it ends and reads once the
+    // connection has installed the session. -1195 when it cannot.
     int Start(std::shared_ptr<Connection> owner);
     // From any thread: the I/O thread finishes the handler it is in and ends. Deliveries already
     // check `stopping`, which the connection sets under its lock first.
     void Stop();
+    // Waits for the I/O thread to end; not on that thread.
+    void Join();
     // Closes the device at once, so that it may be opened again before the session is joined. Only
     // on the I/O thread itself, where no operation on it can be running.
     void ReleasePort();
@@ -55,7 +59,9 @@ public:
     uint64_t MillisecondsOpen() const;
 
     // Guarded by the connection's lock.
+    bool installed = false;  // the open that started it holds the handle with it
     bool stopping = false;
+    ZCommsStatistics_s counters{};  // this session's share of the handle's counters
     // Set once the line has failed (read or write); nothing more is read or written.
     std::atomic<bool> lost{false};
 

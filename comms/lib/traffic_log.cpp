@@ -3,9 +3,39 @@
 #include "comms/core/frame_text.h"
 #include "platform/utc_clock.h"
 
-#include <climits>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace zcomms {
+
+namespace {
+
+constexpr auto kSyncInterval = std::chrono::seconds(1);
+
+bool WriteCounters(std::FILE* file, const char* what, const ZCommsStatistics_s& c)
+{
+    return std::fprintf(file,
+                        "%s, %llu bytes and %llu frames received, %llu frames sent; dropped: %llu garbage bytes, "
+                        "%llu bad checksum, %llu truncated, %llu oversized, %llu bad escape, %llu malformed; "
+                        "queue overflow: %llu NMEA 2000, %llu NMEA 0183; %llu write errors\r\n",
+                        what, static_cast<unsigned long long>(c.bytesReceived),
+                        static_cast<unsigned long long>(c.framesReceived),
+                        static_cast<unsigned long long>(c.framesSent), static_cast<unsigned long long>(c.garbageBytes),
+                        static_cast<unsigned long long>(c.badChecksum), static_cast<unsigned long long>(c.truncated),
+                        static_cast<unsigned long long>(c.oversized), static_cast<unsigned long long>(c.badEscape),
+                        static_cast<unsigned long long>(c.malformed), static_cast<unsigned long long>(c.n2kOverflow),
+                        static_cast<unsigned long long>(c.n183Overflow),
+                        static_cast<unsigned long long>(c.writeErrors)) >= 0;
+}
+
+// The error of the call that just failed; one that set none counts as an I/O error.
+int LastError()
+{
+    return errno != 0 ? errno : EIO;
+}
+
+}  // namespace
 
 TrafficLog::~TrafficLog()
 {
@@ -17,12 +47,25 @@ int TrafficLog::Start(const char* name, int flags, const std::string& state)
 {
     if (!name)
         return ERR_COMMS_LOG_NAME_NULL;
-    const std::string path = std::string(name) + kExtension;
-    if (path.size() >= PATH_MAX)
-        return ERR_COMMS_LOG_NAME_TOO_LONG;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return ERR_COMMS_LOG_CANNOT_OPEN;
+    std::FILE* file = nullptr;
+    std::string path;
+    for (int counter = 1; !file; ++counter) {
+        path = name;
+        if (counter > 1)
+            path += "_" + std::to_string(counter);
+        path += kExtension;
+        if (path.size() >= ZCOMMS_LOG_PATH_MAX)
+            return ERR_COMMS_LOG_NAME_TOO_LONG;
+        errno = 0;
+        // "x": fails when the file exists, so no earlier log, nor anyone else's file, is replaced.
+        file = std::fopen(path.c_str(), "wbx");
+        if (!file && (errno != EEXIST || counter + 1 == kMaxNameCounter)) {
+            const int error = LastError();
+            std::lock_guard lock(m_mutex);
+            KeepFailure(ERR_COMMS_LOG_CANNOT_OPEN, path, error);
+            return ERR_COMMS_LOG_CANNOT_OPEN;
+        }
+    }
 
     const platform::UtcTime t = platform::UtcNow();
     char started[32];
@@ -31,55 +74,62 @@ int TrafficLog::Start(const char* name, int flags, const std::string& state)
     const char* what = (flags & 3) == 3 ? "received and sent traffic"
                        : flags & ZCOMMS_LOG_SENT ? "sent traffic"
                                                  : "received traffic";
-    std::fprintf(file, "Keelsight connection log, started %s UTC, %s\r\n", started, what);
-    std::fprintf(file, "%s\r\n", state.c_str());
+    errno = 0;
+    // Written through at once: a disk that cannot take the first lines refuses the log here.
+    const bool written = std::fprintf(file, "Keelsight connection log, started %s UTC, %s\r\n", started, what) >= 0 &&
+                         std::fprintf(file, "%s\r\n", state.c_str()) >= 0 && std::fflush(file) == 0;
+    if (!written) {
+        const int error = LastError();
+        std::fclose(file);
+        std::remove(path.c_str());
+        std::lock_guard lock(m_mutex);
+        KeepFailure(ERR_COMMS_LOG_FILE_ERROR, path, error);
+        return ERR_COMMS_LOG_FILE_ERROR;
+    }
 
     std::lock_guard lock(m_mutex);
     if (m_file)
         std::fclose(m_file);
     m_file = file;
-    m_started = std::chrono::steady_clock::now();
+    m_path = std::move(path);
+    m_started = m_synced = Clock::now();
     m_flags = flags & (ZCOMMS_LOG_RECEIVED | ZCOMMS_LOG_SENT);
     return 0;
 }
 
-namespace {
-
-void WriteCounters(std::FILE* file, const char* what, const ZCommsStatistics_s& c)
-{
-    std::fprintf(file,
-                 "%s: %llu bytes and %llu frames received, %llu frames sent; dropped: %llu garbage bytes, "
-                 "%llu bad checksum, %llu truncated, %llu oversized, %llu bad escape, %llu malformed; "
-                 "queue overflow: %llu NMEA 2000, %llu NMEA 0183; %llu write errors\r\n",
-                 what, static_cast<unsigned long long>(c.bytesReceived),
-                 static_cast<unsigned long long>(c.framesReceived), static_cast<unsigned long long>(c.framesSent),
-                 static_cast<unsigned long long>(c.garbageBytes), static_cast<unsigned long long>(c.badChecksum),
-                 static_cast<unsigned long long>(c.truncated), static_cast<unsigned long long>(c.oversized),
-                 static_cast<unsigned long long>(c.badEscape), static_cast<unsigned long long>(c.malformed),
-                 static_cast<unsigned long long>(c.n2kOverflow), static_cast<unsigned long long>(c.n183Overflow),
-                 static_cast<unsigned long long>(c.writeErrors));
-}
-
-}  // namespace
-
-void TrafficLog::Stop(const ZCommsStatistics_s& counters)
+void TrafficLog::Stop(const ZCommsStatistics_s* portCounters)
 {
     std::lock_guard lock(m_mutex);
     m_flags = 0;
     if (!m_file)
         return;
-    WriteCounters(m_file, "stopped", counters);
-    std::fclose(m_file);
+    errno = 0;
+    const bool written = portCounters ? WriteCounters(m_file, "stopped: since the port opened", *portCounters)
+                                      : std::fputs("stopped: no port open\r\n", m_file) >= 0;
+    if (!written) {
+        Fail(LastError());
+        return;
+    }
+    if (!Sync())
+        return;
+    std::FILE* file = m_file;
     m_file = nullptr;
+    errno = 0;
+    if (std::fclose(file) != 0)
+        Fail(LastError());
 }
 
-void TrafficLog::PortClosed(const ZCommsStatistics_s& counters)
+void TrafficLog::PortClosed(const ZCommsStatistics_s& portCounters)
 {
     std::lock_guard lock(m_mutex);
     if (!m_file)
         return;
-    WriteCounters(m_file, "port closed", counters);
-    std::fflush(m_file);
+    errno = 0;
+    if (!WriteCounters(m_file, "port closed: since it opened", portCounters)) {
+        Fail(LastError());
+        return;
+    }
+    Sync();
 }
 
 void TrafficLog::Frame(int direction, uint8_t kind, std::span<const uint8_t> payload)
@@ -106,9 +156,62 @@ void TrafficLog::WriteLine(const char* tag, std::string_view text)
     std::lock_guard lock(m_mutex);
     if (!m_file)
         return;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_started).count();
-    std::fprintf(m_file, "%8lld.%03lld %s %.*s\r\n", static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000),
-                 tag, static_cast<int>(text.size()), text.data());
+    const Clock::time_point now = Clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_started).count();
+    errno = 0;
+    if (std::fprintf(m_file, "%8lld.%03lld %s %.*s\r\n", static_cast<long long>(ms / 1000),
+                     static_cast<long long>(ms % 1000), tag, static_cast<int>(text.size()), text.data()) < 0) {
+        Fail(LastError());
+        return;
+    }
+    if (now - m_synced >= kSyncInterval)
+        Sync();
+}
+
+bool TrafficLog::Sync()
+{
+    m_synced = Clock::now();
+    errno = 0;
+    if (std::fflush(m_file) != 0) {
+        Fail(LastError());
+        return false;
+    }
+    // A file removed while it is written takes every later line with it, unseen.
+    struct stat status;
+    if (::fstat(::fileno(m_file), &status) == 0 && status.st_nlink == 0) {
+        Fail(ENOENT);
+        return false;
+    }
+    return true;
+}
+
+void TrafficLog::Fail(int error)
+{
+    if (m_file)
+        std::fclose(m_file);
+    m_file = nullptr;
+    m_flags = 0;
+    KeepFailure(ERR_COMMS_LOG_FILE_ERROR, m_path, error);
+    m_failureNotice = true;
+}
+
+void TrafficLog::KeepFailure(int code, const std::string& path, int error)
+{
+    m_failure = code;
+    m_osError = error;
+    m_failedPath = path;
+    char text[ZCOMMS_LOG_REASON_MAX];
+    m_reason = ::strerror_r(error, text, sizeof text);
+}
+
+void TrafficLog::State(ZCommsLogState_s& out)
+{
+    std::lock_guard lock(m_mutex);
+    out.running = m_file ? 1 : 0;
+    out.failure = m_failure;
+    out.osError = m_osError;
+    std::snprintf(out.path, sizeof out.path, "%s", m_failedPath.c_str());
+    std::snprintf(out.reason, sizeof out.reason, "%s", m_reason.c_str());
 }
 
 }  // namespace zcomms

@@ -1,5 +1,11 @@
 // The connection log: a readable record of the traffic of one handle, written on request to a
-// file of the caller's choosing plus ".log". Lines end in CRLF. Safe to use from both threads.
+// file of the caller's choosing plus ".log", or, when a file of that name is there, plus "_2.log",
+// "_3.log" and so on: no file is ever replaced. Lines end in CRLF. Safe to use from both threads.
+//
+// A write that fails (a full disk, an I/O error, the file removed) ends the log at once: the file is
+// closed, nothing more is written, and the failure is kept for State and noticed once
+// (TakeFailureNotice) for the owner to tell. What is written reaches the file at least once a
+// second while lines come, and at every port close, so a failure shows soon after it happens.
 #pragma once
 
 #include "zcomms_api.h"
@@ -18,17 +24,22 @@ namespace zcomms {
 class TrafficLog {
 public:
     static constexpr const char* kExtension = ".log";
+    // The names tried for one log are numbered below this.
+    static constexpr int kMaxNameCounter = 1000;
 
     ~TrafficLog();
 
-    // Starts a new log (ending any running one). 0, -1149 (null name), -1148 (name too long) or
-    // -1147 (the file cannot be created).
+    // Starts a new log (ending any running one). 0, -1149 (null name), -1148 (name too long),
+    // -1147 (the file cannot be created, or every numbered name is taken) or -1150 (its first
+    // lines cannot be written; the file is removed again). A failure is kept for State, without
+    // a notice: the caller has its result.
     int Start(const char* name, int flags, const std::string& state);
-    void Stop(const ZCommsStatistics_s& counters);
-    // The port closed while the log runs: the counters so far, and everything written reaches the
-    // file, so a closed port's traffic is on disk even if the process ends before the log does.
-    // The log keeps running for the next opening of the port.
-    void PortClosed(const ZCommsStatistics_s& counters);
+    // Ends the log with the counters of the open port since it opened; null when no port is open.
+    void Stop(const ZCommsStatistics_s* portCounters);
+    // The port closed while the log runs: its counters since it opened, and everything written
+    // reaches the file, so a closed port's traffic is on disk even if the process ends before the
+    // log does. The log keeps running for the next opening of the port.
+    void PortClosed(const ZCommsStatistics_s& portCounters);
 
     bool Logs(int direction) const { return (m_flags.load(std::memory_order_relaxed) & direction) != 0; }
     bool Active() const { return m_flags.load(std::memory_order_relaxed) != 0; }
@@ -39,13 +50,37 @@ public:
     // A frame that was dropped or not understood, described after what; described only when a log runs.
     void NoteFrame(std::string_view what, uint8_t kind, std::span<const uint8_t> payload);
 
+    // True once for each log that a failed write ended, on whichever thread asks first.
+    bool TakeFailureNotice() { return m_failureNotice.exchange(false); }
+    bool FailureNoticePending() const { return m_failureNotice.load(std::memory_order_relaxed); }
+    // Puts the notice back, for a caller that cannot tell it now.
+    void KeepFailureNotice() { m_failureNotice = true; }
+    void State(ZCommsLogState_s& out);
+
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // With the lock held.
     void WriteLine(const char* tag, std::string_view text);
+    // Flushes and makes sure the file is still there; false, the log ended, when not.
+    bool Sync();
+    // The write just made failed with the error: the log ends, the failure is kept and noticed.
+    void Fail(int error);
+    // Keeps a failure of the file at path for State.
+    void KeepFailure(int code, const std::string& path, int error);
 
     std::mutex m_mutex;
     std::FILE* m_file = nullptr;
+    std::string m_path;
     std::atomic<int> m_flags{0};
-    std::chrono::steady_clock::time_point m_started;
+    Clock::time_point m_started;
+    Clock::time_point m_synced;
+
+    int m_failure = 0;
+    int m_osError = 0;
+    std::string m_failedPath;
+    std::string m_reason;
+    std::atomic<bool> m_failureNotice{false};
 };
 
 }  // namespace zcomms

@@ -236,6 +236,16 @@ int ZCommsLog_Enable(int handle, const char* name, int flags)
     return With(handle, [&](Connection& c) { return c.EnableLog(name, flags); });
 }
 
+int ZCommsLog_SetFailureCallback(int handle, ZCommsLogFailureCallback callback, void* context)
+{
+    return With(handle, [&](Connection& c) { return c.SetLogFailureCallback(callback, context); });
+}
+
+int ZCommsLog_GetState(int handle, ZCommsLogState_s* out)
+{
+    return With(handle, [&](Connection& c) { return c.LogState(out); });
+}
+
 // ---- Commands ----
 
 int ZCommsCommand_SetStream(int handle, stream_t stream)

@@ -35,7 +35,9 @@ CN2KDataRequest::CN2KDataRequest(N2KDataRequest_e code)
     : m_code(code),
       m_onAddressClaimed([this](unsigned char, sCANName&) { return OnReply(); }),
       m_onProductInformation([this](unsigned char, sProductInformation&) { return OnReply(); }),
-      m_onConfigurationInformation([this](unsigned char, sConfigurationInformation&) { return OnReply(); })
+      m_onConfigurationInformation([this](unsigned char, sConfigurationInformation&) { return OnReply(); }),
+      m_onGatewayCANName([this](sCANName&) { return OnReply(); }),
+      m_onClaimMessage([this](N2KMsg_s& message) { return OnClaimMessage(message); })
 {
 }
 
@@ -43,11 +45,28 @@ CN2KDataRequest::~CN2KDataRequest() = default;
 
 void CN2KDataRequest::Subscribe()
 {
-    if (CBus* bus = Bus()) {
+    CBus* bus = Bus();
+    CDevice* device = Device();
+    if (bus == nullptr || device == nullptr)
+        return;
+    if (m_code == N2KDataRequest_e::UpdateCANName)
+        Listen(device->CANNameReceived, m_onGatewayCANName);
+    else if (m_code == N2KDataRequest_e::RequestAddressClaim)
+        Listen(device->N2KMessageReceived, m_onClaimMessage);
+    else
         Listen(bus->AddressClaimed, m_onAddressClaimed);
-        Listen(bus->ProductInformationReceived, m_onProductInformation);
-        Listen(bus->ConfigurationInformationReceived, m_onConfigurationInformation);
-    }
+    Listen(bus->ProductInformationReceived, m_onProductInformation);
+    Listen(bus->ConfigurationInformationReceived, m_onConfigurationInformation);
+}
+
+int CN2KDataRequest::OnClaimMessage(const N2KMsg_s& message)
+{
+    if (message.pgn != kPGNAddressClaim || m_claimHeard)
+        return 0;
+    if (m_destination != kN2KAllDevices && message.source != m_destination)
+        return 0;
+    m_claimHeard = true;
+    return OnReply();
 }
 
 uint32_t CN2KDataRequest::GetNameId() const
@@ -67,6 +86,7 @@ uint32_t CN2KDataRequest::GetNameId() const
 
 void CN2KDataRequest::Execute()
 {
+    m_claimHeard = false;
     CDevice* device = Device();
     HandleSendResult(device != nullptr && Bus() != nullptr ? Send(*device) : ERR_REQUEST_PARAMETER_MISSING);
 }

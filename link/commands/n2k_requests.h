@@ -41,9 +41,11 @@ enum class N2KDataRequest_e : int32_t {
 
 // Codes 1 to 6 ask the gateway for its own NAME, product information or one configuration text;
 // codes 7 to 9 send an ISO Request for the address claim, the product information or the
-// configuration information to m_destination. Completes on the bus model's claim, product and
-// configuration events, which the gateway's own answers fire too. A NAME answer that changes
-// nothing in the bus model fires no claim, so that run ends by its time-out.
+// configuration information to m_destination. Completes on the bus model's product and
+// configuration events, which the gateway's own answers fire too. A NAME request (codes 1 and 7)
+// completes when the claim it asked for arrives: the gateway's NAME report for code 1, an address
+// claim from m_destination (from any device when that is every device) for code 7, whether or not
+// it changes the bus model's table; the other codes complete on the bus model's claim event too.
 class CN2KDataRequest : public CCommand {
 public:
     explicit CN2KDataRequest(N2KDataRequest_e code);
@@ -58,8 +60,15 @@ public:
     boost::function<int(unsigned char, sCANName&)> m_onAddressClaimed;
     boost::function<int(unsigned char, sProductInformation&)> m_onProductInformation;
     boost::function<int(unsigned char, sConfigurationInformation&)> m_onConfigurationInformation;
+    boost::function<int(sCANName&)> m_onGatewayCANName;
+    boost::function<int(N2KMsg_s&)> m_onClaimMessage;
 private:
     int Send(CDevice& device);
+    int OnClaimMessage(const N2KMsg_s& message);
+
+    // Every device answers a request to all at once: the first claim of a run completes it, and
+    // the others find it answered.
+    bool m_claimHeard = false;
 };
 
 enum class ChangeInstanceRequest_e : int32_t {

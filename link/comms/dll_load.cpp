@@ -14,6 +14,12 @@ const char* const kExportNames[ZCOMMS_EXPORT_COUNT] = {
 #undef ZCOMMS_EXPORT_NAME
 };
 
+const char* const kExtensionNames[ZCOMMS_EXTENSION_COUNT] = {
+#define ZCOMMS_EXTENSION_NAME(ret, name, params) #name,
+    ZCOMMS_EXTENSIONS(ZCOMMS_EXTENSION_NAME)
+#undef ZCOMMS_EXTENSION_NAME
+};
+
 }  // namespace
 
 std::string ExecutableFolder()
@@ -76,6 +82,9 @@ CDllLoadZComms::CDllLoadZComms(std::string fileName) : CDllLoad(std::move(fileNa
     Load();
     for (int i = 0; i < ZCOMMS_EXPORT_COUNT; ++i)
         ZCommsExportTable[i] = m_module ? reinterpret_cast<ZCommsProc>(::dlsym(m_module, kExportNames[i])) : nullptr;
+    for (int i = 0; i < ZCOMMS_EXTENSION_COUNT; ++i)
+        ZCommsExtensionTable[i] =
+            m_module ? reinterpret_cast<ZCommsProc>(::dlsym(m_module, kExtensionNames[i])) : nullptr;
     ResetExports(false);
 }
 
@@ -96,9 +105,11 @@ void CDllLoadZComms::ResetExports(bool clear)
             m_exportSlots[i] = &ZCommsExportTable[i];
         m_slotsBuilt = true;
     }
-    if (clear)
+    if (clear) {
         for (ZCommsProc* slot : m_exportSlots)
             *slot = nullptr;
+        ZCommsExtensionTable.fill(nullptr);
+    }
 }
 
 CDllLoadZComms& LoadZCommsLibrary()

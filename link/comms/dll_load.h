@@ -65,6 +65,15 @@ public:
     // Null means the entry point is not available. Another component may fill it directly.
     std::array<ZCommsProc, ZCOMMS_EXPORT_COUNT> ZCommsExportTable{};
 
+    // The entry points beyond the table (ZCOMMS_EXTENSIONS), looked up and cleared with it; null
+    // when the library lacks one.
+    template <class Fn>
+    Fn Extension(ZCommsExtensionIndex index) const
+    {
+        return reinterpret_cast<Fn>(ZCommsExtensionTable[index]);
+    }
+    std::array<ZCommsProc, ZCOMMS_EXTENSION_COUNT> ZCommsExtensionTable{};
+
 private:
     std::array<ZCommsProc*, ZCOMMS_EXPORT_COUNT> m_exportSlots{};
     bool m_slotsBuilt = false;

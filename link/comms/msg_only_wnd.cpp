@@ -376,6 +376,12 @@ KEELSIGHT_REPLY_KINDS(KEELSIGHT_DEFINE_REPLY_CALLBACK)
 #undef KEELSIGHT_DEFINE_REPLY_CALLBACK_SAME
 #undef KEELSIGHT_DEFINE_REPLY_CALLBACK_NEW
 
+void LogFailureCallback(void* context, int code)
+{
+    if (context != nullptr)
+        PostErrorMessage(static_cast<CMsgOnlyWndOwner*>(context), code);
+}
+
 int RegisterConnectionCallbacks(CZCommsWrapper& wrapper, CMsgOnlyWndOwner* owner)
 {
     void* context = owner;

@@ -135,6 +135,9 @@ void N183RxCallback(void* context);
 KEELSIGHT_REPLY_KINDS(KEELSIGHT_DECLARE_REPLY_CALLBACK)
 #undef KEELSIGHT_DECLARE_REPLY_CALLBACK
 
+// The connection log's failure callback: posts ERROR_MESSAGE with the code, as a failed read does.
+void LogFailureCallback(void* context, int code);
+
 // Registers the two receive callbacks, then the reply callback of every reply identifier in the
 // order of the reply kinds, with the owner as context. Every registration is tried; the results
 // are combined with a bitwise OR, so 0 means that all succeeded.

@@ -38,6 +38,8 @@ CZCommsWrapper::~CZCommsWrapper()
         // about to go away.
         for (unsigned id : m_replyIds)
             FORWARD(ZCommsDecode_SetCallback, id, nullptr, nullptr);
+        if (m_logFailureCallbackSet)
+            Log_ClearFailureCallback();
     }
 }
 
@@ -49,6 +51,8 @@ void CZCommsWrapper::ClearCallbacks()
     for (unsigned id : m_replyIds)
         FORWARD(ZCommsDecode_SetCallback, id, nullptr, nullptr);
     m_replyIds.clear();
+    if (m_logFailureCallbackSet)
+        Log_ClearFailureCallback();
     m_callbacksCleared = true;
 }
 
@@ -226,6 +230,29 @@ int CZCommsWrapper::ToggleLogging()
 bool CZCommsWrapper::IsLogging()
 {
     return m_logging;
+}
+
+int CZCommsWrapper::Log_SetFailureCallback(ZCommsLogFailureCallback callback, void* context)
+{
+    Registering(callback);
+    const int result = ForwardExtension<ZCommsLog_SetFailureCallback_fn>(
+        ZCOMMS_EXTENSION_INDEX_ZCommsLog_SetFailureCallback, callback, context);
+    if (result == 0)
+        m_logFailureCallbackSet = callback != nullptr;
+    return result;
+}
+
+int CZCommsWrapper::Log_ClearFailureCallback()
+{
+    return Log_SetFailureCallback(nullptr, nullptr);
+}
+
+int CZCommsWrapper::Log_GetState(ZCommsLogState_s* state)
+{
+    const int result = ForwardExtension<ZCommsLog_GetState_fn>(ZCOMMS_EXTENSION_INDEX_ZCommsLog_GetState, state);
+    if (result == 0)
+        m_logging = state->running != 0;
+    return result;
 }
 
 int CZCommsWrapper::Decode_GetAge(int32_t value)

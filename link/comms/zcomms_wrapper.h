@@ -21,7 +21,7 @@ public:
     // since) and ends the handle.
     virtual ~CZCommsWrapper();
     // Clears every callback registered through this wrapper with the library: the receive
-    // callbacks and each reply callback. Each clear is the library's barrier, so afterwards no
+    // callbacks, each reply callback and the log's failure callback. Each clear is the library's barrier, so afterwards no
     // callback runs or starts. An owner calls it before any part of the wrapper is destroyed: a
     // derived wrapper's part goes before this destructor runs.
     void ClearCallbacks();
@@ -102,6 +102,13 @@ public:
     virtual int StopLogging();
     virtual int ToggleLogging();
     virtual bool IsLogging();
+    // The callback the library calls when a write of its connection log failed and ended the log
+    // (ZCommsLog_SetFailureCallback); ERR_DLL_NOT_LOADED when the library does not offer it.
+    virtual int Log_SetFailureCallback(ZCommsLogFailureCallback callback, void* context);
+    virtual int Log_ClearFailureCallback();
+    // The library's log state (ZCommsLog_GetState); when it is read, the logging flag follows
+    // whether the library's log runs.
+    virtual int Log_GetState(ZCommsLogState_s* state);
 
     virtual int Decode_GetAge(int32_t value);
     // The library's text unchanged, "" when the entry point is not available.
@@ -180,6 +187,12 @@ private:
         const Fn fn = Entry<Fn>(index);
         return Store(fn ? fn(m_handle, args...) : ERR_DLL_NOT_LOADED);
     }
+    template <class Fn, class... Args>
+    int ForwardExtension(ZCommsExtensionIndex index, Args... args)
+    {
+        const Fn fn = m_dll ? m_dll->Extension<Fn>(index) : nullptr;
+        return Store(fn ? fn(m_handle, args...) : ERR_DLL_NOT_LOADED);
+    }
     template <class Fn>
     const char* Name(ZCommsExportIndex index, int32_t first, int32_t second) const;
     // A registration of a callback (not a clear) undoes ClearCallbacks.
@@ -202,6 +215,7 @@ private:
     std::string m_logFileName;
     // Reply ids registered here, cleared at destruction should the library lack ZCommsDestroy.
     std::vector<unsigned> m_replyIds;
+    bool m_logFailureCallbackSet = false;
     // ClearCallbacks ran and no callback was registered since.
     bool m_callbacksCleared = false;
 };

@@ -46,7 +46,9 @@ CConnection::~CConnection()
 
 int CConnection::RegisterCallbacks()
 {
-    return RegisterConnectionCallbacks(m_wrapper, this);
+    const int result = RegisterConnectionCallbacks(m_wrapper, this);
+    m_wrapper.Log_SetFailureCallback(&LogFailureCallback, this);
+    return result;
 }
 
 void CConnection::ClearContents()

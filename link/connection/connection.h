@@ -49,7 +49,9 @@ public:
     int CreateResult() const { return m_createResult; }
 
     // Registers the library's two receive callbacks and its 21 reply callbacks with this connection
-    // as their context. Every registration is tried; 0 exactly when all of them succeeded.
+    // as their context. Every registration is tried; 0 exactly when all of them succeeded. Then the
+    // connection log's failure callback, whose code reaches ErrorPosted; a library without it
+    // leaves the connection as usable.
     int RegisterCallbacks();
 
     // Empties the NMEA 2000 store, then the NMEA 0183 store, then discards the posted records.
@@ -59,7 +61,8 @@ public:
     // because the user-interface thread had fallen too far behind.
     uint64_t LostMessages() const { return m_msgWnd.LostMessages(); }
 
-    // Fired with an error code the library's callbacks could not read past (posted to the window).
+    // Fired with an error code the library's callbacks could not read past (posted to the window),
+    // and with ERR_COMMS_LOG_FILE_ERROR when a write of the library's connection log failed.
     TEvent1<int, CError> ErrorPosted;
 
     CZCommsWrapper& CallbackWrapper() override { return m_wrapper; }

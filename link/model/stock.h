@@ -1,8 +1,11 @@
 // Message stores: the latest message of each kind received on one connection, with the
 // statistics of the intervals at which that kind arrives. The NMEA 2000 store keys a message by
 // PGN, instance byte, source and destination; the NMEA 0183 store by its sentence formatter
-// without the talker. Entries keep their index, in order of first arrival, until Clear; an entry
-// removed before then leaves its index unused.
+// without the talker. An entry keeps its index until it is removed or the store is cleared. A new
+// kind of message takes the lowest index a removed entry left free, else the next one, so the
+// store grows only with the entries it holds at one time. Whoever keeps an entry's index drops it
+// when the entry is removed (a device leaving: the bus model's NodeRemoved), before a later kind
+// of message can take it.
 #pragma once
 
 #include "link/events/events.h"
@@ -12,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -66,9 +70,7 @@ public:
             Updated.Fire(msg, i);
             return 0;
         }
-        const int i = static_cast<int>(entries.size());
-        entries.push_back(Entry{msg, key});
-        statistics.emplace_back(static_cast<Time>(msg.timeStamp));
+        const int i = AddEntry(msg, key);
         m_index.emplace(std::move(key), i);
         Updated.Fire(msg, i);
         return 0;
@@ -81,6 +83,7 @@ public:
         statistics.clear();
         m_index.clear();
         m_removed.clear();
+        m_free.clear();
         Cleared.Fire();
     }
 
@@ -88,21 +91,28 @@ public:
     bool Holds(int i) const
     {
         const auto e = static_cast<std::size_t>(i);
-        return i >= 0 && e < entries.size() && e < statistics.size() && (e >= m_removed.size() || !m_removed[e]);
+        return i >= 0 && e < entries.size() && e < statistics.size() && e < m_removed.size() && !m_removed[e];
     }
 
     // Forgets an entry, as for a device that left the bus: whoever lists the store's entries no
-    // longer finds it, and the next message of its kind takes a new entry with fresh intervals.
-    // Every other entry keeps its index.
+    // longer finds it, and the next message of its kind takes an entry with fresh intervals. Every
+    // other entry keeps its index; the removed one's index is free for the next new kind.
     void Remove(int i)
     {
         if (!Holds(i))
             return;
         const auto e = static_cast<std::size_t>(i);
         m_index.erase(entries[e].key);
-        if (e >= m_removed.size())
-            m_removed.resize(e + 1, 0);
+        entries[e].key = Key{};
+        statistics[e] = sIntervalStatistics(0);
         m_removed[e] = 1;
+        m_free.insert(i);
+        while (!entries.empty() && m_removed.back()) {
+            m_free.erase(static_cast<int>(entries.size()) - 1);
+            entries.pop_back();
+            statistics.pop_back();
+            m_removed.pop_back();
+        }
     }
 
     std::vector<Entry> entries;
@@ -113,8 +123,27 @@ public:
     boost::function<int(Msg&)> m_onMessage;
 
 private:
+    int AddEntry(const Msg& msg, const Key& key)
+    {
+        const auto timeStamp = static_cast<Time>(msg.timeStamp);
+        if (m_free.empty()) {
+            entries.push_back(Entry{msg, key});
+            statistics.emplace_back(timeStamp);
+            m_removed.push_back(0);
+            return static_cast<int>(entries.size()) - 1;
+        }
+        const int i = *m_free.begin();
+        m_free.erase(m_free.begin());
+        const auto e = static_cast<std::size_t>(i);
+        entries[e] = Entry{msg, key};
+        statistics[e] = sIntervalStatistics(timeStamp);
+        m_removed[e] = 0;
+        return i;
+    }
+
     std::unordered_map<Key, int> m_index;  // key to entry index, of entries not removed
     std::vector<char> m_removed;           // by entry index
+    std::set<int> m_free;                  // indices of removed entries below the last held one
 };
 
 using N2KStock = Stock<N2KMsg_s, int64_t, uint32_t>;

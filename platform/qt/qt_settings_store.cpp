@@ -23,25 +23,45 @@ QString Group(std::string_view section)
     return QString::fromUtf8(section.data(), static_cast<qsizetype>(section.size()));
 }
 
+QString ProgramSettingsFile()
+{
+    // Asked only for its file: read through it, QSettings would also read the organisation's and
+    // the system's files and report their faults as the program's.
+    return QSettings(QtSettingsStore::kOrganisation, QCoreApplication::applicationName()).fileName();
+}
+
 }  // namespace
 
-QtSettingsStore::QtSettingsStore()
-    : m_settings(std::make_unique<QSettings>(kOrganisation, QCoreApplication::applicationName()))
-{
-    PutAsideWhatCannotBeRead();
-}
+QtSettingsStore::QtSettingsStore() : QtSettingsStore(ProgramSettingsFile()) {}
 
 QtSettingsStore::QtSettingsStore(const QString& fileName)
     : m_settings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
 {
-    PutAsideWhatCannotBeRead();
+    JudgeTheStoredFile();
 }
 
-void QtSettingsStore::PutAsideWhatCannotBeRead()
+void QtSettingsStore::JudgeTheStoredFile()
 {
     m_settings->allKeys();  // reads the file
+    switch (m_settings->status()) {
+    case QSettings::NoError:
+        return;
+    case QSettings::FormatError:
+        PutAside();
+        return;
+    case QSettings::AccessError: {
+        QFile stored(m_settings->fileName());
+        m_readFailure = stored.open(QIODevice::ReadOnly) ? std::string("the file could not be opened")
+                                                         : stored.errorString().toStdString();
+        return;
+    }
+    }
+}
+
+void QtSettingsStore::PutAside()
+{
     const QString file = m_settings->fileName();
-    if (m_settings->status() == QSettings::NoError || !QFileInfo(file).isFile())
+    if (!QFileInfo(file).isFile())
         return;
     // A copy put aside at an earlier start is kept too: the first free of .damaged, .damaged.2, ...
     QString copy = file + QStringLiteral(".damaged");
@@ -73,14 +93,26 @@ std::optional<std::vector<uint8_t>> QtSettingsStore::ReadBinary(std::string_view
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
+bool QtSettingsStore::RefusedForWhatCouldNotBeRead()
+{
+    if (m_readFailure.empty())
+        return false;
+    m_lastFailure = "it could not be read at start (" + m_readFailure + ")";
+    return true;
+}
+
 bool QtSettingsStore::StoreString(std::string_view section, std::string_view name, std::string_view value)
 {
+    if (RefusedForWhatCouldNotBeRead())
+        return false;
     m_settings->setValue(Key(section, name), QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
     return Flush();
 }
 
 bool QtSettingsStore::WriteBinary(std::string_view section, std::string_view name, std::span<const uint8_t> value)
 {
+    if (RefusedForWhatCouldNotBeRead())
+        return false;
     m_settings->setValue(Key(section, name),
                          QByteArray(reinterpret_cast<const char*>(value.data()), static_cast<qsizetype>(value.size())));
     return Flush();
@@ -88,12 +120,16 @@ bool QtSettingsStore::WriteBinary(std::string_view section, std::string_view nam
 
 bool QtSettingsStore::DeleteValue(std::string_view section, std::string_view name)
 {
+    if (RefusedForWhatCouldNotBeRead())
+        return false;
     m_settings->remove(Key(section, name));
     return Flush();
 }
 
 bool QtSettingsStore::DeleteSection(std::string_view section)
 {
+    if (RefusedForWhatCouldNotBeRead())
+        return false;
     m_settings->remove(Group(section));
     return Flush();
 }

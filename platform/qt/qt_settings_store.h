@@ -1,9 +1,13 @@
 // The settings store on QSettings: the program's settings live under the organisation "Zelvane"
-// and the executable's name (~/.config/Zelvane/<executable>.conf), one group per section. Every
-// write is flushed at once, so its result says whether the file took it.
+// and the executable's name (~/.config/Zelvane/<executable>.conf), one group per section. Only that
+// file is read: never the organisation's file beside it nor the system's under XDG_CONFIG_DIRS,
+// so that no other file's values or faults reach the program. Every write is flushed at once, so
+// its result says whether the file took it.
 //
-// A stored file that cannot be read (damaged, or not a settings file at all) would refuse every
-// later save; it is moved aside whole to "<file>.damaged" and the store starts with no values.
+// A stored file whose contents cannot be read (damaged, or not a settings file at all) would
+// refuse every later save; it is moved aside whole to "<file>.damaged" and the store starts with
+// no values. A file that is there but cannot be opened (one the user may not read) is not damaged:
+// it is left as it is, and the store starts with no values and refuses every write (ReadFailure).
 #pragma once
 
 #include "platform/settings_store.h"
@@ -18,8 +22,9 @@ namespace platform {
 
 class QtSettingsStore final : public SettingsStore {
 public:
-    // The program's own settings; needs the QCoreApplication, whose application name is the
-    // executable's name unless someone changed it.
+    // The program's own settings, the store the program starts with; needs the application name
+    // (the QCoreApplication gives the executable's name unless someone changed it). The file is
+    // where QSettings keeps the organisation's and the application's, so QSettings::setPath moves it.
     QtSettingsStore();
     // Settings in one file of the given path.
     explicit QtSettingsStore(const QString& fileName);
@@ -33,6 +38,7 @@ public:
     std::string Location() const override;
     std::string LastFailure() const override { return m_lastFailure; }
     std::string DamagedCopy() const override { return m_damagedCopy; }
+    std::string ReadFailure() const override { return m_readFailure; }
 
     QString FileName() const;
 
@@ -41,11 +47,14 @@ public:
 private:
     bool StoreString(std::string_view section, std::string_view name, std::string_view value) override;
     bool Flush();
-    void PutAsideWhatCannotBeRead();
+    void JudgeTheStoredFile();
+    void PutAside();
+    bool RefusedForWhatCouldNotBeRead();
 
     std::unique_ptr<QSettings> m_settings;
     std::string m_lastFailure;
     std::string m_damagedCopy;
+    std::string m_readFailure;
 };
 
 }  // namespace platform

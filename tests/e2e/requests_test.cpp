@@ -120,7 +120,7 @@ protected:
     static LogRow Passed(const std::string& action) { return {action, "Passed", ""}; }
 
     // What the network view's refresh does: the table is emptied and filled again from the
-    // gateway's NAME and every device's claim. (Claims that change nothing complete no request.)
+    // gateway's NAME and every device's claim.
     void RefreshNetwork(const std::vector<sim::SimDevice>& devices)
     {
         controller.CancelAll();

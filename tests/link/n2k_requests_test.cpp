@@ -172,6 +172,83 @@ TEST(N2KDataRequestTest, CompletesOnAnyClaimProductOrConfigurationEventFromAnyDe
                                        }}});
 }
 
+// An address claim from the source, of a device whose unique number ends in the source's number.
+N2KMsg_s Claim(uint8_t source)
+{
+    N2KMsg_s m{};
+    m.pgn = kPGNAddressClaim;
+    m.priority = 6;
+    m.source = source;
+    m.destination = kN2KAllDevices;
+    m.length = 8;
+    const uint8_t name[8] = {source, 0x23, 0x21, 0x11, 0x2A, 0x82, 0x33, 0xC3};
+    std::copy_n(name, 8, m.data);
+    return m;
+}
+
+TEST(N2KDataRequestTest, NameRequestsCompleteOnTheClaimTheyAskedForThoughTheTableStaysAsItWas)
+{
+    struct Case {
+        std::string label;
+        N2KDataRequest_e code;
+        uint8_t destination;
+        std::function<void(N2KRig&)> answer;
+    };
+    const std::vector<Case> cases = {
+        {"the gateway's NAME, already in the table", N2KDataRequest_e::UpdateCANName, kN2KAllDevices,
+         [](N2KRig& r) {
+             sCANName n = GatewayName();
+             r.device.CANNameReceived.Fire(n);
+         }},
+        {"every device's claim, each already in the table, completes the run once",
+         N2KDataRequest_e::RequestAddressClaim, kN2KAllDevices,
+         [](N2KRig& r) {
+             for (uint8_t source : {35, 36, 37}) {
+                 N2KMsg_s claim = Claim(source);
+                 r.device.N2KMessageReceived.Fire(claim);
+             }
+         }},
+        {"the one device asked", N2KDataRequest_e::RequestAddressClaim, 35, [](N2KRig& r) {
+             N2KMsg_s claim = Claim(35);
+             r.device.N2KMessageReceived.Fire(claim);
+         }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        N2KRig rig;
+        for (uint8_t source : {35, 36, 37}) {
+            N2KMsg_s claim = Claim(source);
+            rig.device.N2KMessageReceived.Fire(claim);
+        }
+        int claimed = 0;
+        boost::function<int(unsigned char, sCANName&)> onClaimed = [&](unsigned char, sCANName&) { return ++claimed, 0; };
+        rig.bus.AddressClaimed.Connect(&onClaimed);
+        rig.Submit(DataRequest(c.code, c.destination));
+        rig.thread.RunUntil(60);
+        c.answer(rig);
+        rig.thread.RunUntil(5000);
+        EXPECT_EQ(rig.journal.Take(), (Lines{"50 O Started", "60 O Succeeded"}));
+        EXPECT_EQ(claimed, 0) << "the table did not change";
+        rig.bus.AddressClaimed.Disconnect(&onClaimed);
+    }
+}
+
+TEST(N2KDataRequestTest, AClaimRequestToOneDeviceWaitsForThatDevicesClaim)
+{
+    N2KRig rig;
+    rig.Submit(DataRequest(N2KDataRequest_e::RequestAddressClaim, 35));
+    rig.thread.RunUntil(60);
+    N2KMsg_s other = Claim(36);
+    rig.device.N2KMessageReceived.Fire(other);
+    N2KMsg_s notAClaim = Claim(35);
+    notAClaim.pgn = 126993;
+    rig.device.N2KMessageReceived.Fire(notAClaim);
+    rig.thread.RunUntil(1000);
+    EXPECT_EQ(rig.journal.Take(), (Lines{"50 O Started"}));
+    N2KMsg_s asked = Claim(35);
+    rig.device.N2KMessageReceived.Fire(asked);
+    EXPECT_EQ(rig.journal.Take(), (Lines{"1000 O Succeeded"}));
+}
+
 TEST(N2KDataRequestTest, NameRequestCompletesWhenTheGatewayReportsNoAddress)
 {
     RequestRig rig;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -242,14 +243,97 @@ TEST(N2KStockTest, ARemovedEntryIsForgottenAndItsKindComesBackAsANewEntry)
     store.OnMessage(heading);
     position.timeStamp = 1100;
     store.OnMessage(position);
-    EXPECT_EQ(listener.log.rows, (std::vector<int>{0, 1, 2, 1})) << "the other entry keeps its index";
-    EXPECT_TRUE(store.Holds(2));
-    EXPECT_EQ(store.statistics[2].lastTime, 1100u);
-    EXPECT_EQ(store.statistics[2].WindowCapacity(), kMinIntervalWindow) << "fresh intervals";
+    EXPECT_EQ(listener.log.rows, (std::vector<int>{0, 1, 0, 1}))
+        << "the kind takes the index its entry left free; the other entry keeps its index";
+    EXPECT_TRUE(store.Holds(0));
+    EXPECT_EQ(store.entries.size(), 2u);
+    EXPECT_EQ(store.statistics[0].lastTime, 1100u);
+    EXPECT_EQ(store.statistics[0].WindowCapacity(), kMinIntervalWindow) << "fresh intervals";
+    EXPECT_EQ(store.statistics[0].meanInterval, 0.0);
 
     store.Clear();
     store.OnMessage(heading);
     EXPECT_TRUE(store.Holds(0)) << "after Clear an index names the new entry";
+}
+
+// A device that leaves and comes back, or a Refresh that forgets every device, gives its entries
+// back: the store holds as many entries as there are kinds of message from the devices present.
+TEST(N2KStockTest, DevicesLeavingAndComingBackDoNotGrowTheStore)
+{
+    const uint32_t pgns[] = {127250, 127251, 127257, 129025, 129026, 129029, 128267, 130306};
+    N2KStock store;
+    Listener listener(store);
+    N2KMsg_s steady = N2K(127488, 40, 255, {0}, 0);
+    store.OnMessage(steady);
+    for (uint32_t cycle = 0; cycle < 1000; ++cycle) {
+        for (uint32_t pgn : pgns) {
+            N2KMsg_s m = N2K(pgn, 35, 255, {}, cycle * 100);
+            store.OnMessage(m);
+        }
+        steady.timeStamp = cycle * 100 + 50;
+        store.OnMessage(steady);
+        ForgetSource(store, 35);
+    }
+    EXPECT_EQ(store.entries.size(), 1u) << "the departed device's entries behind the last held one go";
+    EXPECT_EQ(store.statistics.size(), 1u);
+    EXPECT_TRUE(store.Holds(0));
+    EXPECT_EQ(store.statistics[0].meanInterval, 100.0) << "the entry that stayed kept its intervals";
+    EXPECT_EQ(*std::max_element(listener.log.rows.begin(), listener.log.rows.end()), 8);
+
+    // The device that stays is now the last: the leaving one's entries sit below it and are taken
+    // again by its return, whatever its kinds.
+    for (uint32_t pgn : pgns) {
+        N2KMsg_s m = N2K(pgn, 36, 255);
+        store.OnMessage(m);
+    }
+    N2KMsg_s late = N2K(126992, 41, 255);
+    store.OnMessage(late);
+    ForgetSource(store, 36);
+    EXPECT_EQ(store.entries.size(), 10u);
+    for (uint32_t cycle = 0; cycle < 1000; ++cycle) {
+        for (uint32_t pgn : pgns) {
+            N2KMsg_s m = N2K(pgn, static_cast<uint8_t>(50 + cycle % 100), 255);
+            store.OnMessage(m);
+        }
+        ForgetSource(store, static_cast<uint8_t>(50 + cycle % 100));
+    }
+    EXPECT_EQ(store.entries.size(), 10u);
+    EXPECT_EQ(store.entries[9].message.pgn, 126992u);
+    for (int entry = 1; entry < 9; ++entry)
+        EXPECT_FALSE(store.Holds(entry)) << entry;
+
+    // Every device gone: nothing is left.
+    ForgetSource(store, 40);
+    ForgetSource(store, 41);
+    EXPECT_TRUE(store.entries.empty());
+    EXPECT_TRUE(store.statistics.empty());
+    store.OnMessage(steady);
+    EXPECT_EQ(listener.log.rows.back(), 0);
+}
+
+TEST(N2KStockTest, ANewKindTakesTheLowestFreeIndexAndIsFoundThereAgain)
+{
+    N2KStock store;
+    Listener listener(store);
+    for (uint8_t source : {10, 11, 12, 13}) {
+        N2KMsg_s m = N2K(127250, source, 255);
+        store.OnMessage(m);
+    }
+    store.Remove(2);
+    store.Remove(1);
+    N2KMsg_s a = N2K(129025, 20, 255, {}, 500);
+    N2KMsg_s b = N2K(129026, 20, 255, {}, 500);
+    N2KMsg_s c = N2K(130306, 20, 255, {}, 500);
+    for (N2KMsg_s* m : {&a, &b, &c})
+        store.OnMessage(*m);
+    a.timeStamp = 600;
+    store.OnMessage(a);
+    EXPECT_EQ(listener.log.rows, (std::vector<int>{0, 1, 2, 3, 1, 2, 4, 1}));
+    ASSERT_EQ(store.entries.size(), 5u);
+    EXPECT_EQ(store.entries[1].key, MakeN2KStockKey(a));
+    EXPECT_EQ(store.entries[2].message.pgn, 129026u);
+    EXPECT_EQ(store.entries[3].message.source, 13);
+    EXPECT_EQ(store.statistics[1].lastTime, 600u);
 }
 
 TEST(N2KStockTest, StoreHearsTheRawEventThroughItsDelegate)

@@ -5,16 +5,19 @@
 #include "link/comms/reply_records.h"
 #include "link/comms/zcomms_wrapper.h"
 #include "tests/link/pty_gateway.h"
+#include "tests/support/full_disk.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -717,13 +720,13 @@ TEST_F(Library, FullQueueDropsTheOldestAndCountsIt)
     EXPECT_EQ(first.timeStamp, 100u);
 }
 
-// A gateway that sends without pause until told to stop.
+// A gateway that sends without pause until told to stop, every message from the one source.
 class Flood {
 public:
-    explicit Flood(PtyGateway& gateway)
-        : m_thread([this, &gateway] {
+    explicit Flood(PtyGateway& gateway, uint8_t source = 35)
+        : m_thread([this, &gateway, source] {
               std::vector<uint8_t> payload;
-              gateway::EncodeN2K(Message(127250, 35, 255, {1, 2, 3, 4, 5, 6, 7, 8}), payload);
+              gateway::EncodeN2K(Message(127250, source, 255, {1, 2, 3, 4, 5, 6, 7, 8}), payload);
               Bytes burst;
               for (int i = 0; i < 50; ++i)
                   gateway::AppendFrame(burst, 0x01, payload);
@@ -796,6 +799,66 @@ TEST_F(Library, NoCallbackRunsAfterClearingCloseOrDestroyReturnUnderLoad)
             EXPECT_EQ(b.calls, callsAtBarrier);
         }
     }
+}
+
+TEST_F(Library, AfterTwoOpensOfOneHandleRaceNoMessageOfThePortItDoesNotHoldIsRead)
+{
+    // Both gateways send without pause, each from a source of its own, and nothing reads the
+    // handle's queue but the test, once both opens have returned.
+    constexpr int kOtherPort = 4;
+    constexpr uint8_t kSource = 35;
+    constexpr uint8_t kOtherSource = 36;
+    PtyGateway other(folder, kOtherPort);
+    Flood flood(gateway, kSource);
+    Flood otherFlood(other, kOtherSource);
+    const auto create = dll.Entry<ZCommsCreate_fn>(ZCOMMS_INDEX_ZCommsCreate);
+    const auto open = dll.Entry<ZCommsOpen_fn>(ZCOMMS_INDEX_ZCommsOpen);
+    const auto close = dll.Entry<ZCommsClose_fn>(ZCOMMS_INDEX_ZCommsClose);
+    const auto destroy = dll.Entry<ZCommsDestroy_fn>(ZCOMMS_INDEX_ZCommsDestroy);
+    const auto read = dll.Entry<ZCommsN2K_Read_fn>(ZCOMMS_INDEX_ZCommsN2K_Read);
+    const auto pending = dll.Entry<ZCommsN2K_GetRxQSize_fn>(ZCOMMS_INDEX_ZCommsN2K_GetRxQSize);
+    int handle = 0;
+    ASSERT_EQ(create(&handle), 0);
+    int probe = 0;
+    ASSERT_EQ(create(&probe), 0);
+    auto holds = [&](int port) {
+        if (open(probe, port, 921600) != 0)
+            return true;
+        close(probe);
+        return false;
+    };
+    for (int round = 0; round < 100; ++round) {
+        std::atomic<bool> go{false};
+        int results[2] = {1, 1};
+        auto opener = [&](int i, int port) {
+            return std::thread([&, i, port] {
+                while (!go) {
+                }
+                results[i] = open(handle, port, 921600);
+            });
+        };
+        std::thread a = opener(0, kPort);
+        std::thread b = opener(1, kOtherPort);
+        go = true;
+        a.join();
+        b.join();
+        ASSERT_EQ(results[0], 0) << "round " << round;
+        ASSERT_EQ(results[1], 0) << "round " << round;
+        const bool holdsOne = holds(kPort);
+        ASSERT_NE(holdsOne, holds(kOtherPort)) << "round " << round << ": the handle holds one port of the two";
+        const uint8_t own = holdsOne ? kSource : kOtherSource;
+        int queued = 0;
+        ASSERT_EQ(pending(handle, &queued), 0);
+        for (int i = 0; i < queued; ++i) {
+            N2KMsg_s m;
+            ASSERT_EQ(read(handle, &m), 0);
+            ASSERT_EQ(m.source, own) << "round " << round << ": message " << i << " of " << queued
+                                     << " came from the port the handle no longer holds";
+        }
+        ASSERT_EQ(close(handle), 0);
+    }
+    ASSERT_EQ(destroy(probe), 0);
+    ASSERT_EQ(destroy(handle), 0);
 }
 
 TEST_F(Library, ClearingFromAnotherThreadWaitsForTheRunningCallback)
@@ -1086,6 +1149,220 @@ TEST_F(Library, HandleEndedWithItsPortOpenGivesItsCountersOnceWhenTheLogStops)
     ASSERT_NE(stopped, std::string::npos) << log;
     EXPECT_NE(log.find("frames received", stopped), std::string::npos) << log;
     EXPECT_EQ(log.find("port closed: "), std::string::npos) << log;
+}
+
+// The lines of the log that begin with the prefix, without their line ends.
+std::vector<std::string> LinesStartingWith(const std::string& log, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < log.size();) {
+        const std::size_t end = std::min(log.find("\r\n", at), log.size());
+        if (log.compare(at, prefix.size(), prefix) == 0)
+            lines.push_back(log.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+std::string CounterLine(const std::string& head, uint64_t bytes, uint64_t frames)
+{
+    return head + ", " + std::to_string(bytes) + " bytes and " + std::to_string(frames) +
+           " frames received, 0 frames sent; dropped: 0 garbage bytes, 0 bad checksum, 0 truncated, 0 oversized, "
+           "0 bad escape, 0 malformed; queue overflow: 0 NMEA 2000, 0 NMEA 0183; 0 write errors";
+}
+
+TEST_F(Library, TheLogsCountersAreThoseOfThePortSinceItOpened)
+{
+    auto w = OpenWrapper();
+    Receiver r;
+    r.Register(*w);
+    const std::string base = folder.Path() + "/COM3 gateway";
+    w->SetLogFileName(base.c_str(), false);
+    ASSERT_EQ(w->ToggleLogging(), 0);
+    const N2KMsg_s heading = Message(127250, 35, 255, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x01}, 1000);
+    std::vector<uint8_t> payload;
+    ASSERT_TRUE(gateway::EncodeN2K(heading, payload));
+    const uint64_t frameBytes = gateway::EncodeFrame(0x01, payload).size();
+    for (int i = 0; i < 3; ++i)
+        gateway.SendN2K(heading);
+    ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 3; }));
+    ASSERT_EQ(w->Close(), 0);
+    ASSERT_EQ(w->Open(), 0);  // receives nothing
+    ASSERT_EQ(w->Close(), 0);
+    ASSERT_EQ(w->Open(), 0);
+    gateway.SendN2K(heading);
+    ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 4; }));
+    ASSERT_EQ(w->ToggleLogging(), 0);  // stopped with the port open
+    ASSERT_EQ(w->ToggleLogging(), 0);
+    ASSERT_EQ(w->Close(), 0);
+    ASSERT_EQ(w->ToggleLogging(), 0);  // stopped with no port open
+
+    const std::optional<std::string> first = ReadLog(base);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(LinesStartingWith(*first, "port closed: "),
+              (std::vector<std::string>{CounterLine("port closed: since it opened", 3 * frameBytes, 3),
+                                        CounterLine("port closed: since it opened", 0, 0)}))
+        << *first;
+    EXPECT_EQ(LinesStartingWith(*first, "stopped: "),
+              (std::vector<std::string>{CounterLine("stopped: since the port opened", frameBytes, 1)}))
+        << *first;
+    const std::optional<std::string> second = ReadLog(base + "_2");
+    ASSERT_TRUE(second);
+    // The port opened before this log started: its counters still run from its opening.
+    EXPECT_EQ(LinesStartingWith(*second, "port closed: "),
+              (std::vector<std::string>{CounterLine("port closed: since it opened", frameBytes, 1)}))
+        << *second;
+    EXPECT_EQ(LinesStartingWith(*second, "stopped: "), (std::vector<std::string>{"stopped: no port open"})) << *second;
+}
+
+TEST_F(Library, ALogNeverReplacesAFileButTakesTheNextFreeName)
+{
+    auto w = OpenWrapper();
+    Receiver r;
+    r.Register(*w);
+    const std::string base = folder.Path() + "/COM3 gateway";
+    {
+        std::ofstream earlier(base + "_2.log", std::ios::binary);
+        earlier << "kept\r\n";
+    }
+    w->SetLogFileName(base.c_str(), false);
+    ASSERT_EQ(w->ToggleLogging(), 0);
+    gateway.SendN2K(Message(127250, 35, 255, {1, 2, 3}, 1000));
+    ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 1; }));
+    ASSERT_EQ(w->ToggleLogging(), 0);
+    // Started again under the same name, as two starts within one second are.
+    ASSERT_EQ(w->ToggleLogging(), 0);
+    gateway.SendN2K(Message(127250, 35, 255, {4, 5, 6}, 2000));
+    ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 2; }));
+    ASSERT_EQ(w->ToggleLogging(), 0);
+
+    const std::optional<std::string> first = ReadLog(base);
+    ASSERT_TRUE(first);
+    EXPECT_NE(first->find(" time 1000 len 3: 01 02 03\r\n"), std::string::npos) << *first;
+    EXPECT_EQ(ReadLog(base + "_2"), "kept\r\n");
+    const std::optional<std::string> third = ReadLog(base + "_3");
+    ASSERT_TRUE(third) << "the second log has no file of its own";
+    EXPECT_NE(third->find(" time 2000 len 3: 04 05 06\r\n"), std::string::npos) << *third;
+    EXPECT_EQ(third->find(" time 1000 "), std::string::npos) << *third;
+}
+
+// Records the connection log's failure callbacks.
+struct LogFailures {
+    std::atomic<int> calls{0};
+    std::atomic<int> code{0};
+
+    static void On(void* context, int code)
+    {
+        auto& f = *static_cast<LogFailures*>(context);
+        f.code = code;
+        ++f.calls;
+    }
+};
+
+TEST_F(Library, AFailedWriteEndsTheLogAndIsToldOnceWithTheFileAndTheReason)
+{
+    const std::string base = folder.Path() + "/COM3 gateway";
+    const std::string file = base + ".log";
+    const auto fillTheDisk = [&] { ASSERT_EQ(testing_support::FillTheDiskUnder(file), 1); };
+    const auto removeTheFile = [&] { ASSERT_EQ(std::remove(file.c_str()), 0); };
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        // What writes to the log after the failure; the failure is told by its end.
+        std::function<void(CZCommsWrapper&, Receiver&)> write;
+        int osError;
+    };
+    const auto traffic = [&](CZCommsWrapper&, Receiver& r) {
+        // More lines than the file's buffer holds.
+        const size_t before = r.N2KCount();
+        for (int i = 0; i < 200; ++i)
+            gateway.SendN2K(Message(127250, 35, 255, {1, 2, 3, 4, 5, 6, 7, 8}, static_cast<uint32_t>(i)));
+        ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == before + 200; }));
+    };
+    const auto commands = [&](CZCommsWrapper& w, Receiver&) {
+        for (int i = 0; i < 200; ++i)
+            ASSERT_EQ(w.Command_GetOperatingMode(), 0);
+    };
+    const auto closePort = [&](CZCommsWrapper& w, Receiver& r) {
+        const size_t before = r.N2KCount();
+        gateway.SendN2K(Message(127250, 35, 255, {1, 2, 3}));
+        ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == before + 1; }));
+        ASSERT_EQ(w.Close(), 0);
+    };
+    const auto stop = [&](CZCommsWrapper& w, Receiver&) {
+        ASSERT_EQ(w.StopLogging(), 0);
+        EXPECT_FALSE(w.IsLogging());
+    };
+    const Case cases[] = {
+        {"a full disk under received traffic", fillTheDisk, traffic, ENOSPC},
+        {"a full disk under commands sent", fillTheDisk, commands, ENOSPC},
+        {"a full disk at the port's close", fillTheDisk, closePort, ENOSPC},
+        {"a full disk at the log's stop", fillTheDisk, stop, ENOSPC},
+        {"the file removed, found at the port's close", removeTheFile, closePort, ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(file.c_str());
+        auto w = OpenWrapper(921600);
+        Receiver r;
+        r.Register(*w);
+        LogFailures failures;
+        ASSERT_EQ(w->Log_SetFailureCallback(LogFailures::On, &failures), 0);
+        w->SetLogFileName(base.c_str(), false);
+        ASSERT_EQ(w->ToggleLogging(), 0);
+        c.fail();
+        c.write(*w, r);
+        ASSERT_TRUE(WaitFor([&] { return failures.calls > 0; }));
+        EXPECT_EQ(failures.code, ERR_COMMS_LOG_FILE_ERROR);
+
+        ZCommsLogState_s state{};
+        ASSERT_EQ(w->Log_GetState(&state), 0);
+        EXPECT_EQ(state.running, 0);
+        EXPECT_FALSE(w->IsLogging()) << "the logging flag follows the library's log";
+        EXPECT_EQ(state.failure, ERR_COMMS_LOG_FILE_ERROR);
+        EXPECT_EQ(state.osError, c.osError);
+        EXPECT_STREQ(state.path, file.c_str());
+        EXPECT_STREQ(state.reason, std::strerror(c.osError));
+
+        // Nothing more is written, so nothing more fails.
+        if (w->IsOpen()) {
+            traffic(*w, r);
+            ASSERT_EQ(w->Close(), 0);
+        }
+        ASSERT_EQ(w->Open(), 0);
+        ASSERT_EQ(w->Close(), 0);
+        EXPECT_EQ(failures.calls, 1);
+        ASSERT_EQ(w->Log_ClearFailureCallback(), 0);
+    }
+}
+
+TEST_F(Library, ALogWhoseFirstLinesCannotBeWrittenIsRefusedWithTheReasonAndLeavesNoFile)
+{
+    auto w = OpenWrapper();
+    const std::string base = folder.Path() + "/COM3 gateway";
+    // No file of this process may grow past a byte for a while: the file is made, its first
+    // line is not taken.
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = was;
+    tiny.rlim_cur = 1;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    w->SetLogFileName(base.c_str(), false);
+    const int started = w->ToggleLogging();
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(started, ERR_COMMS_LOG_FILE_ERROR);
+    EXPECT_FALSE(w->IsLogging());
+    ZCommsLogState_s state{};
+    ASSERT_EQ(w->Log_GetState(&state), 0);
+    EXPECT_EQ(state.running, 0);
+    EXPECT_EQ(state.failure, ERR_COMMS_LOG_FILE_ERROR);
+    EXPECT_EQ(state.osError, EFBIG);
+    EXPECT_STREQ(state.path, (base + ".log").c_str());
+    EXPECT_STREQ(state.reason, std::strerror(EFBIG));
+    EXPECT_FALSE(ReadLog(base)) << "the refused log's file stays";
 }
 
 TEST_F(Library, LogThatCannotBeCreatedIsRefusedAndLoggingStaysOff)

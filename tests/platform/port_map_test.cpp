@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <map>
 #include <string>
@@ -162,7 +163,62 @@ INSTANTIATE_TEST_SUITE_P(
                   {{2, "/dev/a"}, {4, "/dev/b"}}, {2}},
         ParseCase{"EmptyPathSecondTabOrStrayCarriageReturn", "2\t\n3\t/dev/c\r\r\n4\t/dev/a\tb\n6\t/dev/d\n",
                   {{6, "/dev/d"}}, {1, 2, 3}},
-        ParseCase{"Garbage", std::string("\x01\x02\xFF\xFE garbage\0\n1\t/dev/a\n", 23), {{1, "/dev/a"}}, {1}}),
+        ParseCase{"Garbage", std::string("\x01\x02\xFF\xFE garbage\0\n1\t/dev/a\n", 23), {{1, "/dev/a"}}, {1}},
+        ParseCase{"ByteOrderMarkBeforeTheFirstEntry", "\xEF\xBB\xBF" "2\t/dev/a\r\n5\t/dev/b\r\n",
+                  {{2, "/dev/a"}, {5, "/dev/b"}}, {}},
+        ParseCase{"ByteOrderMarkOnlyBeforeTheFirstLine", "\xEF\xBB\xBF# numbers\n\xEF\xBB\xBF" "5\t/dev/b\n", {}, {2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What someone wrote into the map is theirs: a save writes every line that is not an entry back byte
+// for byte, line end included, so a comment stays and a line that cannot be read stays one.
+struct KeptCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> keptAsItStood;
+    std::map<int, std::string> entries;
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PortMapSave : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(PortMapSave, WritesEveryLineThatIsNotAnEntryBackAsItStood)
+{
+    testing_support::TemporaryFolder folder{"keelsight-map"};
+    const std::string file = folder.Path() + "/serial-ports.map";
+    std::ofstream(file, std::ios::binary) << GetParam().text;
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE(save);
+        platform::PortMapReading reading = platform::PortNumberMap::Read(file);
+        ASSERT_EQ(reading.map.Entries(), GetParam().entries);
+        EXPECT_EQ(reading.keptLines, GetParam().keptAsItStood);
+        ASSERT_TRUE(reading.map.Save(file, reading.keptLines));
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string expected = platform::PortNumberMap::Load(file).Text();
+    for (const std::string& line : GetParam().keptAsItStood)
+        expected += line;
+    EXPECT_EQ(saved, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PortMapSave,
+    ::testing::Values(
+        KeptCase{"CommentsAndBlankLines",
+                 "# the chart table's adapter\r\n2\t/dev/a\r\n\n# spare, unplugged\n5\t/dev/b\n#last",
+                 {"# the chart table's adapter\r\n", "\n", "# spare, unplugged\n", "#last"},
+                 {{2, "/dev/a"}, {5, "/dev/b"}}},
+        KeptCase{"TwoCarriageReturnsStayRefused", "3\t/dev/c\r\r\n5\t/dev/b\n4\t/dev/d\r\r",
+                 {"3\t/dev/c\r\r\n", "4\t/dev/d\r\r"}, {{5, "/dev/b"}}},
+        KeptCase{"SkippedLinesWithTheirOwnLineEnds", "x\t/dev/a\r\n5\t/dev/b\n0\t/dev/z\n",
+                 {"x\t/dev/a\r\n", "0\t/dev/z\n"}, {{5, "/dev/b"}}},
+        KeptCase{"TheHeaderIsWrittenOnce",
+                 platform::PortNumberMap::Parse("5\t/dev/b\n").Text() + "# mine\n",
+                 {"# mine\n"}, {{5, "/dev/b"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PortMapFileReading, FileThatIsThereButCannotBeReadIsToldApartFromAMissingOne)

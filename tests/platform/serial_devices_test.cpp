@@ -384,11 +384,36 @@ TEST_F(SerialPorts, AScanThatStoresANewNumberKeepsTheLinesItCouldNotRead)
         std::ifstream in(tree.MapFile(), std::ios::binary);
         const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         EXPECT_NE(text.find("3\t/dev/serial/by-id/usb-kept\n"), std::string::npos) << text;
-        EXPECT_NE(text.find("\nCOM4\t/dev/ttyUSB9\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\nCOM4\t/dev/ttyUSB9\r\n"), std::string::npos) << text;
         EXPECT_NE(text.find("\n 5\t/dev/ttyUSB8\n"), std::string::npos) << text;
         EXPECT_EQ(platform::PortNumberMap::Load(tree.MapFile()).Entries().size(), 2u) << "3 and the new device's";
     }
     EXPECT_EQ(scanNotes.size(), 2u) << "the kept lines are still told as skipped";
+}
+
+// A person's notes in the map outlive every scan that stores a number, and a line that was refused
+// is never taken as an entry after a scan has written it back.
+TEST_F(SerialPorts, ScansThatStoreNewNumbersKeepCommentsAndRefusedLinesByteForByte)
+{
+    tree.AddTty({.name = "ttyUSB0"});
+    const std::string adapter = tree.AddById("usb-Zelvane_Gateway_42-if00", "ttyUSB0");
+    fs::create_directories(fs::path(tree.MapFile()).parent_path());
+    const std::string comment = "# the gateway at the chart table\r\n";
+    const std::string refused = "5\t/dev/ttyUSB9\r\r\n";
+    std::ofstream(tree.MapFile(), std::ios::binary) << comment << "3\t" << adapter << "\r\n" << refused;
+    for (const char* device : {"ttyACM0", "ttyACM1"}) {
+        SCOPED_TRACE(device);
+        tree.AddTty({.name = device});
+        ASSERT_TRUE(platform::ScanSerialPorts(tree.roots));
+        const std::string text = ReadFile(tree.MapFile());
+        EXPECT_EQ(text.find(comment), text.rfind(comment)) << text;
+        EXPECT_NE(text.find(comment), std::string::npos) << text;
+        EXPECT_NE(text.find("\n" + refused), std::string::npos) << text;
+        const auto entries = platform::PortNumberMap::Load(tree.MapFile()).Entries();
+        EXPECT_FALSE(entries.contains(5)) << "the refused line became an entry";
+        EXPECT_EQ(entries.at(3), adapter);
+    }
+    EXPECT_EQ(platform::PortNumberMap::Load(tree.MapFile()).Entries().size(), 3u);
 }
 
 TEST(PortNumberMapFile, SaveReplacesTheFileWholeAndLeavesNothingElse)

@@ -3,9 +3,15 @@
 #ifdef KEELSIGHT_WITH_QT
 #include "platform/qt/qt_settings_store.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <gtest/gtest.h>
@@ -274,6 +280,154 @@ TEST(QtSettings, ARefusedWriteSaysWhereAndWhy)
     EXPECT_EQ(store.Location(), file.toStdString());
     EXPECT_EQ(store.LastFailure(), "Not a directory");
     EXPECT_EQ(store.DamagedCopy(), "");
+}
+
+// What a store made in `body` saw, told by a process of its own that gives up the superuser's rights
+// first (as a user's program runs without them), so that a file's permissions hold for it. Each
+// line of the answer is one thing seen.
+std::vector<std::string> SeenByAnOrdinaryUser(const std::function<QStringList()>& body)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {"no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(2);
+        const QByteArray answer = body().join(QLatin1Char('\n')).toUtf8();
+        _exit(write(channel[1], answer.data(), static_cast<size_t>(answer.size())) == answer.size() ? 0 : 3);
+    }
+    close(channel[1]);
+    QByteArray answer;
+    char buffer[512];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, static_cast<qsizetype>(n));
+    close(channel[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {"the ordinary user's process failed"};
+    std::vector<std::string> seen;
+    for (const QString& line : QString::fromUtf8(answer).split(QLatin1Char('\n')))
+        seen.push_back(line.toStdString());
+    return seen;
+}
+
+TEST(QtSettings, AFileTheUserMayNotReadIsLeftAsItIsSaidAndNeverWrittenOver)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // The folder is anyone's, so nothing but the file's own permission keeps the store from it.
+    ASSERT_EQ(chmod(QFile::encodeName(folder.path()).constData(), 0777), 0);
+    const QString file = folder.filePath(QStringLiteral("keelsight.conf"));
+    const QByteArray stored("[Session]\nVersion=0.1.0.0\n");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(stored);
+    }
+    ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0), 0);
+
+    const std::vector<std::string> seen = SeenByAnOrdinaryUser([&file] {
+        platform::QtSettingsStore store(file);
+        const bool wrote = store.WriteString("Session", "Version", "9.9.9.9");
+        const bool deleted = store.DeleteSection("Session");
+        return QStringList{QString::fromStdString(store.DamagedCopy()), QString::fromStdString(store.ReadFailure()),
+                           store.ReadString("Session", "Version") ? QStringLiteral("a value") : QStringLiteral("none"),
+                           wrote || deleted ? QStringLiteral("written") : QStringLiteral("refused"),
+                           QString::fromStdString(store.LastFailure())};
+    });
+    ASSERT_EQ(seen.size(), 5u) << seen.front();
+    EXPECT_EQ(seen[0], "") << "put aside as damaged";
+    EXPECT_EQ(seen[1], "Permission denied");
+    EXPECT_EQ(seen[2], "none");
+    EXPECT_EQ(seen[3], "refused");
+    EXPECT_EQ(seen[4], "it could not be read at start (Permission denied)");
+
+    ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0600), 0);
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll().toStdString(), stored.toStdString());
+    const QStringList entries = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    EXPECT_EQ(entries.join(QLatin1Char(' ')).toStdString(), "keelsight.conf");
+}
+
+// The store the program starts with, its files (the user's and the system's) moved into a folder
+// of the test's own.
+class ProgramSettingsStore : public ::testing::Test {
+protected:
+    ProgramSettingsStore() : m_previousName(QCoreApplication::applicationName())
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("keelsight"));
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+            QSettings::setPath(format, QSettings::UserScope, user);
+            QSettings::setPath(format, QSettings::SystemScope, system);
+        }
+        QDir().mkpath(user + QStringLiteral("/Zelvane"));
+        QDir().mkpath(system + QStringLiteral("/Zelvane"));
+    }
+    ~ProgramSettingsStore() override { QCoreApplication::setApplicationName(m_previousName); }
+
+    static void Write(const QString& file, const QByteArray& bytes)
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    }
+    static std::string Read(const QString& file)
+    {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll().toStdString() : "(missing)";
+    }
+
+    QTemporaryDir folder;
+    const QString user = folder.filePath(QStringLiteral("user"));
+    const QString system = folder.filePath(QStringLiteral("system"));
+    const QString own = user + QStringLiteral("/Zelvane/keelsight.conf");
+    // The files QSettings would read after the program's own, for the organisation and the system.
+    const QString others[3] = {user + QStringLiteral("/Zelvane.conf"),
+                               system + QStringLiteral("/Zelvane/keelsight.conf"),
+                               system + QStringLiteral("/Zelvane.conf")};
+
+private:
+    QString m_previousName;
+};
+
+TEST_F(ProgramSettingsStore, IsTheFileUnderTheOrganisationAndTheApplicationsName)
+{
+    const platform::QtSettingsStore store;
+    EXPECT_EQ(store.FileName().toStdString(), own.toStdString());
+}
+
+TEST_F(ProgramSettingsStore, ADamagedFileThatIsNotTheProgramsOwnNeverPutsItsOwnAside)
+{
+    const QByteArray session("[Session]\nVersion=0.1.0.0\n");
+    const QByteArray damaged("[Session\nVersion=1\n");
+    Write(own, session);
+    for (const QString& other : others)
+        Write(other, damaged);
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        platform::QtSettingsStore store;
+        EXPECT_EQ(store.DamagedCopy(), "");
+        EXPECT_EQ(store.ReadFailure(), "");
+        EXPECT_EQ(store.ReadString("Session", "Version"), "0.1.0.0");
+    }
+    EXPECT_EQ(Read(own), session.toStdString());
+    for (const QString& other : others)
+        EXPECT_EQ(Read(other), damaged.toStdString()) << other.toStdString();
+    EXPECT_FALSE(QFile::exists(own + QStringLiteral(".damaged")));
+}
+
+TEST_F(ProgramSettingsStore, ReadsNoValueFromAnotherFile)
+{
+    for (const QString& other : others)
+        Write(other, "[Session]\nVersion=0.1.0.0\nLogFileLocation=/elsewhere\n");
+    platform::QtSettingsStore store;
+    EXPECT_FALSE(store.ReadString("Session", "Version"));
+    EXPECT_FALSE(store.ReadString("Session", "LogFileLocation"));
+    ASSERT_TRUE(store.WriteString("Session", "Version", "0.2.0.0")) << store.LastFailure();
+    EXPECT_EQ(Read(own), "[Session]\nVersion=0.2.0.0\n");
 }
 
 TEST(QtSettings, ValuesAreInTheNamedSection)

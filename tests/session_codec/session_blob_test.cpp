@@ -18,6 +18,7 @@ using ui::session::ColumnWidths;
 using ui::session::ConnFrameSession;
 using ui::session::DecodeSession;
 using ui::session::EncodeSession;
+using ui::session::ReadSession;
 using ui::session::Session;
 using ui::session::WindowPlacement;
 using ui_test::Placement;
@@ -316,6 +317,61 @@ TEST(SessionBlob, OnlyAPlacementOfTheRightLengthAndANonEmptyRectangleIsUsable)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.placement.IsUsable(), c.usable) << c.name;
+}
+
+// Offsets in the two-frame blob: the first record at 53, the second at 297.
+TEST(SessionBlob, OnlyABlobExactlyAsTheProgramWritesOneIsReadWhole)
+{
+    const std::vector<uint8_t> two = Cat({Header(2), NormalFrame(3), kMaximisedFrame});
+    const auto withByte = [](std::vector<uint8_t> blob, std::size_t at, uint8_t value) {
+        blob[at] = value;
+        return blob;
+    };
+    std::vector<uint8_t> thirtyThree = Header(33);
+    for (int i = 0; i < 33; ++i) {
+        const std::vector<uint8_t> record = NormalFrame(3);
+        thirtyThree.insert(thirtyThree.end(), record.begin(), record.end());
+    }
+    const struct {
+        const char* blob;
+        std::vector<uint8_t> bytes;
+        bool session;
+        bool whole;
+    } cases[] = {
+        {"as written", two, true, true},
+        {"no frames", Header(0), true, true},
+        {"mode Transfer: Normal", WithInt32(two, 0, 1), true, true},
+        {"the largest width a list may have", WithInt32(two, 53 + 48, INT32_MAX), true, true},
+        {"an empty rectangle, which is not applied", WithInt32(two, 53 + 36, 0), true, true},
+        {"shorter than the fixed part", Cut(two, 52), false, false},
+        {"first record cut short", Cut(two, 53 + 243), false, false},
+        {"second record cut short", Cut(two, 540), true, false},
+        {"a count beyond the records", WithInt32(two, 4, 3), true, false},
+        {"a count below the records", WithInt32(two, 4, 1), true, false},
+        {"bytes over", Cat({two, Hex("00")}), true, false},
+        {"more connections than the program can have", thirtyThree, true, false},
+        {"a desired mode the program never writes", WithInt32(two, 0, 7), true, false},
+        {"an automatic-save flag of 2", withByte(two, 8, 2), true, false},
+        {"a main placement of the wrong length", WithInt32(two, 9, 40), true, false},
+        {"a frame placement of the wrong length", WithInt32(two, 297, 0), true, false},
+        {"a show state the program never writes", WithInt32(two, 53 + 8, 9), true, false},
+        {"an unknown placement flag", WithInt32(two, 53 + 4, 1), true, false},
+        {"a column count beyond the slots", WithInt32(two, 53 + 44, 11), true, false},
+        {"a negative column count", WithInt32(two, 53 + 88, -1), true, false},
+        {"a width beyond the count", WithInt32(two, 53 + 48 + 4 * 9, 5), true, false},
+        {"a negative width", WithInt32(two, 53 + 136, -150), true, false},
+        {"a negative split", WithInt32(two, 53 + 220, -1), true, false},
+        {"a port beyond 255", WithInt32(two, 53 + 224, 256), true, false},
+        {"a column-set flag of 2", withByte(two, 53 + 236, 2), true, false},
+        {"padding not zero", withByte(two, 297 + 243, 1), true, false},
+    };
+    for (const auto& c : cases) {
+        const ui::session::SessionReading reading = ReadSession(c.bytes);
+        EXPECT_EQ(reading.session.has_value(), c.session) << c.blob;
+        EXPECT_EQ(reading.session, DecodeSession(c.bytes)) << c.blob;
+        EXPECT_EQ(reading.whole, c.whole) << c.blob;
+        EXPECT_EQ(ExerciseSessionBlob(c.bytes.data(), c.bytes.size()), "") << c.blob;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Reading of one arbitrary port map text, with the checks that must hold for any bytes at all.
+// Reading of one arbitrary port map text, and of what a save of it writes, with the checks that
+// must hold for any bytes at all.
 // Shared by the fuzz target and the example texts of the ordinary suite.
 #pragma once
 
@@ -18,15 +19,18 @@ inline std::string ExercisePortMap(const uint8_t* input, size_t size)
     const std::vector<char> bytes(input, input + size);
     const std::string_view text(bytes.data(), bytes.size());
     std::vector<platform::UnreadMapLine> unread;
-    const platform::PortNumberMap map = platform::PortNumberMap::Parse(text, &unread);
+    std::vector<std::string> kept;
+    const platform::PortNumberMap map = platform::PortNumberMap::Parse(text, &unread, &kept);
 
     size_t lines = 0;
     for (size_t at = 0; at < text.size(); ++lines) {
         const size_t end = text.find('\n', at);
         at = end == std::string_view::npos ? text.size() : end + 1;
     }
-    if (map.Entries().size() + unread.size() > lines)
-        return "more entries and unread lines than lines";
+    if (map.Entries().size() + kept.size() > lines)
+        return "more entries and kept lines than lines";
+    if (unread.size() > kept.size())
+        return "an unread line is not kept";
     int previous = 0;
     for (const platform::UnreadMapLine& line : unread) {
         if (line.line <= previous || static_cast<size_t>(line.line) > lines)
@@ -50,5 +54,18 @@ inline std::string ExercisePortMap(const uint8_t* input, size_t size)
     std::vector<platform::UnreadMapLine> again;
     if (!(platform::PortNumberMap::Parse(map.Text(), &again) == map) || !again.empty())
         return "the map's own text does not read back as the same map";
+
+    // What a save writes: a line that was not an entry stays one, byte for byte.
+    std::string saved = map.Text();
+    for (const std::string& line : kept)
+        saved += line;
+    std::vector<platform::UnreadMapLine> unreadAgain;
+    std::vector<std::string> keptAgain;
+    if (!(platform::PortNumberMap::Parse(saved, &unreadAgain, &keptAgain) == map))
+        return "a saved map with its kept lines does not read back as the same map";
+    if (keptAgain != kept)
+        return "a saved map does not read back the same kept lines";
+    if (unreadAgain.size() != unread.size())
+        return "a saved map does not skip the lines its reading skipped";
     return {};
 }

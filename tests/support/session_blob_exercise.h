@@ -15,9 +15,14 @@ inline std::string ExerciseSessionBlob(const uint8_t* input, size_t size)
     using namespace ui::session;
     // An exact-size heap copy, so AddressSanitizer sees a read of even one byte too many.
     const std::vector<uint8_t> bytes(input, input + size);
+    const SessionReading reading = ReadSession(bytes);
     const std::optional<Session> session = DecodeSession(bytes);
+    if (reading.session != session)
+        return "reading for the whole gives another session than decoding";
     if (!session)
-        return {};
+        return reading.whole ? "no session read whole" : "";
+    if (reading.whole && EncodeSession(*session) != bytes)
+        return "a blob read whole that is not the session's own blob";
     if (size < kBlobHeaderSize)
         return "a session read from fewer bytes than the fixed part";
     if (session->frames.size() > kMostConnections)

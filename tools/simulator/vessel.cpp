@@ -124,7 +124,8 @@ double Vessel::EngineSpeed(unsigned engine, uint64_t ms) const
 
 double Vessel::FuelLevel(uint64_t ms) const
 {
-    return 68.0 - Seconds(ms) / 600.0;
+    // The tank is filled again every ten hours, long before it runs dry.
+    return 68.0 - std::fmod(Seconds(ms) / 600.0, 60.0);
 }
 
 double Vessel::BatteryVoltage(unsigned battery, uint64_t ms) const

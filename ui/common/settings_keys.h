@@ -38,7 +38,15 @@ inline constexpr Key kSessionOnly{kSessionSection, "Session-only", ValueKind::Te
 // When the receive-all notice last showed: seconds since 1970 UTC, 8 bytes little-endian.
 inline constexpr Key kShowTime{kSessionSection, "Show-Time", ValueKind::Binary, std::nullopt};
 
-inline constexpr Key kAllKeys[] = {kVersion, kLogFileLocation, kSessionData, kSessionOnly, kShowTime};
+// The width of each connection frame's split client at the save, each "%d " in the blob's frame
+// order (ui/session/codec/split_clients.h).
+inline constexpr Key kSplitClients{kSessionSection, "Split-Clients", ValueKind::Text, ""};
+
+inline constexpr Key kAllKeys[] = {kVersion, kLogFileLocation, kSessionData, kSessionOnly, kShowTime, kSplitClients};
+
+// Blobs that could not be read whole, kept aside before a save replaces them: "Data", then "Data.2",
+// "Data.3" and on, each a binary value. Not part of the session, so answering "NO" keeps them.
+inline constexpr std::string_view kDamagedSessionSection = "Session.damaged";
 
 // Reads from the installed store; with none installed every value is missing and writes fail.
 std::optional<std::string> ReadText(const Key& key);

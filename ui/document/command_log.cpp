@@ -76,14 +76,22 @@ void CCommandLog::OnCommandCancelled(const std::string& action)
 
 bool CCommandLog::SaveAndClear(const std::string& directory, bool logging, const QString& title)
 {
+    if (!directory.empty() && logging)
+        return WriteAndClear(directory, title);
     m_lastFile.clear();
     m_lastFailure = {};
-    if (!directory.empty() && logging) {
-        m_lastFile = WriteCommandLogFile(directory, QFile::encodeName(ui::LogBaseName(title)).toStdString(),
-                                         platform::UtcNow(), m_model.Rows(), &m_lastFailure);
-        if (m_lastFile.empty())
-            return false;
-    }
+    m_model.Clear();
+    Cleared.Fire();
+    return true;
+}
+
+bool CCommandLog::WriteAndClear(const std::string& directory, const QString& title)
+{
+    m_lastFailure = {};
+    m_lastFile = WriteCommandLogFile(directory, QFile::encodeName(ui::LogBaseName(title)).toStdString(),
+                                     platform::UtcNow(), m_model.Rows(), &m_lastFailure);
+    if (m_lastFile.empty())
+        return false;
     m_model.Clear();
     Cleared.Fire();
     return true;

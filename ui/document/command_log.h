@@ -43,6 +43,9 @@ public:
     // named by the connection's title; then the log is emptied. False when that file could not be
     // written: the rows stay, and LastFailure says which file and why.
     bool SaveAndClear(const std::string& directory, bool logging, const QString& title);
+    // The rows go to a file in that folder, named as above, and the log is emptied; false when the
+    // file could not be written: the rows stay, and LastFailure says which file and why.
+    bool WriteAndClear(const std::string& directory, const QString& title);
 
     const CLogRows& Rows() const { return m_model.Rows(); }
     CLogModel& Model() { return m_model; }

@@ -26,6 +26,30 @@ uint32_t DeferredWorkMessage()
     return id;
 }
 
+// What the user is told when the port cannot be opened: the cause, in the library's words when
+// the program has none of its own.
+QString OpenFailureText(int code, int port, int baud)
+{
+    switch (code) {
+    case ERR_COMMS_PORT_CANNOT_OPEN:
+        return QStringLiteral("COM port %1 already open. Please select a different port.").arg(port);
+    case ERR_COMMS_PORT_NOT_EXIST:
+        return QStringLiteral("COM port %1 is not present: it is unplugged, or its device is gone. Plug it in and "
+                              "choose it again, or select a different port.")
+            .arg(port);
+    case ERR_COMMS_PORT_ACCESS_DENIED:
+        return QStringLiteral("You do not have the right to open COM port %1. Ask for access to its device (on "
+                              "Linux, membership of the group that owns it, often \"dialout\"), or select a "
+                              "different port.")
+            .arg(port);
+    default:
+        return QStringLiteral("COM port %1 cannot be opened at %2 bit/s: %3")
+            .arg(port)
+            .arg(baud)
+            .arg(ui::FromCp1252(FormatErrorCode(code)));
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<CNMEAConnDoc> CNMEAConnDoc::Create(ui::DocServices& services, const CDllLoadZComms* dll)
@@ -53,7 +77,10 @@ CNMEAConnDoc::CNMEAConnDoc(ui::DocServices& services, std::unique_ptr<CConnectio
 {
     m_commandLog.SetTask(&m_controller.m_task);
     m_onErrorPosted = [this](CError error) {
-        OnError(std::move(error));
+        if (error.code == ERR_COMMS_LOG_FILE_ERROR)
+            OnConnectionLogFailed();
+        else
+            OnError(std::move(error));
         return 0;
     };
     m_connection->ErrorPosted.Connect(&m_onErrorPosted);
@@ -105,11 +132,16 @@ void CNMEAConnDoc::DeleteContents()
 
 void CNMEAConnDoc::OnCloseDocument()
 {
+    m_closing = true;
     OpenPort(0);
+    // A port already closed fires nothing, and rows a failed write left would go with the document.
+    if (m_commandLogUnsaved && m_commandLog.IsShown())
+        SaveCommandLog();
 }
 
 void CNMEAConnDoc::OpenPort(int port)
 {
+    m_openRefusal = 0;
     if (m_wrapper.IsOpen()) {
         m_wrapper.Close();
         m_device.m_portEvents.Closed.Fire();
@@ -119,7 +151,9 @@ void CNMEAConnDoc::OpenPort(int port)
     m_wrapper.SetPort(port);
     const int result = m_wrapper.Open();
     if (result < 0) {
-        OnError(CError{result, 0, {}});
+        // For port 0 the result is only the close's.
+        if (port != 0)
+            OnOpenFailed(result);
         return;
     }
     if (port == 0) {
@@ -134,6 +168,7 @@ void CNMEAConnDoc::OpenPort(int port)
 
 void CNMEAConnDoc::SetBaudRate(int baud)
 {
+    m_openRefusal = 0;
     const bool wasOpen = m_wrapper.IsOpen();
     if (wasOpen) {
         m_wrapper.Close();
@@ -144,16 +179,21 @@ void CNMEAConnDoc::SetBaudRate(int baud)
         return;
     const int result = m_wrapper.Open();
     if (result < 0) {
-        OnError(CError{result, 0, {}});
+        OnOpenFailed(result);
         return;
     }
     m_device.m_portEvents.Opened.Fire();
 }
 
-void CNMEAConnDoc::FollowBaudRate(int baud)
+void CNMEAConnDoc::FollowBaudRate(int baud, std::unique_ptr<Command> then)
 {
     BaudRateFollowed.Fire(baud);
     SetBaudRate(baud);
+    if (then == nullptr)
+        return;
+    Submit(std::move(then), true);
+    if (!m_wrapper.IsOpen())
+        m_controller.CancelAll();
 }
 
 void CNMEAConnDoc::OpenPortLater(int port)
@@ -184,19 +224,23 @@ void CNMEAConnDoc::OnPostedMessage(platform::PostedMessage& message)
 
 void CNMEAConnDoc::OnError(CError error)
 {
-    if (error.code != ERR_COMMS_PORT_NOT_EXIST && error.code != ERR_COMMS_PORT_CANNOT_OPEN &&
-        error.code != ERR_COMMS_PORT_ACCESS_DENIED)
-        return;
-    if (error.code == ERR_COMMS_PORT_NOT_EXIST)
+    if (error.code == ERR_COMMS_PORT_NOT_EXIST || error.code == ERR_COMMS_PORT_CANNOT_OPEN ||
+        error.code == ERR_COMMS_PORT_ACCESS_DENIED)
+        OnOpenFailed(error.code);
+}
+
+bool CNMEAConnDoc::IsPortMissing() const
+{
+    return m_openRefusal == ERR_COMMS_PORT_NOT_EXIST;
+}
+
+void CNMEAConnDoc::OnOpenFailed(int code)
+{
+    m_openRefusal = code;
+    if (code == ERR_COMMS_PORT_NOT_EXIST)
         PortMissing.Fire();
-    const QString text =
-        error.code == ERR_COMMS_PORT_ACCESS_DENIED
-            ? QStringLiteral("You do not have the right to open COM port %1. Ask for access to its device (on "
-                             "Linux, membership of the group that owns it, often \"dialout\"), or select a "
-                             "different port.")
-            : QStringLiteral("COM port %1 already open. Please select a different port.");
-    Prompts().Message(text.arg(m_wrapper.GetPort()), ui::ProgramCaption());
-    PortInUse.Fire();
+    Prompts().Message(OpenFailureText(code, m_wrapper.GetPort(), m_wrapper.GetBaud()), ui::ProgramCaption());
+    PortRefused.Fire();
 }
 
 void CNMEAConnDoc::AddLogObserver(Command& command)
@@ -237,9 +281,37 @@ void CNMEAConnDoc::OnFileLogConnectionData()
         const int result = m_wrapper.ToggleLogging();
         if (result >= 0)
             return;
-        reason = ui::FromCp1252(FormatErrorCode(result));
+        reason = LogRefusal(result);
     }
     Prompts().Message(QStringLiteral("The connection-data log in %1 cannot be written: %2").arg(folder, reason),
+                      ui::ProgramCaption());
+}
+
+QString CNMEAConnDoc::LogRefusal(int result)
+{
+    ZCommsLogState_s state{};
+    if (m_wrapper.Log_GetState(&state) == 0 && state.failure == result && state.reason[0] != '\0')
+        return QString::fromLocal8Bit(state.reason);
+    return ui::FromCp1252(FormatErrorCode(result));
+}
+
+void CNMEAConnDoc::OnConnectionLogFailed()
+{
+    ZCommsLogState_s state{};
+    if (m_wrapper.Log_GetState(&state) != 0 || state.failure != ERR_COMMS_LOG_FILE_ERROR) {
+        // The library's log has ended, whatever more it can tell.
+        m_wrapper.StopLogging();
+        Prompts().Message(QStringLiteral("The connection-data log cannot be written: %1. Connection-data logging "
+                                         "is now off.")
+                              .arg(ui::FromCp1252(FormatErrorCode(ERR_COMMS_LOG_FILE_ERROR))),
+                          ui::ProgramCaption());
+        return;
+    }
+    // A log started again since (before this news arrived) runs on in a file of its own.
+    const QString after = m_wrapper.IsLogging() ? QStringLiteral("That log has stopped.")
+                                                : QStringLiteral("Connection-data logging is now off.");
+    Prompts().Message(QStringLiteral("The connection-data log %1 cannot be written: %2. %3")
+                          .arg(QFile::decodeName(state.path), QString::fromLocal8Bit(state.reason), after),
                       ui::ProgramCaption());
 }
 
@@ -340,17 +412,70 @@ int CNMEAConnDoc::OnPortClosed()
     return 0;
 }
 
+namespace {
+
+QString CannotBeWritten(const LogFileFailure& failure)
+{
+    return QStringLiteral("%1 cannot be written: %2")
+        .arg(QFile::decodeName(failure.path.c_str()), QString::fromLocal8Bit(failure.reason));
+}
+
+}  // namespace
+
 void CNMEAConnDoc::SaveCommandLog()
 {
-    if (m_commandLog.SaveAndClear(m_services.LogDirectory(), IsLogging(), GetTitle()))
+    if (m_commandLog.SaveAndClear(m_services.LogDirectory(), IsLogging() || m_commandLogUnsaved, GetTitle())) {
+        m_commandLogUnsaved = false;
         return;
+    }
     // Logging that can no longer write its files is not left looking on.
     m_wrapper.StopLogging();
-    const LogFileFailure& failure = m_commandLog.LastFailure();
-    Prompts().Message(QStringLiteral("The command log %1 cannot be written: %2. Its rows stay in the list, "
-                                     "and connection-data logging is now off.")
-                          .arg(QFile::decodeName(failure.path.c_str()), QString::fromLocal8Bit(failure.reason)),
+    if (m_closing) {
+        m_commandLogUnsaved = false;
+        SaveCommandLogElsewhere(m_commandLog.LastFailure());
+        return;
+    }
+    m_commandLogUnsaved = true;
+    Prompts().Message(QStringLiteral("The command log %1. Its rows stay in the list, and connection-data logging "
+                                     "is now off.")
+                          .arg(CannotBeWritten(m_commandLog.LastFailure())),
                       ui::ProgramCaption());
+}
+
+void CNMEAConnDoc::SaveCommandLogElsewhere(LogFileFailure failure)
+{
+    QString why = QStringLiteral("The command log ") + CannotBeWritten(failure);
+    const std::string documents = platform::DocumentsFolder();
+    if (!documents.empty() && documents != m_services.LogDirectory()) {
+        if (m_commandLog.WriteAndClear(documents, GetTitle())) {
+            Prompts().Message(why + QStringLiteral(". Its rows are in %1 instead.")
+                                        .arg(QFile::decodeName(m_commandLog.LastFileWritten().c_str())),
+                              ui::ProgramCaption());
+            return;
+        }
+        const LogFileFailure& again = m_commandLog.LastFailure();
+        why += QStringLiteral(", nor can %1: %2")
+                   .arg(QFile::decodeName(again.path.c_str()), QString::fromLocal8Bit(again.reason));
+    }
+    const QString start = QFile::decodeName((documents.empty() ? m_services.LogDirectory() : documents).c_str());
+    for (;;) {
+        const ui::PromptAnswer answer =
+            Prompts().Message(why + QStringLiteral(". Choose another folder for its rows? Without one they are lost "
+                                                   "when the connection closes."),
+                              ui::ProgramCaption(), ui::PromptButtons::YesNo, ui::PromptIcon::Question);
+        if (answer != ui::PromptAnswer::Yes)
+            return;
+        const std::optional<QString> chosen = Prompts().ChooseFolder(start);
+        if (!chosen || chosen->isEmpty())
+            return;
+        if (m_commandLog.WriteAndClear(QFile::encodeName(*chosen).toStdString(), GetTitle())) {
+            Prompts().Message(QStringLiteral("The command log's rows are in %1.")
+                                  .arg(QFile::decodeName(m_commandLog.LastFileWritten().c_str())),
+                              ui::ProgramCaption(), ui::PromptButtons::Ok, ui::PromptIcon::Information);
+            return;
+        }
+        why = QStringLiteral("The command log ") + CannotBeWritten(m_commandLog.LastFailure());
+    }
 }
 
 int CNMEAConnDoc::OnOperatingMode(OperatingMode_e mode)

@@ -87,22 +87,34 @@ public:
     // Runs the work from the event loop once the current event has returned; dropped with the
     // document.
     void RunLater(std::function<void()> work);
-    // The gateway moved to another rate: BaudRateFollowed, then the port reopens at that rate.
-    void FollowBaudRate(int baud);
+    // The gateway moved to another rate: BaudRateFollowed, then the port reopens at that rate and
+    // the command (logged) joins the queue behind the reopened port's requests. A port that does
+    // not reopen runs no command: it ends as cancelled.
+    void FollowBaudRate(int baud, std::unique_ptr<Command> then = nullptr);
     TEvent1<int, int> BaudRateFollowed;
-    // -1176 and -1175: the port-busy message box between PortMissing (-1176 only) and PortInUse;
-    // -1188: a box saying the user has no right to open the port, then PortInUse. Others nothing.
+    // An error posted from the library's thread: only the port codes -1176, -1175 and -1188 are
+    // said, as for a refused open.
     void OnError(CError error);
+    // A refused open (or reopen) is said in a message box with its cause, between PortMissing
+    // (-1176, the port not present) and PortRefused; the port stays stored, closed.
     TEvent0<int> PortMissing;
-    TEvent0<int> PortInUse;
+    TEvent0<int> PortRefused;
+    // The last open or reopen of the stored port was refused, as not present for IsPortMissing;
+    // cleared by the next choice of port or rate.
+    bool IsPortRefused() const { return m_openRefusal != 0; }
+    bool IsPortMissing() const;
     // Submits the command to the controller; a logged one first gets the command log's observer,
     // while a view shows the log.
     void Submit(std::unique_ptr<Command> command, bool logged);
-    // Closes the port; the frame then destroys the views and the document.
+    // Closes the port; the frame then destroys the views and the document. Command-log rows not
+    // yet written are saved first (see OnPortClosed).
     void OnCloseDocument();
     void DeleteContents();
 
     // Commands and their update state.
+    // Starts or stops the connection-data log; a log that cannot start is said with its reason.
+    // A log that stops because its file can no longer be written is said once, with the file and
+    // the reason, and logging is then off.
     void OnFileLogConnectionData();
     // Asks for a file and writes it empty; a non-empty file the document did not write stays as it is.
     void OnFileSave();
@@ -123,8 +135,11 @@ public:
     // The connection policy.
     int OnPortOpened();
     // Cancels the queue; while a view shows the command log, its rows then go to a file in the
-    // log directory (with connection-data logging on) and the log empties. When that file cannot
-    // be written the rows stay, the user is told, and logging is turned off.
+    // log directory (with connection-data logging on, or rows an earlier failed write left) and
+    // the log empties. When that file cannot be written the rows stay, the user is told, and
+    // logging is turned off. While the connection closes the rows cannot stay: they go to the
+    // documents folder instead, or, when that refuses them too, to a folder the user chooses;
+    // the message names where they went, or says that they are lost when no folder is chosen.
     int OnPortClosed();
     int OnOperatingMode(OperatingMode_e mode);
     int OnAddressClaimed(unsigned char address, sCANName& name);
@@ -133,16 +148,25 @@ private:
     CNMEAConnDoc(ui::DocServices& services, std::unique_ptr<CConnection> connection);
     bool OnNewDocument();
     void AddLogObserver(Command& command);
+    void OnOpenFailed(int code);
     void AddNote(const QString& note);
     void SaveCommandLog();
+    // The connection closes and the rows' file could not be written where asked.
+    void SaveCommandLogElsewhere(LogFileFailure failure);
+    void OnConnectionLogFailed();
+    // Why the library refused to start the log with this result.
+    QString LogRefusal(int result);
 
     void OnPostedMessage(platform::PostedMessage& message) override;
 
     ui::DocServices& m_services;
     QString m_title = QStringLiteral("NMEA Connection");
     QString m_savedPath;  // the file Save last wrote
+    bool m_closing = false;
+    bool m_commandLogUnsaved = false;  // rows a failed write left in the command log
     int m_modeResends = 0;
     bool m_modeGivenUp = false;
+    int m_openRefusal = 0;  // the code of the last refused open, 0 for none
     platform::UiThread& m_thread;
     platform::ReceiverId m_receiver = 0;
 

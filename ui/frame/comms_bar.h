@@ -1,8 +1,9 @@
 // CCommsBar: the main frame's communications bar: the port box, the baud box and the bus-activity
 // LED. The box colour says the state of the active connection's port: white at first, yellow not
-// open, green open, red in use by another program. The owner acts on a user's choice through the
-// hooks; filling and selecting from the program never calls them. The mouse wheel chooses only in a
-// box that has the focus: a turn while the pointer merely crosses a box is no choice.
+// open, green open, red cannot be opened (busy, not present, forbidden or refused otherwise). The
+// owner acts on a user's choice through the hooks; filling and selecting from the program never
+// calls them. The mouse wheel chooses only in a box that has the focus: a turn while the pointer
+// merely crosses a box is no choice.
 #pragma once
 
 #include "ui/common/port_entries.h"
@@ -24,6 +25,7 @@ namespace ui {
 inline const QColor kPortInitial{255, 255, 255};
 inline const QColor kPortNotOpen{255, 255, 0};
 inline const QColor kPortOpen{0, 255, 0};
+// Cannot be opened, whatever the reason.
 inline const QColor kPortInUse{255, 0, 0};
 
 }  // namespace ui

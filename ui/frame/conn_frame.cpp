@@ -26,19 +26,20 @@ CNMEAConnFrame::CNMEAConnFrame(ui::FrameHost& app, std::unique_ptr<CNMEAConnDoc>
         setWindowTitle(m_document->GetTitle());
         return 0;
     });
-    // The main window's port box follows what the document meets.
+    // The main window's bar follows what the document meets while this is the active connection;
+    // it shows a background one's state when that one is activated.
     m_subscriptions.Connect(m_document->PortMissing, [this] {
-        if (CMainFrame* main = m_app.MainFrame())
+        if (CMainFrame* main = ActiveMainFrame())
             main->SelectPort(0);
         return 0;
     });
-    m_subscriptions.Connect(m_document->PortInUse, [this] {
-        if (CMainFrame* main = m_app.MainFrame())
-            main->ShowPortInUse();
+    m_subscriptions.Connect(m_document->PortRefused, [this] {
+        if (CMainFrame* main = ActiveMainFrame())
+            main->ShowPortRefused();
         return 0;
     });
     m_subscriptions.Connect(m_document->BaudRateFollowed, [this](int baud) {
-        if (CMainFrame* main = m_app.MainFrame())
+        if (CMainFrame* main = ActiveMainFrame())
             main->SelectBaudRate(baud);
         return 0;
     });
@@ -127,6 +128,11 @@ void CNMEAConnFrame::OnLeftViewActivated()
             m_right->setCurrentWidget(logView);
 }
 
+CMainFrame* CNMEAConnFrame::ActiveMainFrame() const
+{
+    return m_active ? m_app.MainFrame() : nullptr;
+}
+
 void CNMEAConnFrame::OnMDIActivate(bool activating)
 {
     m_active = activating;
@@ -145,9 +151,14 @@ int CNMEAConnFrame::SplitWidth() const
     return sizes.isEmpty() ? 0 : sizes.front();
 }
 
-void CNMEAConnFrame::RestoreSplit(int leftWidth)
+int CNMEAConnFrame::SplitClientWidth() const
 {
-    m_sizer.OnRestore(leftWidth);
+    return m_splitter->width();
+}
+
+void CNMEAConnFrame::RestoreSplit(int leftWidth, int clientWidth)
+{
+    m_sizer.OnRestore(leftWidth, clientWidth);
     if (!m_bFirstShow)
         ApplySizer();
 }

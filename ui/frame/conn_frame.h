@@ -14,6 +14,7 @@
 #include <vector>
 
 class CConnView;
+class CMainFrame;
 class CNMEAConnDoc;
 class CTabbedView;
 class QSplitter;
@@ -53,10 +54,14 @@ public:
     // The main frame's active connection changes (deactivation of the old one comes first).
     void OnMDIActivate(bool activating);
 
-    // The left column's width as the session keeps it, and its restore (applied from the next
-    // size on, and taken as the split's proportion once the frame is wide enough to hold it).
+    // The left column's width as the session keeps it, and the width of the client it shares with
+    // the right column and the bar.
     int SplitWidth() const;
-    void RestoreSplit(int leftWidth);
+    int SplitClientWidth() const;
+    // Restores the left column's width, in proportion to the client width it was saved in when that
+    // is known (greater than 0); otherwise it is applied from the next size on, and taken as the
+    // split's proportion once the frame is wide enough to hold it.
+    void RestoreSplit(int leftWidth, int clientWidth = 0);
     // The frame's geometry when it was last neither maximised nor minimised; a maximised
     // subwindow keeps none of its own. Its current geometry while it never was.
     QRect NormalGeometry() const;
@@ -80,6 +85,8 @@ private:
     void ApplySplit(int leftWidth);
     void ApplySizer();
     void OnLeftViewActivated();
+    // The main frame while this is its active connection, else null.
+    CMainFrame* ActiveMainFrame() const;
     void CloseDocument();
 
     ui::FrameHost& m_app;

@@ -197,6 +197,7 @@ void CMainFrame::CreateToolBar()
 
 void CMainFrame::AddConnectionFrame(CNMEAConnFrame* frame)
 {
+    frame->installEventFilter(this);
     m_mdiArea->addSubWindow(frame);
     frame->show();
     ActivateFrame(frame);
@@ -236,22 +237,27 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow*)
     if (next != nullptr)
         next->OnMDIActivate(true);
     UpdateCommandUI();
+    UpdateTitle();
 }
 
 void CMainFrame::OnConnectionGone(CNMEAConnFrame* frame)
 {
-    if (m_activeFrame == frame)
+    if (m_activeFrame == frame) {
         m_activeFrame = nullptr;
+        UpdateTitle();
+    }
 }
 
 void CMainFrame::OnConnectionActivated(CNMEAConnDoc& document)
 {
     m_busLoadDocument = &document;
     document.m_device.BusLoadReceived.Connect(&m_onBusLoad);
-    SelectPort(document.m_wrapper.GetPort());
+    // A port found not present shows as none, as it did when its open was refused.
+    SelectPort(document.IsPortMissing() ? 0 : document.m_wrapper.GetPort());
     SelectBaudRate(document.m_wrapper.GetBaud());
-    if (document.m_wrapper.IsOpen())
-        m_wndCommsBar->SetPortColour(ui::kPortOpen);
+    // A port merely closed keeps the yellow of the deactivation.
+    if (document.m_wrapper.IsOpen() || document.IsPortRefused())
+        ShowPortState(document);
     ShowBusLoadBar(document.m_device.m_operatingMode == OPERATING_MODE_TRANSFER_RECEIVE_ALL);
     UpdateStatusPanes();
 }
@@ -276,14 +282,19 @@ void CMainFrame::SelectBaudRate(int baud)
     m_wndCommsBar->SelectBaudRate(baud);
 }
 
-void CMainFrame::ShowPortInUse()
+void CMainFrame::ShowPortRefused()
 {
     m_wndCommsBar->SetPortColour(ui::kPortInUse);
 }
 
 void CMainFrame::ShowPortState(CNMEAConnDoc& document)
 {
-    m_wndCommsBar->SetPortColour(document.m_wrapper.IsOpen() ? ui::kPortOpen : ui::kPortNotOpen);
+    if (document.m_wrapper.IsOpen())
+        m_wndCommsBar->SetPortColour(ui::kPortOpen);
+    else if (document.IsPortRefused())
+        m_wndCommsBar->SetPortColour(ui::kPortInUse);
+    else
+        m_wndCommsBar->SetPortColour(ui::kPortNotOpen);
 }
 
 void CMainFrame::OnPortDropDown()
@@ -309,9 +320,7 @@ void CMainFrame::ApplyChoice(const std::function<void(CNMEAConnDoc&)>& act)
         return;
     m_wndCommsBar->ShowPortNotOpen();
     act(*document);
-    // A failed open stays yellow, or red when the document found the port in use.
-    if (document->m_wrapper.IsOpen())
-        m_wndCommsBar->SetPortColour(ui::kPortOpen);
+    ShowPortState(*document);
     UpdateStatusPanes();
 }
 
@@ -505,13 +514,35 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+QString CMainFrame::ExpectedTitle() const
+{
+    if (m_activeFrame != nullptr && m_activeFrame->isMaximized() && !m_activeFrame->windowTitle().isEmpty())
+        return QStringLiteral("%1 - [%2]").arg(ProgramCaption(), m_activeFrame->windowTitle());
+    return ProgramCaption();
+}
+
+void CMainFrame::UpdateTitle()
+{
+    const QString expected = ExpectedTitle();
+    if (windowTitle() == expected || m_settingTitle)
+        return;
+    m_settingTitle = true;
+    setWindowTitle(expected);
+    m_settingTitle = false;
+}
+
 bool CMainFrame::event(QEvent* event)
 {
-    // A maximised connection would otherwise put its title into the main window's.
-    if (event->type() == QEvent::WindowTitleChange && !m_settingTitle && windowTitle() != ProgramCaption()) {
-        m_settingTitle = true;
-        setWindowTitle(ProgramCaption());
-        m_settingTitle = false;
-    }
+    // The MDI area sets a title of its own when a window is maximised or restored.
+    if (event->type() == QEvent::WindowTitleChange)
+        UpdateTitle();
     return QMainWindow::event(event);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_activeFrame &&
+        (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::WindowStateChange))
+        UpdateTitle();
+    return QMainWindow::eventFilter(watched, event);
 }

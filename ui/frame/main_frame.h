@@ -1,5 +1,7 @@
 // CMainFrame: the program's main window, the MDI frame of the connection frames. Its title is
-// always "Keelsight"; its menus, keys and toolbar issue the program's commands (command_ids.h),
+// "Keelsight", and "Keelsight - [<title>]" while the active connection's window is maximised, so
+// the connection's title (such as its unplugged notice) stays in sight when the connection's own
+// title bar is hidden; its menus, keys and toolbar issue the program's commands (command_ids.h),
 // which go to the active connection's frame and document first, then to this frame, then to the
 // application. It always reflects the active connection (QMdiArea::currentSubWindow).
 #pragma once
@@ -65,8 +67,9 @@ public:
     // The port box as documents and frames drive it.
     void SelectPort(int port);
     void SelectBaudRate(int baud);
-    void ShowPortInUse();
-    // Green when the document's port is open, else yellow; for a restore after its open.
+    // Red: the port cannot be opened, whatever the reason (the document's message says which).
+    void ShowPortRefused();
+    // Green when the document's port is open, red when its last open was refused, else yellow.
     void ShowPortState(CNMEAConnDoc& document);
 
     // The communications bar's handlers: a user opens the port list, chooses a port or a rate.
@@ -100,6 +103,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    // A connection window's title or maximised state changed.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateMenus();
@@ -107,12 +112,14 @@ private:
     QAction* AddAction(QMenu* menu, int id, const QString& text, const QList<QKeySequence>& keys = {});
     QAction* MakeAction(int id, const QString& text, const QList<QKeySequence>& keys = {});
     void OnSubWindowActivated(QMdiSubWindow* window);
+    QString ExpectedTitle() const;
+    void UpdateTitle();
     void Tile(Qt::Orientation orientation);
     void CloseAllConnections();
     void CreateBars();
     void ShowBusLoadBar(bool show);
-    // A port or rate choice: yellow while the active connection acts on it, green only when its
-    // port is open afterwards.
+    // A port or rate choice: yellow while the active connection acts on it, then green when its
+    // port is open, red when the open was refused.
     void ApplyChoice(const std::function<void(CNMEAConnDoc&)>& act);
 
     ui::FrameHost& m_app;

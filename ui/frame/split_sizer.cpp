@@ -18,10 +18,12 @@ void SplitSizer::OnSizeMoveStart(int leftWidth, int clientWidth)
     m_sizeMoveCaptured = true;
 }
 
-void SplitSizer::OnRestore(int leftWidth)
+void SplitSizer::OnRestore(int leftWidth, int clientWidth)
 {
     m_cxSplit = leftWidth;
-    m_restorePending = true;
+    m_cxClient = clientWidth;
+    m_sizeMoveCaptured = clientWidth > 0;
+    m_restorePending = clientWidth <= 0;
 }
 
 void SplitSizer::SetMinimums(int left, int rightRoom)
@@ -43,7 +45,7 @@ std::optional<int> SplitSizer::OnSize(int clientWidth)
             m_cxClient = clientWidth;
             m_sizeMoveCaptured = true;
         }
-    } else if (m_sized && m_sizeMoveCaptured && m_cxClient > 0) {
+    } else if (m_sizeMoveCaptured && m_cxClient > 0) {
         left = static_cast<int>(static_cast<long long>(clientWidth) * m_cxSplit / m_cxClient);
     } else if (m_firstShowPending) {
         left = static_cast<int>(static_cast<long long>(clientWidth) * 6 / 10);

@@ -1,9 +1,11 @@
 // Where the connection frame puts the bar between its two columns: six tenths of the client width
-// at the first show; after a restore, the saved width once the client is wide enough to hold it
-// beside the right column (the frame has reached its final size, a maximised one included), and from
-// then on its proportion at every resize; once the user has set the split, the proportion of that
-// moment at every later resize. A left width below 50 hides the left column; neither column is
-// otherwise made narrower than its minimum.
+// at the first show; after a restore, the saved width in proportion to the client width it was
+// saved in, so that a client of that width has it exactly however the frame is laid out on its way
+// there (a maximised one first takes its normal size); without that client width, the saved width
+// once the client is wide enough to hold it beside the right column, and from then on its
+// proportion at every resize; once the user has set the split, the proportion of that moment at
+// every later resize. A left width below 50 hides the left column; neither column is otherwise
+// made narrower than its minimum.
 #pragma once
 
 #include <optional>
@@ -19,8 +21,9 @@ public:
     void OnFirstShow();
     // The user starts to resize with the split at leftWidth in a client clientWidth wide.
     void OnSizeMoveStart(int leftWidth, int clientWidth);
-    // A restored frame: the next sizes apply this width until a client holds it.
-    void OnRestore(int leftWidth);
+    // A restored frame: its left width and the client width it was saved in, 0 when that is not
+    // known (then the next sizes apply the width until a client holds it).
+    void OnRestore(int leftWidth, int clientWidth = 0);
     // The least width of the shown left column, and the room the right column needs beside it
     // (its least width and the bar's).
     void SetMinimums(int left, int rightRoom);

@@ -26,8 +26,11 @@ void CTabbedView::OnInitialUpdate()
 
 CConnView* CTabbedView::AddView(ViewKind kind)
 {
+    const auto order = [](ViewKind k) { return std::find(ui::kAllViewKinds.begin(), ui::kAllViewKinds.end(), k); };
+    const std::vector<CConnView*> views = TabViews();
+    const auto before = std::count_if(views.begin(), views.end(), [&](CConnView* v) { return order(v->Kind()) < order(kind); });
     CConnView* view = ui::CreateView(kind, m_document, this);
-    addTab(view, ui::FromCp1252(ui::TabLabel(kind)));
+    insertTab(static_cast<int>(before), view, ui::FromCp1252(ui::TabLabel(kind)));
     view->OnInitialUpdate();
     return view;
 }

@@ -1,7 +1,8 @@
 // CTabbedView: one column of a connection frame, a tab per view. The tabs that depend on the
 // gateway family follow each operating-mode report ("Network View", "Hardware Config" and
 // "Properties" for family 2; "Hardware Config" for family 1) and go when the port closes; a tab
-// added again goes to the end of its column.
+// added again takes its own place among the column's tabs, so a port that closes and opens again
+// leaves the tabs in the order they had.
 #pragma once
 
 #include "link/events/events.h"
@@ -23,7 +24,8 @@ public:
 
     // Subscribes to the document's operating-mode reports and port closes.
     void OnInitialUpdate();
-    // A new view of the kind in a tab at the end, initially updated; returns it.
+    // A new view of the kind in a tab at its place in the column's order, initially updated;
+    // returns it.
     CConnView* AddView(ui::ViewKind kind);
     // Removes the tab of the view: its subscriptions end now, the widget is deleted later.
     void RemoveView(CConnView* view);

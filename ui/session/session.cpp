@@ -9,18 +9,24 @@
 #include "ui/frame/frame_host.h"
 #include "ui/frame/main_frame.h"
 #include "ui/session/codec/placement_fit.h"
+#include "ui/session/codec/split_clients.h"
 #include "ui/session/last_wish.h"
 #include "ui/views/conn_view.h"
 #include "ui/views/datalist/data_view.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLayout>
+#include <QMdiArea>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTableView>
 
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -83,18 +89,71 @@ std::optional<QRect> FittedNormalRect(const WindowPlacement& placement)
     return fitted ? std::optional<QRect>(RectOf(*fitted)) : std::nullopt;
 }
 
-// The room a connection frame has: the main window's client never exceeds the screen the main
-// window is on, so a frame is kept to that screen's available size.
-Area FrameRoom(const CMainFrame* main)
+// The size of the area connection frames are shown in: the main window's MDI area. Before the
+// main window is shown, the area its layout gives for the size the window will have: a maximised
+// one takes its screen's available size.
+QSize FrameAreaSize(CMainFrame* main)
 {
-    const QScreen* screen = nullptr;
-    if (main != nullptr)
-        screen = QGuiApplication::screenAt(main->geometry().center());
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
-    const QSize size = screen != nullptr ? screen->availableGeometry().size() : QSize(640, 480);
-    return {0, 0, size.width(), size.height()};
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (main == nullptr)
+        return primary != nullptr ? primary->availableGeometry().size() : QSize(640, 480);
+    QMdiArea& area = main->MdiArea();
+    if (main->isVisible())
+        return area.viewport()->size();
+    if (QLayout* layout = main->layout())
+        layout->activate();
+    const QSize chrome = main->size() - area.contentsRect().size();
+    QSize outer = main->size();
+    if (main->windowState() & Qt::WindowMaximized) {
+        const QScreen* screen = QGuiApplication::screenAt(main->geometry().center());
+        if (screen == nullptr)
+            screen = primary;
+        if (screen != nullptr)
+            outer = screen->availableGeometry().size();
+    }
+    return (outer - chrome).expandedTo(QSize(1, 1));
 }
+
+// A restored frame's place, kept within the main window's area while that area takes its final
+// size (a window manager maximises the main window only after it is shown): whenever the area is
+// resized the stored place is fitted to it again, until the frame is moved or resized otherwise.
+class RestoredPlace final : public QObject {
+public:
+    RestoredPlace(CNMEAConnFrame& frame, const Area& stored) : QObject(&frame), m_frame(frame), m_stored(stored)
+    {
+        if (QWidget* area = frame.parentWidget())
+            area->installEventFilter(this);
+    }
+
+    void FitInto(const QSize& area)
+    {
+        const Area room{0, 0, area.width(), area.height()};
+        const std::optional<Area> fitted = FitOntoScreens(m_stored, std::span<const Area>(&room, 1));
+        if (!fitted)
+            return;
+        m_fitted = RectOf(*fitted);
+        m_frame.SetNormalGeometry(m_fitted);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Resize || watched != m_frame.parentWidget())
+            return false;
+        if (m_frame.NormalGeometry() == m_fitted) {
+            FitInto(static_cast<QResizeEvent*>(event)->size());
+        } else {
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    CNMEAConnFrame& m_frame;
+    Area m_stored;
+    QRect m_fitted;
+};
 
 // The widest screen there is: no column is kept wider than that.
 int WidestScreen()
@@ -168,20 +227,17 @@ void ApplyMainPlacement(CMainFrame& main, const WindowPlacement& placement)
     main.setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
 }
 
-void ApplyFramePlacement(CNMEAConnFrame& frame, const WindowPlacement& placement, const CMainFrame* main)
+// Places the frame as stored, all but a maximised state, which only the frame that ends active
+// takes (a frame activated after it would take it over).
+void ApplyFramePlacement(CNMEAConnFrame& frame, const WindowPlacement& placement, CMainFrame* main)
 {
     if (!placement.IsUsable())
         return;
-    const Area room = FrameRoom(main);
-    const std::optional<Area> normal = FitOntoScreens(NormalAreaOf(placement), std::span<const Area>(&room, 1));
-    if (!normal)
-        return;
     if (frame.isMaximized() || frame.isMinimized())
         frame.showNormal();
-    frame.SetNormalGeometry(RectOf(*normal));
-    if (placement.showCmd == WindowPlacement::kShowMaximized)
-        frame.showMaximized();
-    else if (IsMinimizedShow(placement.showCmd))
+    auto* place = new RestoredPlace(frame, NormalAreaOf(placement));
+    place->FitInto(FrameAreaSize(main));
+    if (IsMinimizedShow(placement.showCmd))
         frame.showMinimized();
 }
 
@@ -249,9 +305,18 @@ Session CaptureSession(const ui::FrameHost& app)
     return session;
 }
 
+std::vector<int32_t> CaptureSplitClients(const ui::FrameHost& app)
+{
+    std::vector<int32_t> widths;
+    for (const CNMEAConnFrame* frame : app.ConnFrames())
+        widths.push_back(frame->SplitClientWidth());
+    return widths;
+}
+
 bool SaveSession(ui::FrameHost& app)
 {
     const std::vector<uint8_t> blob = EncodeSession(CaptureSession(app));
+    const std::string splitClients = SplitClientsText(CaptureSplitClients(app));
     std::error_code error;
     const bool logFolderExists =
         !app.LogDirectory().empty() && std::filesystem::is_directory(app.LogDirectory(), error);
@@ -260,13 +325,15 @@ bool SaveSession(ui::FrameHost& app)
     const std::string logLocation =
         logFolderExists && platform::IsValidUtf8(app.LogDirectory()) ? app.LogDirectory() : std::string();
 
-    const settings::Key* const keys[] = {&settings::kVersion, &settings::kLogFileLocation, &settings::kSessionData};
+    const settings::Key* const keys[] = {&settings::kVersion, &settings::kLogFileLocation, &settings::kSessionData,
+                                         &settings::kSplitClients};
     StoredValue before[std::size(keys)];
     for (std::size_t i = 0; i < std::size(keys); ++i)
         before[i] = Snapshot(*keys[i]);
     const bool saved = settings::WriteText(settings::kVersion, app.ProgramVersion()) &&
                        settings::WriteText(settings::kLogFileLocation, logLocation) &&
-                       settings::WriteBinary(settings::kSessionData, blob);
+                       settings::WriteBinary(settings::kSessionData, blob) &&
+                       settings::WriteText(settings::kSplitClients, splitClients);
     if (saved)
         return true;
     for (std::size_t i = 0; i < std::size(keys); ++i)
@@ -285,6 +352,59 @@ bool SaveSession(ui::FrameHost& app)
     return false;
 }
 
+namespace {
+
+// Puts a blob that could not be read whole aside, under the first free name of the damaged
+// sessions' section (or the name of a copy of the very same bytes already there), before a save
+// replaces it. The name, or nothing with the store's reason when it could not be kept.
+std::optional<std::string> KeepAside(const std::vector<uint8_t>& blob, std::string& why)
+{
+    platform::SettingsStore* store = platform::CurrentSettingsStore();
+    if (store == nullptr)
+        return std::nullopt;
+    for (int n = 1;; ++n) {
+        const std::string name = n == 1 ? std::string("Data") : "Data." + std::to_string(n);
+        const std::optional<std::vector<uint8_t>> there = store->ReadBinary(settings::kDamagedSessionSection, name);
+        if (there && *there == blob)
+            return name;
+        if (there || store->ReadString(settings::kDamagedSessionSection, name))
+            continue;
+        if (store->WriteBinary(settings::kDamagedSessionSection, name, blob))
+            return name;
+        why = store->LastFailure();
+        return std::nullopt;
+    }
+}
+
+// Says at start that the stored session could not be read whole, how much of it came back and
+// where what was stored is kept.
+void SayDamagedSession(ui::FrameHost& app, const std::vector<uint8_t>& blob, std::size_t restored)
+{
+    const platform::SettingsStore* store = platform::CurrentSettingsStore();
+    const QString where = store ? QString::fromStdString(store->Location()) : QString();
+    const QString cameBack = restored == 0   ? QStringLiteral("no connection came back")
+                             : restored == 1 ? QStringLiteral("1 connection came back")
+                                             : QStringLiteral("%1 connections came back").arg(restored);
+    QString text = QStringLiteral("The session saved in %1 could not be read whole; %2.").arg(where, cameBack);
+    std::string why;
+    if (const std::optional<std::string> name = KeepAside(blob, why))
+        text += QStringLiteral(" What was stored is kept in its section [%1] as \"%2\".")
+                    .arg(QString::fromUtf8(settings::kDamagedSessionSection.data(),
+                                           static_cast<qsizetype>(settings::kDamagedSessionSection.size())),
+                         QString::fromStdString(*name));
+    else
+        text += QStringLiteral(" What was stored could not be kept aside%1, so the next save replaces it.")
+                    .arg(why.empty() ? QString() : QStringLiteral(" (%1)").arg(QString::fromStdString(why)));
+    app.Prompts().Message(text, ProgramCaption(), ui::PromptButtons::Ok, ui::PromptIcon::Warning);
+}
+
+bool IsMaximizedRecord(const ConnFrameSession& record)
+{
+    return record.placement.IsUsable() && record.placement.showCmd == WindowPlacement::kShowMaximized;
+}
+
+}  // namespace
+
 bool LoadSession(ui::FrameHost& app)
 {
     if (const platform::SettingsStore* store = platform::CurrentSettingsStore(); store && !store->DamagedCopy().empty())
@@ -293,6 +413,12 @@ bool LoadSession(ui::FrameHost& app)
                                   .arg(QString::fromStdString(store->Location()),
                                        QString::fromStdString(store->DamagedCopy())),
                               ProgramCaption(), ui::PromptButtons::Ok, ui::PromptIcon::Information);
+    if (const platform::SettingsStore* store = platform::CurrentSettingsStore(); store && !store->ReadFailure().empty())
+        app.Prompts().Message(QStringLiteral("The settings in %1 cannot be read (%2). The program starts with its "
+                                             "defaults and leaves that file as it is.")
+                                  .arg(QString::fromStdString(store->Location()),
+                                       QString::fromStdString(store->ReadFailure())),
+                              ProgramCaption(), ui::PromptButtons::Ok, ui::PromptIcon::Information);
     const std::optional<std::string> version = settings::ReadText(settings::kVersion);
     if (!version || *version != app.ProgramVersion())
         return false;
@@ -300,33 +426,54 @@ bool LoadSession(ui::FrameHost& app)
     const std::optional<std::vector<uint8_t>> data = settings::ReadBinary(settings::kSessionData);
     if (!data)
         return false;
-    const std::optional<Session> session = DecodeSession(*data);
-    if (!session)
+    const SessionReading reading = ReadSession(*data);
+    if (!reading.session) {
+        SayDamagedSession(app, *data, 0);
         return false;
+    }
+    const Session& session = *reading.session;
+    const std::vector<int32_t> splitClients =
+        ParseSplitClients(settings::ReadText(settings::kSplitClients).value_or(std::string()), session.frames.size());
 
-    app.RestoreDesiredOperatingMode(session->desiredOperatingMode);
+    app.RestoreDesiredOperatingMode(session.desiredOperatingMode);
     std::vector<CNMEAConnFrame*> frames;
-    for (std::size_t i = 0; i < session->frames.size(); ++i) {
+    for (std::size_t i = 0; i < session.frames.size(); ++i) {
         CNMEAConnFrame* frame = app.OnFileNewConnection();
         // A connection that cannot be made now cannot be made for the next record either.
         if (frame == nullptr)
             break;
         frames.push_back(frame);
     }
-    if (CMainFrame* main = app.MainFrame()) {
-        main->m_autoSave = session->autoSave != 0;
-        ApplyMainPlacement(*main, session->mainPlacement);
+    CMainFrame* main = app.MainFrame();
+    if (main != nullptr) {
+        main->m_autoSave = session.autoSave != 0;
+        ApplyMainPlacement(*main, session.mainPlacement);
     }
     for (std::size_t i = 0; i < frames.size(); ++i)
-        RestoreFrame(app, *frames[i], session->frames[i]);
+        RestoreFrame(app, *frames[i], session.frames[i], splitClients.empty() ? 0 : splitClients[i]);
+    // The maximised frame was the active one: it ends active and maximised; without one, the last.
+    if (!frames.empty()) {
+        std::size_t front = frames.size() - 1;
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            if (IsMaximizedRecord(session.frames[i]))
+                front = i;
+        if (main != nullptr)
+            main->ActivateFrame(frames[front]);
+        if (IsMaximizedRecord(session.frames[front]))
+            frames[front]->showMaximized();
+    }
+    if (!reading.whole)
+        SayDamagedSession(app, *data, frames.size());
     return true;
 }
 
-void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSession& record)
+void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSession& record, int splitClient)
 {
     CNMEAConnDoc& document = frame.GetDocument();
     CMainFrame* main = app.MainFrame();
-    if (record.port <= 0 || !app.Ports().HasPort(record.port)) {
+    // A port not there now is still the connection's: its open is refused and said, and the next
+    // save keeps it for when its device is back.
+    if (record.port <= 0) {
         document.m_wrapper.SetPort(0);
         document.m_wrapper.SetBaud(kFallbackBaudRate);
     } else {
@@ -346,7 +493,10 @@ void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSess
     }
 
     for (CConnView* view : frame.Views()) {
-        if (auto* data = dynamic_cast<CDataView*>(view))
+        // A message list that had no column set yet (no message ever came) is left without one,
+        // so that a save with nothing changed stores what was restored.
+        auto* data = dynamic_cast<CDataView*>(view);
+        if (data != nullptr && (record.n2kColumns || record.dataView.count > 0))
             record.n2kColumns ? data->SetN2KColumns() : data->SetN183Columns();
         const ColumnWidths* slot = SlotOf(record, view->Kind());
         QHeaderView* header = HeaderOf(*view);
@@ -355,10 +505,8 @@ void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSess
     }
 
     if (record.splitLeft >= 0)
-        frame.RestoreSplit(record.splitLeft);
+        frame.RestoreSplit(record.splitLeft, splitClient);
     ApplyFramePlacement(frame, record.placement, main);
-    if (main != nullptr)
-        main->ActivateFrame(&frame);
 }
 
 void OnMainFrameClose(ui::FrameHost& app)

@@ -22,7 +22,8 @@ TEST_F(SettingsKeys, EveryKeyIsInTheSessionSectionUnderItsOwnName)
         EXPECT_TRUE(names.insert(key.name).second) << key.name;
         EXPECT_TRUE(key.kind == ValueKind::Text || !key.missingText) << key.name;
     }
-    EXPECT_EQ(names, (std::set<std::string_view>{"Version", "LogFileLocation", "Data", "Session-only", "Show-Time"}));
+    EXPECT_EQ(names, (std::set<std::string_view>{"Version", "LogFileLocation", "Data", "Session-only", "Show-Time",
+                                                 "Split-Clients"}));
 }
 
 TEST_F(SettingsKeys, MissingValuesReadAsTheirDefaults)

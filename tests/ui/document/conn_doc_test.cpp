@@ -4,12 +4,17 @@
 #include "tests/ui/support/gateway_reports.h"
 #include "ui/document/conn_doc.h"
 #include "ui/document/log_name.h"
+#include "zcomms_errors.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <thread>
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -117,29 +122,59 @@ TEST_F(ConnDoc, ReopeningClosesFirstAndEmptiesTheStoresWhileTheEmptyEntryTitlesN
     EXPECT_EQ(doc->PanePortStateText(), "Close");
 }
 
-TEST_F(ConnDoc, AFailedOpenShowsTheBusyBoxOnlyForTheTwoPortCodesAndKeepsTheTitle)
+TEST_F(ConnDoc, EveryFailedOpenIsSaidWithItsCauseAndKeepsTheTitleAndThePort)
 {
     struct Case {
         int code;
-        bool boxShown;
+        const char* text;
     };
-    for (const Case& c : {Case{-1175, true}, Case{-1176, true}, Case{-1139, false}}) {
+    const Case cases[] = {
+        {ERR_COMMS_PORT_CANNOT_OPEN, "COM port 7 already open. Please select a different port."},
+        {ERR_COMMS_PORT_NOT_EXIST, "COM port 7 is not present: it is unplugged, or its device is gone. Plug it in and "
+                                   "choose it again, or select a different port."},
+        {ERR_COMMS_SET_DCB, "COM port 7 cannot be opened at 115200 bit/s: Comms Library Can't Set DCB! [-1179]"},
+        {ERR_COMMS_BAUD_INVALID,
+         "COM port 7 cannot be opened at 115200 bit/s: Comms Library Port Baud rate invalid! [-1173]"},
+        {ERR_COMMS_THREAD_START,
+         "COM port 7 cannot be opened at 115200 bit/s: Comms Library Failed To Start Thread! [-1195]"},
+        {-1139, "COM port 7 cannot be opened at 115200 bit/s: Comms Library Decode No Definition! [-1139]"},
+    };
+    std::vector<std::string> said;
+    boost::function<int()> onMissing = [&] {
+        said.push_back("missing");
+        return 0;
+    };
+    boost::function<int()> onRefused = [&] {
+        said.push_back("refused after " + std::to_string(prompts.AllShown().size()) + " boxes");
+        return 0;
+    };
+    doc->PortMissing.Connect(&onMissing);
+    doc->PortRefused.Connect(&onRefused);
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         const std::size_t shownBefore = prompts.AllShown().size();
-        if (c.boxShown)
-            prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
         events.clear();
+        said.clear();
         ui_test::FakeLibrary().openResult = c.code;
         doc->OpenPort(7);
         EXPECT_THAT(events, IsEmpty());
         EXPECT_EQ(doc->GetTitle(), "NMEA Connection");
         EXPECT_EQ(doc->m_wrapper.GetPort(), 7);
-        ASSERT_EQ(prompts.AllShown().size() - shownBefore, c.boxShown ? 1u : 0u);
-        if (c.boxShown) {
-            EXPECT_EQ(prompts.AllShown().back().text, "COM port 7 already open. Please select a different port.");
-            EXPECT_EQ(prompts.AllShown().back().caption, "Keelsight");
-        }
+        EXPECT_EQ(doc->PanePortStateText(), "Close");
+        EXPECT_TRUE(doc->IsPortRefused());
+        EXPECT_EQ(doc->IsPortMissing(), c.code == ERR_COMMS_PORT_NOT_EXIST);
+        ASSERT_EQ(prompts.AllShown().size() - shownBefore, 1u);
+        EXPECT_EQ(prompts.AllShown().back().text, c.text);
+        EXPECT_EQ(prompts.AllShown().back().caption, "Keelsight");
+        const std::string refused = "refused after " + std::to_string(shownBefore + 1) + " boxes";
+        if (c.code == ERR_COMMS_PORT_NOT_EXIST)
+            EXPECT_THAT(said, ElementsAre("missing", refused));
+        else
+            EXPECT_THAT(said, ElementsAre(refused));
     }
+    doc->PortMissing.Disconnect(&onMissing);
+    doc->PortRefused.Disconnect(&onRefused);
 }
 
 TEST_F(ConnDoc, APortTheUserMayNotOpenIsSaidToBeForbiddenNotBusy)
@@ -169,6 +204,72 @@ TEST_F(ConnDoc, ABaudChangeOfAClosedPortOnlyStoresTheRateAndOfAnOpenOneReopensAt
     doc->SetBaudRate(9600);
     EXPECT_THAT(events, ElementsAre("closed", "opened COM7: Simulated gateway"));
     EXPECT_THAT(ui_test::FakeLibrary().calls, ElementsAre("Open 7 9600"));
+}
+
+TEST_F(ConnDoc, ARefusedReopenAtANewRateIsSaidWithThatRateAndTheNextChoiceClearsIt)
+{
+    doc->OpenPort(7);
+    events.clear();
+    ui_test::FakeLibrary().openResult = ERR_COMMS_BAUD_INVALID;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    doc->SetBaudRate(4800);
+    EXPECT_THAT(events, ElementsAre("closed"));
+    EXPECT_THAT(prompts.MessageTexts(),
+                ElementsAre("COM port 7 cannot be opened at 4800 bit/s: Comms Library Port Baud rate invalid! [-1173]"));
+    EXPECT_TRUE(doc->IsPortRefused());
+    EXPECT_EQ(doc->PaneBaudRateText(), "4800");
+    EXPECT_EQ(doc->PanePortStateText(), "Close");
+    EXPECT_THAT(Queue(), IsEmpty());
+
+    ui_test::FakeLibrary().openResult = 0;
+    doc->SetBaudRate(9600);
+    EXPECT_FALSE(doc->IsPortRefused()) << "a rate stored for the next open";
+    ui_test::FakeLibrary().openResult = ERR_COMMS_PORT_NOT_EXIST;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    doc->OpenPort(7);
+    EXPECT_TRUE(doc->IsPortMissing());
+    doc->OpenPort(0);
+    EXPECT_FALSE(doc->IsPortRefused());
+}
+
+// A command the connection sends once it has followed its gateway to a new rate.
+TEST_F(ConnDoc, AFollowedRateQueuesItsCommandBehindTheReopenedPortsOrEndsItUnrunWhenTheReopenIsRefused)
+{
+    struct Observer final : TaskObserver {
+        explicit Observer(std::vector<std::string>& heard) : m_heard(heard) {}
+        void Attach(TaskEvents*) override { m_heard.push_back("began"); }
+        void Cancelled(const Command&) override { m_heard.push_back("cancelled"); }
+        std::vector<std::string>& m_heard;
+    };
+    struct Case {
+        const char* what;
+        int openResult;
+        std::vector<std::string> queued;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"reopened", 0, {"pause 100", "mode?", "pause 7"}, {}},
+        {"refused", ERR_COMMS_SET_DCB, {}, {"cancelled"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui_test::FakeLibrary().openResult = 0;
+        doc->OpenPort(7);
+        ClearQueue();
+        std::vector<std::string> heard;
+        auto then = std::make_unique<CCoffeeBreak>();
+        then->m_delay = 7;
+        then->m_observers.push_back(std::make_unique<Observer>(heard));
+        ui_test::FakeLibrary().openResult = c.openResult;
+        if (c.openResult != 0)
+            prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        doc->FollowBaudRate(38400, std::move(then));
+        EXPECT_EQ(Queue(), c.queued);
+        EXPECT_EQ(heard, c.heard);
+        uiThread.Advance(500);
+        EXPECT_EQ(heard, c.heard) << "nothing more runs on a port that did not open";
+        ClearQueue();
+    }
 }
 
 TEST_F(ConnDoc, AMoveAskedForLaterWaitsForTheEventLoop)
@@ -346,6 +447,72 @@ TEST_F(ConnDoc, ALogFolderThatCannotTakeTheLogSaysWhyAndLoggingStaysOff)
         EXPECT_EQ(doc->PaneLoggingText(), "") << c.directory;
     }
     EXPECT_EQ(prompts.MessageTexts().size(), std::size(cases));
+}
+
+TEST_F(ConnDoc, ALogWhoseFileCannotBeWrittenIsSaidOnceWithTheFileAndTheReasonAndLoggingGoesOff)
+{
+    platform::SetUtcNowForTesting([] { return platform::UtcTime{2026, 12, 12, 10, 11, 12, 0}; });
+    ui_test::FakeLibraryState& library = ui_test::FakeLibrary();
+    const std::string file = services->m_logDirectory + "/COM7 Simulated gate_20261212_101112.log";
+    struct Case {
+        const char* name;
+        bool restartedBeforeTheNews;
+        QString said;
+    };
+    const Case cases[] = {
+        {"the log failed", false,
+         "The connection-data log " + QString::fromStdString(file) +
+             " cannot be written: No space left on device. Connection-data logging is now off."},
+        {"the log failed, and logging was started again before the news came", true,
+         "The connection-data log " + QString::fromStdString(file) +
+             " cannot be written: No space left on device. That log has stopped."},
+    };
+    doc->OpenPort(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->OnFileLogConnectionData();
+        ASSERT_TRUE(doc->IsLogging());
+        ASSERT_NE(library.logFailureCallback, nullptr) << "the connection registered no failure callback";
+        library.logState.running = 0;
+        library.logState.failure = ERR_COMMS_LOG_FILE_ERROR;
+        library.logState.osError = ENOSPC;
+        std::snprintf(library.logState.path, sizeof library.logState.path, "%s", file.c_str());
+        std::snprintf(library.logState.reason, sizeof library.logState.reason, "No space left on device");
+        // The library tells on its own thread.
+        std::thread([&] { library.logFailureCallback(library.logFailureContext, ERR_COMMS_LOG_FILE_ERROR); }).join();
+        if (c.restartedBeforeTheNews) {
+            doc->OnFileLogConnectionData();  // stops, as far as the document knows
+            doc->OnFileLogConnectionData();
+        }
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        uiThread.RunPending();
+        ASSERT_FALSE(prompts.MessageTexts().empty());
+        EXPECT_EQ(prompts.MessageTexts().back(), c.said);
+        EXPECT_EQ(doc->IsLogging(), c.restartedBeforeTheNews);
+        EXPECT_EQ(doc->PaneLoggingText(), c.restartedBeforeTheNews ? "Logging" : "");
+        if (doc->IsLogging())
+            doc->OnFileLogConnectionData();
+    }
+    EXPECT_EQ(prompts.MessageTexts().size(), std::size(cases)) << "each failure is said once";
+    // The next command starts a new log rather than stopping the one that ended.
+    doc->OnFileLogConnectionData();
+    EXPECT_TRUE(doc->IsLogging());
+    EXPECT_NE(library.logName, "");
+}
+
+TEST_F(ConnDoc, ALogTheLibraryCannotStartIsSaidWithTheLibrarysReason)
+{
+    ui_test::FakeLibraryState& library = ui_test::FakeLibrary();
+    library.logStartResult = ERR_COMMS_LOG_FILE_ERROR;
+    library.logState.failure = ERR_COMMS_LOG_FILE_ERROR;
+    std::snprintf(library.logState.reason, sizeof library.logState.reason, "No space left on device");
+    doc->OpenPort(7);
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    doc->OnFileLogConnectionData();
+    EXPECT_THAT(prompts.MessageTexts(),
+                ElementsAre("The connection-data log in " + QString::fromStdString(services->m_logDirectory) +
+                            " cannot be written: No space left on device"));
+    EXPECT_FALSE(doc->IsLogging());
 }
 
 TEST_F(ConnDoc, SaveAsksForAFileEveryTimeAndNeverEmptiesOneItDidNotWrite)

@@ -2,14 +2,18 @@
 // simulator on a pseudo-terminal, linked as COM200 in a ports folder of the test's own. The
 // user-interface thread is the virtual one, moved on as real time passes, so the simulator's
 // answers arrive as they would in the program.
+#include "tests/support/full_disk.h"
 #include "tests/ui/support/simulator_fixture.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
+#include "ui/frame/status_panes.h"
 #include "ui/frame/tabbed_view.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 #include <algorithm>
 
@@ -80,6 +84,38 @@ TEST_F(DocumentEndToEnd, OpeningTheSimulatorsPortSwitchesItsModeThenAsksForTheBu
 
     doc.m_controller.m_task.m_events.Started.Disconnect(&onStarted);
     doc.m_device.OperatingModeReceived.Disconnect(&onMode);
+}
+
+TEST_F(DocumentEndToEnd, AConnectionDataLogOnAFullDiskIsSaidOnceAndLoggingGoesOffEverywhere)
+{
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame& main = *app->MainFrame();
+    CNMEAConnDoc& doc = *main.ActiveDocument();
+    doc.OpenPort(kPort);
+    ASSERT_TRUE(doc.m_wrapper.IsOpen());
+    doc.OnFileLogConnectionData();
+    ASSERT_TRUE(doc.IsLogging());
+    ASSERT_TRUE(Pump([&] { return main.m_statusPanes->Text(ui::ID_PANE_LOGGING) == "Logging"; }));
+    const QDir logs(QString::fromStdString(app->LogDirectory()));
+    const QStringList files = logs.entryList({"*.log"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << logs.path().toStdString();
+    const QString file = logs.filePath(files.front());
+    ASSERT_EQ(testing_support::FillTheDiskUnder(file.toStdString()), 1);
+
+    // The simulator's traffic goes on filling the log.
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    ASSERT_TRUE(Pump([&] { return !prompts.MessageTexts().empty(); }));
+    EXPECT_THAT(prompts.MessageTexts(),
+                ElementsAre("The connection-data log " + file +
+                            " cannot be written: No space left on device. Connection-data logging is now off."));
+    EXPECT_FALSE(doc.IsLogging());
+    ASSERT_TRUE(Pump([&] { return main.m_statusPanes->Text(ui::ID_PANE_LOGGING).isEmpty(); }));
+    EXPECT_FALSE(main.Action(ui::ID_FILE_LOG_CONNECTION_DATA)->isChecked());
+
+    // The port's close goes on without another word.
+    doc.OpenPort(0);
+    uiThread.RunPending();
+    EXPECT_EQ(prompts.MessageTexts().size(), 1u);
 }
 
 }  // namespace

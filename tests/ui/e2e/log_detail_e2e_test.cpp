@@ -185,3 +185,22 @@ TEST_F(LogAndDetailEndToEnd, AShownMessagesDecodeFollowsTheTraffic)
         expected << ui::FromCp1252(line);
     EXPECT_EQ(shown, expected);
 }
+
+TEST_F(LogAndDetailEndToEnd, ATransferModeChangeAsksForTheNAMEAndTheClaimsAndBothPassAtOnce)
+{
+    doc->OpenPort(kSimulatorPort);
+    ASSERT_TRUE(Pump([&] { return Idle() && doc->m_bus.nodes.size() >= 7; }));
+    const uint64_t settled = uiThread.Now() + 500;
+    ASSERT_TRUE(Pump([&] { return uiThread.Now() >= settled && Idle(); }));
+    const std::size_t before = Rows().size();
+
+    // Every device already holds its address: the answers change nothing in the table.
+    doc->OnTransferNormal();
+    const uint64_t changed = uiThread.Now();
+    ASSERT_TRUE(Pump([&] { return Rows().size() >= before + 2 && Idle(); }));
+    EXPECT_LT(uiThread.Now() - changed, 1500u) << "no request waited for its time-out";
+    const std::vector<std::string> rows = Rows();
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + static_cast<std::ptrdiff_t>(before), rows.end()),
+              (std::vector<std::string>{"Update CAN Name: Passed", "Requesting Address Claim Info: Passed"}));
+    EXPECT_EQ(doc->m_device.m_operatingMode, OPERATING_MODE_TRANSFER_NORMAL);
+}

@@ -82,4 +82,24 @@ TEST_F(MainFrameEndToEnd, APickedPortComesAliveAndAnUnpluggedOneCloses)
     EXPECT_EQ(Pane(ui::ID_PANE_PORT), " ");
 }
 
+// The user picks the gateway's port again after its adapter went and before the port watch has
+// looked: the library finds no device there.
+TEST_F(MainFrameEndToEnd, APortWhoseDeviceIsGoneIsSaidToBeNotPresentAndTheBoxTurnsRed)
+{
+    ChoosePort(kSimulatorPort);
+    ASSERT_EQ(Bar().PortColour(), ui::kPortOpen);
+    ChoosePort(0);
+    StopSimulator();
+    ASSERT_GE(Bar().m_cbPort->findData(kSimulatorPort), 0) << "the watch has not looked yet";
+
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    ChoosePort(kSimulatorPort);
+    EXPECT_EQ(prompts.MessageTexts(), QStringList{"COM port 200 is not present: it is unplugged, or its device is "
+                                                  "gone. Plug it in and choose it again, or select a different port."});
+    EXPECT_EQ(Bar().PortColour(), ui::kPortInUse);
+    EXPECT_EQ(Bar().m_cbPort->currentText(), " - NOT SELECTED - ");
+    EXPECT_FALSE(Doc().m_wrapper.IsOpen());
+    EXPECT_EQ(Doc().m_wrapper.GetPort(), kSimulatorPort);
+}
+
 }  // namespace

@@ -126,8 +126,10 @@ TEST_F(PortConfigEndToEnd, TheConnectionFollowsTheGatewayToANewPortRateAndTraffi
         rowsAtTheClose = rowsSinceApply();
         return 0;
     };
+    int hardwareReportedAtTheMove = 0;
     boost::function<int()> onTimedOut = [&] {
         rowsBeforeTheMove = rowsSinceApply();
+        hardwareReportedAtTheMove = view->Port().m_currentHardwareBaud;
         task.Aborted.Connect(&onAborted);
         return 0;
     };
@@ -136,18 +138,17 @@ TEST_F(PortConfigEndToEnd, TheConnectionFollowsTheGatewayToANewPortRateAndTraffi
 
     ASSERT_TRUE(Pump([&] { return Doc().m_wrapper.GetBaud() == kNewRate; })) << "the program follows";
     task.Aborted.Disconnect(&onAborted);
-    EXPECT_THAT(rowsBeforeTheMove, ElementsAre("Set Port Baudrate/Passed", "Set Hardware Baudrate/Timeout",
-                                               "Set Hardware Baudrate/"))
-        << "the hardware rate went out at the old rate, which the gateway no longer hears";
+    EXPECT_THAT(rowsBeforeTheMove, ElementsAre("Set Hardware Baudrate/Passed", "Set Port Baudrate/Passed"))
+        << "both rates went out while the gateway still heard the old one";
+    EXPECT_EQ(hardwareReportedAtTheMove, kNewRate) << "the gateway's answer reported the hardware rate";
     EXPECT_EQ(Bar().SelectedBaudRate(), kNewRate);
     EXPECT_TRUE(Doc().m_wrapper.IsOpen());
-    EXPECT_THAT(rowsAtTheClose, ElementsAre("Set Port Baudrate/Passed", "Set Hardware Baudrate/Timeout",
-                                            "Set Hardware Baudrate/Invalid"))
-        << "the port close aborts the hardware rate's second run, and the log says so before it starts afresh";
+    EXPECT_THAT(rowsAtTheClose, ElementsAre("Set Hardware Baudrate/Passed", "Set Port Baudrate/Passed"))
+        << "the port close finds nothing running to abort";
 
     ASSERT_TRUE(Pump([&] { return Idle() && ViewKnowsTheGateway(); })) << "the reopened port's tab comes back";
     EXPECT_EQ(View()->m_portBaudBox->currentText(), "38400");
-    EXPECT_EQ(View()->m_hardwareBaudBox->currentText(), "115200") << "the gateway never took the hardware rate";
+    EXPECT_EQ(View()->m_hardwareBaudBox->currentText(), "38400") << "the rate the gateway reports";
     EXPECT_THAT(PortRows(), ElementsAre("Get Port P Code/Passed", "Get Port Baudrate/Passed",
                                         "Get Hardware Baudrate/Passed"))
         << "no P-code was chosen, so the move sets none";

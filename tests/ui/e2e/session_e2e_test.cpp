@@ -2,9 +2,11 @@
 // simulators (an NMEA 2000 gateway on COM200, an NMEA 0183 gateway on COM202), the main window
 // closed with "YES", and the application started again in the same process from the same settings
 // store: both ports reopen at their rates with their column widths, splits, column sets and
-// placements, and their traffic comes back.
+// placements, and their traffic comes back. A gateway unplugged between two runs keeps its
+// connection's port in the session.
 #include "tests/ui/support/simulator_fixture.h"
 #include "ui/document/conn_doc.h"
+#include "ui/frame/comms_bar.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
 #include "ui/session/session.h"
@@ -17,6 +19,7 @@
 #include <QSplitter>
 #include <QTableView>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -136,6 +139,62 @@ TEST_F(SessionEndToEnd, TwoLiveConnectionsClosedWithYesComeBackAsTheyWereAtTheNe
     EXPECT_EQ(Data(n183).ColumnSetMode(), 2);
     EXPECT_GT(Data(n2k).Model().rowCount(), 0);
     EXPECT_EQ(Data(n2k).List().horizontalHeader()->sectionSize(0), 61);
+}
+
+using SessionAwayEndToEnd = ui_test::SimulatorFixture;
+
+// The gateway is unplugged between two runs: the connection keeps its port through a start and a
+// save without it, and the start after it is plugged again finds it there.
+TEST_F(SessionAwayEndToEnd, AGatewayAwayAtStartStaysInTheSessionAndComesBackWithItsPort)
+{
+    ASSERT_EQ(dll.State(), 0);
+    const auto start = [&] {
+        app.reset();
+        MakeApp(&dll);
+        return app->InitInstance();
+    };
+    const auto savedPort = [&] {
+        const auto blob = settings.ReadBinary("Session", "Data");
+        const std::optional<ui::session::Session> session = blob ? ui::session::DecodeSession(*blob) : std::nullopt;
+        return session && session->frames.size() == 1 ? session->frames[0].port : -1;
+    };
+    ASSERT_TRUE(start());
+    CNMEAConnDoc& first = app->m_connFrames.front()->GetDocument();
+    first.OpenPort(kSimulatorPort);
+    ASSERT_TRUE(first.m_wrapper.IsOpen());
+    prompts.AnswerLastWish(ui::LastWishAnswer{});
+    app->MainFrame()->close();
+    ASSERT_EQ(savedPort(), kSimulatorPort);
+
+    StopSimulator();
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    ASSERT_TRUE(start());
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+    CNMEAConnDoc& away = app->m_connFrames.front()->GetDocument();
+    EXPECT_FALSE(away.m_wrapper.IsOpen());
+    EXPECT_EQ(away.m_wrapper.GetPort(), kSimulatorPort);
+    EXPECT_EQ(prompts.MessageTexts(), QStringList{"COM port 200 is not present: it is unplugged, or its device is "
+                                                  "gone. Plug it in and choose it again, or select a different port."});
+    EXPECT_EQ(app->MainFrame()->m_wndCommsBar->PortColour(), ui::kPortInUse);
+    prompts.AnswerLastWish(ui::LastWishAnswer{});
+    app->MainFrame()->close();
+    EXPECT_EQ(savedPort(), kSimulatorPort);
+
+    e2e::SimulatorThread pluggedAgain;
+    sim::RunOptions options;
+    options.port = kSimulatorPort;
+    options.quiet = true;
+    pluggedAgain.Start(options);
+    ASSERT_TRUE(start());
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+    CNMEAConnDoc& back = app->m_connFrames.front()->GetDocument();
+    EXPECT_TRUE(back.m_wrapper.IsOpen());
+    EXPECT_TRUE(back.GetTitle().startsWith("COM200: "));
+    EXPECT_TRUE(Pump([&] { return !back.m_n2kStock.entries.empty(); }));
+    prompts.AnswerLastWish(ui::LastWishAnswer{});
+    app->MainFrame()->close();
+    // The application goes before the simulator it talks to.
+    app.reset();
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "platform/utc_clock.h"
 #include "tests/ui/support/app_fixture.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/conn_frame.h"
@@ -5,16 +6,22 @@
 #include "ui/frame/split_sizer.h"
 #include "ui/frame/tabbed_view.h"
 #include "ui/views/conn_view.h"
+#include "ui/views/datalist/data_view.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QMdiArea>
 #include <QPointer>
 #include <QSplitter>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 using testing::ElementsAre;
 using ui::Column;
@@ -80,7 +87,7 @@ TEST_F(ConnFrame, SixTabsFromCreationEachViewFoundByKindInTheDocument)
     EXPECT_EQ(app->m_connFrames, std::vector<CNMEAConnFrame*>{frame});
 }
 
-TEST_F(ConnFrame, TheFamilyTabsGoWithThePortAndComeBackAtTheEndForTheReportedFamily)
+TEST_F(ConnFrame, TheFamilyTabsGoWithThePortAndComeBackInTheirPlacesForTheReportedFamily)
 {
     Doc().OpenPort(7);
     Doc().OpenPort(0);
@@ -90,7 +97,7 @@ TEST_F(ConnFrame, TheFamilyTabsGoWithThePortAndComeBackAtTheEndForTheReportedFam
 
     Report(kFamily2Model);
     EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View", "Network View", "Hardware Config"));
-    EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Log", "Properties"));
+    EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Properties", "Log"));
     Report(kFamily2Model);
     EXPECT_EQ(frame->Views().size(), 6u);
 
@@ -99,6 +106,44 @@ TEST_F(ConnFrame, TheFamilyTabsGoWithThePortAndComeBackAtTheEndForTheReportedFam
     EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Log"));
     Report(0);
     EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View", "Hardware Config"));
+    DeleteLater();
+}
+
+TEST_F(ConnFrame, AFamilyChangeBringsTheNetworkViewBackBeforeHardwareConfig)
+{
+    Doc().OpenPort(7);
+    Report(kFamily1Model);
+    ASSERT_THAT(Labels(Column::Left), ElementsAre("Data View", "Hardware Config"));
+    Report(kFamily2Model);
+    EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View", "Network View", "Hardware Config"));
+    EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Properties", "Log"));
+    Doc().m_controller.CancelAll();
+    Doc().OpenPort(0);
+    DeleteLater();
+}
+
+TEST_F(ConnFrame, AReopenedPortLeavesTheListsUnitItsSortAndTheTabsAsTheUserLeftThem)
+{
+    Doc().OpenPort(7);
+    Report(kFamily2Model);
+    auto* data = frame->FindView<CDataView>();
+    ASSERT_NE(data, nullptr);
+    data->OnShowFrequency();
+    const int pgnColumn = 1;
+    data->OnHeaderItemClick(pgnColumn);
+    frame->Pane(Column::Right).setCurrentIndex(1);
+    ASSERT_EQ(frame->Pane(Column::Right).tabText(1), "Properties");
+
+    // A new rate, as the baud box or a followed port rate gives it: the port closes and opens again.
+    Doc().SetBaudRate(38400);
+    Report(kFamily2Model);
+    EXPECT_EQ(data->Model().HeaderIntervalForm(), ui::datalist::IntervalForm::Hertz);
+    EXPECT_EQ(data->Model().headerData(6, Qt::Horizontal).toString(), "Freq.");
+    EXPECT_EQ(data->Model().SortHeader(), "PGN");
+    EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Properties", "Log"));
+    EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View", "Network View", "Hardware Config"));
+    Doc().m_controller.CancelAll();
+    Doc().OpenPort(0);
     DeleteLater();
 }
 
@@ -227,6 +272,35 @@ TEST(SplitSizer, ARestoredWidthWaitsForAClientThatHoldsItThenKeepsItsProportion)
     }
 }
 
+TEST(SplitSizer, ARestoredWidthWithItsClientKeepsItsProportionAndIsExactInAClientOfThatWidth)
+{
+    const struct {
+        const char* name;
+        int restored, savedIn;
+        std::vector<int> clients;
+        std::vector<std::optional<int>> lefts;
+    } cases[] = {
+        {"laid out normal first, then maximised", 562, 1916, {1800, 1916}, {527, 562}},
+        {"in a client too narrow to hold it", 900, 1500, {700, 1500, 750}, {420, 900, 450}},
+        {"hidden", 30, 1000, {1000, 2000}, {30, 60}},
+    };
+    for (const auto& c : cases) {
+        ui::SplitSizer sizer;
+        sizer.SetMinimums(120, 130);
+        sizer.OnRestore(c.restored, c.savedIn);
+        std::vector<std::optional<int>> lefts;
+        for (int client : c.clients)
+            lefts.push_back(sizer.OnSize(client));
+        EXPECT_EQ(lefts, c.lefts) << c.name;
+    }
+
+    // Restored before the frame is first shown: the first show does not put it at six tenths.
+    ui::SplitSizer early;
+    early.OnRestore(300, 1000);
+    early.OnFirstShow();
+    EXPECT_EQ(early.OnSize(500), 150);
+}
+
 TEST(SplitterSizes, NeitherShownColumnGoesBelowItsLeastWidthWhereBothFit)
 {
     struct Case {
@@ -245,7 +319,7 @@ protected:
     MainFrame() { MakeApp(); }
 };
 
-TEST_F(MainFrame, StartsWithOneMaximisedConnectionAndKeepsItsOwnTitle)
+TEST_F(MainFrame, StartsWithOneMaximisedConnectionWhoseTitleTheMainWindowShows)
 {
     ASSERT_TRUE(app->InitInstance());
     CMainFrame& main = *app->MainFrame();
@@ -254,8 +328,39 @@ TEST_F(MainFrame, StartsWithOneMaximisedConnectionAndKeepsItsOwnTitle)
     EXPECT_EQ(app->m_connFrames[0]->windowTitle(), "NMEA Connection");
     EXPECT_EQ(main.ActiveDocument(), &app->m_connFrames[0]->GetDocument());
     QApplication::processEvents();
-    EXPECT_EQ(main.windowTitle(), "Keelsight");
+    EXPECT_EQ(main.windowTitle(), "Keelsight - [NMEA Connection]");
     EXPECT_EQ(app->m_desiredOperatingMode, OPERATING_MODE_TRANSFER_RECEIVE_ALL);
+}
+
+TEST_F(MainFrame, TheMainTitleNamesTheActiveConnectionWhileItsWindowIsMaximised)
+{
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame& main = *app->MainFrame();
+    CNMEAConnFrame* first = app->m_connFrames[0];
+    const auto title = [&] {
+        QApplication::processEvents();
+        return main.windowTitle();
+    };
+    ASSERT_EQ(title(), "Keelsight - [NMEA Connection]");
+
+    first->GetDocument().SetTitle(QStringLiteral("USB device has been unplugged"));
+    EXPECT_EQ(title(), "Keelsight - [USB device has been unplugged]") << "an unplug is seen";
+
+    first->showNormal();
+    EXPECT_EQ(title(), "Keelsight") << "the connection's own title bar shows it";
+    first->showMaximized();
+    EXPECT_EQ(title(), "Keelsight - [USB device has been unplugged]");
+
+    CNMEAConnFrame* second = app->OnFileNewConnection();
+    ASSERT_NE(second, nullptr);
+    second->showMaximized();
+    EXPECT_EQ(title(), "Keelsight - [NMEA Connection]") << "the active connection's";
+    main.MdiArea().setActiveSubWindow(first);
+    EXPECT_EQ(title(), "Keelsight - [USB device has been unplugged]");
+
+    delete second;
+    delete first;
+    EXPECT_EQ(title(), "Keelsight") << "no connection";
 }
 
 TEST_F(MainFrame, TheTransferItemsFollowTheDesiredModeWithoutAConnectionAndTheGatewayWithOne)
@@ -407,6 +512,38 @@ TEST_F(MainFrame, ExitClosesEveryConnectionWithItsPort)
     prompts.AnswerLastWish(no);
     app->MainFrame()->OnCommand(ui::ID_APP_EXIT);
     EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(app->m_connFrames.empty());
+}
+
+// The log folder stops taking files while the program runs: at exit the command log's rows go to
+// the documents folder, and the message says so rather than that they stay in the list.
+TEST_F(MainFrame, ExitPutsTheCommandLogRowsTheLogFolderRefusesInTheDocumentsFolderAndSaysSo)
+{
+    platform::SetUtcNowForTesting([] { return platform::UtcTime{2026, 12, 12, 13, 5, 9, 0}; });
+    ASSERT_TRUE(app->InitInstance());
+    const std::string logs = folder.path().toStdString() + "/logs";
+    const std::string documents = folder.path().toStdString() + "/Documents";
+    QDir().mkpath(QString::fromStdString(logs));
+    app->m_logDirectory = logs;
+    app->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"};
+    CNMEAConnDoc& document = *app->MainFrame()->ActiveDocument();
+    document.OpenPort(7);
+    app->MainFrame()->OnCommand(ui::ID_FILE_LOG_CONNECTION_DATA);
+    ASSERT_TRUE(document.IsLogging());
+    QDir(QString::fromStdString(logs)).removeRecursively();
+    std::ofstream(logs) << "";
+
+    prompts.AnswerLastWish(ui::LastWishAnswer{});
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    app->MainFrame()->OnCommand(ui::ID_APP_EXIT);
+    const std::string name = "/COM7 Simulated gate_20261212_130509.txt";
+    ASSERT_EQ(prompts.MessageTexts().size(), 1);
+    EXPECT_EQ(prompts.MessageTexts().back().toStdString(),
+              "The command log " + logs + name + " cannot be written: Not a directory. Its rows are in " + documents +
+                  name + " instead.");
+    std::ifstream written(documents + name, std::ios::binary);
+    const std::string rows{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
+    EXPECT_NE(rows.find("Update Operating Mode  Cancelled"), std::string::npos) << rows;
     EXPECT_TRUE(app->m_connFrames.empty());
 }
 

@@ -150,11 +150,14 @@ TEST_F(MainFrameBars, APortChoiceColoursTheBoxByWhatTheOpenDid)
     const Case cases[] = {
         {"opened", 0, 7, ui::kPortOpen, 7, {}},
         {"in use", kPortBusy, 9, ui::kPortInUse, 9, {"COM port 9 already open. Please select a different port."}},
-        {"gone", kPortMissing, 9, ui::kPortInUse, 0, {"COM port 9 already open. Please select a different port."}},
+        {"gone", kPortMissing, 9, ui::kPortInUse, 0,
+         {"COM port 9 is not present: it is unplugged, or its device is gone. Plug it in and choose it again, or "
+          "select a different port."}},
         {"not permitted", ERR_COMMS_PORT_ACCESS_DENIED, 9, ui::kPortInUse, 9,
          {"You do not have the right to open COM port 9. Ask for access to its device (on Linux, membership of the "
           "group that owns it, often \"dialout\"), or select a different port."}},
-        {"other failure", -1, 7, ui::kPortNotOpen, 7, {}},
+        {"other failure", -1, 7, ui::kPortInUse, 7,
+         {"COM port 7 cannot be opened at 115200 bit/s: Unspecified error! [-1]"}},
         {"the empty entry", 0, 0, ui::kPortNotOpen, 0, {}},
     };
     for (const Case& c : cases) {
@@ -198,9 +201,12 @@ TEST_F(MainFrameBars, ARateChoiceReopensAnOpenPortAndOnlyStoresItForAClosedOne)
     EXPECT_EQ(Pane(ui::ID_PANE_BAUD_RATE), "57600");
 
     ui_test::FakeLibrary().openResult = -1;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
     ChooseBaud(4800);
-    EXPECT_EQ(Colour(), ui::kPortNotOpen);
+    EXPECT_EQ(Colour(), ui::kPortInUse);
     EXPECT_EQ(Pane(ui::ID_PANE_PORT_STATE), "Close");
+    EXPECT_EQ(prompts.MessageTexts(),
+              QStringList{"COM port 7 cannot be opened at 4800 bit/s: Unspecified error! [-1]"});
 }
 
 TEST_F(MainFrameBars, SwitchingConnectionsShowsTheActiveOnesPortRateAndColour)
@@ -219,13 +225,58 @@ TEST_F(MainFrameBars, SwitchingConnectionsShowsTheActiveOnesPortRateAndColour)
     EXPECT_EQ(Bar().SelectedBaudRate(), 19200);
 
     ui_test::FakeLibrary().openResult = -1;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
     Activate(second);
     ChoosePort(9);
     Activate(first);
     Activate(second);
-    // A closed port keeps the yellow of the deactivation, with its own entry selected.
-    EXPECT_EQ(Colour(), ui::kPortNotOpen);
+    // A port that could not be opened shows red again, with its own entry selected.
+    EXPECT_EQ(Colour(), ui::kPortInUse);
     EXPECT_EQ(Bar().SelectedPort(), 9);
+}
+
+// A has port 7 open and follows its gateway to new rates while B, the active one, has port 9 open.
+TEST_F(MainFrameBars, ABackgroundConnectionLeavesTheBarToTheActiveOneAndShowsItsStateOnceActivated)
+{
+    CNMEAConnFrame* a = app->m_connFrames.front();
+    ChoosePort(7);
+    CNMEAConnFrame* b = NewConnection();
+    ChooseBaud(19200);
+    ChoosePort(9);
+    ASSERT_EQ(Colour(), ui::kPortOpen);
+    CNMEAConnDoc& followed = a->GetDocument();
+    const auto expectBarOfB = [&](const char* when) {
+        Tick();
+        EXPECT_EQ(Colour(), ui::kPortOpen) << when;
+        EXPECT_EQ(Bar().SelectedPort(), 9) << when;
+        EXPECT_EQ(Bar().SelectedBaudRate(), 19200) << when;
+        EXPECT_EQ(Pane(ui::ID_PANE_PORT), "COM 9") << when;
+        EXPECT_EQ(Pane(ui::ID_PANE_BAUD_RATE), "19200") << when;
+        EXPECT_EQ(Pane(ui::ID_PANE_PORT_STATE), "Open") << when;
+    };
+
+    followed.FollowBaudRate(38400);
+    ASSERT_TRUE(followed.m_wrapper.IsOpen());
+    expectBarOfB("A reopened at its gateway's rate");
+
+    ui_test::FakeLibrary().openResultOf[7] = kPortMissing;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    followed.FollowBaudRate(57600);
+    ASSERT_FALSE(followed.m_wrapper.IsOpen());
+    EXPECT_EQ(prompts.MessageTexts(), QStringList{"COM port 7 is not present: it is unplugged, or its device is "
+                                                  "gone. Plug it in and choose it again, or select a different port."});
+    expectBarOfB("A's reopen refused");
+
+    Activate(a);
+    Tick();
+    EXPECT_EQ(Colour(), ui::kPortInUse);
+    EXPECT_EQ(Bar().SelectedPort(), 0) << "a port not present shows as none";
+    EXPECT_EQ(Bar().SelectedBaudRate(), 57600);
+    EXPECT_EQ(Pane(ui::ID_PANE_BAUD_RATE), "57600");
+    EXPECT_EQ(Pane(ui::ID_PANE_PORT_STATE), "Close");
+
+    Activate(b);
+    expectBarOfB("B active again");
 }
 
 TEST_F(MainFrameBars, TheWheelOverAnUnfocusedBoxNeitherReopensNorMovesThePort)

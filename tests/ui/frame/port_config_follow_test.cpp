@@ -13,8 +13,11 @@
 #include "ui/frame/comms_bar.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
+#include "ui/frame/status_panes.h"
 #include "ui/views/commandlog/log_list.h"
 #include "ui/views/commandlog/log_view.h"
+
+#include "zcomms_errors.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,6 +25,7 @@
 #include <QComboBox>
 #include <QPointer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -83,11 +87,21 @@ protected:
         return rows;
     }
 
-    // The gateway takes the new rate: the set-port-rate request's reply.
+    // Moves the clock on until the request of that name runs.
+    void RunUntilTask(const std::string& name)
+    {
+        for (int ms = 0; ms < 1000 && Doc().m_controller.m_task.GetName() != name; ++ms)
+            uiThread.Advance(1);
+        ASSERT_EQ(Doc().m_controller.m_task.GetName(), name);
+    }
+    // The gateway takes the new rates: the replies to the hardware rate's request, then to the
+    // port rate's.
     void GatewayAcceptsRate(int rate)
     {
-        uiThread.Advance(kControllerTickMs);
-        ASSERT_EQ(Doc().m_controller.m_task.GetName(), "Set Port Baudrate");
+        RunUntilTask("Set Hardware Baudrate");
+        EXPECT_FALSE(View()->TrafficWatchDog().m_enabled) << "not for the hardware rate";
+        Doc().m_device.HardwareBaudReceived.Fire(rate);
+        RunUntilTask("Set Port Baudrate");
         Doc().m_device.PortBaudReceived.Fire(rate);
     }
 
@@ -132,8 +146,7 @@ TEST_F(PortConfigFollowTest, AnAcceptedRateArmsTheWatchdogAndTheConnectionFollow
     Doc().m_device.m_portEvents.Closed.Connect(&onClosed);
     Doc().m_device.m_portEvents.Opened.Connect(&onOpened);
 
-    // The hardware-rate request is left unanswered: the gateway no longer hears the old rate. The
-    // clock moves a millisecond at a time, to see the queue as the move leaves it.
+    // The clock moves a millisecond at a time, to see the queue as the move leaves it.
     for (int ms = 0; ms < 6000 && Doc().m_wrapper.GetBaud() != 38400; ++ms)
         uiThread.Advance(1);
     Doc().m_device.m_portEvents.Closed.Disconnect(&onClosed);
@@ -149,14 +162,65 @@ TEST_F(PortConfigFollowTest, AnAcceptedRateArmsTheWatchdogAndTheConnectionFollow
     EXPECT_THAT(Queue(), ElementsAre("Idle", "Update Operating Mode", "Set Port P Code 1"))
         << "the chosen P-code, behind the requests of the reopened port";
 
-    EXPECT_THAT(rowsAtTimeOut, ElementsAre("Set Port Baudrate/Passed", "Set Hardware Baudrate/Timeout",
-                                           "Set Hardware Baudrate/"));
+    EXPECT_THAT(rowsAtTimeOut, ElementsAre("Set Hardware Baudrate/Passed", "Set Port Baudrate/Passed",
+                                           "Set Port P Code/Timeout", "Set Port P Code/"))
+        << "both rates were answered before the gateway moved; the fake gateway answers no P-code";
 
     // The port close started a new log; the fake gateway answers nothing.
     uiThread.Advance(10000);
     EXPECT_THAT(LogRows(), ElementsAre("Update Operating Mode/Timeout", "Update Operating Mode/Timeout",
                                        "Set Port P Code/Timeout", "Set Port P Code/Timeout"));
     EXPECT_EQ(ui_test::FakeLibrary().calls.back().substr(0, 23), "SetPortPCodes 255 1 255");
+}
+
+TEST_F(PortConfigFollowTest, AReopenRefusedAtTheNewRateIsSaidShowsThePortClosedAndRunsNoPCode)
+{
+    CHardwareConfigView* view = View();
+    ASSERT_NE(view, nullptr);
+    Doc().m_device.PortBaudReceived.Fire(115200);
+    ChooseRate(*view->m_portBaudBox, 38400);
+    Choose(*view->m_pCodeBox, 2);
+    view->OnApply();
+    GatewayAcceptsRate(38400);
+    // As a user's choice of the port left the box.
+    Main().SelectPort(kPort);
+    Main().ShowPortState(Doc());
+    ASSERT_EQ(Bar().PortColour(), ui::kPortOpen);
+
+    ui_test::FakeLibrary().openResult = ERR_COMMS_BAUD_INVALID;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    // Apply's own P-code goes out at the old rate, after both rates; none may follow the close.
+    const auto pCodeCalls = [] {
+        const auto& calls = ui_test::FakeLibrary().calls;
+        return std::count_if(calls.begin(), calls.end(),
+                             [](const std::string& call) { return call.rfind("SetPortPCodes", 0) == 0; });
+    };
+    std::ptrdiff_t pCodeCallsAtClose = -1;
+    boost::function<int()> onClosed = [&] {
+        pCodeCallsAtClose = pCodeCalls();
+        return 0;
+    };
+    Doc().m_device.m_portEvents.Closed.Connect(&onClosed);
+    for (int ms = 0; ms < 6000 && Doc().m_wrapper.GetBaud() != 38400; ++ms)
+        uiThread.Advance(1);
+    Doc().m_device.m_portEvents.Closed.Disconnect(&onClosed);
+    ASSERT_EQ(Doc().m_wrapper.GetBaud(), 38400);
+    EXPECT_FALSE(Doc().m_wrapper.IsOpen());
+    EXPECT_EQ(prompts.MessageTexts(),
+              QStringList{"COM port 7 cannot be opened at 38400 bit/s: Comms Library Port Baud rate invalid! [-1173]"});
+    uiThread.Advance(100);
+    EXPECT_EQ(Bar().PortColour(), ui::kPortInUse);
+    EXPECT_EQ(Bar().SelectedPort(), kPort);
+    EXPECT_EQ(Bar().SelectedBaudRate(), 38400) << "the rate the connection holds for its next open";
+    EXPECT_EQ(Main().m_statusPanes->Text(ui::ID_PANE_BAUD_RATE), "38400");
+    EXPECT_EQ(Main().m_statusPanes->Text(ui::ID_PANE_PORT_STATE), "Close");
+    EXPECT_TRUE(Queue().empty());
+    EXPECT_THAT(LogRows(), ElementsAre("Set Port P Code/Cancelled"));
+
+    uiThread.Advance(10000);
+    EXPECT_THAT(LogRows(), ElementsAre("Set Port P Code/Cancelled"));
+    ASSERT_GE(pCodeCallsAtClose, 0);
+    EXPECT_EQ(pCodeCalls(), pCodeCallsAtClose) << "no P-code after the refused reopen";
 }
 
 TEST_F(PortConfigFollowTest, TheMoveSetsAPCodeOnlyWhenOneWasChosen)

@@ -14,12 +14,14 @@
 #include "ui/session/session.h"
 #include "ui/views/conn_view.h"
 #include "ui/views/datalist/data_view.h"
+#include "zcomms_errors.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QMdiArea>
 #include <QSplitter>
 #include <QTableView>
 
@@ -30,10 +32,17 @@
 #include <string>
 #include <vector>
 
+// Rectangles in failures as their corner and size.
+void PrintTo(const QRect& rect, std::ostream* os)
+{
+    *os << "(" << rect.x() << ", " << rect.y() << ") " << rect.width() << " x " << rect.height();
+}
+
 namespace {
 
 namespace fs = std::filesystem;
 using ui::LastWishAnswer;
+namespace settings = ui::settings;
 using ui::session::ConnFrameSession;
 using ui::session::Session;
 using ui::session::WindowPlacement;
@@ -375,6 +384,22 @@ TEST_F(SessionTest, ADamagedSettingsFileIsKeptAsideSaidAndTheSessionIsSavedIntoA
     EXPECT_TRUE(again.ReadBinary("Session", "Data"));
 }
 
+TEST_F(SessionTest, ASettingsFileThatCannotBeReadIsSaidWithWhyAndTheProgramRunsOnItsDefaults)
+{
+    settings.FailReadAtStart("Permission denied");
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Start();
+    ASSERT_EQ(prompts.MessageTexts().size(), 1);
+    EXPECT_EQ(prompts.MessageTexts().back(), "The settings in memory cannot be read (Permission denied). The program "
+                                             "starts with its defaults and leaves that file as it is.");
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Close(Yes());
+    ASSERT_EQ(prompts.MessageTexts().size(), 2);
+    EXPECT_EQ(prompts.MessageTexts().back(),
+              "The settings could not be saved to memory: writes are refused; those saved before are kept.");
+}
+
 TEST_F(SessionTest, NineConnectionsAreSavedWholeAndAllComeBack)
 {
     Start();
@@ -409,6 +434,7 @@ TEST_F(SessionTest, StoredValuesThatHoldNoUsableSessionStartLikeAFirstStart)
         const char* name;
         std::function<void()> store;
         std::string logDirectory;
+        bool said = false;  // the stored session could not be read whole
     } cases[] = {
         {"nothing stored", [] {}, documents},
         {"another version", [&] { Store(good, "9.9.9.9"); }, documents},
@@ -420,14 +446,27 @@ TEST_F(SessionTest, StoredValuesThatHoldNoUsableSessionStartLikeAFirstStart)
              Store(good, Version());
              settings.DeleteValue("Session", "Data");
          }, stored},
-        {"shorter than its fixed part", [&] { Store(cut(52), Version()); }, stored},
-        {"the first record cut short", [&] { Store(cut(53 + 100), Version()); }, stored},
-        {"a negative frame count", [&] { Store(WithInt32(good, 4, -3), Version()); }, stored},
+        {"shorter than its fixed part", [&] { Store(cut(52), Version()); }, stored, true},
+        {"the first record cut short", [&] { Store(cut(53 + 100), Version()); }, stored, true},
+        {"a negative frame count", [&] { Store(WithInt32(good, 4, -3), Version()); }, stored, true},
     };
     for (const auto& c : cases) {
         settings.DeleteSection("Session");
+        settings.DeleteSection("Session.damaged");
         c.store();
+        if (c.said)
+            prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        const qsizetype messagesBefore = prompts.MessageTexts().size();
         Start();
+        if (c.said) {
+            ASSERT_EQ(prompts.MessageTexts().size(), messagesBefore + 1) << c.name;
+            EXPECT_EQ(prompts.MessageTexts().back(),
+                      "The session saved in memory could not be read whole; no connection came back. What was "
+                      "stored is kept in its section [Session.damaged] as \"Data\".")
+                << c.name;
+        } else {
+            EXPECT_EQ(prompts.MessageTexts().size(), messagesBefore) << c.name;
+        }
         ASSERT_EQ(app->m_connFrames.size(), 1u) << c.name;
         EXPECT_TRUE(app->m_connFrames[0]->isMaximized()) << c.name;
         EXPECT_EQ(Doc(*app->m_connFrames[0]).GetTitle(), "NMEA Connection") << c.name;
@@ -442,46 +481,67 @@ TEST_F(SessionTest, CorruptButReadableSessionsRestoreOnlyWhatIsSound)
 {
     const std::vector<uint8_t> good = ui::session::EncodeSession(TwoFrameSession());
     constexpr std::size_t kFirst = 53;
+    constexpr int kOwnWidth = -1;        // the column keeps the width its list gives it
+    constexpr int kFirstShowSplit = -1;  // six tenths of the client, as a new frame has
     const struct {
         const char* name;
         std::vector<uint8_t> blob;
         std::size_t frames;
         int desiredMode;
+        bool readWhole;
+        int firstWidth;  // the first frame's first data column
+        int split;       // the first frame's left column
     } cases[] = {
-        {"a huge frame count", WithInt32(good, 4, 1000000), 2, 2},
-        {"the second record cut short", std::vector<uint8_t>(good.begin(), good.end() - 1), 1, 2},
-        {"a placement of the wrong length", WithInt32(good, kFirst, 40), 2, 2},
-        {"an empty placement", WithInt32(good, kFirst + 28 + 8, 10), 2, 2},
-        {"negative widths", WithInt32(good, kFirst + 48, -500), 2, 2},
-        {"a width no window can have", WithInt32(good, kFirst + 48, INT32_MAX), 2, 2},
-        {"a negative split", WithInt32(good, kFirst + 220, -40), 2, 2},
-        {"a desired mode the program never writes", WithInt32(good, 0, 7), 2, 2},
-        {"desired mode Transfer: Normal", WithInt32(good, 0, 1), 2, 1},
+        {"a huge frame count", WithInt32(good, 4, 1000000), 2, 2, false, 60, 250},
+        {"the second record cut short", std::vector<uint8_t>(good.begin(), good.end() - 1), 1, 2, false, 60, 250},
+        {"a placement of the wrong length", WithInt32(good, kFirst, 40), 2, 2, false, 60, 250},
+        {"an empty placement", WithInt32(good, kFirst + 28 + 8, 10), 2, 2, true, 60, 250},
+        {"negative widths", WithInt32(good, kFirst + 48, -500), 2, 2, false, kOwnWidth, 250},
+        {"a width no window can have", WithInt32(good, kFirst + 48, INT32_MAX), 2, 2, true, 1920, 250},
+        {"a negative split", WithInt32(good, kFirst + 220, -40), 2, 2, false, 60, kFirstShowSplit},
+        {"a desired mode the program never writes", WithInt32(good, 0, 7), 2, 2, false, 60, 250},
+        {"desired mode Transfer: Normal", WithInt32(good, 0, 1), 2, 1, true, 60, 250},
     };
     for (const auto& c : cases) {
         settings.DeleteSection("Session");
         Store(c.blob, Version());
         ui_test::FakeLibrary().calls.clear();
+        if (!c.readWhole)
+            prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        const qsizetype messagesBefore = prompts.MessageTexts().size();
         Start();
         ASSERT_EQ(app->m_connFrames.size(), c.frames) << c.name;
         EXPECT_EQ(app->m_desiredOperatingMode, c.desiredMode) << c.name;
         EXPECT_EQ(Opens().front(), "Open 3 115200") << c.name;
+        EXPECT_EQ(prompts.MessageTexts().size() - messagesBefore, c.readWhole ? 0 : 1) << c.name;
         for (const CNMEAConnFrame* frame : app->m_connFrames) {
             EXPECT_FALSE(frame->isHidden()) << c.name;
             EXPECT_TRUE(frame->NormalGeometry().isValid()) << c.name;
-            const ConnFrameSession seen = ui::session::CaptureFrame(*frame);
-            for (int32_t width : seen.dataView.widths) {
-                EXPECT_GE(width, 0) << c.name;
-                EXPECT_LE(width, QWIDGETSIZE_MAX) << c.name;
-            }
-            EXPECT_GE(seen.splitLeft, 0) << c.name;
         }
+        // What the sound second record holds comes back as it was.
+        if (c.frames == 2) {
+            const ConnFrameSession second = ui::session::CaptureFrame(*app->m_connFrames[1]);
+            EXPECT_EQ(second.dataView, TwoFrameSession().frames[1].dataView) << c.name;
+            EXPECT_EQ(second.splitLeft, 250) << c.name;
+        }
+        CNMEAConnFrame& first = *app->m_connFrames[0];
+        const ConnFrameSession seen = ui::session::CaptureFrame(first);
+        int ownWidth = 0;
+        {
+            // A list of the same column set that was never given a stored width.
+            CNMEAConnFrame& fresh = *app->OnFileNewConnection();
+            Data(fresh).SetN2KColumns();
+            ownWidth = Data(fresh).List().horizontalHeader()->sectionSize(0);
+        }
+        EXPECT_EQ(seen.dataView.widths[0], c.firstWidth == kOwnWidth ? ownWidth : c.firstWidth) << c.name;
+        EXPECT_EQ(seen.dataView.widths[1], 61) << c.name;
+        EXPECT_EQ(seen.splitLeft, c.split == kFirstShowSplit ? first.Splitter().width() * 6 / 10 : c.split) << c.name;
         Close(Closed());
     }
 }
 
 // The test program's desktop: a 1920 x 1200 screen with a 1280 x 1024 one to its right. A frame is
-// kept within the available size of its main window's screen.
+// kept within its main window's area.
 TEST_F(SessionTest, RestoredWindowsComeBackWhollyOnAScreenThatExists)
 {
     const struct {
@@ -489,18 +549,20 @@ TEST_F(SessionTest, RestoredWindowsComeBackWhollyOnAScreenThatExists)
         WindowPlacement main;
         WindowPlacement frame;
         QRect mainSeen;
-        QRect frameSeen;
+        std::function<QRect(QSize)> frameSeen;  // in the main window's area of that size
     } cases[] = {
         {"larger than any screen", Placement(1, 0, 0, 4000, 3000), Placement(1, 0, 0, 3000, 2500),
-         QRect(0, 0, 1920, 1200), QRect(0, 0, 1920, 1200)},
+         QRect(0, 0, 1920, 1200), [](QSize area) { return QRect(QPoint(0, 0), area); }},
         {"on a monitor that is gone", Placement(1, 100000, 100000, 100800, 100600),
-         Placement(1, 100000, 100000, 100400, 100300), QRect(1120, 600, 800, 600), QRect(1520, 900, 400, 300)},
+         Placement(1, 100000, 100000, 100400, 100300), QRect(1120, 600, 800, 600),
+         [](QSize area) { return QRect(area.width() - 400, area.height() - 300, 400, 300); }},
         {"on the second screen", Placement(1, 2000, 100, 2800, 700), Placement(1, 10, 20, 410, 320),
-         QRect(2000, 100, 800, 600), QRect(10, 20, 400, 300)},
+         QRect(2000, 100, 800, 600), [](QSize) { return QRect(10, 20, 400, 300); }},
         {"partly beyond the second screen's edge", Placement(1, 3000, 100, 3600, 500),
-         Placement(1, 1200, -50, 1600, 250), QRect(2600, 100, 600, 400), QRect(880, 0, 400, 300)},
+         Placement(1, 1200, -50, 1600, 250), QRect(2600, 100, 600, 400),
+         [](QSize area) { return QRect(area.width() - 400, 0, 400, 300); }},
         {"across both screens, mostly on the first", Placement(1, 1500, 0, 2100, 500), Placement(1, 5, 5, 405, 305),
-         QRect(1320, 0, 600, 500), QRect(5, 5, 400, 300)},
+         QRect(1320, 0, 600, 500), [](QSize) { return QRect(5, 5, 400, 300); }},
     };
     for (const auto& c : cases) {
         Session session = TwoFrameSession();
@@ -516,7 +578,8 @@ TEST_F(SessionTest, RestoredWindowsComeBackWhollyOnAScreenThatExists)
         EXPECT_EQ(main.size(), c.mainSeen.size()) << c.name;
         EXPECT_LE((main.topLeft() - c.mainSeen.topLeft()).manhattanLength(), 4) << c.name;
         ASSERT_EQ(app->m_connFrames.size(), 1u) << c.name;
-        EXPECT_EQ(app->m_connFrames[0]->NormalGeometry(), c.frameSeen) << c.name;
+        const QSize area = app->MainFrame()->MdiArea().viewport()->size();
+        EXPECT_EQ(app->m_connFrames[0]->NormalGeometry(), c.frameSeen(area)) << c.name;
         Close(Closed());
     }
 }
@@ -527,6 +590,8 @@ TEST_F(SessionTest, RestoredColumnWidthsAreOnesAListCanShow)
     session.frames.resize(1);
     session.frames[0].dataView = {8, {0, INT32_MAX, 1, -5, 90, 91, 92, 93}};
     Store(ui::session::EncodeSession(session), Version());
+    // No list ever has a negative width: the blob is not one the program wrote.
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
     Start();
     ASSERT_EQ(app->m_connFrames.size(), 1u);
     QHeaderView& header = *Data(*app->m_connFrames[0]).List().horizontalHeader();
@@ -545,8 +610,13 @@ TEST_F(SessionTest, ABlobNamingMoreConnectionsThanTheLibraryHasHandlesRestoresAt
     for (ConnFrameSession& frame : session.frames)
         frame.port = 0;
     Store(ui::session::EncodeSession(session), Version());
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
     Start();
     EXPECT_EQ(app->m_connFrames.size(), 32u);
+    ASSERT_EQ(prompts.MessageTexts().size(), 1);
+    EXPECT_EQ(prompts.MessageTexts().back(), "The session saved in memory could not be read whole; 32 connections came "
+                                             "back. What was stored is kept in its section [Session.damaged] as "
+                                             "\"Data\".");
     Close(Closed());
 }
 
@@ -609,7 +679,8 @@ TEST_F(SessionTest, ConnectionsThatCannotBeMadeAddNoFrameAndTheMainWindowStillTa
     Close(Closed());
 }
 
-TEST_F(SessionTest, APortOrRateNoLongerOfferedFallsBackTo115200)
+// The library refuses a port that is not there as not existing.
+TEST_F(SessionTest, APortNotThereIsKeptAndSaidAndARateNoLongerOfferedFallsBackTo115200)
 {
     Session session = TwoFrameSession();
     session.frames[0].port = 9;  // never plugged
@@ -617,18 +688,84 @@ TEST_F(SessionTest, APortOrRateNoLongerOfferedFallsBackTo115200)
     session.frames[1].baud = 12345;
     session.frames[1].placement.showCmd = 1;
     Store(ui::session::EncodeSession(session), Version());
+    ui_test::FakeLibrary().openResultOf[9] = ERR_COMMS_PORT_NOT_EXIST;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
     Start();
     ASSERT_EQ(app->m_connFrames.size(), 2u);
     CNMEAConnDoc& gone = Doc(*app->m_connFrames[0]);
     EXPECT_FALSE(gone.m_wrapper.IsOpen());
-    EXPECT_EQ(gone.m_wrapper.GetPort(), 0);
-    EXPECT_EQ(gone.m_wrapper.GetBaud(), 115200);
+    EXPECT_EQ(gone.m_wrapper.GetPort(), 9);
+    EXPECT_EQ(gone.m_wrapper.GetBaud(), 38400);
     EXPECT_EQ(gone.GetTitle(), "NMEA Connection");
+    EXPECT_EQ(prompts.MessageTexts(), QStringList{"COM port 9 is not present: it is unplugged, or its device is gone. "
+                                                  "Plug it in and choose it again, or select a different port."});
     EXPECT_EQ(ui::session::CaptureFrame(*app->m_connFrames[0]).dataView, session.frames[0].dataView);
     CNMEAConnDoc& odd = Doc(*app->m_connFrames[1]);
     EXPECT_TRUE(odd.m_wrapper.IsOpen());
     EXPECT_EQ(odd.m_wrapper.GetBaud(), 115200);
-    EXPECT_EQ(Opens(), std::vector<std::string>{"Open 5 115200"});
+    EXPECT_EQ(Opens(), (std::vector<std::string>{"Open 9 38400", "Open 5 115200"}));
+    Close(Closed());
+}
+
+// A gateway on port 9 saved in the session, then unplugged before the next start.
+TEST_F(SessionTest, AConnectionWhoseGatewayIsAwayAtStartKeepsItsPortThroughTheNextSave)
+{
+    Session session = TwoFrameSession();
+    session.frames.resize(1);
+    session.frames[0].port = 9;
+    session.frames[0].baud = 38400;
+    ui_test::FakeLibrary().openResultOf[9] = ERR_COMMS_PORT_NOT_EXIST;
+    const struct {
+        const char* name;
+        bool autoSave;
+        std::optional<LastWishAnswer> answer;
+    } closes[] = {
+        {"YES", false, Yes()},
+        {"automatic saving", true, std::nullopt},
+    };
+    for (const auto& close : closes) {
+        SCOPED_TRACE(close.name);
+        Store(ui::session::EncodeSession(session), Version());
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        Start();
+        ASSERT_EQ(app->m_connFrames.size(), 1u);
+        EXPECT_EQ(app->MainFrame()->m_wndCommsBar->PortColour(), ui::kPortInUse);
+        app->MainFrame()->m_autoSave = close.autoSave;
+        Close(close.answer);
+        const auto blob = settings.ReadBinary("Session", "Data");
+        ASSERT_TRUE(blob);
+        const std::optional<Session> saved = ui::session::DecodeSession(*blob);
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->frames.size(), 1u);
+        EXPECT_EQ(saved->frames[0].port, 9);
+        EXPECT_EQ(saved->frames[0].baud, 38400);
+    }
+
+    // Plugged again: the next start opens it at its rate.
+    Plug(9);
+    ui_test::FakeLibrary().openResultOf.clear();
+    ui_test::FakeLibrary().calls.clear();
+    Start();
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+    EXPECT_TRUE(Doc(*app->m_connFrames[0]).m_wrapper.IsOpen());
+    EXPECT_EQ(Opens(), std::vector<std::string>{"Open 9 38400"});
+    EXPECT_TRUE(Doc(*app->m_connFrames[0]).GetTitle().startsWith("COM9: "));
+    Close(std::nullopt);  // saved with automatic saving on
+}
+
+TEST_F(SessionTest, RestoringTwoConnectionsWhosePortsAreBusyEndsRedAsOneDoes)
+{
+    Store(ui::session::EncodeSession(TwoFrameSession()), Version());
+    ui_test::FakeLibrary().openResult = ERR_COMMS_PORT_CANNOT_OPEN;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Start();
+    ASSERT_EQ(app->m_connFrames.size(), 2u);
+    EXPECT_EQ(prompts.MessageTexts(), (QStringList{"COM port 3 already open. Please select a different port.",
+                                                   "COM port 5 already open. Please select a different port."}));
+    EXPECT_EQ(app->MainFrame()->ActiveFrame(), app->m_connFrames[1]);
+    EXPECT_EQ(app->MainFrame()->m_wndCommsBar->PortColour(), ui::kPortInUse);
+    EXPECT_EQ(app->MainFrame()->m_wndCommsBar->SelectedPort(), 5);
     Close(Closed());
 }
 
@@ -641,11 +778,11 @@ TEST_F(SessionTest, ThePortBoxTurnsGreenOnlyForAPortThatReallyOpened)
         const char* name;
         int openResult;
         QColor colour;
-        bool message;
+        const char* message;  // null for none
     } cases[] = {
-        {"opened", 0, ui::kPortOpen, false},
-        {"refused without a message", -1, ui::kPortNotOpen, false},
-        {"busy", -1175, ui::kPortInUse, true},
+        {"opened", 0, ui::kPortOpen, nullptr},
+        {"refused", -1, ui::kPortInUse, "COM port 3 cannot be opened at 115200 bit/s: Unspecified error! [-1]"},
+        {"busy", -1175, ui::kPortInUse, "COM port 3 already open. Please select a different port."},
     };
     for (const auto& c : cases) {
         ui_test::FakeLibrary().openResult = c.openResult;
@@ -655,7 +792,203 @@ TEST_F(SessionTest, ThePortBoxTurnsGreenOnlyForAPortThatReallyOpened)
         ASSERT_EQ(app->m_connFrames.size(), 1u) << c.name;
         EXPECT_EQ(app->MainFrame()->m_wndCommsBar->PortColour(), c.colour) << c.name;
         if (c.message) {
-            EXPECT_EQ(prompts.MessageTexts().back(), "COM port 3 already open. Please select a different port.");
+            ASSERT_FALSE(prompts.MessageTexts().isEmpty()) << c.name;
+            EXPECT_EQ(prompts.MessageTexts().back(), c.message);
+        }
+        Close(Closed());
+    }
+}
+
+TEST_F(SessionTest, ASessionNotReadWholeIsSaidWithWhatCameBackAndKeptAsideBeforeASaveReplacesIt)
+{
+    const std::vector<uint8_t> good = ui::session::EncodeSession(TwoFrameSession());
+    const std::vector<uint8_t> cutShort(good.begin(), good.end() - 10);
+    const QString kept = "The session saved in memory could not be read whole; 1 connection came back. What was "
+                         "stored is kept in its section [Session.damaged] as \"%1\".";
+    Store(cutShort, Version());
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Start();
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+    ASSERT_EQ(prompts.MessageTexts().size(), 1);
+    EXPECT_EQ(prompts.MessageTexts().back(), kept.arg("Data"));
+    EXPECT_EQ(settings.ReadBinary("Session.damaged", "Data"), cutShort);
+
+    // Closed without a choice, the same damaged blob is met again: said again, kept once.
+    Close(Closed());
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Start();
+    EXPECT_EQ(prompts.MessageTexts().back(), kept.arg("Data"));
+    EXPECT_FALSE(settings.ReadBinary("Session.damaged", "Data.2"));
+
+    // The save replaces the stored session with a whole one; the copy stays, even through "NO".
+    Close(Yes());
+    const auto saved = settings.ReadBinary("Session", "Data");
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(ui::session::ReadSession(*saved).whole);
+    EXPECT_EQ(settings.ReadBinary("Session.damaged", "Data"), cutShort);
+    Start();
+    Close(No());
+    EXPECT_FALSE(settings.HasSection("Session"));
+    EXPECT_EQ(settings.ReadBinary("Session.damaged", "Data"), cutShort);
+
+    // Another damaged blob is kept beside the first.
+    const std::vector<uint8_t> garbled = WithInt32(good, 53 + 236 + 244, 0x0101);
+    Store(garbled, Version());
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Start();
+    EXPECT_EQ(app->m_connFrames.size(), 2u);
+    EXPECT_EQ(prompts.MessageTexts().back(),
+              "The session saved in memory could not be read whole; 2 connections came back. What was stored is "
+              "kept in its section [Session.damaged] as \"Data.2\".");
+    EXPECT_EQ(settings.ReadBinary("Session.damaged", "Data.2"), garbled);
+    Close(Closed());
+
+    // A store that takes nothing cannot keep it: the message does not say it does.
+    settings.DeleteSection("Session.damaged");
+    settings.FailWrites(true);
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Start();
+    settings.FailWrites(false);
+    EXPECT_EQ(prompts.MessageTexts().back(),
+              "The session saved in memory could not be read whole; 2 connections came back. What was stored could "
+              "not be kept aside (writes are refused), so the next save replaces it.");
+    EXPECT_FALSE(settings.HasSection("Session.damaged"));
+    Close(Closed());
+}
+
+TEST_F(SessionTest, ASessionNotReadWholeIsKeptAsideInTheSettingsFile)
+{
+    const QString file = folder.path() + "/keelsight.conf";
+    std::vector<uint8_t> cutShort = ui::session::EncodeSession(TwoFrameSession());
+    cutShort.resize(cutShort.size() - 1);
+    {
+        platform::QtSettingsStore store(file);
+        platform::ScopedSettingsStore installed(store);
+        ASSERT_TRUE(settings::WriteText(settings::kVersion, Version()));
+        ASSERT_TRUE(settings::WriteBinary(settings::kSessionData, cutShort));
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        Start();
+        ASSERT_EQ(prompts.MessageTexts().size(), 1);
+        EXPECT_TRUE(prompts.MessageTexts().back().startsWith("The session saved in " + file +
+                                                             " could not be read whole; 1 connection came back."));
+        Close(Yes());
+    }
+    const platform::QtSettingsStore again(file);
+    EXPECT_EQ(again.ReadBinary("Session.damaged", "Data"), cutShort);
+    const auto saved = again.ReadBinary("Session", "Data");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->size(), 297u);
+}
+
+// A window manager maximises the main window only once it is shown: a maximised connection is first
+// laid out in the main window's normal size, then in its maximised one.
+TEST_F(SessionTest, ASplitComesBackWhereItWasLeftAtEveryRestartWithNothingChanged)
+{
+    Start();
+    app->MainFrame()->setGeometry(0, 0, 1800, 1000);
+    app->MainFrame()->showMaximized();
+    QApplication::processEvents();
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+    CNMEAConnFrame& frame = *app->m_connFrames[0];
+    ASSERT_TRUE(frame.isMaximized());
+    ASSERT_GT(app->MainFrame()->width(), 1800);
+    SetSplit(frame, 562);
+    ASSERT_EQ(frame.SplitWidth(), 562);
+    Close(Yes());
+    std::optional<std::vector<uint8_t>> before = settings.ReadBinary("Session", "Data");
+    for (int restart = 1; restart <= 3; ++restart) {
+        Start();
+        QApplication::processEvents();
+        ASSERT_EQ(app->m_connFrames.size(), 1u);
+        ASSERT_TRUE(app->MainFrame()->isMaximized());
+        EXPECT_NEAR(app->m_connFrames[0]->SplitWidth(), 562, 2) << "restart " << restart;
+        Close(Yes());
+        const std::optional<std::vector<uint8_t>> after = settings.ReadBinary("Session", "Data");
+        EXPECT_EQ(after, before) << "restart " << restart;
+        before = after;
+    }
+}
+
+TEST_F(SessionTest, TheMaximisedConnectionComesBackActiveAndMaximisedAndASaveAfterWritesTheSameSession)
+{
+    Start();
+    app->MainFrame()->setGeometry(0, 0, 1800, 1000);
+    app->MainFrame()->showMaximized();
+    QApplication::processEvents();
+    CNMEAConnFrame& first = *app->m_connFrames[0];
+    first.showNormal();
+    first.setGeometry(10, 10, 700, 500);
+    CNMEAConnFrame& middle = *app->OnFileNewConnection();
+    middle.setGeometry(40, 40, 800, 560);
+    CNMEAConnFrame& last = *app->OnFileNewConnection();
+    last.setGeometry(80, 80, 760, 520);
+    SetSplit(first, 300);
+    SetSplit(middle, 420);
+    SetSplit(last, 350);
+    app->MainFrame()->ActivateFrame(&middle);
+    middle.showMaximized();
+    QApplication::processEvents();
+    SetSplit(middle, 900);
+    ASSERT_FALSE(last.isMaximized());
+    const std::vector<int> rightColumns = {first.Splitter().sizes()[1], last.Splitter().sizes()[1]};
+
+    Close(Yes());
+    const auto saved = settings.ReadBinary("Session", "Data");
+    const auto savedClients = settings.ReadString("Session", "Split-Clients");
+    Start();
+    QApplication::processEvents();
+    ASSERT_EQ(app->m_connFrames.size(), 3u);
+    CNMEAConnFrame& firstAfter = *app->m_connFrames[0];
+    CNMEAConnFrame& middleAfter = *app->m_connFrames[1];
+    CNMEAConnFrame& lastAfter = *app->m_connFrames[2];
+    EXPECT_EQ(app->MainFrame()->ActiveFrame(), &middleAfter);
+    EXPECT_TRUE(middleAfter.isMaximized());
+    EXPECT_FALSE(firstAfter.isMaximized());
+    EXPECT_FALSE(lastAfter.isMaximized());
+    EXPECT_EQ(middleAfter.SplitWidth(), 900);
+    EXPECT_EQ(firstAfter.SplitWidth(), 300);
+    EXPECT_EQ(lastAfter.SplitWidth(), 350);
+    EXPECT_EQ((std::vector<int>{firstAfter.Splitter().sizes()[1], lastAfter.Splitter().sizes()[1]}), rightColumns);
+    EXPECT_EQ(lastAfter.NormalGeometry(), QRect(80, 80, 760, 520));
+
+    Close(Yes());
+    EXPECT_EQ(settings.ReadBinary("Session", "Data"), saved);
+    EXPECT_EQ(settings.ReadString("Session", "Split-Clients"), savedClients);
+}
+
+TEST_F(SessionTest, ARestoredConnectionWindowFitsTheMainWindowsArea)
+{
+    const struct {
+        const char* name;
+        WindowPlacement main;
+        WindowPlacement frame;
+        std::function<QRect(QSize)> frameSeen;  // in the main window's area of that size
+    } cases[] = {
+        {"taller than a normal main window's area", Placement(1, 100, 100, 1100, 800), Placement(1, 0, 0, 600, 690),
+         [](QSize area) { return QRect(0, 0, 600, area.height()); }},
+        {"taller than a maximised main window's area", Placement(3, 100, 100, 1100, 800),
+         Placement(1, 0, 0, 800, 1200), [](QSize area) { return QRect(0, 0, 800, area.height()); }},
+        {"held only once the main window is maximised", Placement(3, 100, 100, 1100, 800),
+         Placement(1, 10, 10, 1010, 1110), [](QSize) { return QRect(10, 10, 1000, 1100); }},
+        {"maximised, its normal place taller than the area", Placement(1, 100, 100, 1100, 800),
+         Placement(3, 0, 50, 600, 850), [](QSize area) { return QRect(0, 0, 600, area.height()); }},
+    };
+    for (const auto& c : cases) {
+        Session session = TwoFrameSession();
+        session.frames.resize(1);
+        session.frames[0].port = 0;
+        session.mainPlacement = c.main;
+        session.frames[0].placement = c.frame;
+        settings.DeleteSection("Session");
+        Store(ui::session::EncodeSession(session), Version());
+        Start();
+        QApplication::processEvents();
+        ASSERT_EQ(app->m_connFrames.size(), 1u) << c.name;
+        CNMEAConnFrame& frame = *app->m_connFrames[0];
+        const QSize area = app->MainFrame()->MdiArea().viewport()->size();
+        EXPECT_EQ(frame.NormalGeometry(), c.frameSeen(area)) << c.name;
+        if (!frame.isMaximized()) {
+            EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(frame.geometry())) << c.name;
         }
         Close(Closed());
     }

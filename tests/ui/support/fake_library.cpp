@@ -33,7 +33,8 @@ int FakeEnumerate(void*)
 int FakeOpen(int, int port, int baud)
 {
     Call("Open " + std::to_string(port) + " " + std::to_string(baud));
-    return FakeLibrary().openResult;
+    const auto found = FakeLibrary().openResultOf.find(port);
+    return found != FakeLibrary().openResultOf.end() ? found->second : FakeLibrary().openResult;
 }
 int FakeClose(int)
 {
@@ -53,6 +54,18 @@ int FakeLogEnable(int, const char* name, int flags)
         return FakeLibrary().logStartResult;
     FakeLibrary().logName = name;
     FakeLibrary().logFlags = flags;
+    FakeLibrary().logState.running = name[0] != '\0' ? 1 : 0;
+    return 0;
+}
+int FakeLogSetFailureCallback(int, ZCommsLogFailureCallback callback, void* context)
+{
+    FakeLibrary().logFailureCallback = callback;
+    FakeLibrary().logFailureContext = context;
+    return 0;
+}
+int FakeLogGetState(int, ZCommsLogState_s* state)
+{
+    *state = FakeLibrary().logState;
     return 0;
 }
 int FakeSend(int)
@@ -101,6 +114,10 @@ std::unique_ptr<CDllLoadZComms> MakeFakeLibrary()
     Fill(*dll, ZCOMMS_INDEX_ZCommsCommand_GetOperatingMode, FakeSend);
     Fill(*dll, ZCOMMS_INDEX_ZCommsCommand_SetOperatingMode, FakeSetOperatingMode);
     Fill(*dll, ZCOMMS_INDEX_ZCommsGetRxLoading, FakeGetRxLoading);
+    dll->ZCommsExtensionTable[ZCOMMS_EXTENSION_INDEX_ZCommsLog_SetFailureCallback] =
+        reinterpret_cast<ZCommsProc>(FakeLogSetFailureCallback);
+    dll->ZCommsExtensionTable[ZCOMMS_EXTENSION_INDEX_ZCommsLog_GetState] =
+        reinterpret_cast<ZCommsProc>(FakeLogGetState);
     return dll;
 }
 

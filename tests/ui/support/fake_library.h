@@ -4,21 +4,29 @@
 
 #include "link/comms/dll_load.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace ui_test {
 
-// A library of fakes: every call is recorded in calls(); Open answers openResult.
+// A library of fakes: every call is recorded in calls(); Open answers openResult, or for a port
+// of openResultOf what that names.
 struct FakeLibraryState {
     std::vector<std::string> calls;
     int openResult = 0;
+    std::map<int, int> openResultOf;
     int decodeCallbackResult = 0;
     std::string logName;
     int logFlags = -1;
     // What starting a log answers; stopping one always succeeds.
     int logStartResult = 0;
+    // The connection log's failure callback the connection registered, and the log state the
+    // library reports (running follows the starts and stops).
+    ZCommsLogFailureCallback logFailureCallback = nullptr;
+    void* logFailureContext = nullptr;
+    ZCommsLogState_s logState{};
     // The receive load in thousandths of a percent; a non-zero result leaves it unwritten.
     int rxLoading = 0;
     int rxLoadingResult = 0;

@@ -79,6 +79,26 @@ private:
     std::size_t m_at = 0;
 };
 
+bool IsWrittenPlacement(const WindowPlacement& p)
+{
+    const bool knownShow = p.showCmd == WindowPlacement::kShowNormal || p.showCmd == WindowPlacement::kShowMinimized ||
+                           p.showCmd == WindowPlacement::kShowMaximized;
+    return p.length == kPlacementSize && knownShow && (p.flags & ~WindowPlacement::kRestoreToMaximized) == 0;
+}
+
+bool IsWrittenFrame(const ConnFrameSession& frame)
+{
+    if (!IsWrittenPlacement(frame.placement) || frame.splitLeft < 0)
+        return false;
+    for (const ColumnWidths* columns : {&frame.dataView, &frame.networkView, &frame.nodePropView, &frame.logView})
+        for (std::size_t i = 0; i < kWidthSlots; ++i) {
+            const int32_t width = columns->widths[i];
+            if (width < 0 || (static_cast<int32_t>(i) >= columns->count && width != 0))
+                return false;
+        }
+    return true;
+}
+
 }  // namespace
 
 bool WindowPlacement::IsUsable() const
@@ -148,6 +168,24 @@ std::optional<Session> DecodeSession(std::span<const uint8_t> blob)
         in.Skip(7);
     }
     return session;
+}
+
+SessionReading ReadSession(std::span<const uint8_t> blob)
+{
+    SessionReading reading;
+    reading.session = DecodeSession(blob);
+    if (!reading.session)
+        return reading;
+    const Session& session = *reading.session;
+    // Decoding drops or mends whatever lies outside the layout (a count beyond the records or the
+    // slots, a port beyond 255, bytes over, a flag byte not 0 or 1, padding not zero): the blob is
+    // whole only when writing its session again gives back every byte.
+    const std::vector<uint8_t> again = EncodeSession(session);
+    reading.whole = std::equal(again.begin(), again.end(), blob.begin(), blob.end()) &&
+                    (session.desiredOperatingMode == 1 || session.desiredOperatingMode == 2) &&
+                    session.autoSave <= 1 && IsWrittenPlacement(session.mainPlacement) &&
+                    std::all_of(session.frames.begin(), session.frames.end(), IsWrittenFrame);
+    return reading;
 }
 
 }  // namespace ui::session

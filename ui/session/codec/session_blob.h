@@ -5,7 +5,9 @@
 //
 // Reading trusts nothing: the frame count is capped by the records the blob really holds and by the
 // connections the program can have at once, and a blob shorter than its fixed part, or with a
-// negative count, or whose every claimed record is cut short, is no session at all.
+// negative count, or whose every claimed record is cut short, is no session at all. A blob that
+// is anything but what the program writes (cut short, garbled, a count it cannot have) is said to
+// be read in part, so the start can say so.
 #pragma once
 
 #include <array>
@@ -90,5 +92,17 @@ std::vector<uint8_t> EncodeSession(const Session& session);
 // Nothing when the blob holds no usable session (see above); otherwise the complete records only,
 // at most kMostConnections of them; a port number outside 0 to 255 reads as 0 (no port).
 std::optional<Session> DecodeSession(std::span<const uint8_t> blob);
+
+// What a stored blob gave: its session as DecodeSession reads it, and whether the blob was read
+// whole, that is, byte for byte a blob the program writes: every record present and no byte over,
+// at most kMostConnections of them, a desired mode of 1 or 2, flags of 0 or 1, placements of the
+// right length with a show state of normal, minimised or maximised, column counts within the ten
+// slots with no width beyond them, no negative width or split, a port from 0 to 255, zeros where
+// the layout has them.
+struct SessionReading {
+    std::optional<Session> session;
+    bool whole = false;
+};
+SessionReading ReadSession(std::span<const uint8_t> blob);
 
 }  // namespace ui::session

@@ -21,8 +21,8 @@ int64_t FloorDiv(int64_t a, int64_t b)
 
 }  // namespace
 
-TimeReference::TimeReference(uint32_t firstTimeStamp, int64_t wallSeconds)
-    : m_lastStamp(firstTimeStamp), m_lastMs(wallSeconds * 1000)
+TimeReference::TimeReference(uint32_t firstTimeStamp, int64_t wallMilliseconds)
+    : m_lastStamp(firstTimeStamp), m_lastMs(wallMilliseconds)
 {
 }
 

@@ -12,14 +12,14 @@
 namespace ui::datalist {
 
 // The list's clock: the first message's time stamp after the reference was cleared, and the wall
-// clock (seconds since 1970) when that message was handled; the list's times count from there.
+// clock (milliseconds since 1970) when that message was handled; the list's times count from there.
 // Time stamps are 32-bit milliseconds that pass 2^31 after 24.9 days and wrap after 49.7; each is
 // counted on from the stamp counted before it, in 64 bits, so the times stay right however long a
 // connection stays open. A stamp up to 24.9 days before the last one counts as earlier.
 class TimeReference {
 public:
     TimeReference() = default;
-    TimeReference(uint32_t firstTimeStamp, int64_t wallSeconds);
+    TimeReference(uint32_t firstTimeStamp, int64_t wallMilliseconds);
 
     // Milliseconds since 1970 of a message's time stamp; later stamps count on from this one.
     int64_t Count(uint32_t timeStamp);

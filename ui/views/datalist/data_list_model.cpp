@@ -17,7 +17,11 @@ QString Cell(const std::string& bytes) { return FromCp1252(bytes); }
 
 QString Number(int value) { return QString::number(value); }
 
-int64_t SystemWallSeconds() { return platform::LocalNow().epochSeconds; }
+int64_t SystemWallMilliseconds()
+{
+    const platform::LocalTime now = platform::LocalNow();
+    return now.epochSeconds * 1000 + now.millisecond;
+}
 
 std::optional<LocalTimeOfDay> SystemLocalTime(int64_t seconds)
 {
@@ -42,7 +46,7 @@ DataListModel::DataListModel(N2KStock& n2k, N183Stock& n183, QObject* parent)
           Publish();
           return 0;
       }),
-      m_wallSeconds(SystemWallSeconds),
+      m_wallMilliseconds(SystemWallMilliseconds),
       m_toLocal(SystemLocalTime)
 {
     m_n2k.Updated.Connect(&m_onN2KUpdated);
@@ -62,9 +66,9 @@ DataListModel::~DataListModel()
     m_n2k.Updated.Disconnect(&m_onN2KUpdated);
 }
 
-void DataListModel::SetClocks(std::function<int64_t()> wallSeconds, LocalTimeFn toLocal)
+void DataListModel::SetClocks(std::function<int64_t()> wallMilliseconds, LocalTimeFn toLocal)
 {
-    m_wallSeconds = std::move(wallSeconds);
+    m_wallMilliseconds = std::move(wallMilliseconds);
     m_toLocal = std::move(toLocal);
 }
 
@@ -221,7 +225,7 @@ void DataListModel::OnEntryUpdated(ColumnSet set, uint32_t timeStamp, int entry)
         m_timeReferenceSet = false;
     }
     if (!m_timeReferenceSet) {
-        m_timeReference = {timeStamp, m_wallSeconds ? m_wallSeconds() : 0};
+        m_timeReference = {timeStamp, m_wallMilliseconds ? m_wallMilliseconds() : 0};
         m_timeReferenceSet = true;
     }
     std::vector<int64_t>& times = set == ColumnSet::N2K ? m_n2kTimes : m_n183Times;
@@ -376,8 +380,8 @@ void DataListModel::ClearPending()
 void DataListModel::RebuildRows(ColumnSet set)
 {
     m_set = set;
-    m_headerForm = IntervalForm::Seconds;
-    m_sortHeader = std::string(DefaultSortHeader(set));
+    const std::string& chosen = m_chosenSortHeader[static_cast<std::size_t>(set)];
+    m_sortHeader = chosen.empty() ? std::string(DefaultSortHeader(set)) : chosen;
     m_rows.clear();
     const auto count = static_cast<int>(ShownEntryCount());
     for (int e = 0; e < count; ++e)
@@ -472,6 +476,7 @@ bool DataListModel::SortByColumn(int column)
     Publish();
     SortRows(*key);
     m_sortHeader = header;
+    m_chosenSortHeader[static_cast<std::size_t>(m_set)] = header;
     return true;
 }
 

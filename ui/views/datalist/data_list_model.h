@@ -17,6 +17,7 @@
 
 #include <QAbstractTableModel>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -41,12 +42,15 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // The wall clock (seconds since 1970) read when a time reference is taken, and the conversion
-    // of the list's times to the local time of day.
-    void SetClocks(std::function<int64_t()> wallSeconds, LocalTimeFn toLocal);
+    // The wall clock (milliseconds since 1970) read when a time reference is taken, and the
+    // conversion of the list's times to the local time of day.
+    void SetClocks(std::function<int64_t()> wallMilliseconds, LocalTimeFn toLocal);
 
     ColumnSet Columns() const { return m_set; }
-    // Shows the set's columns with "Interval" and rebuilds the rows from the set's store.
+    // Shows the set's columns and rebuilds the rows from the set's store. The interval column's
+    // unit and each set's sort column stay as the user chose them, through port closes and
+    // switches of the set, for the life of the list; until a choice, "Interval" and the set's
+    // default sort column.
     void SetColumnSet(ColumnSet set);
     // The gateway family's column set, only while no set is shown: 1 NMEA 0183, 2 NMEA 2000.
     void ChooseColumnsForFamily(int32_t family);
@@ -113,6 +117,8 @@ private:
     ColumnSet m_set = ColumnSet::None;
     IntervalForm m_headerForm = IntervalForm::Seconds;
     std::string m_sortHeader;
+    // By column set: the header the user sorted by last; empty before any.
+    std::array<std::string, 3> m_chosenSortHeader;
     SortDirections m_directions;
     std::vector<Row> m_rows;
     std::vector<int> m_rowOfEntry;    // by entry index; -1 without a row
@@ -128,7 +134,7 @@ private:
     std::vector<int64_t> m_n183Times;
     bool m_firstRowDone = false;
     bool m_firstRowPending = false;
-    std::function<int64_t()> m_wallSeconds;
+    std::function<int64_t()> m_wallMilliseconds;
     LocalTimeFn m_toLocal;
 };
 

@@ -1,7 +1,11 @@
 #include "ui/views/datalist/data_view.h"
 
-#include "ui/document/conn_doc.h"
+#include "link/app/error_texts.h"
+#include "ui/common/caption.h"
 #include "ui/common/command_ids.h"
+#include "ui/common/prompts.h"
+#include "ui/common/text.h"
+#include "ui/document/conn_doc.h"
 #include "ui/views/datalist/mod_data_inst_dlg.h"
 #include "ui/views/list_helpers.h"
 
@@ -74,8 +78,10 @@ void CDataView::OnInitialUpdate()
     Listen(doc.m_bus.NodeRemoved, [this](unsigned char address) {
         m_model->OnNodeRemoved(address);
         // The highlighted row may have gone with the device: with no row highlighted, the details
-        // show nothing.
-        if (SelectedRow() < 0)
+        // show nothing. Nor do they keep a message of the device when another row is highlighted
+        // (keys other than Up and Down move the highlight alone): the store gives that message's
+        // entry index to the next new kind of message.
+        if (SelectedRow() < 0 || DetailsShowMessageOf(address))
             GetDocument().Selection().ClearMessage();
         return 0;
     });
@@ -127,6 +133,16 @@ void CDataView::ShowEntry(int entry, bool withNode)
         if (stored != nullptr)
             selection.ShowN183Message(stored->message, entry);
     }
+}
+
+bool CDataView::DetailsShowMessageOf(uint8_t address)
+{
+    CNMEAConnDoc& doc = GetDocument();
+    const int entry = doc.Selection().Ask().detailsN2KEntry;
+    if (entry < 0)
+        return false;
+    const auto* shown = EntryOf(doc.m_n2kStock, entry);
+    return shown == nullptr || shown->message.source == address;
 }
 
 void CDataView::OnFirstRowShown(ColumnSet set, int entry)
@@ -227,8 +243,20 @@ void CDataView::OnModifyDataInstance()
         return;
     std::optional<N2KMsg_s> message = ui::datalist::BuildWriteFieldsMessage(
         chosen, field->fieldNumber, static_cast<uint8_t>(dialog.CurrentValue()), static_cast<uint8_t>(dialog.NewValue()));
-    if (message)
-        GetDocument().m_device.SendN2KMessage(&*message);
+    if (!message)
+        return;
+    // The port may have closed while the dialog was open.
+    CNMEAConnDoc& doc = GetDocument();
+    QString reason;
+    if (!doc.m_wrapper.IsOpen())
+        reason = QStringLiteral("the port is not open");
+    else if (const int status = doc.m_device.SendN2KMessage(&*message); status < 0)
+        reason = ui::FromCp1252(FormatErrorCode(status));
+    if (!reason.isEmpty())
+        doc.Prompts().Message(QStringLiteral("The new data instance for address %1 was not sent: %2.")
+                                  .arg(static_cast<int>(chosen.source))
+                                  .arg(reason),
+                              ui::ProgramCaption());
 }
 
 void CDataView::OnActivateView()

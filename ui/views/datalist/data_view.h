@@ -10,6 +10,7 @@
 #include "ui/views/datalist/data_instance.h"
 #include "ui/views/datalist/data_list_model.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,7 +34,8 @@ public:
     void SetN183Columns();
     int ColumnSetMode() const { return static_cast<int>(m_model->Columns()); }
 
-    // Commands 40039, 40040 and 40041.
+    // Commands 40039, 40040 and 40041. Modify Data Instance sends its message at once, outside the
+    // command queue; a send the port or the library refuses is said with its reason.
     void OnShowFrequency();
     void OnShowInterval();
     void OnModifyDataInstance();
@@ -66,6 +68,9 @@ private:
     void ApplyColumnWidths();
     void OnFirstRowShown(ui::datalist::ColumnSet set, int entry);
     void ShowEntry(int entry, bool withNode);
+    // True when Details shows an NMEA 2000 entry that came from `address` or that the store no
+    // longer holds.
+    bool DetailsShowMessageOf(uint8_t address);
     void OnRClick(const QPoint& position);
 
     ui::datalist::DataListModel* m_model;

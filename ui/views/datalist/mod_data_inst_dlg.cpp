@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,6 +33,13 @@ std::optional<int> IntegerOf(const QString& text)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// Digits only reach the edits: a run of them too long for an int is above every field's maximum.
+bool IsDigitRun(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return !trimmed.isEmpty() && std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isDigit(); });
 }
 
 }  // namespace
@@ -94,8 +100,6 @@ CModDataInstDlg::CModDataInstDlg(const N2KMsg_s& message, const ui::datalist::Da
     m_newEdit->setText(QString::asprintf("%i", m_newValue));
 
     connect(m_fieldList, &QComboBox::activated, this, [this](int index) { OnFieldSelChange(index); });
-    connect(m_currentEdit, &QLineEdit::textChanged, this, [this] { OnValueChange(*m_currentEdit); });
-    connect(m_newEdit, &QLineEdit::textChanged, this, [this] { OnValueChange(*m_newEdit); });
     connect(m_modify, &QPushButton::clicked, this, &CModDataInstDlg::accept);
     connect(m_cancel, &QPushButton::clicked, this, &CModDataInstDlg::reject);
 }
@@ -127,26 +131,29 @@ void CModDataInstDlg::OnFieldSelChange(int index)
         m_currentEdit->setText(QString::asprintf("%i", field->value));
 }
 
-void CModDataInstDlg::OnValueChange(QLineEdit& edit)
+int CModDataInstDlg::Maximum() const
 {
     const InstanceField* field = SelectedFieldInfo();
-    const int maximum = field != nullptr ? field->maximum : 255;
-    const QString text = edit.text().trimmed();
-    if (text.isEmpty())
-        return;
-    // Digits only reach here; a number too long for an int is above every limit too.
-    const auto value = IntegerOf(text);
-    if (!value || *value > maximum) {
-        const QSignalBlocker blocker(edit);
-        edit.setText(QString::asprintf("%i", maximum));
-    }
-    UpdateData();
+    return field != nullptr ? field->maximum : 255;
+}
+
+void CModDataInstDlg::Refuse(const QString& text)
+{
+    m_prompts.Message(text, ui::ProgramCaption());
+    m_newEdit->setFocus();
+    m_newEdit->selectAll();
 }
 
 void CModDataInstDlg::accept()
 {
-    if (!UpdateData()) {
-        m_prompts.Message(QStringLiteral("Enter an integer."), ui::ProgramCaption());
+    const bool integers = UpdateData();
+    const int maximum = Maximum();
+    if (!integers && !IsDigitRun(m_newEdit->text())) {
+        Refuse(QStringLiteral("Enter an integer."));
+        return;
+    }
+    if (!integers || m_newValue < 0 || m_newValue > maximum) {
+        Refuse(QStringLiteral("Enter an integer between 0 and %1.").arg(maximum));
         return;
     }
     QDialog::accept();

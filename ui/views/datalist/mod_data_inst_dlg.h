@@ -1,7 +1,9 @@
 // CModDataInstDlg: the Modify Data Instance dialog. It shows the chosen message's PGN and source,
 // offers the message's instance fields, shows the chosen field's current value and takes the new
-// one. Each value is held to the field's width (255 for a whole byte, 15 for the four-bit fluid
-// instance); "Modify" with a value that is not an integer says "Enter an integer." and stays open.
+// one, digits only. "Modify" with a new value that is not an integer says "Enter an integer.", and
+// with one the field cannot hold (above 255 for a whole byte, above 15 for the four-bit fluid
+// instance) says "Enter an integer between 0 and 255." (or 15); either way the dialog stays open
+// with the value selected for the user to type anew.
 #pragma once
 
 #include "ui/views/datalist/data_instance.h"
@@ -38,9 +40,12 @@ public:
 
 private:
     void OnFieldSelChange(int index);
-    void OnValueChange(QLineEdit& edit);
     const ui::datalist::InstanceField* SelectedFieldInfo() const;
     bool UpdateData();
+    // The most the selected field holds.
+    int Maximum() const;
+    // Says the text and gives the new value's edit the focus with its text selected.
+    void Refuse(const QString& text);
 
     N2KMsg_s m_message;
     std::vector<ui::datalist::InstanceField> m_fields;

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -41,9 +42,7 @@ std::string SessionOnlyText() { return ui::settings::ReadText(ui::settings::kSes
 // the requests of the reopened port. With none chosen nothing is set: the gateway refuses "none".
 void FollowGatewayRate(CNMEAConnDoc& document, int rate, int32_t pCode)
 {
-    document.FollowBaudRate(rate);
-    if (pCode >= 0)
-        document.Submit(MakeRequest(SetPCodeRequest(pCode)), true);
+    document.FollowBaudRate(rate, pCode >= 0 ? MakeRequest(SetPCodeRequest(pCode)) : nullptr);
 }
 
 }  // namespace
@@ -64,53 +63,57 @@ CHardwareConfigView::~CHardwareConfigView()
 
 void CHardwareConfigView::BuildForm()
 {
-    // A form smaller than its controls scrolls instead of widening the pane.
+    // The form scrolls when the pane is smaller than its controls; as the pane narrows, its rows
+    // fold up first (FitForm), so the user scrolls up and down, rarely sideways.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
-    auto* page = new QWidget(scroll);
-    scroll->setWidget(page);
-    auto* form = new QVBoxLayout(page);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    outer->addWidget(m_scroll);
+    m_page = new QWidget(m_scroll);
+    m_scroll->setWidget(m_page);
+    auto* form = new QVBoxLayout(m_page);
 
     auto* deviceRow = new QHBoxLayout;
     deviceRow->addStretch();
-    deviceRow->addWidget(new QLabel(QStringLiteral("Device being configured"), page));
-    m_deviceBox = new QComboBox(page);
+    deviceRow->addWidget(new QLabel(QStringLiteral("Device being configured"), m_page));
+    m_deviceBox = new QComboBox(m_page);
     m_deviceBox->setMinimumWidth(190);
     deviceRow->addWidget(m_deviceBox);
     deviceRow->addStretch();
     form->addLayout(deviceRow);
 
-    auto makeListGroup = [page](const QString& title, CPGNListCtrl* list, QLabel*& enabledText, QPushButton*& update,
-                                QPushButton*& defaults) {
-        auto* group = new QGroupBox(title, page);
+    // A list, then its "Enabled" text and its two buttons: on one row, or the text above the buttons.
+    auto makeListGroup = [this](const QString& title, CPGNListCtrl* list, QLabel*& enabledText, QPushButton*& update,
+                                QPushButton*& defaults, QBoxLayout*& footer) {
+        auto* group = new QGroupBox(title, m_page);
         auto* box = new QVBoxLayout(group);
-        box->addWidget(list);
-        auto* buttons = new QHBoxLayout;
+        box->addWidget(list, 1);
+        footer = new QBoxLayout(QBoxLayout::LeftToRight);
         enabledText = new QLabel(QStringLiteral("Enabled: 00/00"), group);
         update = new QPushButton(QStringLiteral("Update from hardware"), group);
         defaults = new QPushButton(QStringLiteral("Apply defaults to hardware"), group);
-        buttons->addWidget(enabledText);
+        footer->addWidget(enabledText);
+        auto* buttons = new QHBoxLayout;
         buttons->addStretch();
         buttons->addWidget(update);
         buttons->addWidget(defaults);
-        box->addLayout(buttons);
+        footer->addLayout(buttons, 1);
+        box->addLayout(footer);
         return group;
     };
-    m_txListCtrl = new CTxPGNListCtrl(page);
-    m_rxListCtrl = new CRxPGNListCtrl(page);
-    auto* lists = new QHBoxLayout;
-    lists->addWidget(makeListGroup(QStringLiteral("TX PGN Enable List"), m_txListCtrl, m_txEnabledText,
-                                   m_txUpdateButton, m_txDefaultsButton));
-    lists->addWidget(makeListGroup(QStringLiteral("RX PGN Enable List"), m_rxListCtrl, m_rxEnabledText,
-                                   m_rxUpdateButton, m_rxDefaultsButton));
-    form->addLayout(lists, 1);
+    m_txListCtrl = new CTxPGNListCtrl(m_page);
+    m_rxListCtrl = new CRxPGNListCtrl(m_page);
+    m_listsBox = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_listsBox->addWidget(makeListGroup(QStringLiteral("TX PGN Enable List"), m_txListCtrl, m_txEnabledText,
+                                        m_txUpdateButton, m_txDefaultsButton, m_txFooter), 1);
+    m_listsBox->addWidget(makeListGroup(QStringLiteral("RX PGN Enable List"), m_rxListCtrl, m_rxEnabledText,
+                                        m_rxUpdateButton, m_rxDefaultsButton, m_rxFooter), 1);
+    form->addLayout(m_listsBox, 1);
 
-    auto* bottom = new QHBoxLayout;
-    auto* portConfig = new QGroupBox(QStringLiteral("Port Config"), page);
+    m_bottomBox = new QBoxLayout(QBoxLayout::LeftToRight);
+    auto* portConfig = new QGroupBox(QStringLiteral("Port Config"), m_page);
     auto* portLayout = new QVBoxLayout(portConfig);
     auto* baudGroup = new QGroupBox(QStringLiteral("Serial Baud Rate"), portConfig);
     auto* baudLayout = new QVBoxLayout(baudGroup);
@@ -135,13 +138,17 @@ void CHardwareConfigView::BuildForm()
     pCodeLayout->addWidget(m_pCodeBox);
     portLayout->addWidget(baudGroup);
     portLayout->addWidget(pCodeGroup);
-    bottom->addWidget(portConfig, 1);
-    bottom->addStretch(1);
-    m_applyButton = new QPushButton(QStringLiteral("Apply"), page);
+    m_bottomBox->addWidget(portConfig);
+    m_applyButton = new QPushButton(QStringLiteral("Apply"), m_page);
     m_applyButton->setMinimumSize(160, 56);
-    bottom->addWidget(m_applyButton, 0, Qt::AlignVCenter);
-    bottom->addStretch(1);
-    form->addLayout(bottom);
+    auto* applyRow = new QHBoxLayout;
+    applyRow->addStretch();
+    applyRow->addWidget(m_applyButton, 0, Qt::AlignVCenter);
+    applyRow->addStretch();
+    m_bottomBox->addLayout(applyRow, 1);
+    form->addLayout(m_bottomBox);
+
+    m_scroll->viewport()->installEventFilter(this);
 
     connect(m_txUpdateButton, &QPushButton::clicked, this, &CHardwareConfigView::OnTxUpdateFromHardware);
     connect(m_txDefaultsButton, &QPushButton::clicked, this, &CHardwareConfigView::OnTxApplyDefaults);
@@ -153,6 +160,42 @@ void CHardwareConfigView::BuildForm()
     for (CPGNListCtrl* list : {static_cast<CPGNListCtrl*>(m_txListCtrl), static_cast<CPGNListCtrl*>(m_rxListCtrl)}) {
         connect(list, &CPGNListCtrl::EnablePGN, this, &CHardwareConfigView::ApplyPGNCheck, Qt::DirectConnection);
         connect(list, &CPGNListCtrl::DisablePGN, this, &CHardwareConfigView::ApplyPGNCheck, Qt::DirectConnection);
+    }
+}
+
+bool CHardwareConfigView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        FitForm(static_cast<QResizeEvent*>(event)->size().width());
+    return CConnView::eventFilter(watched, event);
+}
+
+void CHardwareConfigView::FitForm(int width)
+{
+    struct Shape {
+        bool listsSideBySide;
+        bool footersInRow;
+        bool bottomInRow;
+    };
+    // From the widest and lowest to the narrowest and tallest; the first the width holds is taken.
+    static constexpr Shape kShapes[] = {
+        {true, true, true}, {true, false, true}, {false, true, true}, {false, false, true}, {false, false, false},
+    };
+    const auto row = [](bool inRow) { return inRow ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom; };
+    for (const Shape& shape : kShapes) {
+        m_listsBox->setDirection(row(shape.listsSideBySide));
+        m_txFooter->setDirection(row(shape.footersInRow));
+        m_rxFooter->setDirection(row(shape.footersInRow));
+        m_bottomBox->setDirection(row(shape.bottomInRow));
+        // Every layout of the page measures itself afresh.
+        for (QLayout* layout : m_page->findChildren<QLayout*>())
+            layout->invalidate();
+        for (QWidget* widget : m_page->findChildren<QWidget*>())
+            if (widget->layout() != nullptr)
+                widget->updateGeometry();
+        m_page->layout()->invalidate();
+        if (m_page->minimumSizeHint().width() <= width)
+            return;
     }
 }
 
@@ -213,6 +256,8 @@ void CHardwareConfigView::RefreshPGNList(CPGNListCtrl& control, const sPGNList& 
 int CHardwareConfigView::OnPGNListParams(sPGNListParams rx, sPGNListParams tx)
 {
     m_lists.TakeParams(rx, tx);
+    UpdateEnabledText(kReceiveList);
+    UpdateEnabledText(kTransmitList);
     return 0;
 }
 
@@ -259,6 +304,7 @@ void CHardwareConfigView::OnRxUpdateFromHardware()
 {
     m_lists.ClearList(kReceiveList);
     m_lists.ZeroParams(kReceiveList);
+    UpdateEnabledText(kReceiveList);
     Submit(UpdateListRequests(kReceiveList));
 }
 
@@ -266,6 +312,7 @@ void CHardwareConfigView::OnRxApplyDefaults()
 {
     m_lists.ClearList(kReceiveList);
     m_lists.ZeroParams(kReceiveList);
+    UpdateEnabledText(kReceiveList);
     Submit(DefaultListRequests(kReceiveList));
 }
 

@@ -6,7 +6,8 @@
 //
 // On every operating-mode report of a gateway of family 1 or 2 the view asks again for the lists'
 // parameters, both lists, the port P-code and both baud rates. A list that arrives replaces the
-// working copy with its pending changes.
+// working copy with its pending changes. The "Enabled" texts show the counters the view holds
+// whenever they change: a list or the parameters arriving, a tick, the receive buttons zeroing.
 //
 // Port Config: once the gateway has accepted a new port rate, the view's traffic watchdog waits
 // for the gateway to fall silent, then the connection follows it: the communications bar's baud
@@ -32,9 +33,11 @@
 class CPGNListCtrl;
 class CRxPGNListCtrl;
 class CTxPGNListCtrl;
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 class CHardwareConfigView : public CConnView {
     Q_OBJECT
@@ -87,8 +90,16 @@ public:
     QComboBox* m_pCodeBox = nullptr;            // 1068
     QComboBox* m_deviceBox = nullptr;           // 1073
 
+protected:
+    // The form's scroll area resized: the form folds its rows to fit its width (FitForm).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildForm();
+    // Lays the two lists side by side, each list's "Enabled" text beside its buttons and Port
+    // Config beside Apply, as far as the width holds them, else one above the other, lists first;
+    // the controls keep their order either way.
+    void FitForm(int width);
     int OnOperatingMode(OperatingMode_e mode);
     int OnPortBaudRate(int rate);
     int OnHardwareBaudRate(int rate);
@@ -109,6 +120,12 @@ private:
     void EnableCommandControl(uint32_t nameId, bool enable);
     CPGNListCtrl* ListCtrl(int32_t kind) const;
 
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_page = nullptr;
+    QBoxLayout* m_listsBox = nullptr;
+    QBoxLayout* m_txFooter = nullptr;
+    QBoxLayout* m_rxFooter = nullptr;
+    QBoxLayout* m_bottomBox = nullptr;
     PGNEnableLists m_lists;
     PortSettings m_port;
     std::unique_ptr<WatchDog> m_watchDog;

@@ -117,14 +117,16 @@ PortSettings::PCodeShown PortSettings::OnPortPCode(int32_t value, bool listed, b
 PortSettings::ApplyPlan PortSettings::Apply(std::string_view sessionOnly, uint32_t deviceId) const
 {
     ApplyPlan plan;
-    if (m_currentPortBaud != m_desiredPortBaud) {
-        PlannedRequest request = PlannedRequest::BaudRate(BaudRateRequest_e::SetPortBaud);
-        request.value = m_desiredPortBaud;
-        plan.requests.push_back(request);
-    }
+    // The gateway answers a new port rate at the old one and then hears only the new one, so the
+    // hardware rate goes first, while it can still be heard and answered.
     if (m_currentHardwareBaud != m_desiredHardwareBaud) {
         PlannedRequest request = PlannedRequest::BaudRate(BaudRateRequest_e::SetHardwareBaud);
         request.value = m_desiredHardwareBaud;
+        plan.requests.push_back(request);
+    }
+    if (m_currentPortBaud != m_desiredPortBaud) {
+        PlannedRequest request = PlannedRequest::BaudRate(BaudRateRequest_e::SetPortBaud);
+        request.value = m_desiredPortBaud;
         plan.requests.push_back(request);
     }
     if (m_currentPCode == m_desiredPCode)

@@ -67,7 +67,7 @@ struct PortSettings {
         // The new "Session-only" text when it changes.
         std::optional<std::string> sessionOnly;
     };
-    // Apply's port part: set the port rate, then the hardware rate, where desired and current
+    // Apply's port part: set the hardware rate, then the port rate, where desired and current
     // differ; then, where the P-code differs, the gateway's "Session-only" token follows the
     // desired P-code and the P-code is set. The current values change only by reports.
     ApplyPlan Apply(std::string_view sessionOnly, uint32_t deviceId) const;

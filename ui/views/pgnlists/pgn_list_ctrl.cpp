@@ -2,8 +2,11 @@
 
 #include "ui/common/text.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
 
 CPGNListCtrl::CPGNListCtrl(int32_t kind, QWidget* parent) : QTableView(parent), m_model(kind)
 {
@@ -15,6 +18,7 @@ CPGNListCtrl::CPGNListCtrl(int32_t kind, QWidget* parent) : QTableView(parent), 
     setTextElideMode(Qt::ElideRight);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setSortIndicatorShown(false);
     horizontalHeader()->setHighlightSections(false);
@@ -33,6 +37,23 @@ CPGNListCtrl::CPGNListCtrl(int32_t kind, QWidget* parent) : QTableView(parent), 
         else
             emit EnablePGN(this, row);
     });
+}
+
+void CPGNListCtrl::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4);
+        updateGeometry();
+    }
+}
+
+QSize CPGNListCtrl::minimumSizeHint() const
+{
+    const int rows = kMinVisibleRows * verticalHeader()->defaultSectionSize();
+    const int height = 2 * frameWidth() + horizontalHeader()->sizeHint().height() + rows +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return {QTableView::minimumSizeHint().width(), height};
 }
 
 void CPGNListCtrl::Populate()

@@ -13,7 +13,13 @@
 class CPGNListCtrl : public QTableView {
     Q_OBJECT
 public:
+    // The fewest rows a list shows: a form lays it out no smaller.
+    static constexpr int kMinVisibleRows = 6;
+
     explicit CPGNListCtrl(QWidget* parent = nullptr) : CPGNListCtrl(kNoPGNListKind, parent) {}
+
+    // Tall enough for the header, kMinVisibleRows rows and the horizontal scroll bar.
+    QSize minimumSizeHint() const override;
 
     // Fills the list from the PGN table, unticked, in ascending PGN order.
     virtual void Populate();
@@ -44,6 +50,8 @@ signals:
 
 protected:
     CPGNListCtrl(int32_t kind, QWidget* parent);
+    // Rows as tall as the font's lines.
+    void changeEvent(QEvent* event) override;
 
 private:
     CPGNListModel m_model;

@@ -11,7 +11,13 @@
 #include <QPushButton>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
+
+// The notice's text fills the middle half of the list, its button's top stands 75 pixels above the
+// bottom: from this height on they do not meet.
+constexpr int kNoticeMinHeight = 300;
 
 const QColor kNoticeBackground = QColor::fromRgba(0xFFBEBEBE);
 const QColor kNoticeText = QColor::fromRgba(0xFF006400);
@@ -97,6 +103,15 @@ void CRxPGNListCtrl::ShowReceiveAllNotice()
     PlaceNotice();
     panel->show();
     panel->raise();
+    updateGeometry();
+}
+
+QSize CRxPGNListCtrl::minimumSizeHint() const
+{
+    QSize size = CPGNListCtrl::minimumSizeHint();
+    if (m_notice)
+        size.setHeight(std::max(size.height(), kNoticeMinHeight + 2 * frameWidth()));
+    return size;
 }
 
 void CRxPGNListCtrl::OnAccept()
@@ -108,6 +123,7 @@ void CRxPGNListCtrl::OnAccept()
     m_notice->deleteLater();
     m_notice = nullptr;
     viewport()->update();
+    updateGeometry();
 }
 
 void CRxPGNListCtrl::PlaceNotice()

@@ -26,6 +26,9 @@ public:
     QPushButton* AcceptButton() const;
     void OnAccept();
 
+    // While the notice shows, tall enough for its text to stand clear above its button.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;

@@ -26,16 +26,29 @@ void CEditCtrl::Close()
     deleteLater();
 }
 
+void CEditCtrl::Open(const QString& shown)
+{
+    m_setting = true;
+    setText(shown);
+    m_setting = false;
+    m_entered = false;
+}
+
 void CEditCtrl::OnTextChanged()
 {
     const QString current = text();
     const std::optional<std::string> bytes = ui::ToCp1252Exact(current);
     if (bytes && ui::properties::IsValidEditText(m_row, *bytes)) {
         m_lastValidText = current;
+        if (!m_setting)
+            m_entered = true;
         return;
     }
+    // The text brought back is the user's entry only if it was one before.
     const int caret = cursorPosition();
+    m_setting = true;
     setText(m_lastValidText);
+    m_setting = false;
     setCursorPosition(std::clamp(caret - 1, 0, static_cast<int>(m_lastValidText.size())));
     if (beep)
         beep();

@@ -1,7 +1,9 @@
 // CEditCtrl: the editor laid over an editable value of the node property list. It refuses any
 // change that leaves a text its row cannot hold: the last text it held comes back, the caret steps
 // back to where the refused character was typed and the bell sounds. Enter hands its text to the
-// view; losing the focus closes it without sending. Escape has no meaning of its own.
+// view, which sends it only when it is the user's entry: the value the editor opened with, left as
+// it was or brought back by a refusal, is not. Losing the focus closes it without sending. Escape
+// has no meaning of its own.
 #pragma once
 
 #include <QLineEdit>
@@ -14,6 +16,11 @@ public:
 
     int Row() const { return m_row; }
     const QString& LastValidText() const { return m_lastValidText; }
+
+    // Puts the shown value in; it is not an entry of the user's.
+    void Open(const QString& shown);
+    // Whether the text is one the user entered since the editor opened.
+    bool HoldsEntry() const { return m_entered; }
 
     // Hides the editor and deletes it later; nothing further reaches the view. Safe to call twice.
     void Close();
@@ -34,4 +41,7 @@ private:
     const int m_row;
     QString m_lastValidText;
     bool m_closing = false;
+    bool m_entered = false;
+    // The text is being put in by the editor itself, not typed.
+    bool m_setting = false;
 };

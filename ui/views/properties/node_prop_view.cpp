@@ -107,7 +107,7 @@ void CNodePropView::OnClick(const QModelIndex& index)
     editor->setFont(m_list->font());
     editor->setGeometry(m_list->visualRect(index));
     editor->onEnter = [this](CEditCtrl& e) { OnEditorEnter(e); };
-    editor->setText(m_model->data(index).toString());
+    editor->Open(m_model->data(index).toString());
     editor->show();
     editor->selectAll();
     editor->setFocus();
@@ -131,7 +131,10 @@ void CNodePropView::OnEditorEnter(CEditCtrl& editor)
         return;
     const int row = editor.Row();
     const QString text = editor.text();
+    const bool entered = editor.HoldsEntry();
     CloseEditor();
+    if (!entered)
+        return;
     switch (row) {
     case kSystemInstanceRow: SetSystemInstance(text); break;
     case kDeviceInstanceRow: SetDeviceInstance(text); break;

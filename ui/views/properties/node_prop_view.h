@@ -1,7 +1,9 @@
 // CNodePropView: the "Properties" tab, everything the bus model knows of one NMEA 2000 device
 // (node), chosen by source address, refreshed every second while a node is shown. A click on one of
 // the four peach values opens an editor over it; Enter there queues the change for the node shown.
-// An emptied instance field holds no value: Enter there closes the editor and sends nothing.
+// An emptied instance field holds no value, and the value the editor opened with (left as it was,
+// or brought back after a refused character) is none of the user's: Enter there closes the editor
+// and sends nothing.
 //
 // A node the bus model holds no record for shows no values at all and takes no edit, so an edit
 // always goes to the device whose values are on screen. The view holds at most one editor; choosing

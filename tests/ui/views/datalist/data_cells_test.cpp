@@ -15,7 +15,7 @@ using namespace ui::datalist;
 
 using datalist_test::AsUtc;
 
-constexpr int64_t k140509 = 14 * 3600 + 5 * 60 + 9;
+constexpr int64_t k140509 = (14 * 3600 + 5 * 60 + 9) * 1000;
 
 TEST(DataCells, TimeCountsFromTheReferenceAsASignedDifference)
 {
@@ -45,7 +45,7 @@ TEST(DataCells, TimeCountsOnFromStampToStampBeyondThirtyTwoBits)
     for (int64_t k = 1; k <= 6; ++k) {
         const auto stamp = static_cast<uint32_t>(5000 + k * kTenDays);
         EXPECT_EQ(reference.At(stamp), reference.Count(stamp));
-        EXPECT_EQ(reference.At(stamp), k140509 * 1000 + k * kTenDays) << "day " << k * 10;
+        EXPECT_EQ(reference.At(stamp), k140509 + k * kTenDays) << "day " << k * 10;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/views/datalist/data_list_model.h"
 
+#include "platform/local_clock.h"
 #include "platform/virtual_ui_thread.h"
 #include "tests/ui/views/datalist/datalist_test_messages.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 using namespace ui::datalist;
 
-constexpr int64_t k140509 = 14 * 3600 + 5 * 60 + 9;
+constexpr int64_t k140509 = (14 * 3600 + 5 * 60 + 9) * 1000;
 
 using datalist_test::AsUtc;
 
@@ -34,7 +35,7 @@ class DataListModelTest : public ::testing::Test {
 protected:
     DataListModelTest() : scoped(thread)
     {
-        model.SetClocks([this] { return wallSeconds; }, AsUtc);
+        model.SetClocks([this] { return wallMs; }, AsUtc);
         model.firstRowShown = [this](ColumnSet set, int entry) { shown.push_back({set, entry}); };
     }
 
@@ -81,7 +82,7 @@ protected:
     N183Stock n183;
     DataListModel model{n2k, n183};
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
-    int64_t wallSeconds = k140509;
+    int64_t wallMs = k140509;
     std::vector<std::pair<ColumnSet, int>> shown;
 };
 
@@ -98,6 +99,35 @@ TEST_F(DataListModelTest, TheFirstNMEA2000MessageShowsItsColumnsAndRowAtOnce)
     EXPECT_EQ(model.data(model.index(0, 0), DataListModel::kEntryRole).toInt(), 0);
     EXPECT_EQ(shown, (std::vector<std::pair<ColumnSet, int>>{{ColumnSet::N2K, 0}}));
     EXPECT_EQ(model.SortHeader(), "SRC");
+}
+
+TEST(DataListModelClock, TheFirstMessageTakesTheWallClockToTheMillisecond)
+{
+    // The program's own clock: the first message is handled 750 ms into a second.
+    const std::optional<platform::LocalTime> at = platform::LocalTimeAt(1'700'000'000, 750);
+    ASSERT_TRUE(at.has_value());
+    platform::SetLocalNowForTesting([&] { return *at; });
+    platform::VirtualUiThread thread;
+    platform::ScopedUiThread scoped(thread);
+    N2KStock n2k;
+    N183Stock n183;
+    DataListModel model{n2k, n183};
+    N2KMsg_s first = Message(127250, 35, 5000);
+    N2KMsg_s next = Message(127251, 35, 5300);
+    n2k.OnMessage(first);
+    n2k.OnMessage(next);
+    model.Publish();
+    platform::SetLocalNowForTesting({});
+    char firstTime[16];
+    std::snprintf(firstTime, sizeof firstTime, "%02d:%02d:%02d:750", at->hour, at->minute, at->second);
+    const std::optional<platform::LocalTime> later = platform::LocalTimeAt(1'700'000'001, 50);
+    char nextTime[16];
+    std::snprintf(nextTime, sizeof nextTime, "%02d:%02d:%02d:050", later->hour, later->minute, later->second);
+    std::vector<std::string> times;
+    for (int row = 0; row < model.rowCount(); ++row)
+        times.push_back(model.data(model.index(row, 5)).toString().toStdString());
+    std::sort(times.begin(), times.end());
+    EXPECT_EQ(times, (std::vector<std::string>{firstTime, nextTime})) << "the second message 300 ms after the first";
 }
 
 TEST_F(DataListModelTest, UpdatesAreCoalescedPerRowAndPublishedOnTheTimer)
@@ -200,7 +230,7 @@ TEST_F(DataListModelTest, AColumnSetSwitchRebuildsTheRowsFromTheStoreItShows)
         Send(Message(127250, src, 0));
     thread.Advance(DataListModel::kPublishPeriodMs);
     Send(Sentence("$GPRMC,1*00", 7000));
-    wallSeconds += 60;
+    wallMs += 60'000;
     Send(Sentence("$GPGGA,1*00", 7000));
     thread.Advance(DataListModel::kPublishPeriodMs);
     EXPECT_EQ(model.Columns(), ColumnSet::N183);
@@ -221,6 +251,31 @@ TEST_F(DataListModelTest, AColumnSetSwitchRebuildsTheRowsFromTheStoreItShows)
         EXPECT_TRUE(RowsPointIntoTheShownStore());
     }
     EXPECT_EQ(shown.size(), 8u) << "every switch by a message shows its first row again";
+}
+
+TEST_F(DataListModelTest, AColumnSetBuiltAgainKeepsTheIntervalUnitAndItsOwnSortColumn)
+{
+    for (uint8_t src : {1, 2, 3})
+        Send(Message(127250 + src, src, 0));
+    thread.Advance(DataListModel::kPublishPeriodMs);
+    ASSERT_TRUE(model.SortByColumn(1));  // PGN, descending
+    model.SetHeaderIntervalForm(IntervalForm::Hertz);
+
+    // The port closes; the next opening empties the stores and a message brings the columns back.
+    model.OnPortClosed();
+    n2k.Clear();
+    for (uint8_t src : {1, 2, 3})
+        Send(Message(127250 + src, src, 0));
+    thread.Advance(DataListModel::kPublishPeriodMs);
+    EXPECT_EQ(Headers()[6], "Freq.");
+    EXPECT_EQ(model.SortHeader(), "PGN");
+    EXPECT_EQ(ColumnTexts(1), (std::vector<std::string>{"127253", "127252", "127251"}));
+
+    Send(Sentence("$GPRMC,1*00", 1000));
+    EXPECT_EQ(Headers()[5], "Freq.");
+    EXPECT_EQ(model.SortHeader(), "Talker") << "no sort chosen for these columns yet";
+    Send(Message(127250, 9, 0));
+    EXPECT_EQ(model.SortHeader(), "PGN");
 }
 
 TEST_F(DataListModelTest, EveryRowShowsTheIntervalInTheHeadersUnitFromTheSwitchOn)
@@ -283,6 +338,27 @@ TEST_F(DataListModelTest, ARemovedNodeLosesItsRowsUntilItsMessagesComeAgain)
     Send(Message(127488, 35, 100, 1));
     thread.Advance(DataListModel::kPublishPeriodMs);
     EXPECT_EQ(ColumnTexts(2), (std::vector<std::string>{"12", "35", "50"}));
+}
+
+// The store gives a departed device's entry indices to the next new kinds of message: they are
+// new rows with their own texts, never updates of the rows that left.
+TEST_F(DataListModelTest, AKindThatTakesTheIndexOfADepartedDevicesEntryIsANewRow)
+{
+    Send(Message(127250, 12, 0));
+    Send(Message(127488, 35, 0, 1));
+    Send(Message(127250, 50, 0));
+    thread.Advance(DataListModel::kPublishPeriodMs);
+    const int left = model.EntryAt(1);
+    ASSERT_EQ(Text(1, 2), "35");
+    RemoveNode(35);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    Send(Message(129025, 60, 100));
+    thread.Advance(DataListModel::kPublishPeriodMs);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(ColumnTexts(2), (std::vector<std::string>{"12", "50", "60"}));
+    EXPECT_EQ(model.EntryAt(2), left);
+    EXPECT_EQ(Text(2, 1), "129025");
+    EXPECT_TRUE(RowsPointIntoTheShownStore());
 }
 
 TEST_F(DataListModelTest, RowsOfANodeThatLeftStayGoneWhenTheListIsRebuilt)

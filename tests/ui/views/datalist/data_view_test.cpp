@@ -46,7 +46,7 @@ protected:
         doc->m_device.m_cmdSetStream = [](stream_t) { return 0; };
         doc->m_device.m_cmdN2KWrite = [this](N2KMsg_s* m) {
             sent.push_back(*m);
-            return 0;
+            return writeStatus;
         };
     }
     ~DataViewTest() override
@@ -56,6 +56,14 @@ protected:
         doc.reset();
     }
 
+    // The gateway's port opens (its queued opening requests are dropped).
+    void OpenPort()
+    {
+        services->m_portList.ports[7] = PortInfo{"COM7", "Gateway"};
+        doc->OpenPort(7);
+        ASSERT_TRUE(doc->m_wrapper.IsOpen());
+        doc->m_controller.CancelAll();
+    }
     void Send(N2KMsg_s m) { doc->m_n2kStock.OnMessage(m); }
     void Send(N183Msg_s s) { doc->m_n183Stock.OnMessage(s); }
     void Publish() { uiThread.Advance(DataListModel::kPublishPeriodMs); }
@@ -85,6 +93,7 @@ protected:
     std::unique_ptr<CDataView> view;
     std::unique_ptr<FakeNodeProps> props;
     std::vector<N2KMsg_s> sent;
+    int writeStatus = 0;
 };
 
 TEST_F(DataViewTest, ColumnWidthsAreWholeColumnUnitsOfTheHeaderFont)
@@ -192,9 +201,10 @@ TEST_F(DataViewTest, ModifySendsWriteFieldsToTheMessagesSourceAtOnceWithOrWithou
     };
     const Case cases[] = {
         {"tank 1 of fluid type 3 becomes tank 2", false, "2", true, {5, 0x11, 0xF2, 1, 0xFF, 1, 1, 1, 1, 1, 2}},
-        {"a value past the four-bit field is held to 15", true, "300", true, {5, 0x11, 0xF2, 1, 0xFF, 1, 1, 1, 1, 1, 15}},
+        {"a value past the four-bit field is refused in the dialog", true, "300", true, {}},
         {"cancelled", true, "2", false, {}},
     };
+    OpenPort();
     for (const Case& c : cases) {
         sent.clear();
         props.reset();
@@ -209,9 +219,11 @@ TEST_F(DataViewTest, ModifySendsWriteFieldsToTheMessagesSourceAtOnceWithOrWithou
         view->m_runDialog = [&](CModDataInstDlg& dialog) {
             dialog.NewValueEdit().clear();
             QTest::keyClicks(&dialog.NewValueEdit(), c.typed);
+            if (c.accept && c.bytes.empty())
+                prompts.AnswerMessage(ui::PromptAnswer::Ok);
             if (c.accept)
                 dialog.ModifyButton().click();
-            else
+            if (dialog.result() != QDialog::Accepted)
                 dialog.CancelButton().click();
             return dialog.result();
         };
@@ -227,6 +239,45 @@ TEST_F(DataViewTest, ModifySendsWriteFieldsToTheMessagesSourceAtOnceWithOrWithou
         EXPECT_EQ(sent[0].source, 255) << c.name;
         EXPECT_EQ(std::vector<uint8_t>(sent[0].data, sent[0].data + sent[0].length), c.bytes) << c.name;
         EXPECT_TRUE(doc->m_controller.Queued().empty()) << "outside the command queue";
+    }
+}
+
+TEST_F(DataViewTest, AModifyThePortOrTheLibraryRefusesIsSaidWithItsReason)
+{
+    struct Case {
+        const char* name;
+        bool closeWhileOpen;  // the port closes while the dialog is open
+        int writeStatus;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"the port closed under the dialog", true, 0,
+         "The new data instance for address 17 was not sent: the port is not open."},
+        {"the library refuses the message", false, -1896,
+         "The new data instance for address 17 was not sent: DLL not loaded yet! [-1896]."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenPort();
+        sent.clear();
+        writeStatus = c.writeStatus;
+        Send(Message(127508, 17, {1, 0, 0, 0, 0, 0, 0, 0}));
+        Publish();
+        Select(0);
+        auto menu = view->MakeContextMenu(1);
+        ASSERT_NE(menu, nullptr);
+        view->m_runDialog = [&](CModDataInstDlg& dialog) {
+            QTest::keyClicks(&dialog.NewValueEdit(), "2");
+            if (c.closeWhileOpen)
+                doc->OpenPort(0);
+            dialog.ModifyButton().click();
+            return dialog.result();
+        };
+        const int shownBefore = prompts.MessageTexts().size();
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        menu->actions()[0]->trigger();
+        EXPECT_EQ(prompts.MessageTexts().mid(shownBefore), QStringList{c.said});
+        EXPECT_EQ(sent.size(), c.closeWhileOpen ? 0u : 1u);
     }
 }
 
@@ -304,6 +355,53 @@ TEST_F(DataViewTest, ADeviceLeavingWithTheHighlightedRowLeavesDetailsShowingNoth
     doc->m_bus.NodeRemoved.Fire(35);
     EXPECT_EQ(view->SelectedRow(), -1);
     EXPECT_EQ(shownEntry, -1);
+    EXPECT_EQ(told, std::vector<std::string>{"cleared"});
+}
+
+// Keys other than Up and Down move the highlight without showing its row, so Details may show a
+// message of another row than the highlighted one. When that message's device leaves, Details
+// lets it go: the store gives the entry's index to the next new kind of message, which Details
+// must not take for the one it showed.
+TEST_F(DataViewTest, DetailsLetGoOfADepartedDevicesMessageWhileAnotherRowIsHighlighted)
+{
+    int shownEntry = -1;
+    std::vector<std::string> told;
+    ScopedConnections details;
+    details.Connect(doc->Selection().N2KMessageShown, [&](const N2KMsg_s&, int entry) {
+        shownEntry = entry;
+        told.push_back("shown");
+        return 0;
+    });
+    details.Connect(doc->Selection().MessageCleared, [&] {
+        shownEntry = -1;
+        told.push_back("cleared");
+        return 0;
+    });
+    details.Connect(doc->Selection().Asked, [&](CConnSelection::Followers& answer) {
+        answer.detailsN2KEntry = shownEntry;
+        return 0;
+    });
+    Send(Message(127250, 50, {1}));
+    Send(Message(127250, 35, {1}));
+    Send(Message(127250, 12, {1}));
+    Publish();
+    Select(RowOfSource(35));
+    view->OnClick();
+    const int entry35 = Model().EntryAt(RowOfSource(35));
+    ASSERT_EQ(shownEntry, entry35);
+    QTest::keyClick(&view->List(), RowOfSource(35) == Model().rowCount() - 1 ? Qt::Key_Home : Qt::Key_End);
+    ASSERT_NE(view->SelectedRow(), RowOfSource(35));
+
+    told.clear();
+    doc->m_bus.NodeRemoved.Fire(35);
+    EXPECT_EQ(shownEntry, -1);
+    EXPECT_EQ(told, std::vector<std::string>{"cleared"});
+    EXPECT_GE(view->SelectedRow(), 0) << "the highlighted row stays";
+
+    Send(Message(129025, 60, {1}));
+    Publish();
+    EXPECT_EQ(Model().EntryAt(RowOfSource(60)), entry35) << "the new kind took the departed entry's index";
+    EXPECT_EQ(Text(RowOfSource(60), 1), "129025");
     EXPECT_EQ(told, std::vector<std::string>{"cleared"});
 }
 

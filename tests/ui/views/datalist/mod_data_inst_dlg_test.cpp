@@ -85,25 +85,56 @@ TEST_F(ModDataInstDlg, OffersOnlyTheRowsFieldsWithTheFieldsOwnValue)
     }
 }
 
-TEST_F(ModDataInstDlg, NewValuesAreHeldToTheFieldsWidthAndTakeDigitsOnly)
+TEST_F(ModDataInstDlg, TheNewValueTakesDigitsOnlyAndKeepsTheNumberTyped)
+{
+    struct Case {
+        const char* name;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"digits only", "-4a2", "42"},
+        {"a number past the field stays as typed", "999", "999"},
+    };
+    for (const Case& c : cases) {
+        CModDataInstDlg dialog(Message(127508, 17, {1, 0, 0}), *FindDataInstancePGN(127508), prompts);
+        dialog.NewValueEdit().clear();
+        QTest::keyClicks(&dialog.NewValueEdit(), c.typed);
+        EXPECT_EQ(dialog.NewValueEdit().text(), c.shown) << c.name;
+    }
+}
+
+TEST_F(ModDataInstDlg, ModifyWithAValueTheFieldCannotHoldSaysItsRangeAndStaysOpen)
 {
     struct Case {
         const char* name;
         N2KMsg_s message;
         const char* typed;
-        const char* shown;
+        const char* said;
     };
     const Case cases[] = {
-        {"a byte field stops at 255", Message(127508, 17, {1, 0, 0}), "300", "255"},
-        {"the fluid instance stops at 15", Message(127505, 17, {0x31, 0, 0}), "16", "15"},
-        {"digits only", Message(127508, 17, {1, 0, 0}), "-4a2", "42"},
-        {"a number too long for any integer", Message(127508, 17, {1}), "99999999999", "255"},
+        {"a byte field holds 255 at most", Message(127508, 17, {1, 0, 0}), "999", "Enter an integer between 0 and 255."},
+        {"the fluid instance holds 15 at most", Message(127505, 17, {0x31, 0, 0}), "16",
+         "Enter an integer between 0 and 15."},
+        {"a number too long for any integer", Message(127508, 17, {1}), "99999999999",
+         "Enter an integer between 0 and 255."},
     };
     for (const Case& c : cases) {
-        CModDataInstDlg dialog(c.message, *FindDataInstancePGN(c.message.pgn), prompts);
+        SCOPED_TRACE(c.name);
+        ui_test::ScriptedPrompts said;
+        CModDataInstDlg dialog(c.message, *FindDataInstancePGN(c.message.pgn), said);
         dialog.NewValueEdit().clear();
         QTest::keyClicks(&dialog.NewValueEdit(), c.typed);
-        EXPECT_EQ(dialog.NewValueEdit().text(), c.shown) << c.name;
+        said.AnswerMessage(ui::PromptAnswer::Ok);
+        dialog.ModifyButton().click();
+        EXPECT_EQ(said.MessageTexts(), QStringList{c.said});
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.NewValueEdit().selectedText(), c.typed) << "ready to be typed over";
+
+        QTest::keyClicks(&dialog.NewValueEdit(), "7");
+        dialog.ModifyButton().click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.NewValue(), 7);
     }
 }
 

@@ -211,7 +211,8 @@ TEST_F(HardwareConfigViewTest, EveryOperatingModeReportOfAGatewayQueuesTheSixReq
 TEST_F(HardwareConfigViewTest, ArrivingListsTickTheirRowsAndCountTheirPools)
 {
     Params({10, 50, 3, 7}, {4, 30, 0, 0});
-    EXPECT_EQ(RxText(), "Enabled: 00/00") << "parameters alone redraw nothing";
+    EXPECT_EQ(RxText(), "Enabled: 13/57") << "the parameters' own counts, until a list is counted";
+    EXPECT_EQ(TxText(), "Enabled: 4/30");
     Arrive(kReceiveList, {kHeading, kPosition, kISORequest});
     EXPECT_EQ(RxText(), "Enabled: 3/57");
     EXPECT_THAT(TickedPGNs(kReceiveList), ElementsAre(kISORequest, kHeading, kPosition));
@@ -370,6 +371,23 @@ TEST_F(HardwareConfigViewTest, TheListButtonsAskForTheirListAgain)
     EXPECT_TRUE(view->Lists().m_rxPGNList.pgns.empty());
     EXPECT_EQ(view->Lists().m_rxListParams.maximum, 0u) << "the receive buttons zero the receive counters";
     EXPECT_EQ(view->Lists().m_txListParams.maximum, 5u) << "the transmit buttons leave the counters";
+}
+
+TEST_F(HardwareConfigViewTest, TheEnabledTextsShowTheCountersTheViewHoldsWheneverTheyChange)
+{
+    Params({1, 10, 2, 7}, {1, 5, 0, 0});
+    Arrive(kReceiveList, {kHeading, kRateOfTurn, kISORequest});
+    ASSERT_EQ(RxText(), "Enabled: 3/17");
+
+    // "Apply defaults" forgets the receive counters; a download queued before it still answers,
+    // and the parameters come after it, as when a Refresh cancels the defaults' own requests.
+    view->OnRxApplyDefaults();
+    EXPECT_EQ(RxText(), "Enabled: 0/0");
+    Arrive(kReceiveList, {kHeading, kRateOfTurn});
+    EXPECT_EQ(RxText(), "Enabled: 2/0");
+    Params({1, 48, 1, 7}, {1, 5, 0, 0});
+    EXPECT_EQ(RxText(), "Enabled: 2/55") << "without waiting for a tick";
+    EXPECT_EQ(TxText(), "Enabled: 1/5");
 }
 
 TEST_F(HardwareConfigViewTest, RefreshAsksForEverythingAndShowsNothingUntilItArrives)

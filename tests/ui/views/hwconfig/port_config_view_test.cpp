@@ -150,12 +150,12 @@ TEST_F(PortConfigViewTest, ApplyQueuesTheRateAndPCodeRequestsThatTheChoicesCall)
         {"nothing picked sends nothing", 115200, 115200, -1, -1, {}},
         {"the same rate sends nothing", 115200, 115200, 115200, -1, {}},
         {"not selected changes nothing", 115200, 115200, 0, -1, {}},
-        {"a new rate: port, then hardware with the same rate", 115200, 115200, 38400, -1,
-         {"Set Port Baudrate 38400", "Set Hardware Baudrate 38400"}},
+        {"a new rate: hardware, then port with the same rate", 115200, 115200, 38400, -1,
+         {"Set Hardware Baudrate 38400", "Set Port Baudrate 38400"}},
         {"the port rate already there, the hardware one not", 38400, 4800, 38400, -1, {"Set Hardware Baudrate 38400"}},
         {"a P-code", 115200, 115200, -1, 2, {"Set Port P Code 1"}},
         {"a rate and the temporary P-code", 9600, 9600, 57600, 3,
-         {"Set Port Baudrate 57600", "Set Hardware Baudrate 57600", "Set Port P Code 2"}},
+         {"Set Hardware Baudrate 57600", "Set Port Baudrate 57600", "Set Port P Code 2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -125,8 +125,8 @@ TEST(PortSettings, ApplySendsEachSettingWhoseCurrentAndDesiredValuesDiffer)
     };
     const Case cases[] = {
         {"nothing differs", {115200, 115200, 4800, 4800, -1, -1}, "", {}, std::nullopt},
-        {"a new port rate: port, then hardware, same rate", {115200, 38400, 115200, 38400, -1, -1}, "",
-         {"port 38400", "hardware 38400"}, std::nullopt},
+        {"a new port rate: hardware, then port, same rate", {115200, 38400, 115200, 38400, -1, -1}, "",
+         {"hardware 38400", "port 38400"}, std::nullopt},
         {"only the hardware rate", {38400, 38400, 4800, 38400, 0, 0}, "", {"hardware 38400"}, std::nullopt},
         {"a rate outside the list goes out as it is", {0, 14400, 0, 0, -1, -1}, "", {"port 14400"}, std::nullopt},
         {"temporary P-code appends the token", {0, 0, 0, 0, -1, 2}, "1 ", {"pcode 2"}, "1 21 "},
@@ -135,7 +135,7 @@ TEST(PortSettings, ApplySendsEachSettingWhoseCurrentAndDesiredValuesDiffer)
          "1 121 "},
         {"P-code 1 for an unlisted gateway leaves the text", {0, 0, 0, 0, -1, 1}, "1 ", {"pcode 1"}, std::nullopt},
         {"rates and the P-code in that order", {115200, 57600, 115200, 57600, 1, 2}, "",
-         {"port 57600", "hardware 57600", "pcode 2"}, "21 "},
+         {"hardware 57600", "port 57600", "pcode 2"}, "21 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -298,7 +298,7 @@ TEST_F(NodePropViewTest, EnterSendsTheEditToTheShownNodeAndClosesTheEditor)
 {
     view->ShowNode(kNode);
     CEditCtrl* editor = Open(kDeviceInstanceRow);
-    editor->setText("9");
+    Type(editor, "9");  // over the shown 9, selected
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(view->Editor(), nullptr);
     EXPECT_FALSE(editor->isVisible());
@@ -356,6 +356,37 @@ TEST_F(NodePropViewTest, EnterInAnEmptyInstanceFieldClosesTheEditorSendingNothin
     view->SetSystemInstance("");
     view->SetDeviceInstance("");
     EXPECT_TRUE(Queue().empty());
+}
+
+TEST_F(NodePropViewTest, EnterSendsOnlyAValueTheUserEntered)
+{
+    struct Case {
+        const char* name;
+        int row;
+        const char* typed;  // over the selected value
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"a letter over the device instance", kDeviceInstanceRow, "a", {}},
+        {"letters over the system instance", kSystemInstanceRow, "xy", {}},
+        {"a refused letter over a description", kInstallation1Row, "\u00E9", {}},
+        {"nothing typed", kDeviceInstanceRow, "", {}},
+        {"a digit after the refused letter is the user's", kDeviceInstanceRow, "a3", {"device instance 39 to 35 logged"}},
+        {"the shown value typed again", kSystemInstanceRow, "0", {"system instance 0 to 35 logged"}},
+    };
+    view->ShowNode(kNode);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->m_controller.CancelAll();
+        const QString shown = Value(c.row);
+        CEditCtrl* editor = Open(c.row);
+        ASSERT_NE(editor, nullptr);
+        Type(editor, QString::fromUtf8(c.typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(view->Editor(), nullptr);
+        EXPECT_EQ(Queue(), c.sent);
+        EXPECT_EQ(Value(c.row), shown);
+    }
 }
 
 TEST_F(NodePropViewTest, ADescriptionSetterSendsOnlyPrintableASCII)

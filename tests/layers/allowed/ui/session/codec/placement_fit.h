@@ -1,0 +1,2 @@
+// The codec uses the standard library.
+#include <vector>

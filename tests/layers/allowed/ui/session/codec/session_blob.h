@@ -1,0 +1,3 @@
+// The codec uses its own headers and the standard library.
+#include "placement_fit.h"
+#include <cstdint>

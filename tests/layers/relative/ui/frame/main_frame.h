@@ -1,0 +1,2 @@
+// The main frame.
+#include "ui/views/conn_view.h"

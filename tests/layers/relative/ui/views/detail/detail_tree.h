@@ -1,0 +1,2 @@
+// A header of the view's own folder.
+#include "ui/common/text.h"

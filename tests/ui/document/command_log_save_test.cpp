@@ -1,0 +1,182 @@
+// Where a connection's command-log rows go when their file cannot be written: while the
+// connection lives they stay in the list until a port close can write them; when the connection
+// closes they go to the documents folder, or to a folder the user chooses, and the message says
+// where, or that they are lost.
+#include "platform/documents_folder.h"
+#include "platform/local_clock.h"
+#include "platform/utc_clock.h"
+#include "tests/ui/support/doc_fixture.h"
+#include "ui/document/conn_doc.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kName[] = "/COM7 Simulated gate_20261212_130509.txt";
+constexpr char kRows[] = "0  14:05:09  Free line      \r\n"
+                         "1  14:05:09  Update Operating Mode  Cancelled    \r\n";
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A folder gone with a file in its place: not even the superuser can write into it.
+void Break(const std::string& folder)
+{
+    QDir(QString::fromStdString(folder)).removeRecursively();
+    std::ofstream(folder) << "";
+}
+
+class CommandLogSave : public ui_test::DocFixture {
+protected:
+    CommandLogSave()
+    {
+        platform::SetLocalNowForTesting([] { return platform::LocalTime{2026, 12, 12, 14, 5, 9, 0, 0}; });
+        platform::SetUtcNowForTesting([] { return platform::UtcTime{2026, 12, 12, 13, 5, 9, 0}; });
+        MakeServices();
+        services->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"};
+        logs = root + "/logs";
+        documents = root + "/Documents";
+        services->m_logDirectory = logs;
+        QDir().mkpath(QString::fromStdString(logs));
+    }
+    ~CommandLogSave() override { doc.reset(); }
+
+    // A connection shown with its log, logging, one free row in the log and its mode query queued.
+    void Open()
+    {
+        doc = CNMEAConnDoc::Create(*services, library.get());
+        doc->CommandLog().SetShown(true);
+        doc->OpenPort(7);
+        doc->OnFileLogConnectionData();
+        ASSERT_TRUE(doc->IsLogging());
+        doc->CommandLog().AddLine("Free line", "", "");
+    }
+
+    std::size_t Rows() const { return doc->CommandLog().Rows().Count(); }
+
+    const std::string root = folder.path().toStdString();
+    std::string logs;
+    std::string documents;
+    std::unique_ptr<CNMEAConnDoc> doc;
+};
+
+TEST_F(CommandLogSave, AtTheConnectionsCloseRowsTheLogFolderRefusesGoToTheDocumentsFolderAndTheMessageSaysWhere)
+{
+    Open();
+    Break(logs);
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    doc->OnCloseDocument();
+    ASSERT_EQ(prompts.MessageTexts().size(), 1);
+    EXPECT_EQ(prompts.MessageTexts().back().toStdString(),
+              "The command log " + logs + kName + " cannot be written: Not a directory. Its rows are in " + documents +
+                  kName + " instead.");
+    EXPECT_EQ(ReadBytes(documents + kName), kRows);
+    EXPECT_EQ(Rows(), 0u);
+}
+
+TEST_F(CommandLogSave, WhenTheDocumentsFolderRefusesThemTooTheUserChoosesAFolderOrIsToldTheyAreLost)
+{
+    const std::string refusing = root + "/a file/Documents";
+    std::ofstream(root + "/a file") << "";
+    platform::SetDocumentsFolderForTesting(refusing);
+    const std::string chosen = root + "/chosen";
+    QDir().mkpath(QString::fromStdString(chosen));
+    const std::string question = "The command log " + logs + kName + " cannot be written: Not a directory, nor can " +
+                                 refusing + kName +
+                                 ": Not a directory. Choose another folder for its rows? Without one they are lost "
+                                 "when the connection closes.";
+    const std::string again = "The command log " + root + "/a file" + kName +
+                              " cannot be written: Not a directory. Choose another folder for its rows? Without one "
+                              "they are lost when the connection closes.";
+    const std::string written = "The command log's rows are in " + chosen + kName + ".";
+    const struct {
+        const char* name;
+        std::vector<std::optional<std::string>> folders;  // the folders chosen, one for each Yes
+        std::vector<std::string> messages;
+        bool kept;
+    } cases[] = {
+        {"a folder that takes them", {chosen}, {question, written}, true},
+        {"a folder that refuses them, then one that takes them", {root + "/a file", chosen},
+         {question, again, written}, true},
+        {"no other folder", {}, {question}, false},
+        {"the chooser cancelled", {std::nullopt}, {question}, false},
+    };
+    for (const auto& c : cases) {
+        QDir(QString::fromStdString(chosen)).removeRecursively();
+        QDir().mkpath(QString::fromStdString(chosen));
+        QDir().mkpath(QString::fromStdString(logs));
+        Open();
+        Break(logs);
+        const qsizetype before = prompts.MessageTexts().size();
+        for (const std::optional<std::string>& folder : c.folders) {
+            prompts.AnswerMessage(ui::PromptAnswer::Yes);
+            prompts.AnswerFolder(folder ? std::optional<QString>(QString::fromStdString(*folder)) : std::nullopt);
+        }
+        if (c.kept)
+            prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        else if (c.folders.empty())
+            prompts.AnswerMessage(ui::PromptAnswer::No);
+        doc->OnCloseDocument();
+        std::vector<std::string> shown;
+        for (qsizetype i = before; i < prompts.MessageTexts().size(); ++i)
+            shown.push_back(prompts.MessageTexts()[i].toStdString());
+        EXPECT_EQ(shown, c.messages) << c.name;
+        EXPECT_EQ(ReadBytes(chosen + kName), c.kept ? kRows : "") << c.name;
+        doc.reset();
+        std::remove(logs.c_str());
+    }
+}
+
+TEST_F(CommandLogSave, RowsAFailedWriteLeftInTheListAreWrittenAtTheNextCloseThoughLoggingIsOff)
+{
+    Open();
+    Break(logs);
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    doc->OpenPort(0);
+    EXPECT_EQ(prompts.MessageTexts().back().toStdString(),
+              "The command log " + logs + kName +
+                  " cannot be written: Not a directory. Its rows stay in the list, and connection-data logging is "
+                  "now off.");
+    ASSERT_FALSE(doc->IsLogging());
+    ASSERT_EQ(Rows(), 2u);
+
+    // The folder can take files again: the next port close writes the rows there.
+    std::remove(logs.c_str());
+    QDir().mkpath(QString::fromStdString(logs));
+    doc->OpenPort(7);
+    doc->OpenPort(0);
+    EXPECT_EQ(ReadBytes(logs + kName), std::string(kRows) + "2  14:05:09  Update Operating Mode  Cancelled    \r\n");
+    EXPECT_EQ(Rows(), 0u);
+    EXPECT_EQ(prompts.MessageTexts().size(), 1);
+}
+
+TEST_F(CommandLogSave, RowsAFailedWriteLeftGoToTheDocumentsFolderWhenTheConnectionClosesWithItsPortClosed)
+{
+    Open();
+    Break(logs);
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    doc->OpenPort(0);
+    ASSERT_EQ(Rows(), 2u);
+    // The port close titled the connection "NOT SELECTED".
+    const std::string name = "/NOT SELECTED_20261212_130509.txt";
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    doc->OnCloseDocument();
+    ASSERT_EQ(prompts.MessageTexts().size(), 2);
+    EXPECT_EQ(prompts.MessageTexts().back().toStdString(),
+              "The command log " + logs + name + " cannot be written: Not a directory. Its rows are in " + documents +
+                  name + " instead.");
+    EXPECT_EQ(ReadBytes(documents + name), kRows);
+}
+
+}  // namespace
