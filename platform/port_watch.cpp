@@ -89,19 +89,21 @@ std::string PollingPortWatch::Fingerprint() const
 {
     namespace fs = std::filesystem;
     std::string print;
-    const auto entries = [&print](const fs::path& folder) {
+    // The tty class folder by its names only (reading its links costs more than the rest together): a
+    // device that takes the name of another is told apart by its by-id link, read with its target.
+    const auto entries = [&print](const fs::path& folder, bool withTargets) {
         std::error_code ec;
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
             print += it->path().filename().string();
             std::error_code linkEc;
-            if (it->is_symlink(linkEc))
+            if (withTargets && it->is_symlink(linkEc))
                 print += " -> " + fs::read_symlink(it->path(), linkEc).string();
             print += '\n';
         }
         print += '\f';
     };
-    entries(m_roots.sysClassTty);
-    entries(fs::path(m_roots.dev) / "serial" / "by-id");
+    entries(m_roots.sysClassTty, false);
+    entries(fs::path(m_roots.dev) / "serial" / "by-id", true);
     for (const auto& [n, path] : PortsFolderLinks()) {
         std::error_code linkEc;
         print += std::to_string(n) + " -> " + path + (fs::exists(path, linkEc) ? "\n" : " (gone)\n");
