@@ -16,7 +16,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QStyle>
 #include <QToolBar>
 
 #include <algorithm>
@@ -28,7 +27,8 @@ CMainFrame::CMainFrame(ui::FrameHost& app) : m_app(app)
 {
     m_onBusLoad = [this](int load) { return OnBusLoad(load); };
     setWindowTitle(ProgramCaption());
-    setWindowIcon(MainWindowIcon());
+    // The window carries the application's icon (the main window's, set at start): an icon of its
+    // own would be turned into the window system's form twice as the window is made.
     m_mdiArea = new QMdiArea(this);
     setCentralWidget(m_mdiArea);
     QObject::connect(m_mdiArea, &QMdiArea::subWindowActivated, this,
@@ -178,13 +178,13 @@ void CMainFrame::CreateToolBar()
     m_toolBar->setMovable(false);
     m_toolBar->setIconSize(QSize(16, 15));
     QAction* about = MakeAction(ID_APP_ABOUT, QStringLiteral("About"));
-    about->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    about->setIcon(AboutToolIcon());
     about->setToolTip(QStringLiteral("About"));
     QAction* refresh = MakeAction(ID_VIEW_REFRESH, QStringLiteral("Refresh"));
-    refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    refresh->setIcon(RefreshToolIcon());
     refresh->setToolTip(QStringLiteral("Refresh"));
     QAction* log = MakeAction(ID_FILE_LOG_CONNECTION_DATA, QStringLiteral("Log Connection Data"));
-    log->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    log->setIcon(LogToolIcon());
     log->setToolTip(QStringLiteral("Toggle Log File"));
     log->setCheckable(true);
     m_logActions.push_back(log);
