@@ -181,11 +181,14 @@ struct ReceivingSide {
     ReceivingSide(const ReceivingSide&) = delete;
     ReceivingSide& operator=(const ReceivingSide&) = delete;
 
-    // Posts the bus mix as the library's receive callback does.
+    // Posts the bus mix as the library's receive callback does: in batches.
     void PostBurst()
     {
-        for (const N2KMsg_s& m : mix)
-            link.m_msgWnd.Post(message, 0, 0, std::make_unique<platform::PostedCopy<N2KMsg_s>>(m));
+        for (std::size_t first = 0; first < mix.size(); first += CMsgOnlyWnd::kReceiveBatch) {
+            const std::size_t last = std::min(mix.size(), first + CMsgOnlyWnd::kReceiveBatch);
+            link.m_msgWnd.PostBatch(message, std::vector<N2KMsg_s>(mix.begin() + static_cast<std::ptrdiff_t>(first),
+                                                                   mix.begin() + static_cast<std::ptrdiff_t>(last)));
+        }
     }
 
     CConnection link;

@@ -1,5 +1,8 @@
 #include "platform/port_watch.h"
 
+#include "platform/port_map.h"
+
+#include <filesystem>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -61,19 +64,65 @@ void PollingPortWatch::OnTimer(TimerId id)
         it->second->Poll();
 }
 
-std::set<int> PollingPortWatch::PresentPorts() const
+std::set<int> PollingPortWatch::PresentPorts()
 {
     std::set<int> present;
-    if (const auto ports = ScanSerialPorts(m_roots, nullptr, std::chrono::milliseconds{0}))
-        for (const PresentPort& port : *ports)
+    ++m_fullLooks;
+    // A change while the look runs leaves the two prints apart: the next look is a full one.
+    const std::string before = Fingerprint();
+    const auto ports = ScanSerialPorts(m_roots, nullptr, std::chrono::milliseconds{0});
+    const std::string after = Fingerprint();
+    m_fingerprint = before == after ? after : std::string();
+    m_allNumbered = ports.has_value();
+    if (ports) {
+        for (const PresentPort& port : *ports) {
             if (port.number != 0)
                 present.insert(port.number);
+            else
+                m_allNumbered = false;
+        }
+    }
     return present;
+}
+
+std::string PollingPortWatch::Fingerprint() const
+{
+    namespace fs = std::filesystem;
+    std::string print;
+    // The tty class folder by its names only (reading its links costs more than the rest together): a
+    // device that takes the name of another is told apart by its by-id link, read with its target.
+    const auto entries = [&print](const fs::path& folder, bool withTargets) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            print += it->path().filename().string();
+            std::error_code linkEc;
+            if (withTargets && it->is_symlink(linkEc))
+                print += " -> " + fs::read_symlink(it->path(), linkEc).string();
+            print += '\n';
+        }
+        print += '\f';
+    };
+    entries(m_roots.sysClassTty, false);
+    entries(fs::path(m_roots.dev) / "serial" / "by-id", true);
+    for (const auto& [n, path] : PortsFolderLinks()) {
+        std::error_code linkEc;
+        print += std::to_string(n) + " -> " + path + (fs::exists(path, linkEc) ? "\n" : " (gone)\n");
+    }
+    std::error_code ec;
+    const std::string map = PortMapFile();
+    const auto size = fs::file_size(map, ec);
+    const auto time = fs::last_write_time(map, ec);
+    print += '\f' + std::to_string(ec ? 0 : size) + ' ' + std::to_string(ec ? 0 : time.time_since_epoch().count());
+    return print;
 }
 
 void PollingPortWatch::Poll()
 {
     if (!m_callback)
+        return;
+    // The full look, which takes the port map's lock, only when something it reads may have changed,
+    // or when the last one could not number every port.
+    if (m_allNumbered && Fingerprint() == m_fingerprint)
         return;
     std::set<int> now = PresentPorts();
     std::vector<int> removed;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 
 namespace platform {
 
@@ -42,18 +43,28 @@ public:
     bool Start(PortChangeCallback callback) override;
     void Stop() override;
 
-    // One look at the sources, reporting what changed since the last one.
+    // One look at the sources, reporting what changed since the last one. The sources are read
+    // through (and the port map locked) only when the names in their folders, the ports folder's
+    // links or the port map have changed since, or when the last look left a port without a number.
     void Poll();
+    // How many times the sources were read through since the watch was built.
+    uint64_t FullLooks() const { return m_fullLooks; }
 
 private:
     static void OnTimer(TimerId id);
-    std::set<int> PresentPorts() const;
+    std::set<int> PresentPorts();
+    // The names in the folders the look reads and the port map's size and time, read without
+    // opening a device or the map.
+    std::string Fingerprint() const;
 
     SerialDeviceRoots m_roots;
     uint32_t m_periodMs;
     TimerId m_timer = 0;
     PortChangeCallback m_callback;
     std::set<int> m_present;
+    std::string m_fingerprint;
+    bool m_allNumbered = false;
+    uint64_t m_fullLooks = 0;  // the last full look gave every port it found a number
     // False once the watch is destroyed; a Poll whose callback destroyed it stops reporting.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -32,6 +32,7 @@ void UiThread::RemoveReceiver(ReceiverId receiver)
         m_receivers.erase(receiver);
         for (auto it = m_queue.begin(); it != m_queue.end();) {
             if (it->receiver == receiver) {
+                m_queuedMessages -= it->message.count;
                 dropped.push_back(std::move(*it));
                 it = m_queue.erase(it);
             } else {
@@ -46,8 +47,9 @@ bool UiThread::Post(ReceiverId receiver, PostedMessage message, Admission admiss
     {
         std::lock_guard lock(m_mutex);
         if (!m_receivers.contains(receiver) ||
-            (admission == Admission::WithinLimit && m_queue.size() >= kPostedMessageLimit))
+            (admission == Admission::WithinLimit && m_queuedMessages >= kPostedMessageLimit))
             return false;
+        m_queuedMessages += message.count;
         m_queue.push_back({receiver, std::move(message)});
     }
     WakeForPostedMessage();
@@ -57,21 +59,30 @@ bool UiThread::Post(ReceiverId receiver, PostedMessage message, Admission admiss
 std::size_t UiThread::Purge(ReceiverId receiver, const PostedMessagePredicate& select)
 {
     std::vector<Queued> dropped;
+    std::size_t messages = 0;
     {
         std::lock_guard lock(m_mutex);
         for (auto it = m_queue.begin(); it != m_queue.end();) {
             if (it->receiver == receiver && select(it->message)) {
+                messages += it->message.count;
                 dropped.push_back(std::move(*it));
                 it = m_queue.erase(it);
             } else {
                 ++it;
             }
         }
+        m_queuedMessages -= messages;
     }
-    return dropped.size();
+    return messages;
 }
 
 std::size_t UiThread::QueuedMessageCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_queuedMessages;
+}
+
+std::size_t UiThread::QueuedPostCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_queue.size();
@@ -86,6 +97,7 @@ bool UiThread::DeliverNextMessage()
         if (m_queue.empty())
             return false;
         Queued& front = m_queue.front();
+        m_queuedMessages -= front.message.count;
         message = std::move(front.message);
         if (auto it = m_receivers.find(front.receiver); it != m_receivers.end())
             handler = it->second;

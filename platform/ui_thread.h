@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -39,11 +40,22 @@ public:
     T value;
 };
 
+// Copies of several messages of one kind carried by one post, delivered in their order. The
+// post counts as that many messages (PostedMessage::count).
+template <class T>
+class PostedBatch final : public PostedPayload {
+public:
+    explicit PostedBatch(std::vector<T> v) : values(std::move(v)) {}
+    std::vector<T> values;
+};
+
 struct PostedMessage {
     uint32_t id = 0;  // see RegisterMessage
     intptr_t wParam = 0;
     intptr_t lParam = 0;
     std::unique_ptr<PostedPayload> payload;
+    // How many messages the post carries: 1, or the size of a PostedBatch.
+    std::size_t count = 1;
 };
 
 class PostedMessageHandler {
@@ -68,6 +80,12 @@ public:
     // CreateTimer returns 0 when no timer can be created.
     virtual TimerId CreateTimer(uint32_t periodMs, TimerProc proc) = 0;
     virtual void DestroyTimer(TimerId id) = 0;
+    // A paused timer keeps its identifier and its phase and calls nothing, so it costs the thread
+    // no wake-up; resumed, its next tick comes at the next moment of its phase, between now and one
+    // period from now, as if it had run all along. A backend that cannot pause a timer lets its
+    // ticks come (these two do nothing).
+    virtual void PauseTimer(TimerId) {}
+    virtual void ResumeTimer(TimerId) {}
 
     // Milliseconds of a monotonic clock that never steps with the wall clock; the timers run on it.
     virtual uint64_t MonotonicMs() const;
@@ -82,28 +100,31 @@ public:
     // and the errors reported in their place), never a stream of data.
     enum class Admission { WithinLimit, BeyondLimit };
 
-    // Any thread. Messages are delivered on the user-interface thread in the order they were
+    // Any thread. Posts are delivered on the user-interface thread in the order they were
     // posted, across all receivers. Returns false, and frees the message, when the receiver is
     // not registered, or when kPostedMessageLimit messages are already queued and the post is
-    // admitted only within the limit.
+    // admitted only within the limit. A batch posted below the limit is taken whole, so the queue
+    // may pass the limit by less than one batch.
     bool Post(ReceiverId receiver, PostedMessage message, Admission admission = Admission::WithinLimit);
 
     // Queued messages beyond which Post refuses: a user-interface thread that falls behind loses
     // messages instead of memory.
     static constexpr std::size_t kPostedMessageLimit = 10000;
 
-    // User-interface thread only. Removes and frees the queued messages of one receiver that the
-    // predicate selects, and returns how many it removed. The predicate runs under the queue's lock
-    // and must not post.
+    // User-interface thread only. Removes and frees the queued posts of one receiver that the
+    // predicate selects, and returns how many messages they carried. The predicate runs under the
+    // queue's lock and must not post.
     std::size_t Purge(ReceiverId receiver, const PostedMessagePredicate& select);
 
+    // Messages queued, a batch counting as the messages it carries; and the posts that carry them.
     std::size_t QueuedMessageCount() const;
+    std::size_t QueuedPostCount() const;
 
 protected:
     // Called on the posting thread after each post: the backend has DeliverNextMessage called on
     // the user-interface thread until the message is delivered (one wake may serve several posts).
     virtual void WakeForPostedMessage() = 0;
-    // Delivers the oldest queued message, if any; false when the queue was empty.
+    // Delivers the oldest queued post, if any; false when the queue was empty.
     bool DeliverNextMessage();
 
 private:
@@ -113,6 +134,7 @@ private:
     };
     mutable std::mutex m_mutex;
     std::deque<Queued> m_queue;
+    std::size_t m_queuedMessages = 0;  // the counts of the queued posts
     std::unordered_map<ReceiverId, PostedMessageHandler*> m_receivers;
     ReceiverId m_lastReceiver = 0;
 };

@@ -26,6 +26,30 @@ TimerId VirtualUiThread::CreateTimer(uint32_t periodMs, TimerProc proc)
 
 void VirtualUiThread::DestroyTimer(TimerId id) { m_timers.erase(id); }
 
+void VirtualUiThread::PauseTimer(TimerId id)
+{
+    if (auto it = m_timers.find(id); it != m_timers.end())
+        it->second.paused = true;
+}
+
+void VirtualUiThread::ResumeTimer(TimerId id)
+{
+    auto it = m_timers.find(id);
+    if (it == m_timers.end() || !it->second.paused)
+        return;
+    VirtualTimer& timer = it->second;
+    timer.paused = false;
+    // The ticks up to now would have been delivered, and dropped, by now.
+    if (timer.due <= m_now)
+        timer.due += timer.period * ((m_now - timer.due) / timer.period + 1);
+}
+
+bool VirtualUiThread::IsPaused(TimerId id) const
+{
+    auto it = m_timers.find(id);
+    return it != m_timers.end() && it->second.paused;
+}
+
 void VirtualUiThread::Advance(uint64_t ms) { RunUntil(m_now + ms); }
 
 void VirtualUiThread::RunUntil(uint64_t time)
@@ -43,7 +67,7 @@ void VirtualUiThread::RunUntil(uint64_t time)
             continue;
         auto next = m_timers.end();
         for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
-            if (it->second.due > time)
+            if (it->second.paused || it->second.due > time)
                 continue;
             if (next == m_timers.end() || it->second.due < next->second.due ||
                 (it->second.due == next->second.due && it->second.sequence < next->second.sequence))
@@ -57,6 +81,7 @@ void VirtualUiThread::RunUntil(uint64_t time)
         timer.due += timer.period * (1 + (m_now - timer.due) / timer.period);
         const TimerId id = next->first;
         const TimerProc proc = timer.proc;
+        ++m_ticks;
         proc(id);
     }
     m_now = std::max(m_now, time);

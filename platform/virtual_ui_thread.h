@@ -24,6 +24,8 @@ public:
 
     TimerId CreateTimer(uint32_t periodMs, TimerProc proc) override;
     void DestroyTimer(TimerId id) override;
+    void PauseTimer(TimerId id) override;
+    void ResumeTimer(TimerId id) override;
 
     uint64_t Now() const { return m_now; }
     uint64_t MonotonicMs() const override { return m_now; }
@@ -43,6 +45,9 @@ public:
     std::optional<uint32_t> TimerPeriod(TimerId id) const;
     std::optional<uint64_t> NextExpiry(TimerId id) const;
     uint64_t TimersCreated() const { return m_created; }
+    bool IsPaused(TimerId id) const;
+    // The ticks delivered to timer procedures so far: the thread's wake-ups for timers.
+    uint64_t TicksDelivered() const { return m_ticks; }
 
 private:
     void WakeForPostedMessage() override {}
@@ -52,10 +57,12 @@ private:
         uint64_t due;
         uint64_t sequence;
         TimerProc proc;
+        bool paused = false;
     };
     std::map<TimerId, VirtualTimer> m_timers;
     uint64_t m_now = 0;
     uint64_t m_created = 0;
+    uint64_t m_ticks = 0;
     int m_failCreations = 0;
     bool m_running = false;
 };

@@ -9,6 +9,7 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -38,7 +39,8 @@ void PostReply(void* context, int status, uint32_t message, intptr_t lParam, Rea
     }
 }
 
-// One notification drains the whole queue, one post per message; a read error ends the drain.
+// One notification drains the whole queue. The messages cross in batches, one post and one copy a
+// batch; a read error ends the drain after what was read so far.
 template <class Msg, int (CZCommsWrapper::*Read)(Msg*), int (CZCommsWrapper::*QueueSize)(int*)>
 void DrainReceiveQueue(void* context, uint32_t message) noexcept
 {
@@ -47,22 +49,37 @@ void DrainReceiveQueue(void* context, uint32_t message) noexcept
     auto* owner = static_cast<CMsgOnlyWndOwner*>(context);
     CZCommsWrapper& wrapper = owner->CallbackWrapper();
     CMsgOnlyWnd& window = owner->CallbackWindow();
+    std::vector<Msg> batch;
+    std::size_t unbatched = 0;  // read, but without room in a batch for want of memory
+    // A refused post is counted by the window; the library's queue is drained all the same.
+    const auto post = [&] {
+        if (!batch.empty())
+            window.PostBatch(message, std::move(batch));
+        batch = {};
+        if (unbatched != 0)
+            window.CountLostMessages(std::exchange(unbatched, 0));
+    };
     int pending = 0;
     do {
         Msg msg;
         const int result = (wrapper.*Read)(&msg);
         if (result != 0) {
+            post();
             PostErrorMessage(owner, result);
             return;
         }
-        // A refused post is counted by the window; the library's queue is drained all the same.
         try {
-            window.Post(message, 0, 0, std::make_unique<PostedCopy<Msg>>(msg));
+            if (batch.empty())
+                batch.reserve(CMsgOnlyWnd::kReceiveBatch);
+            batch.push_back(msg);
         } catch (const std::bad_alloc&) {
-            window.CountLostMessage();
+            ++unbatched;
         }
+        if (batch.size() == CMsgOnlyWnd::kReceiveBatch)
+            post();
         (wrapper.*QueueSize)(&pending);
     } while (pending != 0);
+    post();
 }
 
 int ReadCanInfoField(CZCommsWrapper& w, sDecodeCanInfoField& r, int field)
@@ -129,6 +146,13 @@ void FireRecord(DecodeEvents& events, PostedMessage& message)
         (events.*Event).Fire(copy->value, static_cast<int>(message.lParam));
 }
 
+template <class Msg, auto Event>
+void FireReceived(DecodeEvents& events, PostedMessage& message)
+{
+    if (auto* copy = dynamic_cast<PostedCopy<Msg>*>(message.payload.get()))
+        (events.*Event).Fire(copy->value);
+}
+
 using RecordHandler = void (*)(DecodeEvents&, PostedMessage&);
 
 struct Route {
@@ -142,8 +166,8 @@ const std::array<Route, kPostedMessageCount - 1>& Routes()
     static const std::array<Route, kPostedMessageCount - 1> routes = [] {
         const CallbackMessages& m = Ids();
         return std::array<Route, kPostedMessageCount - 1>{{
-            {m.N2K_RX_MESSAGE, &FireRecord<N2KMsg_s, &DecodeEvents::N2KRx>},
-            {m.N183_RX_MESSAGE, &FireRecord<N183Msg_s, &DecodeEvents::N183Rx>},
+            {m.N2K_RX_MESSAGE, &FireReceived<N2KMsg_s, &DecodeEvents::N2KRx>},
+            {m.N183_RX_MESSAGE, &FireReceived<N183Msg_s, &DecodeEvents::N183Rx>},
 #define KEELSIGHT_REPLY_ROUTE(message, event, Record, ...) {m.message, &FireRecord<Record, &DecodeEvents::event>},
             KEELSIGHT_REPLY_KINDS(KEELSIGHT_REPLY_ROUTE)
 #undef KEELSIGHT_REPLY_ROUTE
@@ -217,11 +241,17 @@ CMsgOnlyWnd::CMsgOnlyWnd(CMsgOnlyWndOwner* owner, platform::UiThread& thread)
 
 CMsgOnlyWnd::~CMsgOnlyWnd() { m_thread.RemoveReceiver(m_receiver); }
 
+namespace {
+
+bool IsReceived(uint32_t message) { return message == Ids().N2K_RX_MESSAGE || message == Ids().N183_RX_MESSAGE; }
+
+}  // namespace
+
 bool CMsgOnlyWnd::Post(uint32_t message, intptr_t wParam, intptr_t lParam,
                        std::unique_ptr<platform::PostedPayload> copy)
 {
     using Admission = platform::UiThread::Admission;
-    const bool received = message == Ids().N2K_RX_MESSAGE || message == Ids().N183_RX_MESSAGE;
+    const bool received = IsReceived(message);
     const bool posted = m_thread.Post(m_receiver, PostedMessage{message, wParam, lParam, std::move(copy)},
                                       received ? Admission::WithinLimit : Admission::BeyondLimit);
     if (!posted && received)
@@ -229,21 +259,79 @@ bool CMsgOnlyWnd::Post(uint32_t message, intptr_t wParam, intptr_t lParam,
     return posted;
 }
 
+template <class Msg>
+bool CMsgOnlyWnd::PostBatch(uint32_t message, std::vector<Msg> messages)
+{
+    const std::size_t count = messages.size();
+    if (count == 0)
+        return true;
+    bool posted = false;
+    try {
+        PostedMessage post{message, 0, 0, std::make_unique<platform::PostedBatch<Msg>>(std::move(messages))};
+        post.count = count;
+        posted = m_thread.Post(m_receiver, std::move(post), platform::UiThread::Admission::WithinLimit);
+    } catch (const std::bad_alloc&) {
+    }
+    if (!posted)
+        CountLostMessages(count);
+    return posted;
+}
+
+template bool CMsgOnlyWnd::PostBatch(uint32_t, std::vector<N2KMsg_s>);
+template bool CMsgOnlyWnd::PostBatch(uint32_t, std::vector<N183Msg_s>);
+
 std::size_t CMsgOnlyWnd::PurgeRecords()
 {
     const uint32_t error = Ids().ERROR_MESSAGE;
     const auto& table = PostedMessageTable();
-    return m_thread.Purge(m_receiver, [&](const PostedMessage& m) {
+    const std::size_t purged = m_thread.Purge(m_receiver, [&](const PostedMessage& m) {
         return m.id != error && std::find(table.begin(), table.end(), m.id) != table.end();
     });
+    // The rest of a batch being delivered would have been purged as posts of their own.
+    const std::size_t unfired = m_delivering != nullptr ? std::exchange(m_delivering->remaining, 0) : 0;
+    return purged + unfired;
+}
+
+template <class Msg, auto Event>
+bool CMsgOnlyWnd::FireBatch(PostedMessage& message)
+{
+    auto* batch = dynamic_cast<platform::PostedBatch<Msg>*>(message.payload.get());
+    if (batch == nullptr)
+        return false;
+    struct BatchDelivery final : Delivery {
+        BatchDelivery(DecodeEvents& e, std::vector<Msg>& m) : events(e), messages(m) { remaining = m.size(); }
+        void FireNext() override
+        {
+            const std::size_t next = messages.size() - remaining--;
+            (events.*Event).Fire(messages[next]);
+        }
+        DecodeEvents& events;
+        std::vector<Msg>& messages;
+    } delivery(m_owner->DecodeTargets(), batch->values);
+    Delivery* const outer = std::exchange(m_delivering, &delivery);
+    FinishDelivering();
+    m_delivering = outer;
+    BatchHandled.Fire();
+    return true;
+}
+
+void CMsgOnlyWnd::FinishDelivering()
+{
+    while (m_delivering != nullptr && m_delivering->remaining > 0)
+        m_delivering->FireNext();
 }
 
 void CMsgOnlyWnd::OnPostedMessage(PostedMessage& message)
 {
+    FinishDelivering();
     if (message.id == Ids().ERROR_MESSAGE) {
         m_owner->OnError(CError{static_cast<int32_t>(message.wParam), 0, {}});
         return;
     }
+    if (message.id == Ids().N2K_RX_MESSAGE && FireBatch<N2KMsg_s, &DecodeEvents::N2KRx>(message))
+        return;
+    if (message.id == Ids().N183_RX_MESSAGE && FireBatch<N183Msg_s, &DecodeEvents::N183Rx>(message))
+        return;
     for (const Route& route : Routes()) {
         if (route.message == message.id) {
             route.fire(m_owner->DecodeTargets(), message);

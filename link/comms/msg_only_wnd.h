@@ -1,7 +1,8 @@
 // The one crossing from the communications library's thread to the user-interface thread. The
 // library's callbacks read the pending message or reply through the connection's wrapper and post
-// an owned heap copy of it, with a registered message, to the connection's message-only window;
-// a failed read posts its error code instead. On the user-interface thread the window fires the
+// an owned heap copy of it, with a registered message, to the connection's message-only window
+// (received messages in batches, each message handled in turn as if posted alone); a failed read
+// posts its error code instead. On the user-interface thread the window fires the
 // matching raw decode event of the device with the copy, then frees it; an error code goes to the
 // connection's error handler. Purging removes and frees the queued record messages and leaves the
 // queued error messages (they carry no copy).
@@ -9,6 +10,7 @@
 
 #include "link/comms/decode_events.h"
 #include "link/comms/reply_kinds.h"
+#include "link/events/events.h"
 #include "platform/ui_thread.h"
 #include "zcomms_api.h"
 
@@ -16,6 +18,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CZCommsWrapper;
 class CMsgOnlyWnd;
@@ -64,27 +67,58 @@ public:
     CMsgOnlyWnd(const CMsgOnlyWnd&) = delete;
     CMsgOnlyWnd& operator=(const CMsgOnlyWnd&) = delete;
 
+    // The most received messages one post carries across.
+    static constexpr std::size_t kReceiveBatch = 128;
+
     // Any thread. A received message (N2K_RX_MESSAGE, N183_RX_MESSAGE) is refused when the
     // user-interface thread has fallen so far behind that the queue is at its limit, and counted
     // as lost; a reply or an error code is queued however long the queue is, so that no command
     // waits for an answer that was thrown away. False, the copy freed, when refused or when the
     // window is gone.
     bool Post(uint32_t message, intptr_t wParam, intptr_t lParam, std::unique_ptr<platform::PostedPayload> copy);
-    // Any thread. A received message that never reached the queue (its copy could not be made).
-    void CountLostMessage() { m_lostMessages.fetch_add(1, std::memory_order_relaxed); }
+    // Any thread. Received messages of one kind (N2KMsg_s or N183Msg_s) in one post, admitted or
+    // refused, and counted as lost, as Post does with one; handled as that many posts in a row.
+    template <class Msg>
+    bool PostBatch(uint32_t message, std::vector<Msg> messages);
+    // Any thread. Received messages that never reached the queue (their copies could not be made).
+    void CountLostMessage() { CountLostMessages(1); }
+    void CountLostMessages(uint64_t count) { m_lostMessages.fetch_add(count, std::memory_order_relaxed); }
     // Any thread. Received messages the library delivered that the program lost since the window
     // was built; the library counts its own losses apart.
     uint64_t LostMessages() const { return m_lostMessages.load(std::memory_order_relaxed); }
-    // User-interface thread: removes and frees the queued record messages; returns how many.
+    // User-interface thread: removes and frees the queued record messages, and the messages of a
+    // batch under delivery that have not fired yet; returns how many.
     std::size_t PurgeRecords();
 
     void OnPostedMessage(platform::PostedMessage& message) override;
 
+    // User-interface thread. True while the messages of a batch are being handled; once the last
+    // of them has been, BatchHandled fires. Nothing is painted in between (unless a handler opens a
+    // modal box), so a subscriber whose work for one message is undone by the next may leave it
+    // until then.
+    bool HandlingBatch() const { return m_delivering != nullptr; }
+    TEvent0<int> BatchHandled;
+
 private:
+    // The batch whose messages are firing: a nested event loop started by a handler delivers later
+    // posts only after the rest of it.
+    class Delivery {
+    public:
+        virtual void FireNext() = 0;
+        std::size_t remaining = 0;
+
+    protected:
+        ~Delivery() = default;
+    };
+    template <class Msg, auto Event>
+    bool FireBatch(platform::PostedMessage& message);
+    void FinishDelivering();
+
     CMsgOnlyWndOwner* m_owner;
     platform::UiThread& m_thread;
     const platform::ReceiverId m_receiver;
     std::atomic<uint64_t> m_lostMessages{0};
+    Delivery* m_delivering = nullptr;
 };
 
 // Posts ERROR_MESSAGE with the code to the owner's window.

@@ -32,6 +32,11 @@ void Timer::Start()
 {
     if (m_created) {
         m_enabled = true;
+        if (m_paused) {
+            m_paused = false;
+            if (platform::UiThread* thread = platform::CurrentUiThread())
+                thread->ResumeTimer(m_id);
+        }
         return;
     }
     if (CreatePlatformTimer())
@@ -53,8 +58,17 @@ void Timer::SetPeriod(uint32_t periodMs)
 void Timer::Dispatch(platform::TimerId id)
 {
     Timer* timer = TimerRegistry::Instance().Find(id);
-    if (timer != nullptr && timer->m_enabled)
+    if (timer == nullptr)
+        return;
+    if (timer->m_enabled) {
         timer->Elapsed.Fire();
+        return;
+    }
+    if (!timer->m_paused) {
+        timer->m_paused = true;
+        if (platform::UiThread* thread = platform::CurrentUiThread())
+            thread->PauseTimer(id);
+    }
 }
 
 bool Timer::CreatePlatformTimer()
@@ -67,6 +81,7 @@ bool Timer::CreatePlatformTimer()
     }
     m_id = id;
     m_created = true;
+    m_paused = false;
     TimerRegistry::Instance().Insert(id, this);
     return true;
 }

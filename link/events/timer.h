@@ -1,8 +1,9 @@
 // A periodic timer without a window, ticking on the user-interface thread (platform::UiThread).
 //
-// Stopping only clears m_enabled: the platform timer keeps running and its ticks are dropped,
+// Stopping only clears m_enabled: the platform timer keeps its phase and its ticks are dropped,
 // so Start on a timer that already has a platform timer does not restart its phase; the next
-// tick comes when the running platform timer next expires. Only SetPeriod creates a new platform
+// tick comes when the running platform timer next expires. The first tick dropped pauses the
+// platform timer, so that a stopped timer does not wake the thread; Start resumes it on its phase. Only SetPeriod creates a new platform
 // timer (even for an unchanged period) and so a new phase; it leaves m_enabled as it was.
 // If the platform cannot create a timer, the Timer is left idle (not created, not enabled) and
 // the next Start tries again.
@@ -34,6 +35,11 @@ public:
     bool m_enabled = false;      // owners read it, and clear it to stop the timer
     bool m_created = false;
     TEvent0<int> Elapsed;
+
+private:
+    bool m_paused = false;  // the platform timer is paused while the timer is stopped
+
+public:
 
 private:
     bool CreatePlatformTimer();

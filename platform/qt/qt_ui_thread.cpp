@@ -26,18 +26,51 @@ public:
 
     TimerId Create(uint32_t periodMs, TimerProc proc)
     {
-        const int id = startTimer(static_cast<int>(std::max(periodMs, kMinimumTimerPeriodMs)),
-                                  Qt::PreciseTimer);
-        if (id <= 0)
+        const uint32_t period = std::max(periodMs, kMinimumTimerPeriodMs);
+        const int qtId = Arm(period);
+        if (qtId <= 0)
             return 0;
-        m_procs[id] = proc;
-        return static_cast<TimerId>(id);
+        const TimerId id = ++m_lastId;
+        m_timers[id] = {proc, period, m_owner.MonotonicMs(), qtId, false, false};
+        m_byQtId[qtId] = id;
+        return id;
     }
 
     void Destroy(TimerId id)
     {
-        if (m_procs.erase(static_cast<int>(id)) != 0)
-            killTimer(static_cast<int>(id));
+        auto it = m_timers.find(id);
+        if (it == m_timers.end())
+            return;
+        Disarm(it->second);
+        m_timers.erase(it);
+    }
+
+    void Pause(TimerId id)
+    {
+        auto it = m_timers.find(id);
+        if (it == m_timers.end() || it->second.paused)
+            return;
+        Disarm(it->second);
+        it->second.paused = true;
+    }
+
+    // The first tick comes at the next moment of the phase: a one-shot wait, then the period again.
+    void Resume(TimerId id)
+    {
+        auto it = m_timers.find(id);
+        if (it == m_timers.end() || !it->second.paused)
+            return;
+        Entry& timer = it->second;
+        const uint64_t now = m_owner.MonotonicMs();
+        const uint64_t sincePhase = now >= timer.phase ? (now - timer.phase) % timer.period : 0;
+        const uint64_t wait = sincePhase == 0 ? 0 : timer.period - sincePhase;
+        const int qtId = startTimer(static_cast<int>(wait), Qt::PreciseTimer);
+        if (qtId <= 0)
+            return;
+        timer.qtId = qtId;
+        timer.paused = false;
+        timer.waitingForPhase = true;
+        m_byQtId[qtId] = id;
     }
 
 protected:
@@ -52,14 +85,51 @@ protected:
 
     void timerEvent(QTimerEvent* e) override
     {
-        auto it = m_procs.find(e->timerId());
-        if (it != m_procs.end())
-            it->second(static_cast<TimerId>(e->timerId()));
+        const auto found = m_byQtId.find(e->timerId());
+        if (found == m_byQtId.end())
+            return;
+        const TimerId id = found->second;
+        Entry& timer = m_timers.at(id);
+        if (timer.waitingForPhase) {
+            Disarm(timer);
+            const int qtId = Arm(timer.period);
+            timer.phase = m_owner.MonotonicMs();
+            timer.waitingForPhase = false;
+            if (qtId > 0) {
+                timer.qtId = qtId;
+                m_byQtId[qtId] = id;
+            }
+        }
+        // The procedure may destroy or pause this timer, or any other.
+        const TimerProc proc = timer.proc;
+        proc(id);
     }
 
 private:
+    struct Entry {
+        TimerProc proc;
+        uint32_t period;
+        uint64_t phase;  // a moment of the phase, on the monotonic clock
+        int qtId;        // 0 while paused
+        bool paused;
+        bool waitingForPhase;  // armed for the one wait up to the phase after a resume
+    };
+
+    int Arm(uint32_t period) { return startTimer(static_cast<int>(period), Qt::PreciseTimer); }
+
+    void Disarm(Entry& timer)
+    {
+        if (timer.qtId <= 0)
+            return;
+        killTimer(timer.qtId);
+        m_byQtId.erase(timer.qtId);
+        timer.qtId = 0;
+    }
+
     QtUiThread& m_owner;
-    std::unordered_map<int, TimerProc> m_procs;
+    TimerId m_lastId = 0;
+    std::unordered_map<TimerId, Entry> m_timers;
+    std::unordered_map<int, TimerId> m_byQtId;
 };
 
 QtUiThread::QtUiThread() : m_dispatcher(std::make_unique<Dispatcher>(*this)) {}
@@ -73,6 +143,10 @@ TimerId QtUiThread::CreateTimer(uint32_t periodMs, TimerProc proc)
 
 void QtUiThread::DestroyTimer(TimerId id) { m_dispatcher->Destroy(id); }
 
+void QtUiThread::PauseTimer(TimerId id) { m_dispatcher->Pause(id); }
+
+void QtUiThread::ResumeTimer(TimerId id) { m_dispatcher->Resume(id); }
+
 void QtUiThread::WakeForPostedMessage()
 {
     if (!m_wakePosted.exchange(true))
@@ -84,7 +158,7 @@ void QtUiThread::DeliverPostedMessages()
     // Cleared before the count is taken: a message posted from here on either is counted or
     // posts a wake of its own.
     m_wakePosted.store(false);
-    for (std::size_t n = QueuedMessageCount(); n > 0 && DeliverNextMessage(); --n) {
+    for (std::size_t n = QueuedPostCount(); n > 0 && DeliverNextMessage(); --n) {
     }
 }
 

@@ -36,6 +36,7 @@ public:
     std::deque<N2KMsg_s> n2k;
     std::deque<N183Msg_s> n183;
     int readError = 0;  // returned by the receive reads when set, instead of a message
+    int phantomPending = 0;  // pending messages reported beyond those queued
     std::map<unsigned, std::vector<uint8_t>> replies;
     std::map<unsigned, int> replyErrors;
     std::vector<std::string> reads;
@@ -93,7 +94,7 @@ private:
     template <class Msg>
     int Size(const std::deque<Msg>& q, int* pending)
     {
-        *pending = static_cast<int>(q.size());
+        *pending = static_cast<int>(q.size()) + (q.empty() ? std::exchange(phantomPending, 0) : 0);
         return 0;
     }
     template <class Record>
@@ -168,7 +169,7 @@ protected:
     const CallbackMessages& ids = RegisteredCallbackMessages();
 };
 
-TEST_F(MarshallingTest, OneNotificationDrainsTheQueueOnePostPerMessageInOrder)
+TEST_F(MarshallingTest, OneNotificationDrainsTheQueueInOrder)
 {
     link.wrapper.n2k = {N2K(127250, 1), N2K(128259, 2), N2K(129025, 3)};
     OnLibraryThread([&] { N2KRxCallback(&link.connection); });
@@ -177,6 +178,112 @@ TEST_F(MarshallingTest, OneNotificationDrainsTheQueueOnePostPerMessageInOrder)
     thread.RunPending();
     EXPECT_EQ(journal.lines, (Journal{"N2KMessage(127250)", "N2KMessage(128259)", "N2KMessage(129025)"}));
     EXPECT_EQ(link.connection.m_n2kStock.entries.size(), 3u);
+    EXPECT_EQ(thread.QueuedMessageCount(), 0u);
+}
+
+TEST_F(MarshallingTest, ANotificationsMessagesCrossInBatchesOfAtMostTheBatchSize)
+{
+    constexpr std::size_t kBatch = CMsgOnlyWnd::kReceiveBatch;
+    link.wrapper.n2k = {N2K(127250, 1), N2K(128259, 2), N2K(129025, 3)};
+    OnLibraryThread([&] { N2KRxCallback(&link.connection); });
+    EXPECT_EQ(thread.QueuedPostCount(), 1u) << "one post carries the three";
+    EXPECT_EQ(thread.QueuedMessageCount(), 3u);
+    thread.RunPending();
+
+    journal.lines.clear();
+    for (std::size_t i = 0; i < 2 * kBatch + 1; ++i)
+        link.wrapper.n2k.push_back(N2K(static_cast<uint32_t>(60000 + i), 1));
+    OnLibraryThread([&] { N2KRxCallback(&link.connection); });
+    EXPECT_EQ(thread.QueuedPostCount(), 3u);
+    EXPECT_EQ(thread.QueuedMessageCount(), 2 * kBatch + 1);
+    thread.RunPending();
+    ASSERT_EQ(journal.lines.size(), 2 * kBatch + 1);
+    for (std::size_t i = 0; i < journal.lines.size(); ++i)
+        ASSERT_EQ(journal.lines[i], "N2KMessage(" + std::to_string(60000 + i) + ")") << "in queue order";
+}
+
+TEST_F(MarshallingTest, AReadErrorAfterSomeMessagesPostsThemThenItsCode)
+{
+    link.wrapper.n2k = {N2K(127250, 1), N2K(128259, 2)};
+    link.wrapper.phantomPending = 1;  // the third read finds the queue empty
+    std::size_t errorsBefore = 99;
+    ScopedConnections watch;
+    watch.Connect(link.connection.m_device.m_decodeEvents.N2KRx, [&](N2KMsg_s&) {
+        errorsBefore = link.errors.list.size();
+        return 0;
+    });
+    OnLibraryThread([&] { N2KRxCallback(&link.connection); });
+    EXPECT_EQ(thread.QueuedPostCount(), 2u);
+    thread.RunPending();
+    EXPECT_EQ(journal.lines, (Journal{"N2KMessage(127250)", "N2KMessage(128259)"}));
+    EXPECT_EQ(errorsBefore, 0u) << "the messages read before the error come first";
+    ASSERT_EQ(link.errors.list.size(), 1u);
+    EXPECT_EQ(link.errors.list[0].code, ERR_COMMS_BUFFER_UNDERFLOW);
+}
+
+TEST_F(MarshallingTest, BatchHandledFollowsTheLastMessageOfEachBatchAndOnlyThen)
+{
+    link.wrapper.n2k = {N2K(127250, 1), N2K(128259, 2)};
+    OnLibraryThread([&] { N2KRxCallback(&link.connection); });
+    link.wrapper.replies[ZCOMMS_ID_OPERATING_MODE] = ModeRecord();
+    OnLibraryThread([&] { DecodeOperatingModeCallback(&link.connection, ZCOMMS_ID_OPERATING_MODE, 0); });
+    std::vector<std::string> order;
+    ScopedConnections watch;
+    watch.Connect(link.connection.m_device.m_decodeEvents.N2KRx, [&](N2KMsg_s& m) {
+        order.push_back(std::to_string(m.pgn) + (link.connection.m_msgWnd.HandlingBatch() ? " in a batch" : ""));
+        return 0;
+    });
+    watch.Connect(link.connection.m_msgWnd.BatchHandled, [&] {
+        order.push_back("handled");
+        return 0;
+    });
+    thread.RunPending();
+    EXPECT_EQ(order, (std::vector<std::string>{"127250 in a batch", "128259 in a batch", "handled"}))
+        << "a reply is no batch";
+    EXPECT_FALSE(link.connection.m_msgWnd.HandlingBatch());
+}
+
+// A handler may run a nested event loop (a modal box), which delivers the posts queued behind the
+// batch being handled: the batch's other messages still come first.
+TEST_F(MarshallingTest, ANestedDeliveryInsideABatchComesAfterTheRestOfTheBatch)
+{
+    link.wrapper.n2k = {N2K(127250, 1), N2K(128259, 2), N2K(129025, 3)};
+    OnLibraryThread([&] { N2KRxCallback(&link.connection); });
+    bool nested = false;
+    ScopedConnections watch;
+    watch.Connect(link.connection.m_device.m_decodeEvents.N2KRx, [&](N2KMsg_s& m) {
+        if (m.pgn == 127250 && !nested) {
+            nested = true;
+            platform::PostedMessage later{ids.N2K_RX_MESSAGE, 0, 0,
+                                          std::make_unique<platform::PostedBatch<N2KMsg_s>>(
+                                              std::vector<N2KMsg_s>{N2K(130306, 4)})};
+            link.connection.m_msgWnd.OnPostedMessage(later);
+        }
+        return 0;
+    });
+    thread.RunPending();
+    EXPECT_EQ(journal.lines, (Journal{"N2KMessage(127250)", "N2KMessage(128259)", "N2KMessage(129025)",
+                                      "N2KMessage(130306)"}));
+}
+
+// A purge while a batch is handled (its port closed by a handler, say) takes the batch's messages
+// that have not fired, as it takes posts still queued.
+TEST_F(MarshallingTest, APurgeInsideABatchTakesItsMessagesNotYetFired)
+{
+    link.wrapper.n2k = {N2K(127250, 1), N2K(128259, 2), N2K(129025, 3)};
+    OnLibraryThread([&] { N2KRxCallback(&link.connection); });
+    link.wrapper.n2k = {N2K(130306, 4)};
+    OnLibraryThread([&] { N2KRxCallback(&link.connection); });
+    std::size_t purged = 0;
+    ScopedConnections watch;
+    watch.Connect(link.connection.m_device.m_decodeEvents.N2KRx, [&](N2KMsg_s& m) {
+        if (m.pgn == 127250)
+            purged = PurgePostedRecords(&link.connection);
+        return 0;
+    });
+    thread.RunPending();
+    EXPECT_EQ(journal.lines, (Journal{"N2KMessage(127250)"}));
+    EXPECT_EQ(purged, 3u) << "two of the batch and the one queued behind it";
     EXPECT_EQ(thread.QueuedMessageCount(), 0u);
 }
 

@@ -119,6 +119,29 @@ TEST_F(TimerTest, SetPeriodBeforeTheFirstStartIsUsedByThatStart)
     EXPECT_EQ(t.ticks, (Times{2000}));
 }
 
+// A stopped timer's ticks would be dropped: after the first, the platform timer pauses, so a timer
+// left stopped (the controller's idle tick, a lamp's flash) no longer wakes the thread. Started again,
+// it ticks on its old phase, as if its ticks had been dropped all along.
+TEST_F(TimerTest, AStoppedTimerWakesTheThreadOnceMoreThenNotUntilStartedOnItsPhase)
+{
+    Ticker t(thread);
+    t.timer.SetPeriod(50);
+    t.timer.Start();
+    thread.Advance(80);  // a tick at 50
+    t.timer.Stop();
+    const uint64_t wakes = thread.TicksDelivered();
+    thread.Advance(1000);  // to 1080
+    EXPECT_EQ(thread.TicksDelivered(), wakes + 1) << "the tick at 100, dropped, pauses the timer";
+    EXPECT_TRUE(thread.IsPaused(t.timer.m_id));
+    EXPECT_EQ(t.ticks, (Times{50}));
+
+    thread.Advance(30);  // to 1110
+    t.timer.Start();
+    EXPECT_FALSE(thread.IsPaused(t.timer.m_id));
+    thread.Advance(100);
+    EXPECT_EQ(t.ticks, (Times{50, 1150, 1200})) << "the phase of 50, 100, 150 ...";
+}
+
 TEST_F(TimerTest, SetPeriodOnAStoppedTimerReplacesItButLeavesItStopped)
 {
     Ticker t(thread);

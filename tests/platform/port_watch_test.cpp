@@ -55,6 +55,28 @@ TEST_F(PollingWatch, ArrivalAndRemovalAreReportedByNumberAtTheNextLook)
     EXPECT_EQ(reports, (Reports{{PortChange::Arrived, 2}, {PortChange::Removed, 2}}));
 }
 
+// Polled every second all day, the watch reads the devices through, and locks the port map, only
+// when something it would read has changed.
+TEST_F(PollingWatch, ALookReadsTheSourcesThroughOnlyWhenTheyChanged)
+{
+    tree.AddTty({.name = "ttyUSB0"});
+    Start();
+    thread.Advance(1000);  // the map the first look wrote is read once more
+    const uint64_t settled = watch.FullLooks();
+    thread.Advance(5000);
+    EXPECT_EQ(watch.FullLooks(), settled) << "nothing changed";
+    EXPECT_TRUE(reports.empty());
+
+    tree.AddTty({.name = "ttyUSB1"});
+    thread.Advance(1000);
+    EXPECT_EQ(reports, (Reports{{PortChange::Arrived, 2}}));
+    thread.Advance(1000);
+    const uint64_t afterArrival = watch.FullLooks();
+    EXPECT_LE(afterArrival, settled + 2);
+    thread.Advance(5000);
+    EXPECT_EQ(watch.FullLooks(), afterArrival);
+}
+
 TEST_F(PollingWatch, ALookNeverWaitsForAnotherProgramsLockAndNumbersTheArrivalOnceItIsFree)
 {
     std::chrono::milliseconds waited{0};

@@ -70,6 +70,26 @@ TEST_F(QtUiThreadTest, TimersTickOnTheEventLoopUntilDestroyed)
     EXPECT_TRUE(g_ticks.empty());
 }
 
+// A paused timer calls nothing, and its identifier stays; resumed, it ticks on at its period.
+TEST_F(QtUiThreadTest, APausedTimerCallsNothingUntilResumed)
+{
+    QtUiThread thread;
+    const TimerId paused = thread.CreateTimer(10, &RecordTick);
+    const TimerId running = thread.CreateTimer(10, &RecordTick);
+    thread.PauseTimer(paused);
+    auto ticksOf = [](TimerId id) { return std::count(g_ticks.begin(), g_ticks.end(), id); };
+    ASSERT_TRUE(RunLoopUntil([&] { return ticksOf(running) >= 5; }));
+    EXPECT_EQ(ticksOf(paused), 0);
+
+    thread.ResumeTimer(paused);
+    ASSERT_TRUE(RunLoopUntil([&] { return ticksOf(paused) >= 3; }));
+    thread.DestroyTimer(paused);
+    thread.DestroyTimer(running);
+    g_ticks.clear();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(g_ticks.empty());
+}
+
 TEST_F(QtUiThreadTest, MessagesPostedFromAnotherThreadArriveInOrderAfterThePurge)
 {
     QtUiThread thread;

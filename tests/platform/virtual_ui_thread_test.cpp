@@ -235,6 +235,33 @@ TEST_F(VirtualUiThreadTest, FullQueueRefusesFurtherPostsAndFreesTheirCopies)
     EXPECT_EQ(g_livePayloads, 0);
 }
 
+// A post carrying several messages counts as them: in the queue, against the limit and in a purge.
+TEST_F(VirtualUiThreadTest, ABatchCountsAsItsMessages)
+{
+    PostedMessage batch = Message(1);
+    batch.count = 100;
+    ASSERT_TRUE(thread.Post(ra, std::move(batch)));
+    ASSERT_TRUE(thread.Post(ra, Message(2)));
+    EXPECT_EQ(thread.QueuedMessageCount(), 101u);
+    EXPECT_EQ(thread.QueuedPostCount(), 2u);
+    EXPECT_EQ(thread.Purge(ra, [](const PostedMessage& m) { return m.id == 1; }), 100u);
+    EXPECT_EQ(thread.QueuedMessageCount(), 1u);
+
+    while (thread.QueuedMessageCount() + 100 < VirtualUiThread::kPostedMessageLimit) {
+        PostedMessage more = Message(3);
+        more.count = 100;
+        ASSERT_TRUE(thread.Post(ra, std::move(more)));
+    }
+    PostedMessage last = Message(3);
+    last.count = 100;
+    EXPECT_TRUE(thread.Post(ra, std::move(last))) << "taken whole below the limit";
+    EXPECT_GT(thread.QueuedMessageCount(), VirtualUiThread::kPostedMessageLimit);
+    EXPECT_FALSE(thread.Post(ra, Message(4)));
+    thread.RunPending();
+    EXPECT_EQ(thread.QueuedMessageCount(), 0u);
+    EXPECT_EQ(g_livePayloads, 0);
+}
+
 TEST_F(VirtualUiThreadTest, MonotonicClockIsTheVirtualTime)
 {
     thread.Advance(1500);

@@ -37,8 +37,7 @@ void CLed::Blink()
     if (m_timerRunning == 1)
         m_flashTimer.Stop();
     m_timerRunning = 1;
-    m_column = static_cast<int32_t>(LedColumn::Bright);
-    repaint();
+    SetColumn(LedColumn::Bright);
     // A new period restarts the phase; Start alone would keep the phase of an earlier flash.
     m_flashTimer.SetPeriod(kFlashMs);
     m_flashTimer.Start();
@@ -46,11 +45,19 @@ void CLed::Blink()
 
 int CLed::OnTimer()
 {
-    m_column = static_cast<int32_t>(LedColumn::Dark);
-    repaint();
+    SetColumn(LedColumn::Dark);
     m_flashTimer.Stop();
     m_timerRunning = 0;
     return 0;
+}
+
+void CLed::SetColumn(LedColumn column)
+{
+    const auto next = static_cast<int32_t>(column);
+    if (m_column == next)
+        return;
+    m_column = next;
+    update();
 }
 
 void CLed::paintEvent(QPaintEvent*)

@@ -1,10 +1,11 @@
 // A 16 x 16 lamp cut from the lamp strip. The owner picks the cell by setting m_row, m_column and
-// m_rowExtra and then repaints; Blink lights the bright column for 300 ms, and a blink during a
+// m_rowExtra and then calls update(); Blink lights the bright column for 300 ms, and a blink during a
 // flash restarts the 300 ms. The flash runs on the link layer's Timer, so a user-interface thread
 // must be installed for the lamp to go dark again.
 #pragma once
 
 #include "link/events/timer.h"
+#include "ui/controls/led_geometry.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -39,6 +40,8 @@ protected:
 
 private:
     int OnTimer();
+    // Paints the lamp at the next paint when the column changes.
+    void SetColumn(ui::LedColumn column);
 
     QPixmap m_strip;
     Timer m_flashTimer;

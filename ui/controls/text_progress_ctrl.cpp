@@ -38,28 +38,31 @@ ProgressRange CTextProgressCtrl::SetRange(int32_t lower, int32_t upper)
     return previous;
 }
 
+template <class T>
+T CTextProgressCtrl::Store(T& member, const T& value)
+{
+    T previous = member;
+    if (previous != value) {
+        member = value;
+        update();
+    }
+    return previous;
+}
+
 int32_t CTextProgressCtrl::SetPos(int32_t position)
 {
-    const int32_t previous = m_pos;
-    m_pos = ClampPosition(position, GetRange(), m_marquee, m_marqueeWidth);
-    repaint();
-    return previous;
+    return Store(m_pos, ClampPosition(position, GetRange(), m_marquee, m_marqueeWidth));
 }
 
 int32_t CTextProgressCtrl::OffsetPos(int32_t delta)
 {
-    const int32_t previous = m_pos;
-    m_pos = ClampPosition(int64_t{m_pos} + delta, GetRange(), m_marquee, m_marqueeWidth);
-    repaint();
-    return previous;
+    return Store(m_pos, ClampPosition(int64_t{m_pos} + delta, GetRange(), m_marquee, m_marqueeWidth));
 }
 
 int32_t CTextProgressCtrl::StepIt()
 {
-    const int32_t previous = m_pos;
-    m_pos = ClampPosition(SteppedPosition(m_pos, m_step, GetRange()), GetRange(), m_marquee, m_marqueeWidth);
-    repaint();
-    return previous;
+    return Store(m_pos,
+                 ClampPosition(SteppedPosition(m_pos, m_step, GetRange()), GetRange(), m_marquee, m_marqueeWidth));
 }
 
 int32_t CTextProgressCtrl::SetStep(int32_t step)
@@ -69,18 +72,10 @@ int32_t CTextProgressCtrl::SetStep(int32_t step)
     return previous;
 }
 
-QColor CTextProgressCtrl::Replace(QColor& member, const QColor& colour)
-{
-    const QColor previous = member;
-    member = colour;
-    repaint();
-    return previous;
-}
-
-QColor CTextProgressCtrl::SetBarColor(const QColor& colour) { return Replace(m_crBar, colour); }
-QColor CTextProgressCtrl::SetBkColor(const QColor& colour) { return Replace(m_crBk, colour); }
-QColor CTextProgressCtrl::SetTextColor(const QColor& colour) { return Replace(m_crText, colour); }
-QColor CTextProgressCtrl::SetTextOnBarColor(const QColor& colour) { return Replace(m_crTextOnBar, colour); }
+QColor CTextProgressCtrl::SetBarColor(const QColor& colour) { return Store(m_crBar, colour); }
+QColor CTextProgressCtrl::SetBkColor(const QColor& colour) { return Store(m_crBk, colour); }
+QColor CTextProgressCtrl::SetTextColor(const QColor& colour) { return Store(m_crText, colour); }
+QColor CTextProgressCtrl::SetTextOnBarColor(const QColor& colour) { return Store(m_crTextOnBar, colour); }
 
 QColor CTextProgressCtrl::Resolved(const QColor& colour, QPalette::ColorRole role) const
 {
@@ -94,51 +89,40 @@ QColor CTextProgressCtrl::GetTextOnBarColor() const { return Resolved(m_crTextOn
 
 bool CTextProgressCtrl::SetShowPercent(bool show)
 {
-    const bool previous = m_showPercent;
-    m_showPercent = show;
-    repaint();
-    return previous;
+    return Store(m_showPercent, show);
 }
 
 ProgressAlign CTextProgressCtrl::SetTextAlign(ProgressAlign align)
 {
-    const ProgressAlign previous = m_textAlign;
-    m_textAlign = align;
-    repaint();
-    return previous;
+    return Store(m_textAlign, align);
 }
 
 void CTextProgressCtrl::SetMarqueeWidth(int32_t percent)
 {
-    m_marqueeWidth = percent;
-    repaint();
+    Store(m_marqueeWidth, percent);
 }
 
 bool CTextProgressCtrl::SetMarquee(bool on, uint32_t periodMs)
 {
-    m_showPercent = false;
+    Store(m_showPercent, false);
     if (on) {
-        m_marquee = true;
         m_marqueeTimer.SetPeriod(periodMs);
         m_marqueeTimer.Start();
     } else {
         m_marqueeTimer.Stop();
-        m_marquee = false;
     }
-    repaint();
+    Store(m_marquee, on);
     return on;
 }
 
 void CTextProgressCtrl::SetVertical(bool vertical)
 {
-    m_vertical = vertical;
-    repaint();
+    Store(m_vertical, vertical);
 }
 
 void CTextProgressCtrl::SetCaption(const QString& caption)
 {
-    m_caption = caption;
-    repaint();
+    Store(m_caption, caption);
 }
 
 QString CTextProgressCtrl::DisplayText() const

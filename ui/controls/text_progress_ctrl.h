@@ -2,7 +2,8 @@
 // of the text over the bar in one colour, the rest in another. It has a vertical form (text reading
 // upward) and a marquee form (a segment bouncing along the bar on a timer). Colours left unset
 // follow the palette: bar Highlight, background Button, caption WindowText, caption over the bar
-// Window. Every change repaints at once.
+// Window. A change of any value is painted at the next paint (update()); setting a value it
+// already holds paints nothing.
 #pragma once
 
 #include "link/events/timer.h"
@@ -70,7 +71,9 @@ protected:
 private:
     int OnMarqueeTimer();
     QColor Resolved(const QColor& colour, QPalette::ColorRole role) const;
-    QColor Replace(QColor& member, const QColor& colour);
+    // Stores the value, scheduling a paint only when it differs; returns the previous one.
+    template <class T>
+    T Store(T& member, const T& value);
 
     bool m_showPercent = true;
     QColor m_crBar;

@@ -1,12 +1,10 @@
 #include "ui/frame/commands.h"
 
+#include "ui/common/app_icons.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/frame_host.h"
 #include "ui/frame/main_frame.h"
-
-#include <QApplication>
-#include <QStyle>
 
 #include <algorithm>
 
@@ -54,21 +52,6 @@ template <OperatingMode_e mode>
 CommandState DesiredModeState(const ApplicationTarget& target)
 {
     return Checked(target.app.DesiredOperatingMode() == mode);
-}
-
-QIcon AboutToolIcon()
-{
-    return QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
-}
-
-QIcon RefreshToolIcon()
-{
-    return QApplication::style()->standardIcon(QStyle::SP_BrowserReload);
-}
-
-QIcon LogToolIcon()
-{
-    return QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView);
 }
 
 const Command kCommands[] = {

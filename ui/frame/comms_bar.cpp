@@ -51,7 +51,7 @@ CCommsBar::CCommsBar(QWidget* parent) : QToolBar(parent)
     m_led->m_row = LedRowOffset(LedColour::Green, false);
     m_led->m_column = static_cast<int32_t>(LedColumn::Dark);
     m_led->m_rowExtra = 0;
-    m_led->repaint();
+    m_led->update();
 
     m_cbPort->m_onDropDown = [this] {
         if (m_onPortDropDown)
@@ -110,5 +110,5 @@ void CCommsBar::SetPortColour(const QColor& colour)
 {
     m_editBkColor = colour;
     m_cbPort->SetColours(colour, m_editTextColor);
-    repaint();
+    update();
 }

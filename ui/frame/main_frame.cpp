@@ -1,6 +1,5 @@
 #include "ui/frame/main_frame.h"
 
-#include "ui/common/app_icons.h"
 #include "ui/common/caption.h"
 #include "ui/document/conn_doc.h"
 #include "ui/controls/led.h"
@@ -28,7 +27,8 @@ CMainFrame::CMainFrame(ui::FrameHost& app) : m_app(app)
 {
     m_onBusLoad = [this](int load) { return OnBusLoad(load); };
     setWindowTitle(ProgramCaption());
-    setWindowIcon(MainWindowIcon());
+    // The window carries the application's icon (the main window's, set at start): an icon of its
+    // own would be turned into the window system's form twice as the window is made.
     m_mdiArea = new QMdiArea(this);
     setCentralWidget(m_mdiArea);
     QObject::connect(m_mdiArea, &QMdiArea::subWindowActivated, this,

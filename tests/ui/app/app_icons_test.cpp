@@ -29,6 +29,9 @@ TEST_F(AppIcons, TheMainWindowAndEachConnectionWindowShowTheirOwnIcon)
     EXPECT_EQ(Picture(main, 32), Picture(ui::MainWindowIcon(), 32));
     EXPECT_NE(Picture(main, 32), Picture(ui::ConnectionIcon(), 32)) << "two drawings, not one";
     EXPECT_EQ(Picture(QApplication::windowIcon(), 32), Picture(main, 32)) << "the program's other windows carry it too";
+    // The main window has no icon of its own: a second one would be turned into the window
+    // system's form once more as the window is made, every picture up to 256 pixels.
+    EXPECT_EQ(main.cacheKey(), QApplication::windowIcon().cacheKey());
 }
 
 TEST_F(AppIcons, EachIconComesDrawnAtEverySizeAWindowManagerAsksFor)
@@ -44,6 +47,22 @@ TEST_F(AppIcons, EachIconComesDrawnAtEverySizeAWindowManagerAsksFor)
             EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
         }
     }
+}
+
+// A connection window's title bar shows its icon at one size: the other pictures, up to 256 pixels,
+// are not read at start.
+TEST_F(AppIcons, AnIconReadsEachPictureOnlyWhenItsSizeIsFirstAskedFor)
+{
+    const int before = ui::IconPicturesRead();
+    const QIcon icon = ui::ConnectionIcon();
+    const QIcon main = ui::MainWindowIcon();
+    EXPECT_EQ(ui::IconPicturesRead(), before) << "made, nothing read";
+    EXPECT_EQ(Picture(icon, 16).size(), QSize(16, 16));
+    EXPECT_EQ(ui::IconPicturesRead(), before + 1);
+    Picture(icon, 16);
+    EXPECT_EQ(ui::IconPicturesRead(), before + 1) << "read once";
+    EXPECT_EQ(icon.pixmap(20, 20).size(), QSize(20, 20)) << "from the 24-pixel picture, scaled down";
+    EXPECT_EQ(ui::IconPicturesRead(), before + 2);
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPalette>
+#include <QTest>
 
 #include <vector>
 
@@ -84,6 +87,44 @@ TEST_F(LedTest, PaintsTheCellWithItsMagentaLeftTransparent)
     EXPECT_LT(centre.blue(), centre.green());
     EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::white));  // the cell's magenta corner
     led.setParent(nullptr);
+}
+
+// The bus-load reports come about once a second; the lamp is painted by the event loop when its
+// image changes, never inside Blink, and a blink during a flash paints nothing.
+TEST_F(LedTest, PaintsOnlyWhenItsImageChangesAndNeverInsideABlink)
+{
+    class PaintCounter final : public QObject {
+    public:
+        int paints = 0;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    led.resize(16, 16);
+    led.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&led));
+    QCoreApplication::processEvents();
+    led.installEventFilter(&counter);
+
+    led.Blink();
+    EXPECT_EQ(counter.paints, 0) << "nothing is painted inside Blink";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
+    thread.Advance(100);
+    led.Blink();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1) << "still bright: nothing to paint";
+    thread.Advance(300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 2) << "dark again";
+    thread.Advance(1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 2);
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFont>
 #include <QImage>
+#include <QTest>
 
 #include <vector>
 
@@ -108,6 +111,51 @@ TEST_F(TextProgressTest, DrawsNothingWhenTheRangeIsEmpty)
     meter.SetPos(50);
     const QImage image = meter.grab().toImage();
     EXPECT_NE(image.pixelColor(3, 10), kOrange);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// The main window's tick sets the receive load ten times a second whether or not it moved: a value
+// the meter already shows costs no paint, and a new one is painted by the event loop, never inside
+// the setter.
+TEST_F(TextProgressTest, PaintsAChangedValueAtTheNextPaintAndAnUnchangedOneNotAtAll)
+{
+    meter.resize(173, 20);
+    meter.SetCaption("PC Receive Load ");
+    meter.SetPos(42);
+    meter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&meter));
+    QCoreApplication::processEvents();
+    PaintCounter counter(meter);
+
+    for (int i = 0; i < 10; ++i) {
+        meter.SetPos(42);
+        meter.SetCaption("PC Receive Load ");
+        meter.SetBarColor(kOrange);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(counter.paints, 1) << "only the bar colour's first setting changed anything";
+
+    counter.paints = 0;
+    meter.SetPos(43);
+    meter.SetPos(44);
+    EXPECT_EQ(counter.paints, 0) << "nothing is painted inside a setter";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
+    EXPECT_EQ(meter.DisplayText(), "PC Receive Load (44%)");
 }
 
 }  // namespace

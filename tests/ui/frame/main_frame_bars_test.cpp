@@ -3,6 +3,7 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/ui/support/app_fixture.h"
 #include "tests/ui/support/wheel.h"
+#include "ui/common/app_icons.h"
 #include "ui/controls/led.h"
 #include "ui/controls/led_geometry.h"
 #include "ui/controls/text_progress_ctrl.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QMdiArea>
 #include <QToolBar>
 
@@ -449,6 +451,24 @@ TEST_F(MainFrameBars, TheToolbarsToolTips)
         if (!action->isSeparator())
             tips << action->toolTip();
     EXPECT_EQ(tips, (QStringList{"About", "Refresh", "Toggle Log File"}));
+}
+
+// The buttons carry the program's own 16 x 15 pictures, so nothing is looked up in an icon theme at
+// start, and the toolbar looks the same on every desktop.
+TEST_F(MainFrameBars, TheToolbarsButtonsShowTheProgramsOwnPictures)
+{
+    std::vector<QImage> shown;
+    for (QAction* action : Main().findChild<QToolBar*>("toolbar")->actions())
+        if (!action->isSeparator())
+            shown.push_back(action->icon().pixmap(16, 15).toImage());
+    const auto picture = [](const QIcon& icon) { return icon.pixmap(16, 15).toImage(); };
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], picture(ui::AboutToolIcon()));
+    EXPECT_EQ(shown[1], picture(ui::RefreshToolIcon()));
+    EXPECT_EQ(shown[2], picture(ui::LogToolIcon()));
+    EXPECT_EQ(shown[0].size(), QSize(16, 15));
+    EXPECT_NE(shown[0], shown[1]);
+    EXPECT_NE(shown[1], shown[2]);
 }
 
 TEST_F(MainFrameBars, TheLogButtonIsPressedWhileLoggingIsOnInStepWithTheMenuItem)

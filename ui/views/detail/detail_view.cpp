@@ -19,16 +19,27 @@ void CDetailedView::OnInitialUpdate()
 {
     StopListening();
     CNMEAConnDoc& document = GetDocument();
-    Listen(document.m_n2kStock.Updated, [this](const N2KMsg_s& msg, int index) {
-        m_tree->OnN2KEntryUpdated(msg, index);
+    CMsgOnlyWnd& window = document.m_msgWnd;
+    Listen(document.m_n2kStock.Updated, [this, &window](const N2KMsg_s& msg, int index) {
+        if (window.HandlingBatch() && ShownStore() == DetailStore_e::N2K && index == ShownIndex())
+            m_laterN2K.emplace(msg, index);
+        else
+            m_tree->OnN2KEntryUpdated(msg, index);
         return 0;
     });
-    Listen(document.m_n183Stock.Updated, [this](const N183Msg_s& msg, int index) {
-        m_tree->OnN183EntryUpdated(msg, index);
+    Listen(document.m_n183Stock.Updated, [this, &window](const N183Msg_s& msg, int index) {
+        if (window.HandlingBatch() && ShownStore() == DetailStore_e::N183 && index == ShownIndex())
+            m_laterN183.emplace(msg, index);
+        else
+            m_tree->OnN183EntryUpdated(msg, index);
+        return 0;
+    });
+    Listen(window.BatchHandled, [this] {
+        RefreshLater();
         return 0;
     });
     const auto clear = [this] {
-        m_tree->OnClear();
+        Clear();
         return 0;
     };
     Listen(document.m_n2kStock.Cleared, clear);
@@ -54,6 +65,20 @@ void CDetailedView::OnInitialUpdate()
         answer.detailsN2KEntry = ShownStore() == DetailStore_e::N2K ? ShownIndex() : -1;
         return 0;
     });
+}
+
+void CDetailedView::RefreshLater()
+{
+    if (auto later = std::exchange(m_laterN2K, std::nullopt))
+        m_tree->OnN2KEntryUpdated(later->first, later->second);
+    if (auto later = std::exchange(m_laterN183, std::nullopt))
+        m_tree->OnN183EntryUpdated(later->first, later->second);
+}
+
+void CDetailedView::DropLater()
+{
+    m_laterN2K.reset();
+    m_laterN183.reset();
 }
 
 CConnView* ui::MakeDetailsView(CNMEAConnDoc& document, QWidget* parent)

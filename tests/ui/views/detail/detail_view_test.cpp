@@ -30,7 +30,7 @@ protected:
         doc.reset();
     }
 
-    void ReceiveHeading(unsigned sid)
+    static N2KMsg_s Heading(unsigned sid)
     {
         N2KMsg_s msg{};
         msg.pgn = 127250;
@@ -40,6 +40,11 @@ protected:
         const std::vector<uint8_t> data = TestBytes().U8(sid).U16(15708).I16(0).I16(0).U8(0xFC);
         msg.length = static_cast<uint32_t>(data.size());
         std::copy(data.begin(), data.end(), msg.data);
+        return msg;
+    }
+    void ReceiveHeading(unsigned sid)
+    {
+        N2KMsg_s msg = Heading(sid);
         doc->m_device.m_decodeEvents.N2KRx.Fire(msg);
     }
     void ReceiveSentence(const std::string& text)
@@ -103,6 +108,41 @@ TEST_F(DetailedViewOnADocument, ADetachedViewNoLongerRefreshes)
     view->Detach();
     ReceiveHeading(2);
     EXPECT_EQ(Line(4), "Field 1: SID = 1");
+}
+
+// Messages of the shown entry that cross in one batch are decoded once, the last of them, when the
+// batch has been handled: the tree is painted only after that, and shows the same.
+TEST_F(DetailedViewOnADocument, OfABatchOnlyTheLastMessageOfTheShownEntryIsDecodedAtItsEnd)
+{
+    ReceiveHeading(1);
+    ShowHeading();
+    std::vector<QString> seen;  // the SID line as each message of the batch reaches the store
+    ScopedConnections watch;
+    watch.Connect(doc->m_n2kStock.Updated, [&](const N2KMsg_s&, int) {
+        seen.push_back(Line(4));
+        return 0;
+    });
+    doc->m_msgWnd.PostBatch(RegisteredCallbackMessages().N2K_RX_MESSAGE,
+                            std::vector<N2KMsg_s>{Heading(2), Heading(3), Heading(4)});
+    uiThread.RunPending();
+    EXPECT_EQ(seen, (std::vector<QString>(3, "Field 1: SID = 1"))) << "nothing decoded inside the batch";
+    EXPECT_EQ(Line(4), "Field 1: SID = 4");
+
+    // A message outside a batch, as before, at once; and a batch whose entry is shown anew inside it
+    // keeps what the showing decoded.
+    ReceiveHeading(5);
+    EXPECT_EQ(Line(4), "Field 1: SID = 5");
+    watch.DisconnectAll();
+    watch.Connect(doc->m_n2kStock.Updated, [&](const N2KMsg_s& msg, int) {
+        if (msg.data[0] == 6) {
+            view->Clear();
+            view->ShowN2KMessage(Heading(7), 0);
+        }
+        return 0;
+    });
+    doc->m_msgWnd.PostBatch(RegisteredCallbackMessages().N2K_RX_MESSAGE, std::vector<N2KMsg_s>{Heading(6)});
+    uiThread.RunPending();
+    EXPECT_EQ(Line(4), "Field 1: SID = 7");
 }
 
 }  // namespace

@@ -1,0 +1,347 @@
+#!/usr/bin/env python3
+"""Keelsight's cost at rest, under traffic and at start, each measured side by side with a yardstick
+built with the same flags (bench/desktop):
+
+  no port open         Keelsight with one connection and no port, against a bare Qt window
+                       (QMainWindow, QMdiArea, menu bar): CPU and wake-ups a second
+  ordinary traffic     Keelsight on the gateway simulator's port, against the communications library
+                       alone draining its queues in its callback: CPU
+  ten times a full bus the same during the simulator's "burst 10x": CPU
+  start                exec to the main window mapped, against the bare Qt window
+
+CPU is user and system time from /proc/<pid>/stat over the window, as a share of one core;
+wake-ups are the voluntary context switches of every thread (/proc/<pid>/task/*/status). Programs
+run in interleaved pairs (the order flips each round) under a private Xvfb display, with a fresh
+settings folder each run. Prints each pair, then the medians and their ratios.
+
+Needs: python3, Xvfb (apt-get install xvfb), xev and xwininfo (apt-get install x11-utils), and a
+build with the benchmarks, e.g.
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+  cmake --build build/release
+  bench/desktop/measure.py --build build/release
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+SIM_PORT = 200
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+def voluntary_switches(pid):
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        total += int(line.split()[1])
+        except FileNotFoundError:
+            pass  # a thread that ended while the tasks were read
+    return total
+
+
+def sample(pid, seconds):
+    """CPU in percent of one core and wake-ups a second over `seconds`."""
+    c0, w0, t0 = cpu_seconds(pid), voluntary_switches(pid), time.monotonic()
+    time.sleep(seconds)
+    c1, w1, t1 = cpu_seconds(pid), voluntary_switches(pid), time.monotonic()
+    return 100.0 * (c1 - c0) / (t1 - t0), (w1 - w0) / (t1 - t0)
+
+
+class Workplace:
+    """A private display and a fresh home, settings and ports folder for each program run."""
+
+    def __init__(self, build, display):
+        self.build = os.path.abspath(build)
+        self.root = tempfile.mkdtemp(prefix="keelsight-measure-")
+        self.ports = os.path.join(self.root, "ports")
+        os.makedirs(self.ports)
+        self.display = display
+        self.xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while subprocess.call(["xwininfo", "-root", "-display", display],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) != 0:
+            if time.monotonic() > deadline or self.xvfb.poll() is not None:
+                raise SystemExit(f"Xvfb did not start on {display}")
+            time.sleep(0.05)
+        self.runs = 0
+
+    def program(self, name):
+        paths = {
+            "keelsight": "ui/keelsight",
+            "bare": "bench/desktop/keelsight-bench-bare-window",
+            "library": "bench/desktop/keelsight-bench-library-alone",
+            "session": "bench/desktop/keelsight-bench-session",
+            "simulator": "tools/keelsight-gateway-sim",
+        }
+        path = os.path.join(self.build, paths[name])
+        if not os.access(path, os.X_OK):
+            raise SystemExit(f"{path} is missing: build the benchmarks first")
+        return path
+
+    def fresh_environment(self):
+        self.runs += 1
+        home = os.path.join(self.root, f"home{self.runs}")
+        config = os.path.join(home, ".config")
+        os.makedirs(config)
+        env = dict(os.environ)
+        env.update(HOME=home, XDG_CONFIG_HOME=config, KEELSIGHT_PORTS_DIR=self.ports,
+                   DISPLAY=self.display, QT_QPA_PLATFORM="xcb")
+        for name in ("XDG_RUNTIME_DIR", "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS"):
+            env.pop(name, None)
+        return env, config
+
+    def start(self, what, port=None):
+        """Starts one program in a fresh home: Keelsight (with a session on `port` when given), the bare
+        window, or the library alone on `port`."""
+        env, config = self.fresh_environment()
+        if what == "keelsight":
+            if port is not None:
+                settings = os.path.join(config, "Zelvane", "keelsight.conf")
+                os.makedirs(os.path.dirname(settings))
+                subprocess.check_call([self.program("session"), settings, str(port)], env=env)
+            args = [self.program("keelsight")]
+        elif what == "bare":
+            args = [self.program("bare")]
+        else:
+            args = [self.program("library"), str(port)]
+        return subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+
+    def close(self):
+        self.xvfb.terminate()
+        self.xvfb.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def stop(process):
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+class Simulator:
+    """The gateway simulator on COM200, controlled through its standard input."""
+
+    def __init__(self, place):
+        env, _ = place.fresh_environment()
+        self.log_path = os.path.join(place.root, "simulator.log")
+        self.log = open(self.log_path, "w")
+        self.process = subprocess.Popen([place.program("simulator"), "--port", str(SIM_PORT), "--ports-dir",
+                                         place.ports], env=env, stdin=subprocess.PIPE, stdout=self.log,
+                                        stderr=subprocess.STDOUT, text=True)
+        deadline = time.monotonic() + 10
+        while not os.path.exists(os.path.join(place.ports, f"COM{SIM_PORT}")):
+            if time.monotonic() > deadline:
+                raise SystemExit("the gateway simulator did not make its port")
+            time.sleep(0.05)
+
+    def command(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+
+    def frames_sent(self):
+        """Frames sent so far, from a status line."""
+        self.command("status")
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            time.sleep(0.05)
+            with open(self.log_path) as f:
+                found = re.findall(r"sent (\d+) frames", f.read())
+            if len(found) > getattr(self, "_statuses", 0):
+                self._statuses = len(found)
+                return int(found[-1])
+        return 0
+
+    def close(self):
+        self.process.stdin.close()
+        stop(self.process)
+        self.log.close()
+
+
+class MapWatch:
+    """Notes when a top-level window is mapped on the display (xev on the root window)."""
+
+    def __init__(self, display):
+        self.process = subprocess.Popen(["stdbuf", "-oL", "xev", "-display", display, "-root", "-event",
+                                         "substructure"], stdout=subprocess.PIPE, text=True)
+        self.maps = []
+        self.lock = threading.Lock()
+        threading.Thread(target=self._read, daemon=True).start()
+        time.sleep(0.5)
+
+    def _read(self):
+        for line in self.process.stdout:
+            if line.startswith("MapNotify"):
+                with self.lock:
+                    self.maps.append(time.monotonic())
+
+    def first_map_after(self, start, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            with self.lock:
+                later = [t for t in self.maps if t >= start]
+            if later:
+                return later[0]
+            time.sleep(0.002)
+        raise SystemExit("no window was mapped")
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def pairs(rounds, first, second):
+    """The pair's order flips each round, so that neither program always runs first."""
+    for r in range(rounds):
+        yield (first, second) if r % 2 == 0 else (second, first)
+
+
+def measure_rest(place, args):
+    results = {"keelsight": [], "bare": []}
+    for order in pairs(args.rounds, "keelsight", "bare"):
+        row = {}
+        for what in order:
+            process = place.start(what)
+            time.sleep(args.settle)
+            row[what] = sample(process.pid, args.rest_seconds)
+            stop(process)
+            results[what].append(row[what])
+        print(f"  no port open: Keelsight {row['keelsight'][0]:.3f} % / {row['keelsight'][1]:.1f} wake-ups/s, "
+              f"bare window {row['bare'][0]:.3f} % / {row['bare'][1]:.1f} wake-ups/s", flush=True)
+    return results
+
+
+def measure_traffic(place, args, simulator, burst):
+    results = {"keelsight": [], "library": []}
+    seconds = args.burst_seconds if burst else args.traffic_seconds
+    for order in pairs(args.rounds, "keelsight", "library"):
+        row = {}
+        for what in order:
+            process = place.start(what, port=SIM_PORT)
+            time.sleep(args.settle + 2)
+            if burst:
+                simulator.command(f"burst 10x {int(seconds) + 2}")
+                time.sleep(1)
+            sent0, t0 = simulator.frames_sent(), time.monotonic()
+            row[what] = sample(process.pid, seconds)
+            rate = (simulator.frames_sent() - sent0) / (time.monotonic() - t0)
+            row[what] = (row[what][0], row[what][1], rate)
+            if process.poll() is not None:
+                raise SystemExit(f"{what} ended during the measurement")
+            stop(process)
+            if burst:
+                time.sleep(2)
+            results[what].append(row[what])
+        label = "10x burst" if burst else "traffic"
+        print(f"  {label}: Keelsight {row['keelsight'][0]:.2f} % ({row['keelsight'][2]:.0f} frames/s), "
+              f"library alone {row['library'][0]:.2f} % ({row['library'][2]:.0f} frames/s)", flush=True)
+    return results
+
+
+def measure_start(place, args):
+    results = {"keelsight": [], "bare": []}
+    watch = MapWatch(place.display)
+    try:
+        for order in pairs(args.starts, "keelsight", "bare"):
+            row = {}
+            for what in order:
+                start = time.monotonic()
+                process = place.start(what)
+                mapped = watch.first_map_after(start)
+                row[what] = 1000.0 * (mapped - start)
+                time.sleep(0.5)
+                stop(process)
+                time.sleep(0.3)
+                results[what].append(row[what])
+            print(f"  start: Keelsight {row['keelsight']:.0f} ms, bare window {row['bare']:.0f} ms", flush=True)
+    finally:
+        watch.close()
+    return results
+
+
+def median(values, index=None):
+    return statistics.median(v if index is None else v[index] for v in values)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default="build/release", help="the build folder (default build/release)")
+    parser.add_argument("--rounds", type=int, default=3, help="pairs per CPU measure (default 3)")
+    parser.add_argument("--starts", type=int, default=9, help="pairs of starts (default 9)")
+    parser.add_argument("--rest-seconds", type=float, default=20, help="sample at rest (default 20)")
+    parser.add_argument("--traffic-seconds", type=float, default=20, help="sample under traffic (default 20)")
+    parser.add_argument("--burst-seconds", type=float, default=10, help="sample in the burst (default 10)")
+    parser.add_argument("--settle", type=float, default=3, help="seconds after start before sampling (default 3)")
+    parser.add_argument("--display", default=":97", help="the Xvfb display to use (default :97)")
+    parser.add_argument("--only", default="rest,traffic,burst,start",
+                        help="which measures, comma-separated (default all)")
+    args = parser.parse_args()
+    for tool in ("Xvfb", "xev", "xwininfo", "stdbuf"):
+        if shutil.which(tool) is None:
+            raise SystemExit(f"{tool} is missing: apt-get install xvfb x11-utils coreutils")
+    only = set(args.only.split(","))
+
+    place = Workplace(args.build, args.display)
+    simulator = None
+    summary = []
+    try:
+        if "rest" in only:
+            r = measure_rest(place, args)
+            summary.append(("no port open: CPU / wake-ups a second",
+                            f"{median(r['keelsight'], 0):.3f} % / {median(r['keelsight'], 1):.1f}",
+                            f"{median(r['bare'], 0):.3f} % / {median(r['bare'], 1):.1f}", "",
+                            "<= 0.1 % / <= 12"))
+        if "traffic" in only or "burst" in only:
+            simulator = Simulator(place)
+        for burst in (False, True):
+            if ("burst" if burst else "traffic") not in only:
+                continue
+            r = measure_traffic(place, args, simulator, burst)
+            k, b = median(r["keelsight"], 0), median(r["library"], 0)
+            rate = median(r["keelsight"] + r["library"], 2)
+            name = f"ten times a full bus (~{rate:,.0f} frames/s)" if burst else \
+                f"ordinary simulator traffic (~{rate:.0f} frames/s)"
+            summary.append((name, f"{k:.2f} %", f"{b:.2f} %", f"{k / b:.1f}x" if b > 0 else "-",
+                            "<= 2.5x" if burst else "<= 3x"))
+        if "start" in only:
+            r = measure_start(place, args)
+            k, b = median(r["keelsight"]), median(r["bare"])
+            summary.append(("start to main window mapped (median)", f"{k:.0f} ms", f"{b:.0f} ms",
+                            f"{k / b:.2f}x", "<= 1.4x"))
+    finally:
+        if simulator is not None:
+            simulator.close()
+        place.close()
+
+    print()
+    print("| measure | Keelsight | baseline | ratio | goal |")
+    print("|---|---|---|---|---|")
+    for row in summary:
+        print("| " + " | ".join(row) + " |")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
