@@ -1,35 +1,14 @@
-// The program's command identifiers, as its menus, keys and toolbar issue them.
+// The identifiers of the commands a view's own menus issue, and of the status bar's panes. The main
+// window's commands (its menus, keys and toolbar) are declared in ui/frame/commands.def.
 #pragma once
 
 namespace ui {
 
-enum CommandId : int {
-    ID_FILE_NEW_CONNECTION = 40002,
-    ID_VIEW_REFRESH = 40003,
-    ID_FILE_LOG_CONNECTION_DATA = 40004,
-    ID_TRANSFER_RECEIVE_ALL = 40026,
-    ID_TRANSFER_NORMAL = 40027,
-    ID_AUTO_SAVE_CHANGES = 40028,
-    ID_CHOOSE_LOG_DIRECTORY = 40038,
+// The data view's header and message menus.
+enum ViewCommandId : int {
     ID_SHOW_FREQUENCY = 40039,
     ID_SHOW_INTERVAL = 40040,
     ID_MODIFY_DATA_INSTANCE = 40041,
-    ID_FILE_NEW = 57600,
-    ID_FILE_OPEN = 57601,
-    ID_FILE_SAVE = 57603,
-    ID_EDIT_COPY = 57634,
-    ID_EDIT_CUT = 57635,
-    ID_EDIT_PASTE = 57637,
-    ID_EDIT_UNDO = 57643,
-    ID_WINDOW_CASCADE = 57650,
-    ID_WINDOW_TILE_HORZ = 57651,
-    ID_WINDOW_TILE_VERT = 57652,
-    ID_APP_ABOUT = 57664,
-    ID_APP_EXIT = 57665,
-    ID_NEXT_PANE = 57680,
-    ID_PREV_PANE = 57681,
-    ID_VIEW_TOOLBAR = 59392,
-    ID_VIEW_STATUS_BAR = 59393,
 };
 
 // The status bar's panes.

@@ -1,6 +1,7 @@
 // CNMEAConnFrame: the window of one connection inside the main window's MDI area. It owns its
-// document; its client is a splitter of two tabbed columns: "Data View", "Network View",
-// "Hardware Config" on the left, "Details", "Properties", "Log" on the right. Closing the frame
+// document; its client is a splitter of two tabbed columns, each with the tabs of its views in the
+// order of the views' table (ui/views/views.def): "Data View", "Network View", "Hardware Config" on
+// the left, "Details", "Properties", "Log" on the right. Closing the frame
 // closes its document (the port first), then destroys the views, then the document.
 #pragma once
 

@@ -33,7 +33,7 @@ public:
     // A stored desired mode other than 1 or 2 becomes 2.
     virtual void RestoreDesiredOperatingMode(int32_t mode) = 0;
 
-    // Commands.
+    // The application's handlers of the main window's commands (commands.def).
     virtual CNMEAConnFrame* OnFileNewConnection() = 0;
     virtual void OnFileOpen() = 0;
     virtual void OnAppExit() = 0;

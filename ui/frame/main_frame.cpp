@@ -1,6 +1,5 @@
 #include "ui/frame/main_frame.h"
 
-#include "ui/common/app_icons.h"
 #include "ui/common/caption.h"
 #include "ui/document/conn_doc.h"
 #include "ui/controls/led.h"
@@ -14,6 +13,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -90,25 +90,31 @@ int CMainFrame::OnCreate()
     return 0;
 }
 
-QAction* CMainFrame::MakeAction(int id, const QString& text, const QList<QKeySequence>& keys)
+QAction* CMainFrame::MakeAction(const ui::Command& command, const char* tip)
 {
-    auto* action = new QAction(text, this);
-    action->setObjectName(QStringLiteral("command_%1").arg(id));
-    action->setData(id);
-    action->setShortcuts(keys);
+    auto* action = new QAction(QString::fromUtf8(tip != nullptr ? tip : command.text), this);
+    action->setObjectName(QStringLiteral("command_%1").arg(command.id));
+    action->setData(command.id);
+    action->setCheckable(command.checkable);
+    if (tip != nullptr) {
+        action->setToolTip(QString::fromUtf8(tip));
+        if (command.tool.icon != nullptr)
+            action->setIcon(command.tool.icon());
+    } else {
+        QList<QKeySequence> keys;
+        for (const char* key : command.keys)
+            if (key != nullptr)
+                keys << QKeySequence::fromString(QString::fromLatin1(key), QKeySequence::PortableText);
+        action->setShortcuts(keys);
+        // A command on the menu and on the toolbar: Action() gives the menu's.
+        m_actions.emplace(command.id, action);
+    }
+    const int id = command.id;
     QObject::connect(action, &QAction::triggered, this, [this, id] {
         OnCommand(id);
         UpdateCommandUI();
     });
-    // A command on the menu and on the toolbar: Action() gives the menu's.
-    m_actions.emplace(id, action);
-    return action;
-}
-
-QAction* CMainFrame::AddAction(QMenu* menu, int id, const QString& text, const QList<QKeySequence>& keys)
-{
-    QAction* action = MakeAction(id, text, keys);
-    menu->addAction(action);
+    m_commandActions.emplace_back(&command, action);
     return action;
 }
 
@@ -120,55 +126,22 @@ QAction* CMainFrame::Action(int id) const
 
 void CMainFrame::CreateMenus()
 {
-    QMenuBar* bar = menuBar();
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    AddAction(file, ID_FILE_NEW_CONNECTION, QStringLiteral("&New Connection"), {QKeySequence(Qt::CTRL | Qt::Key_N)});
-    QAction* log = AddAction(file, ID_FILE_LOG_CONNECTION_DATA, QStringLiteral("Log Connection Data"));
-    log->setCheckable(true);
-    m_logActions.push_back(log);
-    file->addSeparator();
-    AddAction(file, ID_APP_EXIT, QStringLiteral("E&xit"));
-
-    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    QMenu* preferences = edit->addMenu(QStringLiteral("&Preferences..."));
-    m_preferencesMenu = preferences;
-    AddAction(preferences, ID_TRANSFER_RECEIVE_ALL, QStringLiteral("Transfer: Receive All"))->setCheckable(true);
-    AddAction(preferences, ID_TRANSFER_NORMAL, QStringLiteral("Transfer: Normal"))->setCheckable(true);
-    preferences->addSeparator();
-    AddAction(preferences, ID_CHOOSE_LOG_DIRECTORY, QStringLiteral("&Choose Log directory..."));
-    AddAction(preferences, ID_AUTO_SAVE_CHANGES, QStringLiteral("Auto Save Changes"))->setCheckable(true);
-
-    QMenu* view = bar->addMenu(QStringLiteral("&View"));
-    AddAction(view, ID_VIEW_TOOLBAR, QStringLiteral("&Toolbar"))->setCheckable(true);
-    AddAction(view, ID_VIEW_STATUS_BAR, QStringLiteral("&Status Bar"))->setCheckable(true);
-    view->addSeparator();
-    AddAction(view, ID_VIEW_REFRESH, QStringLiteral("Refresh"));
-
-    QMenu* window = bar->addMenu(QStringLiteral("&Window"));
-    AddAction(window, ID_WINDOW_CASCADE, QStringLiteral("&Cascade"));
-    AddAction(window, ID_WINDOW_TILE_HORZ, QStringLiteral("&Tile Horizontally"));
-    AddAction(window, ID_WINDOW_TILE_VERT, QStringLiteral("&Tile Vertically"));
-
-    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-    AddAction(help, ID_APP_ABOUT, QStringLiteral("&About Keelsight..."));
-
-    for (QMenu* menu : {file, edit, preferences, view, window, help})
+    for (const ui::MenuSpec& spec : ui::Menus()) {
+        const QString title = QString::fromUtf8(spec.title);
+        QMenu* menu = spec.parent == ui::Menu::None ? menuBar()->addMenu(title) : m_menus.at(spec.parent)->addMenu(title);
         QObject::connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
-
-    // Keys without a menu item.
-    addAction(MakeAction(ID_FILE_OPEN, QStringLiteral("Open"), {QKeySequence(Qt::CTRL | Qt::Key_O)}));
-    addAction(MakeAction(ID_FILE_SAVE, QStringLiteral("Save"), {QKeySequence(Qt::CTRL | Qt::Key_S)}));
-    addAction(MakeAction(ID_NEXT_PANE, QStringLiteral("Next Pane"), {QKeySequence(Qt::Key_F6)}));
-    addAction(MakeAction(ID_PREV_PANE, QStringLiteral("Previous Pane"), {QKeySequence(Qt::SHIFT | Qt::Key_F6)}));
-    // Undo, cut, copy and paste have no handler in the program; their keys do nothing here.
-    addAction(MakeAction(ID_EDIT_UNDO, QStringLiteral("Undo"),
-                         {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}));
-    addAction(MakeAction(ID_EDIT_CUT, QStringLiteral("Cut"),
-                         {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}));
-    addAction(MakeAction(ID_EDIT_COPY, QStringLiteral("Copy"),
-                         {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}));
-    addAction(MakeAction(ID_EDIT_PASTE, QStringLiteral("Paste"),
-                         {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}));
+        m_menus.emplace(spec.menu, menu);
+    }
+    for (const ui::Command& command : ui::Commands()) {
+        if (command.menu != ui::Menu::None) {
+            QMenu* menu = m_menus.at(command.menu);
+            if (command.separatorBefore)
+                menu->addSeparator();
+            menu->addAction(MakeAction(command));
+        } else if (command.keys.front() != nullptr) {
+            addAction(MakeAction(command));
+        }
+    }
 }
 
 void CMainFrame::CreateToolBar()
@@ -177,22 +150,17 @@ void CMainFrame::CreateToolBar()
     m_toolBar->setObjectName(QStringLiteral("toolbar"));
     m_toolBar->setMovable(false);
     m_toolBar->setIconSize(QSize(16, 15));
-    QAction* about = MakeAction(ID_APP_ABOUT, QStringLiteral("About"));
-    about->setIcon(AboutToolIcon());
-    about->setToolTip(QStringLiteral("About"));
-    QAction* refresh = MakeAction(ID_VIEW_REFRESH, QStringLiteral("Refresh"));
-    refresh->setIcon(RefreshToolIcon());
-    refresh->setToolTip(QStringLiteral("Refresh"));
-    QAction* log = MakeAction(ID_FILE_LOG_CONNECTION_DATA, QStringLiteral("Log Connection Data"));
-    log->setIcon(LogToolIcon());
-    log->setToolTip(QStringLiteral("Toggle Log File"));
-    log->setCheckable(true);
-    m_logActions.push_back(log);
-    m_toolBar->addAction(about);
-    m_toolBar->addSeparator();
-    m_toolBar->addAction(refresh);
-    m_toolBar->addSeparator();
-    m_toolBar->addAction(log);
+    std::vector<const ui::Command*> buttons;
+    for (const ui::Command& command : ui::Commands())
+        if (command.tool.position > 0)
+            buttons.push_back(&command);
+    std::sort(buttons.begin(), buttons.end(),
+              [](const ui::Command* a, const ui::Command* b) { return a->tool.position < b->tool.position; });
+    for (const ui::Command* command : buttons) {
+        if (command->tool.separatorBefore)
+            m_toolBar->addSeparator();
+        m_toolBar->addAction(MakeAction(*command, command->tool.tip));
+    }
 }
 
 void CMainFrame::AddConnectionFrame(CNMEAConnFrame* frame)
@@ -363,11 +331,9 @@ void CMainFrame::UpdateStatusPanes()
         panes.SetText(ID_PANE_TRANSFER_MODE, document->PaneTransferModeText());
         panes.SetText(ID_PANE_LOGGING, document->PaneLoggingText());
     }
-    // Logging can end without a command (a log file that could not be written): the menu item and
-    // the toolbar button follow the pane.
-    const bool logging = document != nullptr && document->IsLogging();
-    for (QAction* action : m_logActions)
-        action->setChecked(logging);
+    // A button shows its state all the time, and logging can end without a command (a log file
+    // that could not be written): the toolbar's commands follow the panes, menu item and button.
+    UpdateCommands([](const ui::Command& command) { return command.tool.position > 0; });
     panes.SetText(ID_PANE_AUTOSAVE, m_autoSave ? QStringLiteral("Autosave") : QString());
 }
 
@@ -393,84 +359,70 @@ void CMainFrame::OnDeviceChange(platform::PortChange change, int port)
     UpdateStatusPanes();
 }
 
+ui::CommandTargets CMainFrame::CurrentTargets()
+{
+    ui::CommandTargets targets{.application = {m_app, *this}, .connection = std::nullopt};
+    if (CNMEAConnFrame* frame = ActiveFrame())
+        targets.connection.emplace(ui::ConnectionTarget{*frame, frame->GetDocument()});
+    return targets;
+}
+
 bool CMainFrame::OnCommand(int id)
 {
-    CNMEAConnFrame* frame = ActiveFrame();
-    CNMEAConnDoc* document = ActiveDocument();
-    switch (id) {
-    case ID_FILE_NEW_CONNECTION: m_app.OnFileNewConnection(); return true;
-    case ID_FILE_OPEN: m_app.OnFileOpen(); return true;
-    case ID_FILE_SAVE:
-        if (document == nullptr)
-            return false;
-        document->OnFileSave();
-        return true;
-    case ID_FILE_LOG_CONNECTION_DATA:
-        if (document != nullptr)
-            document->OnFileLogConnectionData();
-        return true;
-    case ID_APP_EXIT: m_app.OnAppExit(); return true;
-    case ID_APP_ABOUT: m_app.OnAppAbout(); return true;
-    case ID_TRANSFER_RECEIVE_ALL:
-    case ID_TRANSFER_NORMAL:
-        if (document == nullptr) {
-            id == ID_TRANSFER_NORMAL ? m_app.OnTransferNormal() : m_app.OnTransferReceiveAll();
-        } else if (document->IsTransferEnabled()) {
-            id == ID_TRANSFER_NORMAL ? document->OnTransferNormal() : document->OnTransferReceiveAll();
-        }
-        return true;
-    case ID_CHOOSE_LOG_DIRECTORY: m_app.OnChooseLogDirectory(); return true;
-    case ID_AUTO_SAVE_CHANGES: m_autoSave = !m_autoSave; return true;
-    case ID_VIEW_REFRESH:
-        if (frame != nullptr)
-            frame->OnViewRefresh();
-        return true;
-    case ID_VIEW_TOOLBAR: m_toolBar->setVisible(!m_toolBar->isVisible()); return true;
-    case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisible()); return true;
-    case ID_WINDOW_CASCADE: m_mdiArea->cascadeSubWindows(); return true;
-    case ID_WINDOW_TILE_HORZ: Tile(Qt::Horizontal); return true;
-    case ID_WINDOW_TILE_VERT: Tile(Qt::Vertical); return true;
-    case ID_NEXT_PANE:
-    case ID_PREV_PANE:
-        if (frame != nullptr)
-            frame->OnNextPane();
-        return frame != nullptr;
-    default: return false;
-    }
+    const ui::Command* command = ui::FindCommand(id);
+    return command != nullptr && ui::Run(*command, CurrentTargets());
 }
 
 void CMainFrame::UpdateCommandUI()
 {
-    CNMEAConnDoc* document = ActiveDocument();
-    const auto set = [this](int id, bool enabled, bool checked) {
-        for (QAction* action : findChildren<QAction*>()) {
-            if (action->data().toInt() != id)
-                continue;
-            action->setEnabled(enabled);
-            if (action->isCheckable())
-                action->setChecked(checked);
-        }
-    };
-    set(ID_FILE_LOG_CONNECTION_DATA, true, document != nullptr && document->IsLogging());
-    if (document != nullptr) {
-        const bool enabled = document->IsTransferEnabled();
-        set(ID_TRANSFER_RECEIVE_ALL, enabled, document->IsTransferChecked(OPERATING_MODE_TRANSFER_RECEIVE_ALL));
-        set(ID_TRANSFER_NORMAL, enabled, document->IsTransferChecked(OPERATING_MODE_TRANSFER_NORMAL));
-    } else {
-        set(ID_TRANSFER_RECEIVE_ALL, true, m_app.DesiredOperatingMode() == OPERATING_MODE_TRANSFER_RECEIVE_ALL);
-        set(ID_TRANSFER_NORMAL, true, m_app.DesiredOperatingMode() == OPERATING_MODE_TRANSFER_NORMAL);
+    UpdateCommands([](const ui::Command&) { return true; });
+    const bool connected = ActiveFrame() != nullptr;
+    for (const ui::MenuSpec& spec : ui::Menus()) {
+        const char* title = connected && spec.titleWithConnection != nullptr ? spec.titleWithConnection : spec.title;
+        m_menus.at(spec.menu)->setTitle(QString::fromUtf8(title));
     }
-    set(ID_AUTO_SAVE_CHANGES, true, m_autoSave);
-    // The connection's menu names the submenu without its mnemonic.
-    m_preferencesMenu->setTitle(document != nullptr ? QStringLiteral("Preferences...") : QStringLiteral("&Preferences..."));
-    set(ID_FILE_SAVE, document != nullptr, false);
-    set(ID_VIEW_TOOLBAR, true, !m_toolBar->isHidden());
-    set(ID_VIEW_STATUS_BAR, true, !statusBar()->isHidden());
+}
+
+void CMainFrame::UpdateCommands(bool (*picks)(const ui::Command&))
+{
+    const ui::CommandTargets targets = CurrentTargets();
+    for (const auto& [command, action] : m_commandActions) {
+        if (!picks(*command))
+            continue;
+        const ui::CommandState state = ui::StateOf(*command, targets);
+        action->setEnabled(state.enabled);
+        if (action->isCheckable())
+            action->setChecked(state.checked);
+    }
+}
+
+void CMainFrame::OnViewToolBar()
+{
+    m_toolBar->setVisible(!m_toolBar->isVisible());
+}
+
+void CMainFrame::OnViewStatusBar()
+{
+    statusBar()->setVisible(!statusBar()->isVisible());
+}
+
+bool CMainFrame::IsToolBarShown() const
+{
+    return !m_toolBar->isHidden();
+}
+
+bool CMainFrame::IsStatusBarShown() const
+{
+    return !statusBar()->isHidden();
+}
+
+void CMainFrame::OnWindowCascade()
+{
+    m_mdiArea->cascadeSubWindows();
 }
 
 void CMainFrame::Tile(Qt::Orientation orientation)
 {
-    // Horizontally: one above another, each the area's full width; vertically: side by side.
     const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList();
     if (windows.isEmpty())
         return;

@@ -1,14 +1,16 @@
 // CMainFrame: the program's main window, the MDI frame of the connection frames. Its title is
 // "Keelsight", and "Keelsight - [<title>]" while the active connection's window is maximised, so
 // the connection's title (such as its unplugged notice) stays in sight when the connection's own
-// title bar is hidden; its menus, keys and toolbar issue the program's commands (command_ids.h),
-// which go to the active connection's frame and document first, then to this frame, then to the
-// application. It always reflects the active connection (QMdiArea::currentSubWindow).
+// title bar is hidden. Its menus, keys and toolbar are made from the command table (commands.h):
+// a command goes to the active connection's handler when a connection is active and the command
+// has one, otherwise to the application's (the application itself or this frame), and each item's
+// enabled and checked state comes from that same handler. It always reflects the active connection
+// (QMdiArea::currentSubWindow).
 #pragma once
 
 #include "link/events/timer.h"
 #include "platform/port_watch.h"
-#include "ui/common/command_ids.h"
+#include "ui/frame/commands.h"
 
 #include <QMainWindow>
 
@@ -26,6 +28,7 @@ class CNMEAConnFrame;
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
+class QMenu;
 class QToolBar;
 
 namespace ui {
@@ -51,12 +54,26 @@ public:
     CNMEAConnFrame* ActiveFrame() const;
     CNMEAConnDoc* ActiveDocument() const;
 
-    // Runs the command as the menus do: the active connection first, then this frame, then the
-    // application. False when nothing handles it.
+    // Runs the command as its menu item, key or button does. False when it has no handler here:
+    // no such command, or one that needs a connection while none is active.
     bool OnCommand(int id);
-    // Enabled and checked states of the commands, from the active connection or the application.
+    // Enabled and checked states of every item, key and button, and the menus' titles.
     void UpdateCommandUI();
+    // The command's menu item, or its key when it has no item.
     QAction* Action(int id) const;
+    // What the commands act on now.
+    ui::CommandTargets CurrentTargets();
+
+    // The main window's own commands.
+    void OnAutoSaveChanges() { m_autoSave = !m_autoSave; }
+    void OnViewToolBar();
+    void OnViewStatusBar();
+    bool IsToolBarShown() const;
+    bool IsStatusBarShown() const;
+    void OnWindowCascade();
+    // Horizontally: one above another, each the area's full width; vertically: side by side.
+    void OnWindowTileHorizontally() { Tile(Qt::Horizontal); }
+    void OnWindowTileVertically() { Tile(Qt::Vertical); }
 
     // The active connection changes: the old one is deactivated before the new one is activated.
     void OnConnectionActivated(CNMEAConnDoc& document);
@@ -109,8 +126,10 @@ protected:
 private:
     void CreateMenus();
     void CreateToolBar();
-    QAction* AddAction(QMenu* menu, int id, const QString& text, const QList<QKeySequence>& keys = {});
-    QAction* MakeAction(int id, const QString& text, const QList<QKeySequence>& keys = {});
+    // The command's menu item or key, or with a tip its toolbar button.
+    QAction* MakeAction(const ui::Command& command, const char* tip = nullptr);
+    // The states of the commands the filter picks.
+    void UpdateCommands(bool (*picks)(const ui::Command&));
     void OnSubWindowActivated(QMdiSubWindow* window);
     QString ExpectedTitle() const;
     void UpdateTitle();
@@ -125,9 +144,9 @@ private:
     ui::FrameHost& m_app;
     QMdiArea* m_mdiArea = nullptr;
     QToolBar* m_toolBar = nullptr;
-    // The menu item and the toolbar button of connection-data logging, checked while it is on.
-    std::vector<QAction*> m_logActions;
-    QMenu* m_preferencesMenu = nullptr;
+    std::map<ui::Menu, QMenu*> m_menus;
+    // Every command's actions: a menu item or key, and a toolbar button.
+    std::vector<std::pair<const ui::Command*, QAction*>> m_commandActions;
     std::map<int, QAction*> m_actions;
     CNMEAConnFrame* m_activeFrame = nullptr;
     CNMEAConnDoc* m_busLoadDocument = nullptr;

@@ -2,7 +2,6 @@
 
 #include "ui/common/text.h"
 #include "ui/document/conn_doc.h"
-#include "ui/frame/view_factory.h"
 #include "ui/views/conn_view.h"
 
 #include <algorithm>
@@ -86,30 +85,23 @@ void CTabbedView::DropView(ViewKind kind)
 int CTabbedView::OnOperatingMode(OperatingMode_e)
 {
     const int family = GetGatewayFamily(m_document.m_device.m_modelId);
-    if (family != 1 && family != 2)
+    if (family == 0)
         return 0;
-    if (m_column == Column::Left) {
-        if (family == 2)
-            EnsureView(ViewKind::Network);
+    for (const ui::ViewSpec& spec : ui::ViewSpecs()) {
+        if (spec.column != m_column || spec.families == ui::kEveryGateway)
+            continue;
+        if (ui::Serves(spec.families, family))
+            EnsureView(spec.kind);
         else
-            DropView(ViewKind::Network);
-        EnsureView(ViewKind::HardwareConfig);
-    } else {
-        if (family == 2)
-            EnsureView(ViewKind::NodeProperties);
-        else
-            DropView(ViewKind::NodeProperties);
+            DropView(spec.kind);
     }
     return 0;
 }
 
 int CTabbedView::OnPortClosed()
 {
-    if (m_column == Column::Left) {
-        DropView(ViewKind::Network);
-        DropView(ViewKind::HardwareConfig);
-    } else {
-        DropView(ViewKind::NodeProperties);
-    }
+    for (const ui::ViewSpec& spec : ui::ViewSpecs())
+        if (spec.column == m_column && spec.families != ui::kEveryGateway)
+            DropView(spec.kind);
     return 0;
 }

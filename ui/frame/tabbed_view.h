@@ -1,8 +1,7 @@
-// CTabbedView: one column of a connection frame, a tab per view. The tabs that depend on the
-// gateway family follow each operating-mode report ("Network View", "Hardware Config" and
-// "Properties" for family 2; "Hardware Config" for family 1) and go when the port closes; a tab
-// added again takes its own place among the column's tabs, so a port that closes and opens again
-// leaves the tabs in the order they had.
+// CTabbedView: one column of a connection frame, a tab per view. The tabs of the views that serve
+// only some gateway families (ui/views/views.def) follow each operating-mode report and go when the
+// port closes; a tab added again takes its own place among the column's tabs, so a port that closes
+// and opens again leaves the tabs in the order they had.
 #pragma once
 
 #include "link/events/events.h"

@@ -180,10 +180,8 @@ auto* SlotOf(Record& record, ViewKind kind)
     case ViewKind::Network: return &record.networkView;
     case ViewKind::NodeProperties: return &record.nodePropView;
     case ViewKind::CommandLog: return &record.logView;
-    case ViewKind::HardwareConfig:
-    case ViewKind::Details: return static_cast<Slot>(nullptr);
+    default: return static_cast<Slot>(nullptr);
     }
-    return static_cast<Slot>(nullptr);
 }
 
 QHeaderView* HeaderOf(const CConnView& view)

@@ -1,5 +1,5 @@
 // The base of every view of a connection. The connection frame creates the views through
-// CreateView (ui/frame/view_factory.h), puts each in its tab, then calls OnInitialUpdate; the view
+// CreateView (view_kind.h), puts each in its tab, then calls OnInitialUpdate; the view
 // reaches the link objects through its document (GetDocument().m_device, m_bus, m_n2kStock, ...)
 // and subscribes to their events with Listen, which ties each subscription to the view.
 //

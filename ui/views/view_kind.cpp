@@ -1,31 +1,54 @@
 #include "ui/views/view_kind.h"
 
+#include "ui/views/conn_view.h"
+
 namespace ui {
+
+namespace {
+
+const ViewSpec kViews[] = {
+#define KEELSIGHT_VIEW(kind, label, column, families) \
+    {ViewKind::kind, label, Column::column, families, &Make##kind##View},
+#include "ui/views/views.def"
+#undef KEELSIGHT_VIEW
+};
+
+const ViewSpec* Find(ViewKind kind)
+{
+    for (const ViewSpec& spec : kViews)
+        if (spec.kind == kind)
+            return &spec;
+    return nullptr;
+}
+
+}  // namespace
+
+std::span<const ViewSpec> ViewSpecs()
+{
+    return kViews;
+}
 
 const char* TabLabel(ViewKind kind)
 {
-    switch (kind) {
-    case ViewKind::Data: return "Data View";
-    case ViewKind::Network: return "Network View";
-    case ViewKind::HardwareConfig: return "Hardware Config";
-    case ViewKind::Details: return "Details";
-    case ViewKind::NodeProperties: return "Properties";
-    case ViewKind::CommandLog: return "Log";
-    }
-    return "";
+    const ViewSpec* spec = Find(kind);
+    return spec != nullptr ? spec->label : "";
 }
 
 Column ColumnOf(ViewKind kind)
 {
-    switch (kind) {
-    case ViewKind::Data:
-    case ViewKind::Network:
-    case ViewKind::HardwareConfig: return Column::Left;
-    case ViewKind::Details:
-    case ViewKind::NodeProperties:
-    case ViewKind::CommandLog: return Column::Right;
-    }
-    return Column::Left;
+    const ViewSpec* spec = Find(kind);
+    return spec != nullptr ? spec->column : Column::Left;
+}
+
+bool Serves(GatewayFamilies families, int family)
+{
+    return family >= 0 && family < 32 && ((families >> family) & 1u) != 0;
+}
+
+CConnView* CreateView(ViewKind kind, CNMEAConnDoc& document, QWidget* parent)
+{
+    const ViewSpec* spec = Find(kind);
+    return spec != nullptr ? spec->make(document, parent) : new CConnView(kind, document, parent);
 }
 
 }  // namespace ui

@@ -109,6 +109,30 @@ TEST_F(ConnFrame, TheFamilyTabsGoWithThePortAndComeBackInTheirPlacesForTheReport
     DeleteLater();
 }
 
+// A column's tabs are the table's views of that column that serve the gateway, in the table's
+// order: after the port closes those for every gateway, after a report those serving its family too.
+TEST_F(ConnFrame, EachColumnShowsTheTablesViewsThatServeTheReportedGatewayInTheTablesOrder)
+{
+    const auto expected = [](Column column, int family) {
+        QStringList labels;
+        for (const ui::ViewSpec& spec : ui::ViewSpecs())
+            if (spec.column == column && (spec.families == ui::kEveryGateway || ui::Serves(spec.families, family)))
+                labels << spec.label;
+        return labels;
+    };
+    constexpr int kPortClosed = -1;
+    Doc().OpenPort(7);
+    Doc().OpenPort(0);
+    for (const auto& [model, family] : {std::pair{0, kPortClosed}, std::pair{kFamily2Model, 2},
+                                        std::pair{kFamily1Model, 1}, std::pair{kFamily2Model, 2}}) {
+        if (family != kPortClosed)
+            Report(model);
+        for (Column column : {Column::Left, Column::Right})
+            EXPECT_EQ(Labels(column), expected(column, family)) << "family " << family;
+    }
+    DeleteLater();
+}
+
 TEST_F(ConnFrame, AFamilyChangeBringsTheNetworkViewBackBeforeHardwareConfig)
 {
     Doc().OpenPort(7);

@@ -38,3 +38,8 @@ void CLogView::AddLine(const std::string& action, const std::string& result, con
 {
     m_list->Log().AddLine(action, result, error);
 }
+
+CConnView* ui::MakeCommandLogView(CNMEAConnDoc& document, QWidget* parent)
+{
+    return new CLogView(document, parent);
+}

@@ -291,3 +291,8 @@ void CDataView::showEvent(QShowEvent* event)
     CConnView::showEvent(event);
     OnActivateView();
 }
+
+CConnView* ui::MakeDataView(CNMEAConnDoc& document, QWidget* parent)
+{
+    return new CDataView(document, parent);
+}

@@ -80,3 +80,8 @@ void CDetailedView::DropLater()
     m_laterN2K.reset();
     m_laterN183.reset();
 }
+
+CConnView* ui::MakeDetailsView(CNMEAConnDoc& document, QWidget* parent)
+{
+    return new CDetailedView(document, parent);
+}

@@ -523,3 +523,8 @@ void CHardwareConfigViewTaskObserverWrapper::Cancelled(const Command& command)
     if (m_view)
         m_view->OnCommandCancelled(command.GetNameId());
 }
+
+CConnView* ui::MakeHardwareConfigView(CNMEAConnDoc& document, QWidget* parent)
+{
+    return new CHardwareConfigView(document, parent);
+}

@@ -113,3 +113,8 @@ void CNetworkView::showEvent(QShowEvent* event)
     CConnView::showEvent(event);
     OnActivateView();
 }
+
+CConnView* ui::MakeNetworkView(CNMEAConnDoc& document, QWidget* parent)
+{
+    return new CNetworkView(document, parent);
+}

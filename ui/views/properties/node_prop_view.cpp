@@ -163,3 +163,8 @@ void CNodePropView::SubmitEdit(int row, const QString& text)
 }
 
 void CNodePropView::OnHeaderDividerDblClick(int column) { ui::FitColumnToTexts(*m_list, column); }
+
+CConnView* ui::MakeNodePropertiesView(CNMEAConnDoc& document, QWidget* parent)
+{
+    return new CNodePropView(document, parent);
+}

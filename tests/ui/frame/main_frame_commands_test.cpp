@@ -1,0 +1,462 @@
+// The main window's commands as the user meets them: the menus in their order with their texts,
+// marks and keys, the keys without a menu item, the toolbar, and each item's enabled and checked
+// state with and without an active connection.
+#include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/modal.h"
+#include "ui/document/conn_doc.h"
+#include "ui/frame/commands.h"
+#include "ui/frame/conn_frame.h"
+#include "ui/frame/main_frame.h"
+#include "ui/frame/tabbed_view.h"
+#include "ui/views/conn_view.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+
+using testing::ElementsAre;
+
+namespace {
+
+constexpr int32_t kFamily1Model = 7;
+constexpr int32_t kFamily2Model = 14;
+
+QString Keys(const QAction& action)
+{
+    QStringList keys;
+    for (const QKeySequence& key : action.shortcuts())
+        keys << key.toString(QKeySequence::PortableText);
+    return keys.isEmpty() ? QString() : " [" + keys.join(", ") + "]";
+}
+
+QString Describe(const QAction& action)
+{
+    if (action.isSeparator())
+        return "---";
+    return action.text() + (action.isCheckable() ? " (check)" : "") + Keys(action);
+}
+
+// One line an entry, a submenu's entries indented under it.
+void DescribeMenu(const QList<QAction*>& actions, const QString& indent, QStringList& lines)
+{
+    for (QAction* action : actions) {
+        lines << indent + Describe(*action);
+        if (QMenu* submenu = action->menu())
+            DescribeMenu(submenu->actions(), indent + "  ", lines);
+    }
+}
+
+class MainFrameCommands : public ui_test::AppFixture {
+protected:
+    MainFrameCommands()
+    {
+        MakeApp();
+        app->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"};
+        EXPECT_TRUE(app->InitInstance());
+    }
+
+    CMainFrame& Main() { return *app->MainFrame(); }
+    QToolBar& ToolBar() { return *Main().findChild<QToolBar*>("toolbar"); }
+
+    // Every menu item and toolbar button by where it sits, "File/Log Connection Data",
+    // "Toolbar/Toggle Log File", with "+" for enabled or "-" for disabled, then "x" when checked.
+    std::map<std::string, std::string> States()
+    {
+        Main().UpdateCommandUI();
+        std::map<std::string, std::string> states;
+        const std::function<void(const QList<QAction*>&, const QString&)> walk = [&](const QList<QAction*>& actions,
+                                                                                  const QString& path) {
+            for (QAction* action : actions) {
+                if (action->isSeparator())
+                    continue;
+                const QString name = path + QString(action->text()).remove('&');
+                if (QMenu* submenu = action->menu())
+                    walk(submenu->actions(), name + "/");
+                else
+                    states[name.toStdString()] = std::string(action->isEnabled() ? "+" : "-") + (action->isChecked() ? "x" : "");
+            }
+        };
+        walk(Main().menuBar()->actions(), "");
+        for (QAction* action : ToolBar().actions())
+            if (!action->isSeparator())
+                states["Toolbar/" + action->toolTip().toStdString()] =
+                    std::string(action->isEnabled() ? "+" : "-") + (action->isChecked() ? "x" : "");
+        return states;
+    }
+};
+
+TEST_F(MainFrameCommands, TheMenusTheirKeysAndTheToolbarInTheirOrder)
+{
+    QStringList menus;
+    DescribeMenu(Main().menuBar()->actions(), "", menus);
+    EXPECT_THAT(menus, ElementsAre("&File", "  &New Connection [Ctrl+N]", "  Log Connection Data (check)", "  ---",
+                                   "  E&xit", "&Edit", "  Preferences...", "    Transfer: Receive All (check)",
+                                   "    Transfer: Normal (check)", "    ---", "    &Choose Log directory...",
+                                   "    Auto Save Changes (check)", "&View", "  &Toolbar (check)",
+                                   "  &Status Bar (check)", "  ---", "  Refresh", "&Window", "  &Cascade",
+                                   "  &Tile Horizontally", "  &Tile Vertically", "&Help", "  &About Keelsight..."));
+
+    QStringList keys;
+    for (QAction* action : Main().actions())
+        keys << Describe(*action);
+    EXPECT_THAT(keys, ElementsAre("Open [Ctrl+O]", "Save [Ctrl+S]", "Next Pane [F6]", "Previous Pane [Shift+F6]",
+                                  "Undo [Ctrl+Z, Alt+Backspace]", "Cut [Ctrl+X, Shift+Del]",
+                                  "Copy [Ctrl+C, Ctrl+Ins]", "Paste [Ctrl+V, Shift+Ins]"));
+
+    QStringList buttons;
+    for (QAction* action : ToolBar().actions())
+        buttons << (action->isSeparator() ? "---" : action->toolTip() + (action->isCheckable() ? " (check)" : "") +
+                                                        Keys(*action) + (action->icon().isNull() ? "" : " (icon)"));
+    EXPECT_THAT(buttons, ElementsAre("About (icon)", "---", "Refresh (icon)", "---", "Toggle Log File (check) (icon)"));
+}
+
+// What changes from one situation to the next; every other item is enabled and unchecked.
+TEST_F(MainFrameCommands, EachItemsStateFollowsTheActiveConnectionOrWithoutOneTheApplication)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::map<std::string, std::string> differences;
+    };
+    const auto doc = [&]() -> CNMEAConnDoc& { return *Main().ActiveDocument(); };
+    const auto report = [&](int32_t model, OperatingMode_e mode) {
+        doc().m_device.m_modelId = model;
+        doc().m_device.m_operatingMode = mode;
+    };
+    const Case cases[] = {
+        {"a connection whose gateway is not known yet", [] {},
+         {{"Edit/Preferences.../Transfer: Receive All", "-"}, {"Edit/Preferences.../Transfer: Normal", "-"}}},
+        {"an NMEA 2000 gateway in Transfer Normal", [&] { report(kFamily2Model, OPERATING_MODE_TRANSFER_NORMAL); },
+         {{"Edit/Preferences.../Transfer: Normal", "+x"}}},
+        {"an NMEA 2000 gateway receiving all, logging",
+         [&] {
+             doc().OpenPort(7);
+             report(kFamily2Model, OPERATING_MODE_TRANSFER_RECEIVE_ALL);
+             doc().OnFileLogConnectionData();
+         },
+         {{"Edit/Preferences.../Transfer: Receive All", "+x"},
+          {"File/Log Connection Data", "+x"},
+          {"Toolbar/Toggle Log File", "+x"}}},
+        {"an NMEA 0183 gateway receiving all, logging ended",
+         [&] {
+             doc().OnFileLogConnectionData();
+             report(kFamily1Model, OPERATING_MODE_TRANSFER_RECEIVE_ALL);
+         },
+         {{"Edit/Preferences.../Transfer: Receive All", "-"}, {"Edit/Preferences.../Transfer: Normal", "-"}}},
+        {"auto save on, the bars hidden",
+         [&] {
+             report(kFamily1Model, OPERATING_MODE_NONE);
+             Main().OnCommand(ui::ID_AUTO_SAVE_CHANGES);
+             Main().OnCommand(ui::ID_VIEW_TOOLBAR);
+             Main().OnCommand(ui::ID_VIEW_STATUS_BAR);
+         },
+         {{"Edit/Preferences.../Transfer: Receive All", "-"},
+          {"Edit/Preferences.../Transfer: Normal", "-"},
+          {"Edit/Preferences.../Auto Save Changes", "+x"},
+          {"View/Toolbar", "+"},
+          {"View/Status Bar", "+"}}},
+        {"no connection, the desired mode Receive All",
+         [&] {
+             Main().OnCommand(ui::ID_AUTO_SAVE_CHANGES);
+             Main().OnCommand(ui::ID_VIEW_TOOLBAR);
+             Main().OnCommand(ui::ID_VIEW_STATUS_BAR);
+             delete app->m_connFrames.front();
+         },
+         {{"Edit/Preferences.../Transfer: Receive All", "+x"}}},
+        {"no connection, the desired mode Normal", [&] { Main().OnCommand(ui::ID_TRANSFER_NORMAL); },
+         {{"Edit/Preferences.../Transfer: Normal", "+x"}}},
+    };
+    const std::map<std::string, std::string> plain = {
+        {"File/New Connection", "+"},
+        {"File/Log Connection Data", "+"},
+        {"File/Exit", "+"},
+        {"Edit/Preferences.../Transfer: Receive All", "+"},
+        {"Edit/Preferences.../Transfer: Normal", "+"},
+        {"Edit/Preferences.../Choose Log directory...", "+"},
+        {"Edit/Preferences.../Auto Save Changes", "+"},
+        {"View/Toolbar", "+x"},
+        {"View/Status Bar", "+x"},
+        {"View/Refresh", "+"},
+        {"Window/Cascade", "+"},
+        {"Window/Tile Horizontally", "+"},
+        {"Window/Tile Vertically", "+"},
+        {"Help/About Keelsight...", "+"},
+        {"Toolbar/About", "+"},
+        {"Toolbar/Refresh", "+"},
+        {"Toolbar/Toggle Log File", "+"},
+    };
+    Main().show();
+    for (const Case& c : cases) {
+        c.arrange();
+        std::map<std::string, std::string> expected = plain;
+        for (const auto& [item, state] : c.differences)
+            expected[item] = state;
+        EXPECT_EQ(States(), expected) << c.name;
+    }
+}
+
+// Save needs a connection: without one its key is disabled.
+TEST_F(MainFrameCommands, SaveIsEnabledOnlyWithAnActiveConnection)
+{
+    Main().UpdateCommandUI();
+    EXPECT_TRUE(Main().Action(ui::ID_FILE_SAVE)->isEnabled());
+    delete app->m_connFrames.front();
+    Main().UpdateCommandUI();
+    EXPECT_FALSE(Main().Action(ui::ID_FILE_SAVE)->isEnabled());
+    EXPECT_FALSE(Main().OnCommand(ui::ID_FILE_SAVE));
+}
+
+// Every command of the table: its menu item with its text, its keys, its toolbar button, and each
+// of them reaching the command's handler, seen by what that handler does.
+class CommandTable : public ui_test::AppFixture {
+protected:
+    // A fresh application with its one connection on port 7, or with none.
+    void Start(bool connected)
+    {
+        app.reset();
+        ui_test::FakeLibrary().calls.clear();
+        MakeApp();
+        app->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"};
+        ASSERT_TRUE(app->InitInstance());
+        Main().resize(900, 700);
+        if (connected)
+            Doc().OpenPort(7);
+        else
+            delete app->m_connFrames.front();
+        Main().UpdateCommandUI();
+    }
+
+    CMainFrame& Main() { return *app->MainFrame(); }
+    CNMEAConnFrame& Frame() { return *Main().ActiveFrame(); }
+    CNMEAConnDoc& Doc() { return *Main().ActiveDocument(); }
+    QToolBar& ToolBar() { return *Main().findChild<QToolBar*>("toolbar"); }
+    // Sent to the gateway by the connection's commands, which run on its controller's tick.
+    bool Sent(const std::string& call)
+    {
+        uiThread.Advance(500);
+        const std::vector<std::string>& calls = ui_test::FakeLibrary().calls;
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+
+    QMenu* MenuOf(ui::Menu place)
+    {
+        for (const ui::MenuSpec& spec : ui::Menus())
+            if (spec.menu == place)
+                for (QMenu* menu : Main().findChildren<QMenu*>())
+                    if (menu->title() == spec.title ||
+                        (spec.titleWithConnection != nullptr && menu->title() == spec.titleWithConnection))
+                        return menu;
+        return nullptr;
+    }
+    QAction* ButtonOf(const ui::Command& command)
+    {
+        for (QAction* action : ToolBar().actions())
+            if (!action->isSeparator() && action->data().toInt() == command.id)
+                return action;
+        return nullptr;
+    }
+
+    // What the command's handler is seen to do: made ready before the command, checked after it.
+    struct Effect {
+        std::function<void()> arrange;
+        std::function<bool()> done;
+    };
+    std::map<int, Effect> Effects();
+};
+
+class SpyView final : public CConnView {
+public:
+    explicit SpyView(CNMEAConnDoc& document) : CConnView(ui::ViewKind::Data, document) {}
+    void Refresh() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+std::map<int, CommandTable::Effect> CommandTable::Effects()
+{
+    const auto nothing = [] {};
+    const auto twoConnections = [this] {
+        ASSERT_NE(app->OnFileNewConnection(), nullptr);
+        QApplication::processEvents();
+    };
+    const auto second = [this] { return app->m_connFrames.at(1)->geometry(); };
+    const auto area = [this] { return Main().MdiArea().viewport()->rect(); };
+    const auto focusOnTheLeft = [this] { Frame().Pane(ui::Column::Left).currentWidget()->setFocus(); };
+    const auto focusOnTheRight = [this] { return Frame().Pane(ui::Column::Right).isAncestorOf(Main().focusWidget()); };
+    auto promptsBefore = std::make_shared<std::size_t>(0);
+    const auto noteThePrompts = [this, promptsBefore] { *promptsBefore = prompts.AllShown().size(); };
+    const auto unchanged = [this, promptsBefore] {
+        return app->m_connFrames.size() == 1u && prompts.AllShown().size() == *promptsBefore;
+    };
+    auto spy = std::make_shared<SpyView*>(nullptr);
+    auto about = std::make_shared<std::unique_ptr<ui_test::WhenModalShows>>();
+    auto aboutSeen = std::make_shared<QString>();
+    // The gateway is known, and nothing of the port's opening waits before the command.
+    const auto nmea2000Gateway = [this] {
+        Doc().OpenPort(0);
+        Doc().m_device.m_modelId = 14;
+    };
+    return {
+        {ui::ID_FILE_NEW_CONNECTION, {nothing, [this] { return app->m_connFrames.size() == 2u; }}},
+        {ui::ID_FILE_LOG_CONNECTION_DATA, {nothing, [this] { return Doc().IsLogging(); }}},
+        {ui::ID_APP_EXIT,
+         {[this] {
+              ui::LastWishAnswer no;
+              no.remember = false;
+              prompts.AnswerLastWish(no);
+          },
+          [this] { return app->m_connFrames.empty(); }}},
+        {ui::ID_TRANSFER_RECEIVE_ALL, {nmea2000Gateway, [this] { return Sent("SetOperatingMode 2"); }}},
+        {ui::ID_TRANSFER_NORMAL,
+         {nmea2000Gateway, [this] {
+              return Sent("SetOperatingMode 1") && app->m_desiredOperatingMode == OPERATING_MODE_TRANSFER_NORMAL;
+          }}},
+        {ui::ID_CHOOSE_LOG_DIRECTORY, {[this] { prompts.AnswerFolder(folder.path() + "/logs"); },
+                                       [this] { return app->m_logDirectory == folder.path().toStdString() + "/logs"; }}},
+        {ui::ID_AUTO_SAVE_CHANGES, {nothing, [this] { return Main().m_autoSave; }}},
+        {ui::ID_VIEW_TOOLBAR, {nothing, [this] { return ToolBar().isHidden(); }}},
+        {ui::ID_VIEW_STATUS_BAR, {nothing, [this] { return Main().statusBar()->isHidden(); }}},
+        {ui::ID_VIEW_REFRESH,
+         {[this, spy] {
+              CTabbedView& left = Frame().Pane(ui::Column::Left);
+              *spy = new SpyView(Doc());
+              left.insertTab(0, *spy, "Spy");
+              left.setCurrentWidget(*spy);
+          },
+          [spy] { return (*spy)->refreshes == 1; }}},
+        {ui::ID_WINDOW_CASCADE,
+         {twoConnections, [=] { return second().left() > 0 && second().top() > 0; }}},
+        {ui::ID_WINDOW_TILE_HORZ,
+         {twoConnections, [=] { return second().topLeft() == QPoint(0, area().height() / 2); }}},
+        {ui::ID_WINDOW_TILE_VERT,
+         {twoConnections, [=] { return second().topLeft() == QPoint(area().width() / 2, 0); }}},
+        {ui::ID_APP_ABOUT,
+         {[about, aboutSeen] {
+              *about = std::make_unique<ui_test::WhenModalShows>([aboutSeen](QWidget* modal) {
+                  for (QLabel* label : modal->findChildren<QLabel*>())
+                      *aboutSeen += label->text();
+                  qobject_cast<QDialog*>(modal)->reject();
+              });
+          },
+          [about, aboutSeen] {
+              about->reset();
+              return aboutSeen->startsWith("Version ");
+          }}},
+        {ui::ID_FILE_OPEN, {[this] { prompts.AnswerFileToOpen(folder.path() + "/harbour.log"); },
+                            [this] { return Doc().GetTitle() == "harbour.log" && app->m_connFrames.size() == 2u; }}},
+        {ui::ID_FILE_SAVE, {[this] { prompts.AnswerFileToSave(folder.path() + "/harbour.nmea"); },
+                            [this] {
+                                return Doc().GetTitle() == "harbour.nmea" &&
+                                       QFileInfo::exists(folder.path() + "/harbour.nmea");
+                            }}},
+        {ui::ID_NEXT_PANE, {focusOnTheLeft, focusOnTheRight}},
+        {ui::ID_PREV_PANE, {focusOnTheLeft, focusOnTheRight}},
+        {ui::ID_EDIT_UNDO, {noteThePrompts, unchanged}},
+        {ui::ID_EDIT_CUT, {noteThePrompts, unchanged}},
+        {ui::ID_EDIT_COPY, {noteThePrompts, unchanged}},
+        {ui::ID_EDIT_PASTE, {noteThePrompts, unchanged}},
+    };
+}
+
+TEST_F(CommandTable, EachCommandsItemKeysAndButtonAreThereAndReachItsHandler)
+{
+    Start(true);
+    for (const ui::Command& command : ui::Commands()) {
+        SCOPED_TRACE(command.id);
+        QAction* item = Main().Action(command.id);
+        ASSERT_NE(item, nullptr);
+        if (command.menu != ui::Menu::None) {
+            ASSERT_NE(MenuOf(command.menu), nullptr);
+            EXPECT_TRUE(MenuOf(command.menu)->actions().contains(item));
+        } else {
+            EXPECT_TRUE(Main().actions().contains(item));
+        }
+        EXPECT_EQ(item->text(), command.text);
+        QList<QKeySequence> keys;
+        for (const char* key : command.keys)
+            if (key != nullptr)
+                keys << QKeySequence(key);
+        EXPECT_EQ(item->shortcuts(), keys);
+        QAction* button = ButtonOf(command);
+        EXPECT_EQ(button != nullptr, command.tool.position > 0);
+        if (button != nullptr) {
+            EXPECT_EQ(button->toolTip(), command.tool.tip);
+            EXPECT_NE(button, item);
+        }
+    }
+
+    const std::map<int, Effect> effects = Effects();
+    for (const ui::Command& command : ui::Commands()) {
+        const auto effect = effects.find(command.id);
+        ASSERT_NE(effect, effects.end()) << command.id << " has no effect to be seen by";
+        for (const bool onTheToolbar : {false, true}) {
+            if (onTheToolbar && command.tool.position == 0)
+                continue;
+            SCOPED_TRACE(std::to_string(command.id) + (onTheToolbar ? " (button)" : ""));
+            Start(true);
+            QAction* action = onTheToolbar ? ButtonOf(command) : Main().Action(command.id);
+            effect->second.arrange();
+            Main().UpdateCommandUI();
+            EXPECT_TRUE(action->isEnabled());
+            action->trigger();
+            EXPECT_TRUE(effect->second.done());
+        }
+    }
+}
+
+// Without an active connection a command that acts only on one is disabled and does nothing; the
+// others reach the application's handler.
+TEST_F(CommandTable, WithoutAConnectionACommandWithoutAnApplicationHandlerIsDisabled)
+{
+    Start(false);
+    for (const ui::Command& command : ui::Commands()) {
+        SCOPED_TRACE(command.id);
+        const bool needsAConnection = !command.application;
+        EXPECT_EQ(Main().Action(command.id)->isEnabled(), !needsAConnection);
+        if (QAction* button = ButtonOf(command)) {
+            EXPECT_EQ(button->isEnabled(), !needsAConnection);
+        }
+        if (needsAConnection) {
+            EXPECT_FALSE(Main().OnCommand(command.id));
+        }
+    }
+    EXPECT_FALSE(Main().Action(ui::ID_FILE_SAVE)->isEnabled());
+    EXPECT_FALSE(Main().Action(ui::ID_NEXT_PANE)->isEnabled());
+
+    struct Case {
+        int id;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {ui::ID_TRANSFER_NORMAL, [this] { return app->m_desiredOperatingMode == OPERATING_MODE_TRANSFER_NORMAL; }},
+        {ui::ID_TRANSFER_RECEIVE_ALL,
+         [this] { return app->m_desiredOperatingMode == OPERATING_MODE_TRANSFER_RECEIVE_ALL; }},
+        {ui::ID_FILE_LOG_CONNECTION_DATA, [this] { return app->m_connFrames.empty(); }},
+        {ui::ID_VIEW_REFRESH, [this] { return app->m_connFrames.empty(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Start(false);
+        if (c.id == ui::ID_TRANSFER_RECEIVE_ALL)
+            app->m_desiredOperatingMode = OPERATING_MODE_TRANSFER_NORMAL;
+        Main().Action(c.id)->trigger();
+        EXPECT_TRUE(c.done());
+        EXPECT_TRUE(ui_test::FakeLibrary().calls.empty());
+    }
+}
+
+}  // namespace
