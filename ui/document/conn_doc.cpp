@@ -166,6 +166,18 @@ void CNMEAConnDoc::OpenPort(int port)
     m_device.m_portEvents.Opened.Fire();
 }
 
+void CNMEAConnDoc::OnPortRemoved()
+{
+    m_openRefusal = 0;
+    const bool wasOpen = m_wrapper.IsOpen();
+    m_wrapper.Close();
+    if (wasOpen)
+        m_device.m_portEvents.Closed.Fire();
+    m_n183Stock.Clear();
+    m_n2kStock.Clear();
+    SetTitle(QStringLiteral("USB device has been unplugged"));
+}
+
 void CNMEAConnDoc::SetBaudRate(int baud)
 {
     m_openRefusal = 0;

@@ -80,6 +80,10 @@ public:
     // PortEvents::Opened after the title is set.
     void OpenPort(int port);
     void SetBaudRate(int baud);
+    // The port's device went away (an adapter unplugged): the port closes, as for port 0, but the
+    // connection keeps the number it was asked to open, so a save keeps it and the port can be
+    // chosen again once the device is back.
+    void OnPortRemoved();
     // The same, run from the event loop once the current event has returned: for a handler whose
     // own view the port close removes.
     void OpenPortLater(int port);

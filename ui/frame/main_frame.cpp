@@ -347,8 +347,7 @@ void CMainFrame::OnDeviceChange(platform::PortChange change, int port)
             CNMEAConnDoc& document = frame->GetDocument();
             if (frame->IsClosing() || document.m_wrapper.GetPort() != port)
                 continue;
-            document.OpenPort(0);
-            document.SetTitle(QStringLiteral("USB device has been unplugged"));
+            document.OnPortRemoved();
         }
     }
     m_app.ScannedPorts().Enumerate();

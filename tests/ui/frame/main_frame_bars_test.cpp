@@ -522,7 +522,7 @@ TEST_F(MainFrameBars, ARemovedPortClosesEveryConnectionHoldingItAndTheListIsRefi
 
     for (CNMEAConnFrame* frame : {holder, refused}) {
         EXPECT_FALSE(frame->GetDocument().m_wrapper.IsOpen());
-        EXPECT_EQ(frame->GetDocument().m_wrapper.GetPort(), 0);
+        EXPECT_EQ(frame->GetDocument().m_wrapper.GetPort(), 7) << "the port asked for is kept while it is away";
         EXPECT_EQ(frame->GetDocument().GetTitle(), kUnplugged);
         EXPECT_EQ(frame->windowTitle(), kUnplugged);
     }

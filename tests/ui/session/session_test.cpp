@@ -753,6 +753,43 @@ TEST_F(SessionTest, AConnectionWhoseGatewayIsAwayAtStartKeepsItsPortThroughTheNe
     Close(std::nullopt);  // saved with automatic saving on
 }
 
+// The gateway on port 9 is unplugged while the program runs; it is plugged again before the next
+// start.
+TEST_F(SessionTest, AConnectionWhoseGatewayIsUnpluggedDuringTheRunKeepsItsPortThroughTheNextSave)
+{
+    Session session = TwoFrameSession();
+    session.frames.resize(1);
+    session.frames[0].port = 9;
+    session.frames[0].baud = 38400;
+    Plug(9);
+    Store(ui::session::EncodeSession(session), Version());
+    Start();
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+    ASSERT_TRUE(Doc(*app->m_connFrames[0]).m_wrapper.IsOpen());
+
+    fs::remove(folder.path().toStdString() + "/ports/COM9");
+    portWatch.Announce(platform::PortChange::Removed, 9);
+    ASSERT_FALSE(Doc(*app->m_connFrames[0]).m_wrapper.IsOpen());
+    EXPECT_EQ(Doc(*app->m_connFrames[0]).GetTitle(), "USB device has been unplugged");
+    Close(Yes());
+
+    const auto blob = settings.ReadBinary("Session", "Data");
+    ASSERT_TRUE(blob);
+    const std::optional<Session> saved = ui::session::DecodeSession(*blob);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->frames.size(), 1u);
+    EXPECT_EQ(saved->frames[0].port, 9);
+    EXPECT_EQ(saved->frames[0].baud, 38400);
+
+    fs::create_symlink(folder.path().toStdString() + "/dev/pty-9", folder.path().toStdString() + "/ports/COM9");
+    ui_test::FakeLibrary().calls.clear();
+    Start();
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+    EXPECT_TRUE(Doc(*app->m_connFrames[0]).m_wrapper.IsOpen());
+    EXPECT_EQ(Opens(), std::vector<std::string>{"Open 9 38400"});
+    Close(Yes());
+}
+
 TEST_F(SessionTest, RestoringTwoConnectionsWhosePortsAreBusyEndsRedAsOneDoes)
 {
     Store(ui::session::EncodeSession(TwoFrameSession()), Version());
