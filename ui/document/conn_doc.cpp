@@ -196,16 +196,6 @@ void CNMEAConnDoc::FollowBaudRate(int baud, std::unique_ptr<Command> then)
         m_controller.CancelAll();
 }
 
-void CNMEAConnDoc::OpenPortLater(int port)
-{
-    RunLater([this, port] { OpenPort(port); });
-}
-
-void CNMEAConnDoc::SetBaudRateLater(int baud)
-{
-    RunLater([this, baud] { SetBaudRate(baud); });
-}
-
 void CNMEAConnDoc::RunLater(std::function<void()> work)
 {
     platform::PostedMessage message;

@@ -80,12 +80,8 @@ public:
     // PortEvents::Opened after the title is set.
     void OpenPort(int port);
     void SetBaudRate(int baud);
-    // The same, run from the event loop once the current event has returned: for a handler whose
-    // own view the port close removes.
-    void OpenPortLater(int port);
-    void SetBaudRateLater(int baud);
-    // Runs the work from the event loop once the current event has returned; dropped with the
-    // document.
+    // Runs the work from the event loop once the current event has returned (for a handler whose
+    // own view a port close would remove); dropped with the document.
     void RunLater(std::function<void()> work);
     // The gateway moved to another rate: BaudRateFollowed, then the port reopens at that rate and
     // the command (logged) joins the queue behind the reopened port's requests. A port that does

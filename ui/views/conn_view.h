@@ -36,8 +36,10 @@ public:
     virtual void Refresh() {}
     // Ends every subscription; the frame then deletes the widget later. Safe to call twice.
     void Detach();
-    // Called once by Detach, after the subscriptions have ended: a view stops here what runs on its
-    // own (timers, a watchdog) so that nothing of it acts before it is deleted.
+    // Called once by Detach, after the subscriptions have ended: a view lets go here of what it
+    // holds of the document (the command log view its shown log). What runs on a view's own
+    // (a timer, a watchdog, a command's observer) may still call it until it is deleted: such a
+    // handler checks IsDetached() and then does nothing.
     virtual void OnDetach() {}
     bool IsDetached() const { return m_detached; }
 

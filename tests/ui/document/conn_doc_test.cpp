@@ -274,11 +274,11 @@ TEST_F(ConnDoc, AFollowedRateQueuesItsCommandBehindTheReopenedPortsOrEndsItUnrun
 
 TEST_F(ConnDoc, AMoveAskedForLaterWaitsForTheEventLoop)
 {
-    doc->OpenPortLater(7);
+    doc->RunLater([this] { doc->OpenPort(7); });
     EXPECT_THAT(events, IsEmpty());
     uiThread.RunPending();
     EXPECT_THAT(events, ElementsAre("opened COM7: Simulated gateway"));
-    doc->SetBaudRateLater(4800);
+    doc->RunLater([this] { doc->SetBaudRate(4800); });
     uiThread.RunPending();
     EXPECT_EQ(doc->m_wrapper.GetBaud(), 4800);
     EXPECT_THAT(events, ElementsAre("opened COM7: Simulated gateway", "closed", "opened COM7: Simulated gateway"));
