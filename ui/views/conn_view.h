@@ -1,7 +1,8 @@
 // The base of every view of a connection. The connection frame creates the views through
-// CreateView (view_kind.h), puts each in its tab, then calls OnInitialUpdate; the view
-// reaches the link objects through its document (GetDocument().m_device, m_bus, m_n2kStock, ...)
-// and subscribes to their events with Listen, which ties each subscription to the view.
+// CreateView (view_kind.h), puts each in its tab, then calls OnInitialUpdate; the view asks and
+// acts through its document's interface (conn_doc.h: the port, the gateway, the commands, the
+// stores and the bus model to show) and follows its events (GetDocument().Events(), the stores')
+// with Listen, which ties each subscription to the view.
 //
 // When a tab is removed (port closed, another gateway family), the frame calls Detach: every
 // subscription ends at once, while the widget itself is
