@@ -1,6 +1,7 @@
 // CNMEAConnDoc: one connection. It owns the connection's link objects (a CConnection: the
-// message-only window, device, bus model, wrapper, both message stores and the controller); views
-// and the frame reach the connection only through what is declared here:
+// message-only window, device, bus model, wrapper, both message stores and the controller) and
+// keeps them to itself; views and the frame reach the connection only through what is declared
+// here:
 // - queries: the port (open, number, rate, receive load), the gateway as it reported itself
 //   (family, operating mode, address, identity, port rate), the running command and the queue;
 // - actions: open or close the port, change its rate, submit a command, cancel the queue, send a
@@ -10,7 +11,8 @@
 //   hand-over of received batches) and the document's own events (title, notes, port refusals).
 // It applies the connection policy: what the gateway is asked when the port opens, when it reports
 // its operating mode and when a device claims an address. The document knows no view: it tells by
-// events. Settings go through ui/common/settings_keys.h.
+// events. Settings go through ui/common/settings_keys.h. Tests that play the gateway reach the
+// link objects through ui_test::Link (tests/ui/support/doc_link.h) alone.
 // User-interface thread only.
 #pragma once
 
@@ -35,6 +37,11 @@ class WatchDog;
 namespace ui {
 class DocServices;
 class Prompts;
+}
+
+namespace ui_test {
+// The tests' one way to the link objects (tests/ui/support/doc_link.h).
+struct DocLink;
 }
 
 // The connection's events a view or the frame may follow (CConnView::Listen): the link objects'
@@ -208,6 +215,8 @@ public:
     int OnAddressClaimed(unsigned char address, sCANName& name);
 
 private:
+    friend struct ui_test::DocLink;
+
     CNMEAConnDoc(ui::DocServices& services, std::unique_ptr<CConnection> connection);
     bool OnNewDocument();
     void AddLogObserver(Command& command);
@@ -226,10 +235,7 @@ private:
     CCommandLog m_commandLog;
     CConnSelection m_selection;
     std::unique_ptr<CConnection> m_connection;
-
-public:
-    // The connection's link objects, under the names they have there: public only while tests
-    // still reach them.
+    // The connection's link objects, under the names they have there.
     CMsgOnlyWnd& m_msgWnd;
     CDevice& m_device;
     CBus& m_bus;
@@ -237,8 +243,6 @@ public:
     N2KStock& m_n2kStock;
     N183Stock& m_n183Stock;
     CController& m_controller;
-
-private:
     ConnEvents m_events;
 
     ui::DocServices& m_services;
