@@ -61,8 +61,7 @@ protected:
 
     std::vector<std::string> Queue() const
     {
-        return ui_test::DescribeQueue(ui_test::Link(*doc).m_controller,
-                                      [](Command& command) { return Describe(command); });
+        return ui_test::DescribeQueue(doc->QueuedCommands(), [](Command& command) { return Describe(command); });
     }
     void ClearQueue() { doc->CancelQueue(); }
     void Report(int32_t modelId, OperatingMode_e mode)

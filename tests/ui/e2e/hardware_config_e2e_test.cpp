@@ -46,8 +46,7 @@ protected:
 
     bool Idle() const
     {
-        const CController& c = ui_test::Link(*doc).m_controller;
-        return c.m_task.m_command == nullptr && c.Queued().empty();
+        return doc->RunningCommand() == nullptr && doc->QueuedCommands().empty();
     }
     bool RxTicked(uint32_t pgn) const
     {

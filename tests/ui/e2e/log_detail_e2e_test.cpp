@@ -7,7 +7,6 @@
 #include "protocol/n2k_decode.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/ui/support/app_fixture.h"
-#include "tests/ui/support/doc_link.h"
 #include "tests/e2e/simulator_thread.h"
 #include "ui/common/text.h"
 #include "ui/document/conn_doc.h"
@@ -75,8 +74,7 @@ protected:
 
     bool Idle() const
     {
-        const CController& c = ui_test::Link(*doc).m_controller;
-        return c.m_task.m_command == nullptr && c.Queued().empty();
+        return doc->RunningCommand() == nullptr && doc->QueuedCommands().empty();
     }
 
     // "Action: Result", or with " (Error)" when the row has one.

@@ -3,7 +3,6 @@
 // and configuration information, and instance and description changes made in the property view's
 // editors, to a device and to the gateway, come back in both views.
 #include "tests/ui/support/simulator_fixture.h"
-#include "tests/ui/support/doc_link.h"
 #include "tools/simulator/devices.h"
 #include "tools/simulator/gateway_model.h"
 #include "ui/common/text.h"
@@ -67,8 +66,7 @@ protected:
 
     bool Idle() const
     {
-        const CController& c = ui_test::Link(*doc).m_controller;
-        return c.m_task.m_command == nullptr && c.Queued().empty();
+        return doc->RunningCommand() == nullptr && doc->QueuedCommands().empty();
     }
     std::string Cell(uint8_t address, int column) const
     {

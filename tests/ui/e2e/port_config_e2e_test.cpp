@@ -70,8 +70,7 @@ protected:
 
     bool Idle()
     {
-        const CController& c = ui_test::Link(Doc()).m_controller;
-        return c.m_task.m_command == nullptr && c.Queued().empty();
+        return Doc().RunningCommand() == nullptr && Doc().QueuedCommands().empty();
     }
     // The view has heard the gateway's rates and P-code.
     bool ViewKnowsTheGateway()

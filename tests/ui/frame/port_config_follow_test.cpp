@@ -77,7 +77,7 @@ protected:
     CCommsBar& Bar() { return *Main().m_wndCommsBar; }
     CNMEAConnDoc& Doc() { return *Main().ActiveDocument(); }
     CHardwareConfigView* View() { return Main().ActiveFrame()->FindView<CHardwareConfigView>(); }
-    std::vector<std::string> Queue() { return Describe(ui_test::Link(Doc()).m_controller); }
+    std::vector<std::string> Queue() { return Describe(Doc().QueuedCommands()); }
     // The command log's rows as "action/result".
     std::vector<std::string> LogRows()
     {

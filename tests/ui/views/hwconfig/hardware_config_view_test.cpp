@@ -70,7 +70,7 @@ protected:
     // The view's requests waiting in the controller's queue, oldest first.
     std::vector<std::string> Queue() const
     {
-        return ui_test::DescribeQueue(ui_test::Link(*doc).m_controller, Describe, IsViewRequest);
+        return ui_test::DescribeQueue(doc->QueuedCommands(), Describe, IsViewRequest);
     }
     void ClearQueue() { doc->CancelQueue(); }
 

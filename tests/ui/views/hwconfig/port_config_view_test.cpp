@@ -72,7 +72,7 @@ protected:
     }
     void ReportPCode(int value) { doc->Events().PortPCodeReceived.Fire(value); }
     std::string SessionOnly() const { return ui::settings::ReadText(ui::settings::kSessionOnly).value_or("<none>"); }
-    std::vector<std::string> Queue() const { return Describe(ui_test::Link(*doc).m_controller); }
+    std::vector<std::string> Queue() const { return Describe(doc->QueuedCommands()); }
     // Runs the queue: every set-P-code command the gateway gets is answered with the value.
     void RunQueueAnswering(int pCode)
     {
