@@ -288,6 +288,38 @@ TEST_F(ConnDoc, AMoveAskedForLaterWaitsForTheEventLoop)
     EXPECT_THAT(events, ElementsAre("opened COM7: Simulated gateway", "closed", "opened COM7: Simulated gateway"));
 }
 
+// The views' tests fire these events through the document: each must be the link object's own,
+// which the gateway and the bus model fire.
+TEST_F(ConnDoc, EachEventToFollowIsTheLinkObjectsOwn)
+{
+    CConnection& link = ui_test::Link(*doc);
+    ConnEvents& events = doc->Events();
+    const struct {
+        const char* name;
+        const void* followed;
+        const void* own;
+    } cases[] = {
+        {"PortOpened", &events.PortOpened, &link.m_device.m_portEvents.Opened},
+        {"PortClosed", &events.PortClosed, &link.m_device.m_portEvents.Closed},
+        {"OperatingModeReceived", &events.OperatingModeReceived, &link.m_device.OperatingModeReceived},
+        {"BusLoadReceived", &events.BusLoadReceived, &link.m_device.BusLoadReceived},
+        {"PortBaudReceived", &events.PortBaudReceived, &link.m_device.PortBaudReceived},
+        {"HardwareBaudReceived", &events.HardwareBaudReceived, &link.m_device.HardwareBaudReceived},
+        {"PortPCodeReceived", &events.PortPCodeReceived, &link.m_device.PortPCodeReceived},
+        {"PGNListsParamsReceived", &events.PGNListsParamsReceived, &link.m_device.PGNListsParamsReceived},
+        {"RxPGNListReceived", &events.RxPGNListReceived, &link.m_device.RxPGNListReceived},
+        {"TxPGNListReceived", &events.TxPGNListReceived, &link.m_device.TxPGNListReceived},
+        {"NodeAdded", &events.NodeAdded, &link.m_bus.NodeAdded},
+        {"NodeRemoved", &events.NodeRemoved, &link.m_bus.NodeRemoved},
+        {"AddressClaimed", &events.AddressClaimed, &link.m_bus.AddressClaimed},
+        {"ProductInformationReceived", &events.ProductInformationReceived, &link.m_bus.ProductInformationReceived},
+        {"DeviceInstanceChanged", &events.DeviceInstanceChanged, &link.m_bus.DeviceInstanceChanged},
+        {"BatchHandled", &events.BatchHandled, &link.m_msgWnd.BatchHandled},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.followed, c.own) << c.name;
+}
+
 TEST_F(ConnDoc, ThePolicyFollowsTheGatewayFamilyAndTheDesiredMode)
 {
     struct Case {
