@@ -8,7 +8,8 @@
 //   message outside the queue, forget the bus model's devices, empty the message stores;
 // - what to show: the message stores, the bus model read-only, the selection, the command log;
 // - what to follow: ConnEvents (the port, the gateway's reports, the bus model's devices, the
-//   hand-over of received batches) and the document's own events (title, notes, port refusals).
+//   hand-over of received batches) and the document's own events (title, notes, port refusals);
+// - the shared services (Services(), doc_services.h) and the prompt seam.
 // It applies the connection policy: what the gateway is asked when the port opens, when it reports
 // its operating mode and when a device claims an address. The document knows no view: it tells by
 // events. Settings go through ui/common/settings_keys.h. Tests that play the gateway reach the
