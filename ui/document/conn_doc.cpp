@@ -3,6 +3,7 @@
 #include "link/commands/gateway_requests.h"
 #include "link/app/error_texts.h"
 #include "link/commands/n2k_requests.h"
+#include "link/model/watchdog.h"
 #include "platform/documents_folder.h"
 #include "ui/common/caption.h"
 #include "ui/common/prompts.h"
@@ -72,6 +73,22 @@ CNMEAConnDoc::CNMEAConnDoc(ui::DocServices& services, std::unique_ptr<CConnectio
       m_n2kStock(m_connection->m_n2kStock),
       m_n183Stock(m_connection->m_n183Stock),
       m_controller(m_connection->m_controller),
+      m_events{.PortOpened = m_device.m_portEvents.Opened,
+               .PortClosed = m_device.m_portEvents.Closed,
+               .OperatingModeReceived = m_device.OperatingModeReceived,
+               .BusLoadReceived = m_device.BusLoadReceived,
+               .PortBaudReceived = m_device.PortBaudReceived,
+               .HardwareBaudReceived = m_device.HardwareBaudReceived,
+               .PortPCodeReceived = m_device.PortPCodeReceived,
+               .PGNListsParamsReceived = m_device.PGNListsParamsReceived,
+               .RxPGNListReceived = m_device.RxPGNListReceived,
+               .TxPGNListReceived = m_device.TxPGNListReceived,
+               .NodeAdded = m_bus.NodeAdded,
+               .NodeRemoved = m_bus.NodeRemoved,
+               .AddressClaimed = m_bus.AddressClaimed,
+               .ProductInformationReceived = m_bus.ProductInformationReceived,
+               .DeviceInstanceChanged = m_bus.DeviceInstanceChanged,
+               .BatchHandled = m_msgWnd.BatchHandled},
       m_services(services),
       m_thread(*platform::CurrentUiThread())
 {
@@ -115,6 +132,137 @@ bool CNMEAConnDoc::OnNewDocument()
 ui::Prompts& CNMEAConnDoc::Prompts() const
 {
     return m_services.Prompts();
+}
+
+bool CNMEAConnDoc::IsPortOpen() const
+{
+    return m_wrapper.IsOpen();
+}
+
+int CNMEAConnDoc::Port() const
+{
+    return m_wrapper.GetPort();
+}
+
+int CNMEAConnDoc::Baud() const
+{
+    return m_wrapper.GetBaud();
+}
+
+int CNMEAConnDoc::RxLoad() const
+{
+    // The library leaves the load unwritten when it cannot tell.
+    int load = 0;
+    if (m_wrapper.IsOpen())
+        m_wrapper.GetRxLoading(&load);
+    return load;
+}
+
+void CNMEAConnDoc::StorePort(int port, int baud)
+{
+    m_wrapper.SetPort(port);
+    m_wrapper.SetBaud(baud);
+}
+
+int32_t CNMEAConnDoc::GatewayFamily() const
+{
+    return GetGatewayFamily(m_device.m_modelId);
+}
+
+OperatingMode_e CNMEAConnDoc::OperatingMode() const
+{
+    return m_device.m_operatingMode;
+}
+
+uint8_t CNMEAConnDoc::GatewayAddress() const
+{
+    return m_device.m_address;
+}
+
+int32_t CNMEAConnDoc::GatewayDeviceId() const
+{
+    return m_device.m_deviceId;
+}
+
+int32_t CNMEAConnDoc::GatewayPortBaud() const
+{
+    return m_device.m_portBaud;
+}
+
+int CNMEAConnDoc::SendN2KMessage(N2KMsg_s& message)
+{
+    return m_device.SendN2KMessage(&message);
+}
+
+std::unique_ptr<WatchDog> CNMEAConnDoc::MakeTrafficWatchDog()
+{
+    return std::make_unique<WatchDog>(&m_device);
+}
+
+const Command* CNMEAConnDoc::RunningCommand() const
+{
+    return m_controller.m_task.m_command;
+}
+
+std::string CNMEAConnDoc::RunningTaskName() const
+{
+    return m_controller.m_task.GetName();
+}
+
+const std::deque<std::unique_ptr<Command>>& CNMEAConnDoc::QueuedCommands() const
+{
+    return m_controller.Queued();
+}
+
+void CNMEAConnDoc::CancelQueue()
+{
+    m_controller.CancelAll();
+}
+
+N2KStock& CNMEAConnDoc::N2KMessages()
+{
+    return m_n2kStock;
+}
+
+N183Stock& CNMEAConnDoc::N183Messages()
+{
+    return m_n183Stock;
+}
+
+const N2KStock& CNMEAConnDoc::N2KMessages() const
+{
+    return m_n2kStock;
+}
+
+const N183Stock& CNMEAConnDoc::N183Messages() const
+{
+    return m_n183Stock;
+}
+
+void CNMEAConnDoc::ClearMessages()
+{
+    m_n183Stock.Clear();
+    m_n2kStock.Clear();
+}
+
+bool CNMEAConnDoc::HandlingBatch() const
+{
+    return m_msgWnd.HandlingBatch();
+}
+
+const CBus& CNMEAConnDoc::Bus() const
+{
+    return m_bus;
+}
+
+void CNMEAConnDoc::ForgetDevices()
+{
+    m_bus.ForgetNodes();
+}
+
+bool CNMEAConnDoc::IsLogging() const
+{
+    return m_wrapper.IsLogging();
 }
 
 void CNMEAConnDoc::SetTitle(const QString& title)
@@ -206,16 +354,6 @@ void CNMEAConnDoc::FollowBaudRate(int baud, std::unique_ptr<Command> then)
     Submit(std::move(then), true);
     if (!m_wrapper.IsOpen())
         m_controller.CancelAll();
-}
-
-void CNMEAConnDoc::OpenPortLater(int port)
-{
-    RunLater([this, port] { OpenPort(port); });
-}
-
-void CNMEAConnDoc::SetBaudRateLater(int baud)
-{
-    RunLater([this, baud] { SetBaudRate(baud); });
 }
 
 void CNMEAConnDoc::RunLater(std::function<void()> work)

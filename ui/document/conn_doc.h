@@ -1,13 +1,19 @@
-// CNMEAConnDoc: one connection. It owns the connection's link objects (the message-only window,
-// device, bus model, wrapper, both message stores and the controller, built in that order and
-// destroyed in reverse) and names them as the views read them: m_device, m_bus, m_wrapper,
-// m_n2kStock, m_n183Stock, m_controller. It opens and closes the port, changes its baud rate and
-// applies the connection policy: what the gateway is asked when the port opens, when it reports
-// its operating mode and when a device claims an address.
-//
-// Views subscribe to the link objects' events themselves (CConnView::Listen) and reach the shared
-// services through the document (doc_services.h). The document knows no view: it tells by events. Settings go through
-// ui/common/settings_keys.h.
+// CNMEAConnDoc: one connection. It owns the connection's link objects (a CConnection: the
+// message-only window, device, bus model, wrapper, both message stores and the controller) and
+// keeps them to itself; views and the frame reach the connection only through what is declared
+// here:
+// - queries: the port (open, number, rate, receive load), the gateway as it reported itself
+//   (family, operating mode, address, identity, port rate), the running command and the queue;
+// - actions: open or close the port, change its rate, submit a command, cancel the queue, send a
+//   message outside the queue, forget the bus model's devices, empty the message stores;
+// - what to show: the message stores, the bus model read-only, the selection, the command log;
+// - what to follow: ConnEvents (the port, the gateway's reports, the bus model's devices, the
+//   hand-over of received batches) and the document's own events (title, notes, port refusals);
+// - the shared services (Services(), doc_services.h) and the prompt seam.
+// It applies the connection policy: what the gateway is asked when the port opens, when it reports
+// its operating mode and when a device claims an address. The document knows no view: it tells by
+// events. Settings go through ui/common/settings_keys.h. Tests that play the gateway reach the
+// link objects through ui_test::Link (tests/ui/support/doc_link.h) alone.
 // User-interface thread only.
 #pragma once
 
@@ -19,17 +25,51 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class Command;
+class WatchDog;
 
 namespace ui {
 class DocServices;
 class Prompts;
 }
+
+namespace ui_test {
+// The tests' one way to the link objects (tests/ui/support/doc_link.h).
+struct DocLink;
+}
+
+// The connection's events a view or the frame may follow (CConnView::Listen): the link objects'
+// own events, handed out without the objects.
+struct ConnEvents {
+    // The port opened, or closed; a change of rate fires both.
+    TEvent0<int>& PortOpened;
+    TEvent0<int>& PortClosed;
+    // The gateway's reports.
+    TEvent1<int, OperatingMode_e>& OperatingModeReceived;
+    TEvent1<int, int>& BusLoadReceived;       // the load byte
+    TEvent1<int, int>& PortBaudReceived;      // bit/s
+    TEvent1<int, int>& HardwareBaudReceived;  // bit/s
+    TEvent1<int, int>& PortPCodeReceived;     // the P-code in force
+    TEvent2<int, sPGNListParams, sPGNListParams>& PGNListsParamsReceived;  // receive, transmit
+    TEvent1<int, sPGNList&>& RxPGNListReceived;
+    TEvent1<int, sPGNList&>& TxPGNListReceived;
+    // The bus model's devices.
+    TEvent1<int, unsigned char>& NodeAdded;
+    TEvent1<int, unsigned char>& NodeRemoved;  // replaced, moved to another address, or forgotten
+    TEvent2<int, unsigned char, sCANName&>& AddressClaimed;
+    TEvent2<int, unsigned char, sProductInformation&>& ProductInformationReceived;
+    TEvent1<int, unsigned char>& DeviceInstanceChanged;
+    // A batch of received messages has been handed over: every store update of it has fired
+    // (HandlingBatch holds during them).
+    TEvent0<int>& BatchHandled;
+};
 
 // The most re-sends of the desired operating mode per port opening to a gateway that reports
 // another mode.
@@ -43,23 +83,58 @@ public:
     CNMEAConnDoc(const CNMEAConnDoc&) = delete;
     CNMEAConnDoc& operator=(const CNMEAConnDoc&) = delete;
 
-private:
-    // Before the connection: a command the connection drops at its end may still write its row.
-    CCommandLog m_commandLog;
-    CConnSelection m_selection;
-    std::unique_ptr<CConnection> m_connection;
-
-public:
-    CMsgOnlyWnd& m_msgWnd;
-    CDevice& m_device;
-    CBus& m_bus;
-    CZCommsWrapper& m_wrapper;
-    N2KStock& m_n2kStock;
-    N183Stock& m_n183Stock;
-    CController& m_controller;
-
     ui::DocServices& Services() const { return m_services; }
     ui::Prompts& Prompts() const;
+
+    // What to follow.
+    ConnEvents& Events() { return m_events; }
+
+    // The port: open, its number (0 for none), its rate, and this computer's receive load in
+    // thousandths of a percent (0 while the port is closed or the library cannot tell).
+    bool IsPortOpen() const;
+    int Port() const;
+    int Baud() const;
+    int RxLoad() const;
+    // Stores the port and rate without opening or closing anything: a restored connection that
+    // had no port.
+    void StorePort(int port, int baud);
+
+    // The gateway as it reported itself: its family (GetGatewayFamily of its model ID, 0 while
+    // none is known), operating mode, NMEA 2000 address (254 while none is known), device ID and
+    // the rate of its PC port (0 while none was reported).
+    int32_t GatewayFamily() const;
+    OperatingMode_e OperatingMode() const;
+    uint8_t GatewayAddress() const;
+    int32_t GatewayDeviceId() const;
+    int32_t GatewayPortBaud() const;
+    // Sends the message through the gateway at once, outside the command queue: 0, or the
+    // library's negative code.
+    int SendN2KMessage(N2KMsg_s& message);
+    // A watchdog over this connection's traffic, not yet started.
+    std::unique_ptr<WatchDog> MakeTrafficWatchDog();
+
+    // The commands: the one running (null for none), its task's name, and those queued behind it.
+    const Command* RunningCommand() const;
+    std::string RunningTaskName() const;
+    const std::deque<std::unique_ptr<Command>>& QueuedCommands() const;
+    // Cancels the running command and every queued one.
+    void CancelQueue();
+
+    // The message stores the views show; a view follows their Updated and Cleared events here and
+    // empties them only through ClearMessages.
+    N2KStock& N2KMessages();
+    N183Stock& N183Messages();
+    const N2KStock& N2KMessages() const;
+    const N183Stock& N183Messages() const;
+    // Empties the NMEA 0183 store, then the NMEA 2000 store; each fires Cleared.
+    void ClearMessages();
+    // While the store updates of a received batch fire (BatchHandled follows them).
+    bool HandlingBatch() const;
+
+    // The bus model's devices, to show.
+    const CBus& Bus() const;
+    // Has the bus model forget every device; NodeRemoved fires for each.
+    void ForgetDevices();
 
     // "NMEA Connection", "%s: %s" of the open port's name and description, "NOT SELECTED",
     // "USB device has been unplugged", or a file's name.
@@ -76,20 +151,16 @@ public:
     // Lines the document has for the command log (a gateway that keeps refusing the desired mode).
     TEvent1<int, const QString&> NoteAdded;
 
-    // Port 0 closes the port. Fires PortEvents::Closed before anything else changes, and
-    // PortEvents::Opened after the title is set.
+    // Port 0 closes the port. Fires PortClosed before anything else changes, and PortOpened
+    // after the title is set.
     void OpenPort(int port);
     void SetBaudRate(int baud);
     // The port's device went away (an adapter unplugged): the port closes, as for port 0, but the
     // connection keeps the number it was asked to open, so a save keeps it and the port can be
     // chosen again once the device is back.
     void OnPortRemoved();
-    // The same, run from the event loop once the current event has returned: for a handler whose
-    // own view the port close removes.
-    void OpenPortLater(int port);
-    void SetBaudRateLater(int baud);
-    // Runs the work from the event loop once the current event has returned; dropped with the
-    // document.
+    // Runs the work from the event loop once the current event has returned (for a handler whose
+    // own view a port close would remove); dropped with the document.
     void RunLater(std::function<void()> work);
     // The gateway moved to another rate: BaudRateFollowed, then the port reopens at that rate and
     // the command (logged) joins the queue behind the reopened port's requests. A port that does
@@ -122,7 +193,7 @@ public:
     void OnFileLogConnectionData();
     // Asks for a file and writes it empty; a non-empty file the document did not write stays as it is.
     void OnFileSave();
-    bool IsLogging() const { return m_wrapper.IsLogging(); }
+    bool IsLogging() const;
     void OnTransferNormal();
     void OnTransferReceiveAll();
     // Enabled only for a gateway of family 2; checked by the gateway's reported mode.
@@ -149,6 +220,8 @@ public:
     int OnAddressClaimed(unsigned char address, sCANName& name);
 
 private:
+    friend struct ui_test::DocLink;
+
     CNMEAConnDoc(ui::DocServices& services, std::unique_ptr<CConnection> connection);
     bool OnNewDocument();
     void AddLogObserver(Command& command);
@@ -162,6 +235,20 @@ private:
     QString LogRefusal(int result);
 
     void OnPostedMessage(platform::PostedMessage& message) override;
+
+    // Before the connection: a command the connection drops at its end may still write its row.
+    CCommandLog m_commandLog;
+    CConnSelection m_selection;
+    std::unique_ptr<CConnection> m_connection;
+    // The connection's link objects, under the names they have there.
+    CMsgOnlyWnd& m_msgWnd;
+    CDevice& m_device;
+    CBus& m_bus;
+    CZCommsWrapper& m_wrapper;
+    N2KStock& m_n2kStock;
+    N183Stock& m_n183Stock;
+    CController& m_controller;
+    ConnEvents m_events;
 
     ui::DocServices& m_services;
     QString m_title = QStringLiteral("NMEA Connection");

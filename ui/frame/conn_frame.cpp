@@ -181,11 +181,6 @@ void CNMEAConnFrame::NoteNormalGeometry()
         m_normalGeometry = geometry();
 }
 
-void CNMEAConnFrame::OnEnterSizeMove()
-{
-    m_sizer.OnSizeMoveStart(SplitWidth(), m_splitter->width());
-}
-
 int CNMEAConnFrame::MinColumnWidth(ui::Column column) const
 {
     return Pane(column).minimumSizeHint().width();

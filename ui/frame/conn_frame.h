@@ -69,8 +69,6 @@ public:
     // Places the frame there while it is neither maximised nor minimised, and takes it as the
     // normal geometry in any case (a frame not shown yet notes no geometry of its own).
     void SetNormalGeometry(const QRect& geometry);
-    // The user starts to resize the window: later resizes keep the split's proportion.
-    void OnEnterSizeMove();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -219,20 +219,20 @@ void CMainFrame::OnConnectionGone(CNMEAConnFrame* frame)
 void CMainFrame::OnConnectionActivated(CNMEAConnDoc& document)
 {
     m_busLoadDocument = &document;
-    document.m_device.BusLoadReceived.Connect(&m_onBusLoad);
+    document.Events().BusLoadReceived.Connect(&m_onBusLoad);
     // A port found not present shows as none, as it did when its open was refused.
-    SelectPort(document.IsPortMissing() ? 0 : document.m_wrapper.GetPort());
-    SelectBaudRate(document.m_wrapper.GetBaud());
+    SelectPort(document.IsPortMissing() ? 0 : document.Port());
+    SelectBaudRate(document.Baud());
     // A port merely closed keeps the yellow of the deactivation.
-    if (document.m_wrapper.IsOpen() || document.IsPortRefused())
+    if (document.IsPortOpen() || document.IsPortRefused())
         ShowPortState(document);
-    ShowBusLoadBar(document.m_device.m_operatingMode == OPERATING_MODE_TRANSFER_RECEIVE_ALL);
+    ShowBusLoadBar(document.OperatingMode() == OPERATING_MODE_TRANSFER_RECEIVE_ALL);
     UpdateStatusPanes();
 }
 
 void CMainFrame::OnConnectionDeactivated(CNMEAConnDoc& document)
 {
-    document.m_device.BusLoadReceived.Disconnect(&m_onBusLoad);
+    document.Events().BusLoadReceived.Disconnect(&m_onBusLoad);
     if (m_busLoadDocument == &document)
         m_busLoadDocument = nullptr;
     m_wndCommsBar->ShowPortNotOpen();
@@ -257,7 +257,7 @@ void CMainFrame::ShowPortRefused()
 
 void CMainFrame::ShowPortState(CNMEAConnDoc& document)
 {
-    if (document.m_wrapper.IsOpen())
+    if (document.IsPortOpen())
         m_wndCommsBar->SetPortColour(ui::kPortOpen);
     else if (document.IsPortRefused())
         m_wndCommsBar->SetPortColour(ui::kPortInUse);
@@ -309,12 +309,8 @@ void CMainFrame::ShowBusLoadBar(bool show)
 int CMainFrame::OnTimer()
 {
     if (CNMEAConnDoc* document = ActiveDocument()) {
-        // The library leaves the load unwritten when it cannot tell.
-        int load = 0;
-        if (document->m_wrapper.IsOpen())
-            document->m_wrapper.GetRxLoading(&load);
-        m_wndRxLoadBar->SetLoad(load / 1000);
-        ShowBusLoadBar(document->m_device.m_operatingMode == OPERATING_MODE_TRANSFER_RECEIVE_ALL);
+        m_wndRxLoadBar->SetLoad(document->RxLoad() / 1000);
+        ShowBusLoadBar(document->OperatingMode() == OPERATING_MODE_TRANSFER_RECEIVE_ALL);
     }
     UpdateStatusPanes();
     return 0;
@@ -345,7 +341,7 @@ void CMainFrame::OnDeviceChange(platform::PortChange change, int port)
         const std::vector<CNMEAConnFrame*> frames = m_app.ConnFrames();
         for (CNMEAConnFrame* frame : frames) {
             CNMEAConnDoc& document = frame->GetDocument();
-            if (frame->IsClosing() || document.m_wrapper.GetPort() != port)
+            if (frame->IsClosing() || document.Port() != port)
                 continue;
             document.OnPortRemoved();
         }
@@ -353,7 +349,7 @@ void CMainFrame::OnDeviceChange(platform::PortChange change, int port)
     m_app.ScannedPorts().Enumerate();
     m_wndCommsBar->FillPortList(m_app.Ports());
     CNMEAConnDoc* active = ActiveDocument();
-    if (active != nullptr && !active->m_wrapper.IsOpen())
+    if (active != nullptr && !active->IsPortOpen())
         m_wndCommsBar->ShowPortNotOpen();
     UpdateStatusPanes();
 }

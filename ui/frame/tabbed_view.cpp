@@ -18,9 +18,9 @@ CTabbedView::~CTabbedView() = default;
 
 void CTabbedView::OnInitialUpdate()
 {
-    m_subscriptions.Connect(m_document.m_device.OperatingModeReceived,
+    m_subscriptions.Connect(m_document.Events().OperatingModeReceived,
                            [this](OperatingMode_e mode) { return OnOperatingMode(mode); });
-    m_subscriptions.Connect(m_document.m_device.m_portEvents.Closed, [this] { return OnPortClosed(); });
+    m_subscriptions.Connect(m_document.Events().PortClosed, [this] { return OnPortClosed(); });
 }
 
 CConnView* CTabbedView::AddView(ViewKind kind)
@@ -84,7 +84,7 @@ void CTabbedView::DropView(ViewKind kind)
 
 int CTabbedView::OnOperatingMode(OperatingMode_e)
 {
-    const int family = GetGatewayFamily(m_document.m_device.m_modelId);
+    const int family = m_document.GatewayFamily();
     if (family == 0)
         return 0;
     for (const ui::ViewSpec& spec : ui::ViewSpecs()) {

@@ -282,9 +282,9 @@ ConnFrameSession CaptureFrame(const CNMEAConnFrame& frame)
         if (const auto* data = dynamic_cast<const CDataView*>(view))
             record.n2kColumns = data->ColumnSetMode() == static_cast<int>(datalist::ColumnSet::N2K);
     }
-    record.port = StoredPort(document.m_wrapper.GetPort());
-    record.baud = document.m_wrapper.GetBaud();
-    record.portBaud = document.m_device.m_portBaud;
+    record.port = StoredPort(document.Port());
+    record.baud = document.Baud();
+    record.portBaud = document.GatewayPortBaud();
     return record;
 }
 
@@ -472,8 +472,7 @@ void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSess
     // A port not there now is still the connection's: its open is refused and said, and the next
     // save keeps it for when its device is back.
     if (record.port <= 0) {
-        document.m_wrapper.SetPort(0);
-        document.m_wrapper.SetBaud(kFallbackBaudRate);
+        document.StorePort(0, kFallbackBaudRate);
     } else {
         int baud = kFallbackBaudRate;
         if (app.Ports().HasBaud(record.baud)) {
@@ -486,7 +485,7 @@ void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSess
             main->SelectPort(record.port);
         document.OpenPort(record.port);
         // Green only for a port that really opened; a refused one keeps the colour its error gave.
-        if (main != nullptr && document.m_wrapper.IsOpen())
+        if (main != nullptr && document.IsPortOpen())
             main->ShowPortState(document);
     }
 

@@ -1,7 +1,8 @@
 // The base of every view of a connection. The connection frame creates the views through
-// CreateView (view_kind.h), puts each in its tab, then calls OnInitialUpdate; the view
-// reaches the link objects through its document (GetDocument().m_device, m_bus, m_n2kStock, ...)
-// and subscribes to their events with Listen, which ties each subscription to the view.
+// CreateView (view_kind.h), puts each in its tab, then calls OnInitialUpdate; the view asks and
+// acts through its document's interface (conn_doc.h: the port, the gateway, the commands, the
+// stores and the bus model to show) and follows its events (GetDocument().Events(), the stores')
+// with Listen, which ties each subscription to the view.
 //
 // When a tab is removed (port closed, another gateway family), the frame calls Detach: every
 // subscription ends at once, while the widget itself is
@@ -36,8 +37,10 @@ public:
     virtual void Refresh() {}
     // Ends every subscription; the frame then deletes the widget later. Safe to call twice.
     void Detach();
-    // Called once by Detach, after the subscriptions have ended: a view stops here what runs on its
-    // own (timers, a watchdog) so that nothing of it acts before it is deleted.
+    // Called once by Detach, after the subscriptions have ended: a view lets go here of what it
+    // holds of the document (the command log view its shown log). What runs on a view's own
+    // (a timer, a watchdog, a command's observer) may still call it until it is deleted: such a
+    // handler checks IsDetached() and then does nothing.
     virtual void OnDetach() {}
     bool IsDetached() const { return m_detached; }
 

@@ -2,6 +2,7 @@
 #include "link/commands/n2k_requests.h"
 #include "tests/ui/support/doc_fixture.h"
 #include "tests/ui/support/gateway_reports.h"
+#include "tests/ui/support/doc_link.h"
 #include "ui/document/conn_doc.h"
 #include "ui/document/log_name.h"
 #include "zcomms_errors.h"
@@ -49,21 +50,24 @@ protected:
         MakeServices();
         services->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"};
         doc = CNMEAConnDoc::Create(*services, library.get());
-        doc->m_device.m_portEvents.Opened.Connect(&onOpened);
-        doc->m_device.m_portEvents.Closed.Connect(&onClosed);
+        doc->Events().PortOpened.Connect(&onOpened);
+        doc->Events().PortClosed.Connect(&onClosed);
     }
     ~ConnDoc() override
     {
-        doc->m_device.m_portEvents.Opened.Disconnect(&onOpened);
-        doc->m_device.m_portEvents.Closed.Disconnect(&onClosed);
+        doc->Events().PortOpened.Disconnect(&onOpened);
+        doc->Events().PortClosed.Disconnect(&onClosed);
     }
 
     std::vector<std::string> Queue() const
     {
-        return ui_test::DescribeQueue(doc->m_controller, [](Command& command) { return Describe(command); });
+        return ui_test::DescribeQueue(doc->QueuedCommands(), [](Command& command) { return Describe(command); });
     }
-    void ClearQueue() { doc->m_controller.CancelAll(); }
-    void Report(int32_t modelId, OperatingMode_e mode) { ui_test::ReportOperatingMode(doc->m_device, modelId, mode); }
+    void ClearQueue() { doc->CancelQueue(); }
+    void Report(int32_t modelId, OperatingMode_e mode)
+    {
+        ui_test::ReportOperatingMode(ui_test::Link(*doc).m_device, modelId, mode);
+    }
 
     std::unique_ptr<CNMEAConnDoc> doc;
     std::vector<std::string> events;
@@ -91,11 +95,11 @@ TEST_F(ConnDoc, NoDocumentWhenTheLibraryRefusesACallbackOrIsMissing)
 TEST_F(ConnDoc, OpeningAPortTitlesItThenFiresOpenedAndQueuesThePauseAndTheModeQuery)
 {
     EXPECT_EQ(doc->GetTitle(), "NMEA Connection");
-    EXPECT_EQ(doc->m_wrapper.GetPort(), 0);
+    EXPECT_EQ(doc->Port(), 0);
     doc->OpenPort(7);
     EXPECT_THAT(events, ElementsAre("opened COM7: Simulated gateway"));
     EXPECT_THAT(Queue(), ElementsAre("pause 100", "mode?"));
-    EXPECT_TRUE(doc->m_controller.m_tickTimer.m_enabled);
+    EXPECT_TRUE(ui_test::Link(*doc).m_controller.m_tickTimer.m_enabled);
     EXPECT_EQ(doc->PanePortText(), "COM 7");
     EXPECT_EQ(doc->PanePortStateText(), "Open");
 }
@@ -105,12 +109,12 @@ TEST_F(ConnDoc, ReopeningClosesFirstAndEmptiesTheStoresWhileTheEmptyEntryTitlesN
     doc->OpenPort(7);
     N2KMsg_s message{};
     message.pgn = 127250;
-    doc->m_device.m_decodeEvents.N2KRx.Fire(message);
-    ASSERT_EQ(doc->m_n2kStock.entries.size(), 1u);
+    ui_test::Link(*doc).m_device.m_decodeEvents.N2KRx.Fire(message);
+    ASSERT_EQ(doc->N2KMessages().entries.size(), 1u);
     events.clear();
     doc->OpenPort(7);
     EXPECT_THAT(events, ElementsAre("closed", "opened COM7: Simulated gateway"));
-    EXPECT_TRUE(doc->m_n2kStock.entries.empty());
+    EXPECT_TRUE(doc->N2KMessages().entries.empty());
     EXPECT_THAT(Queue(), ElementsAre("pause 100", "mode?"));  // the close cancelled the first opening's
 
     events.clear();
@@ -160,7 +164,7 @@ TEST_F(ConnDoc, EveryFailedOpenIsSaidWithItsCauseAndKeepsTheTitleAndThePort)
         doc->OpenPort(7);
         EXPECT_THAT(events, IsEmpty());
         EXPECT_EQ(doc->GetTitle(), "NMEA Connection");
-        EXPECT_EQ(doc->m_wrapper.GetPort(), 7);
+        EXPECT_EQ(doc->Port(), 7);
         EXPECT_EQ(doc->PanePortStateText(), "Close");
         EXPECT_TRUE(doc->IsPortRefused());
         EXPECT_EQ(doc->IsPortMissing(), c.code == ERR_COMMS_PORT_NOT_EXIST);
@@ -185,7 +189,7 @@ TEST_F(ConnDoc, APortTheUserMayNotOpenIsSaidToBeForbiddenNotBusy)
     doc->OpenPort(7);
     EXPECT_THAT(events, IsEmpty());
     EXPECT_EQ(doc->GetTitle(), "NMEA Connection");
-    EXPECT_EQ(doc->m_wrapper.GetPort(), 7);
+    EXPECT_EQ(doc->Port(), 7);
     ASSERT_EQ(prompts.AllShown().size() - shownBefore, 1u);
     EXPECT_EQ(prompts.AllShown().back().text,
               "You do not have the right to open COM port 7. Ask for access to its device (on Linux, "
@@ -274,14 +278,46 @@ TEST_F(ConnDoc, AFollowedRateQueuesItsCommandBehindTheReopenedPortsOrEndsItUnrun
 
 TEST_F(ConnDoc, AMoveAskedForLaterWaitsForTheEventLoop)
 {
-    doc->OpenPortLater(7);
+    doc->RunLater([this] { doc->OpenPort(7); });
     EXPECT_THAT(events, IsEmpty());
     uiThread.RunPending();
     EXPECT_THAT(events, ElementsAre("opened COM7: Simulated gateway"));
-    doc->SetBaudRateLater(4800);
+    doc->RunLater([this] { doc->SetBaudRate(4800); });
     uiThread.RunPending();
-    EXPECT_EQ(doc->m_wrapper.GetBaud(), 4800);
+    EXPECT_EQ(doc->Baud(), 4800);
     EXPECT_THAT(events, ElementsAre("opened COM7: Simulated gateway", "closed", "opened COM7: Simulated gateway"));
+}
+
+// The views' tests fire these events through the document: each must be the link object's own,
+// which the gateway and the bus model fire.
+TEST_F(ConnDoc, EachEventToFollowIsTheLinkObjectsOwn)
+{
+    CConnection& link = ui_test::Link(*doc);
+    ConnEvents& events = doc->Events();
+    const struct {
+        const char* name;
+        const void* followed;
+        const void* own;
+    } cases[] = {
+        {"PortOpened", &events.PortOpened, &link.m_device.m_portEvents.Opened},
+        {"PortClosed", &events.PortClosed, &link.m_device.m_portEvents.Closed},
+        {"OperatingModeReceived", &events.OperatingModeReceived, &link.m_device.OperatingModeReceived},
+        {"BusLoadReceived", &events.BusLoadReceived, &link.m_device.BusLoadReceived},
+        {"PortBaudReceived", &events.PortBaudReceived, &link.m_device.PortBaudReceived},
+        {"HardwareBaudReceived", &events.HardwareBaudReceived, &link.m_device.HardwareBaudReceived},
+        {"PortPCodeReceived", &events.PortPCodeReceived, &link.m_device.PortPCodeReceived},
+        {"PGNListsParamsReceived", &events.PGNListsParamsReceived, &link.m_device.PGNListsParamsReceived},
+        {"RxPGNListReceived", &events.RxPGNListReceived, &link.m_device.RxPGNListReceived},
+        {"TxPGNListReceived", &events.TxPGNListReceived, &link.m_device.TxPGNListReceived},
+        {"NodeAdded", &events.NodeAdded, &link.m_bus.NodeAdded},
+        {"NodeRemoved", &events.NodeRemoved, &link.m_bus.NodeRemoved},
+        {"AddressClaimed", &events.AddressClaimed, &link.m_bus.AddressClaimed},
+        {"ProductInformationReceived", &events.ProductInformationReceived, &link.m_bus.ProductInformationReceived},
+        {"DeviceInstanceChanged", &events.DeviceInstanceChanged, &link.m_bus.DeviceInstanceChanged},
+        {"BatchHandled", &events.BatchHandled, &link.m_msgWnd.BatchHandled},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.followed, c.own) << c.name;
 }
 
 TEST_F(ConnDoc, ThePolicyFollowsTheGatewayFamilyAndTheDesiredMode)
@@ -342,13 +378,13 @@ TEST_F(ConnDoc, AGatewayThatKeepsRefusingTheModeIsAskedThreeTimesAPortOpeningThe
 TEST_F(ConnDoc, AClaimOfTheGatewayAsksForItsOwnRecordsAndAnotherDevicesForProductAndConfiguration)
 {
     doc->OpenPort(7);
-    doc->m_device.m_address = 1;
+    ui_test::Link(*doc).m_device.m_address = 1;
     sCANName name{};
     ClearQueue();
-    doc->m_bus.AddressClaimed.Fire(1, name);
+    doc->Events().AddressClaimed.Fire(1, name);
     EXPECT_THAT(Queue(), ElementsAre("gateway product", "gateway config 1", "gateway config 2", "gateway config 3"));
     ClearQueue();
-    doc->m_bus.AddressClaimed.Fire(35, name);
+    doc->Events().AddressClaimed.Fire(35, name);
     EXPECT_THAT(Queue(), ElementsAre("pause 100", "product of 35", "config of 35"));
 }
 
@@ -366,8 +402,8 @@ TEST_F(ConnDoc, TheTransferCommandsAreEnabledForFamilyTwoOnlyAndCheckedByTheRepo
                           Case{kFamily2Model, OPERATING_MODE_TRANSFER_RAW, true, false, false},
                           Case{kFamily1Model, OPERATING_MODE_TRANSFER_NORMAL, false, false, false}}) {
         SCOPED_TRACE(c.model * 10 + c.reported);
-        doc->m_device.m_modelId = c.model;
-        doc->m_device.m_operatingMode = c.reported;
+        ui_test::Link(*doc).m_device.m_modelId = c.model;
+        ui_test::Link(*doc).m_device.m_operatingMode = c.reported;
         EXPECT_EQ(doc->IsTransferEnabled(), c.enabled);
         EXPECT_EQ(doc->IsTransferChecked(OPERATING_MODE_TRANSFER_NORMAL), c.normalChecked);
         EXPECT_EQ(doc->IsTransferChecked(OPERATING_MODE_TRANSFER_RECEIVE_ALL), c.receiveAllChecked);
@@ -381,7 +417,7 @@ TEST_F(ConnDoc, TransferNormalSetsTheDesiredModeAndSendsItUnlogged)
     doc->OnTransferNormal();
     EXPECT_EQ(services->m_desiredOperatingMode, OPERATING_MODE_TRANSFER_NORMAL);
     EXPECT_THAT(Queue(), ElementsAre("mode 1"));
-    EXPECT_TRUE(doc->m_controller.Queued().front()->m_observers.empty());
+    EXPECT_TRUE(doc->QueuedCommands().front()->m_observers.empty());
 }
 
 TEST(LogBaseName, CutsAtTwentyCharactersThenRemovesWhatAFileNameCannotHold)

@@ -4,6 +4,7 @@
 // event loop the window keeps responding through a burst at ten times a full bus.
 #include "platform/qt/qt_ui_thread.h"
 #include "tests/ui/support/simulator_fixture.h"
+#include "tests/ui/support/doc_link.h"
 #include "tools/simulator/devices.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/datalist/data_view.h"
@@ -70,7 +71,7 @@ protected:
     int FindRow(uint32_t pgn, uint8_t source, std::optional<uint8_t> firstByte = std::nullopt)
     {
         for (int r = 0; r < Model().rowCount(); ++r) {
-            const N2KMsg_s& m = doc->m_n2kStock.entries[static_cast<std::size_t>(Model().EntryAt(r))].message;
+            const N2KMsg_s& m = doc->N2KMessages().entries[static_cast<std::size_t>(Model().EntryAt(r))].message;
             if (m.pgn == pgn && m.source == source && (!firstByte || m.data[0] == *firstByte))
                 return r;
         }
@@ -136,7 +137,7 @@ TEST_F(DataViewEndToEnd, RowsAtTheAddressADeviceLeftStayGoneAfterAPortRateChange
     const auto rowsFrom = [&](uint8_t source) {
         int rows = 0;
         for (int r = 0; r < Model().rowCount(); ++r)
-            if (doc->m_n2kStock.entries[static_cast<std::size_t>(Model().EntryAt(r))].message.source == source)
+            if (doc->N2KMessages().entries[static_cast<std::size_t>(Model().EntryAt(r))].message.source == source)
                 ++rows;
         return rows;
     };
@@ -149,18 +150,18 @@ TEST_F(DataViewEndToEnd, RowsAtTheAddressADeviceLeftStayGoneAfterAPortRateChange
     ASSERT_NE(moves, std::string::npos) << settled;
     const auto movedTo = static_cast<uint8_t>(std::stoi(settled.substr(moves + 10)));
     ASSERT_TRUE(Pump([&] {
-        return doc->m_bus.FindNode(movedTo) != nullptr && doc->m_bus.FindNode(displayAddress) == nullptr &&
+        return doc->Bus().FindNode(movedTo) != nullptr && doc->Bus().FindNode(displayAddress) == nullptr &&
                rowsFrom(12) > 0;
     })) << settled;
     EXPECT_EQ(rowsFrom(displayAddress), 0);
 
     // Choosing the rate again closes the port and opens it at that rate; the stores stay.
-    doc->SetBaudRate(doc->m_wrapper.GetBaud());
+    doc->SetBaudRate(doc->Baud());
     ASSERT_EQ(view->ColumnSetMode(), 0);
     const uint64_t later = uiThread.Now() + 1500;
     ASSERT_TRUE(Pump([&] { return uiThread.Now() >= later && view->ColumnSetMode() == 1 && rowsFrom(12) > 0; }));
     EXPECT_EQ(rowsFrom(displayAddress), 0) << "no device is left at " << int(displayAddress);
-    EXPECT_EQ(doc->m_bus.FindNode(displayAddress), nullptr);
+    EXPECT_EQ(doc->Bus().FindNode(displayAddress), nullptr);
 }
 
 // Qt's event loop runs the user-interface thread here, as in the program, and the view is painted.
@@ -186,7 +187,7 @@ TEST_F(DataViewEndToEnd, TheWindowKeepsRespondingThroughABurstAtTenTimesAFullBus
         view->show();
         uint64_t messages = 0;
         boost::function<int(N2KMsg_s&)> count = [&](N2KMsg_s&) { return static_cast<int>(++messages); };
-        doc->m_device.N2KMessageReceived.Connect(&count);
+        ui_test::Link(*doc).m_device.N2KMessageReceived.Connect(&count);
 
         const auto threadCpuMs = [] {
             timespec t{};
@@ -247,7 +248,7 @@ TEST_F(DataViewEndToEnd, TheWindowKeepsRespondingThroughABurstAtTenTimesAFullBus
             quietest = std::min(quietest, longestCpu);
         }
         run(1000);  // what a slow machine still has on its way
-        const uint64_t lost = doc->m_msgWnd.LostMessages();
+        const uint64_t lost = ui_test::Link(*doc).m_msgWnd.LostMessages();
         std::printf("posted copies lost: %llu\n", static_cast<unsigned long long>(lost));
         EXPECT_LT(quietest, kLongestWorkMs) << "the interface never works longer without serving its loop";
         if (kFullSpeed) {
@@ -259,7 +260,7 @@ TEST_F(DataViewEndToEnd, TheWindowKeepsRespondingThroughABurstAtTenTimesAFullBus
             EXPECT_GT(view->Model().rowCount(), 0);
         }
 
-        doc->m_device.N2KMessageReceived.Disconnect(&count);
+        ui_test::Link(*doc).m_device.N2KMessageReceived.Disconnect(&count);
         doc->OpenPort(0);
         view.reset();
         doc.reset();

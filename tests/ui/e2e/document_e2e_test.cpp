@@ -4,6 +4,7 @@
 // answers arrive as they would in the program.
 #include "tests/support/full_disk.h"
 #include "tests/ui/support/simulator_fixture.h"
+#include "tests/ui/support/doc_link.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
@@ -34,23 +35,23 @@ TEST_F(DocumentEndToEnd, OpeningTheSimulatorsPortSwitchesItsModeThenAsksForTheBu
 
     std::vector<std::string> started;
     boost::function<int()> onStarted = [&] {
-        started.push_back(doc.m_controller.m_task.GetName());
+        started.push_back(doc.RunningTaskName());
         return 0;
     };
-    doc.m_controller.m_task.m_events.Started.Connect(&onStarted);
+    ui_test::Link(doc).m_controller.m_task.m_events.Started.Connect(&onStarted);
     std::vector<int> reported;
     boost::function<int(OperatingMode_e)> onMode = [&](OperatingMode_e mode) {
         reported.push_back(mode);
         return 0;
     };
-    doc.m_device.OperatingModeReceived.Connect(&onMode);
+    doc.Events().OperatingModeReceived.Connect(&onMode);
 
     doc.OpenPort(kPort);
-    ASSERT_TRUE(doc.m_wrapper.IsOpen());
+    ASSERT_TRUE(doc.IsPortOpen());
     const std::string description = app->m_portList.ports.at(kPort).description;
     EXPECT_EQ(doc.GetTitle(), QString::fromStdString("COM200: " + description));
     EXPECT_EQ(app->m_connFrames[0]->windowTitle(), doc.GetTitle());
-    ASSERT_EQ(doc.m_controller.Queued().size(), 2u);  // the pause, then the mode query
+    ASSERT_EQ(doc.QueuedCommands().size(), 2u);  // the pause, then the mode query
 
     // The devices' own claims may queue their requests before the gateway's report arrives, so
     // the policy's tasks are picked out of all that ran.
@@ -63,13 +64,13 @@ TEST_F(DocumentEndToEnd, OpeningTheSimulatorsPortSwitchesItsModeThenAsksForTheBu
                 seen.push_back(name);
         return seen;
     };
-    ASSERT_TRUE(Pump([&] { return policyTasks().size() >= policy.size() && doc.m_bus.nodes.size() >= 3; }));
+    ASSERT_TRUE(Pump([&] { return policyTasks().size() >= policy.size() && doc.Bus().nodes.size() >= 3; }));
     EXPECT_EQ(policyTasks(), policy);
     EXPECT_THAT(reported, ElementsAre(OPERATING_MODE_TRANSFER_NORMAL, OPERATING_MODE_TRANSFER_RECEIVE_ALL));
-    EXPECT_EQ(doc.m_device.m_operatingMode, OPERATING_MODE_TRANSFER_RECEIVE_ALL);
+    EXPECT_EQ(doc.OperatingMode(), OPERATING_MODE_TRANSFER_RECEIVE_ALL);
     EXPECT_THAT(app->m_connFrames[0]->Pane(ui::Column::Left).TabLabels(),
                 ElementsAre("Data View", "Network View", "Hardware Config"));
-    EXPECT_TRUE(Pump([&] { return !doc.m_n2kStock.entries.empty(); }));
+    EXPECT_TRUE(Pump([&] { return !doc.N2KMessages().entries.empty(); }));
     main.UpdateCommandUI();
     EXPECT_TRUE(main.Action(ui::ID_TRANSFER_RECEIVE_ALL)->isChecked());
 
@@ -79,11 +80,11 @@ TEST_F(DocumentEndToEnd, OpeningTheSimulatorsPortSwitchesItsModeThenAsksForTheBu
     second->GetDocument().OpenPort(kPort);
     EXPECT_THAT(prompts.MessageTexts(), ElementsAre("COM port 200 already open. Please select a different port."));
     EXPECT_EQ(second->GetDocument().GetTitle(), "NMEA Connection");
-    EXPECT_FALSE(second->GetDocument().m_wrapper.IsOpen());
-    EXPECT_TRUE(doc.m_wrapper.IsOpen());
+    EXPECT_FALSE(second->GetDocument().IsPortOpen());
+    EXPECT_TRUE(doc.IsPortOpen());
 
-    doc.m_controller.m_task.m_events.Started.Disconnect(&onStarted);
-    doc.m_device.OperatingModeReceived.Disconnect(&onMode);
+    ui_test::Link(doc).m_controller.m_task.m_events.Started.Disconnect(&onStarted);
+    doc.Events().OperatingModeReceived.Disconnect(&onMode);
 }
 
 TEST_F(DocumentEndToEnd, AConnectionDataLogOnAFullDiskIsSaidOnceAndLoggingGoesOffEverywhere)
@@ -92,7 +93,7 @@ TEST_F(DocumentEndToEnd, AConnectionDataLogOnAFullDiskIsSaidOnceAndLoggingGoesOf
     CMainFrame& main = *app->MainFrame();
     CNMEAConnDoc& doc = *main.ActiveDocument();
     doc.OpenPort(kPort);
-    ASSERT_TRUE(doc.m_wrapper.IsOpen());
+    ASSERT_TRUE(doc.IsPortOpen());
     doc.OnFileLogConnectionData();
     ASSERT_TRUE(doc.IsLogging());
     ASSERT_TRUE(Pump([&] { return main.m_statusPanes->Text(ui::ID_PANE_LOGGING) == "Logging"; }));

@@ -2,6 +2,7 @@
 // library: the view downloads both lists, a PGN the user enables in the receive list starts coming
 // through once Apply has sent and activated it, and goes again when the list's defaults return.
 #include "tests/ui/support/simulator_fixture.h"
+#include "tests/ui/support/doc_link.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/hwconfig/hardware_config_view.h"
 #include "ui/views/pgnlists/pgn_list_ctrl.h"
@@ -32,12 +33,12 @@ protected:
             ++received[message.pgn];
             return 0;
         };
-        doc->m_device.N2KMessageReceived.Connect(&onMessage);
+        ui_test::Link(*doc).m_device.N2KMessageReceived.Connect(&onMessage);
     }
 
     ~HardwareConfigEndToEnd() override
     {
-        doc->m_device.N2KMessageReceived.Disconnect(&onMessage);
+        ui_test::Link(*doc).m_device.N2KMessageReceived.Disconnect(&onMessage);
         doc->OpenPort(0);
         delete view;
         doc.reset();
@@ -45,8 +46,7 @@ protected:
 
     bool Idle() const
     {
-        const CController& c = doc->m_controller;
-        return c.m_task.m_command == nullptr && c.Queued().empty();
+        return doc->RunningCommand() == nullptr && doc->QueuedCommands().empty();
     }
     bool RxTicked(uint32_t pgn) const
     {
@@ -103,7 +103,7 @@ TEST_F(HardwareConfigEndToEnd, UntickingAProprietaryRangeRowRemovesTheGatewaysRa
     doc->OpenPort(kSimulatorPort);
     ASSERT_TRUE(Pump([&] { return Idle() && RxTicked(kHeading); }));
     // A receive entry for the whole single-frame proprietary range, as another program may leave it.
-    CDevice& device = doc->m_device;
+    CDevice& device = ui_test::Link(*doc).m_device;
     ASSERT_EQ(device.m_cmdSetStream(device.m_stream), 0);
     ASSERT_EQ(device.m_cmdSetRxPGNEx(65300, PGN_ENABLE, kReceiveRangeMask), 0);
     view->OnRxUpdateFromHardware();

@@ -74,8 +74,7 @@ protected:
 
     bool Idle() const
     {
-        const CController& c = doc->m_controller;
-        return c.m_task.m_command == nullptr && c.Queued().empty();
+        return doc->RunningCommand() == nullptr && doc->QueuedCommands().empty();
     }
 
     // "Action: Result", or with " (Error)" when the row has one.
@@ -155,7 +154,7 @@ TEST_F(LogAndDetailEndToEnd, AShownMessagesDecodeFollowsTheTraffic)
 {
     doc->OpenPort(kSimulatorPort);
     const auto headingEntry = [&]() -> int {
-        const auto& entries = doc->m_n2kStock.entries;
+        const auto& entries = doc->N2KMessages().entries;
         for (std::size_t i = 0; i < entries.size(); ++i)
             if (entries[i].message.pgn == 127250)
                 return static_cast<int>(i);
@@ -163,7 +162,7 @@ TEST_F(LogAndDetailEndToEnd, AShownMessagesDecodeFollowsTheTraffic)
     };
     ASSERT_TRUE(Pump([&] { return headingEntry() >= 0; }));
     const int entry = headingEntry();
-    details->ShowN2KMessage(doc->m_n2kStock.entries[static_cast<std::size_t>(entry)].message, entry);
+    details->ShowN2KMessage(doc->N2KMessages().entries[static_cast<std::size_t>(entry)].message, entry);
     const CDetailTree& tree = details->Tree();
     ASSERT_EQ(tree.topLevelItemCount(), 1);
     const QTreeWidgetItem* root = tree.topLevelItem(0);
@@ -173,7 +172,7 @@ TEST_F(LogAndDetailEndToEnd, AShownMessagesDecodeFollowsTheTraffic)
 
     ASSERT_TRUE(Pump([&] { return root->child(4)->text(0) != firstSid; })) << "the shown decode refreshes";
     EXPECT_EQ(tree.topLevelItem(0), root);
-    const N2KMsg_s& latest = doc->m_n2kStock.entries[static_cast<std::size_t>(entry)].message;
+    const N2KMsg_s& latest = doc->N2KMessages().entries[static_cast<std::size_t>(entry)].message;
     CDecodeTreeWriter fresh;
     DecodeN2KToTree(fresh, N2KMsgView_s{latest.timeStamp, latest.pgn, latest.priority, latest.source,
                                         latest.destination, latest.length, 224, latest.data});
@@ -189,7 +188,7 @@ TEST_F(LogAndDetailEndToEnd, AShownMessagesDecodeFollowsTheTraffic)
 TEST_F(LogAndDetailEndToEnd, ATransferModeChangeAsksForTheNAMEAndTheClaimsAndBothPassAtOnce)
 {
     doc->OpenPort(kSimulatorPort);
-    ASSERT_TRUE(Pump([&] { return Idle() && doc->m_bus.nodes.size() >= 7; }));
+    ASSERT_TRUE(Pump([&] { return Idle() && doc->Bus().nodes.size() >= 7; }));
     const uint64_t settled = uiThread.Now() + 500;
     ASSERT_TRUE(Pump([&] { return uiThread.Now() >= settled && Idle(); }));
     const std::size_t before = Rows().size();
@@ -202,5 +201,5 @@ TEST_F(LogAndDetailEndToEnd, ATransferModeChangeAsksForTheNAMEAndTheClaimsAndBot
     const std::vector<std::string> rows = Rows();
     EXPECT_EQ(std::vector<std::string>(rows.begin() + static_cast<std::ptrdiff_t>(before), rows.end()),
               (std::vector<std::string>{"Update CAN Name: Passed", "Requesting Address Claim Info: Passed"}));
-    EXPECT_EQ(doc->m_device.m_operatingMode, OPERATING_MODE_TRANSFER_NORMAL);
+    EXPECT_EQ(doc->OperatingMode(), OPERATING_MODE_TRANSFER_NORMAL);
 }

@@ -73,7 +73,7 @@ TEST_F(MainFrameEndToEnd, APickedPortComesAliveAndAnUnpluggedOneCloses)
 
     StopSimulator();
     ASSERT_TRUE(Pump([&] { return Bar().m_cbPort->findData(kSimulatorPort) < 0; }));
-    EXPECT_FALSE(Doc().m_wrapper.IsOpen());
+    EXPECT_FALSE(Doc().IsPortOpen());
     EXPECT_EQ(Doc().GetTitle(), "USB device has been unplugged");
     EXPECT_EQ(app->m_connFrames.front()->windowTitle(), "USB device has been unplugged");
     EXPECT_EQ(Bar().m_cbPort->currentText(), " - NOT SELECTED - ");
@@ -98,8 +98,8 @@ TEST_F(MainFrameEndToEnd, APortWhoseDeviceIsGoneIsSaidToBeNotPresentAndTheBoxTur
                                                   "gone. Plug it in and choose it again, or select a different port."});
     EXPECT_EQ(Bar().PortColour(), ui::kPortInUse);
     EXPECT_EQ(Bar().m_cbPort->currentText(), " - NOT SELECTED - ");
-    EXPECT_FALSE(Doc().m_wrapper.IsOpen());
-    EXPECT_EQ(Doc().m_wrapper.GetPort(), kSimulatorPort);
+    EXPECT_FALSE(Doc().IsPortOpen());
+    EXPECT_EQ(Doc().Port(), kSimulatorPort);
 }
 
 }  // namespace

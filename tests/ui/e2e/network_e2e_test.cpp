@@ -66,8 +66,7 @@ protected:
 
     bool Idle() const
     {
-        const CController& c = doc->m_controller;
-        return c.m_task.m_command == nullptr && c.Queued().empty();
+        return doc->RunningCommand() == nullptr && doc->QueuedCommands().empty();
     }
     std::string Cell(uint8_t address, int column) const
     {
@@ -78,7 +77,7 @@ protected:
     bool EveryDeviceComplete() const
     {
         for (const Expected& d : devices) {
-            const sNodeInformation* node = doc->m_bus.FindNode(d.address);
+            const sNodeInformation* node = doc->Bus().FindNode(d.address);
             if (node == nullptr || node->productValid == 0 || node->configuration.present[kInstallationDescription1] == 0 ||
                 Cell(d.address, ui::network::kSerialNumberColumn).empty())
                 return false;
@@ -119,7 +118,7 @@ TEST_F(NetworkEndToEnd, EveryDeviceIsListedAndItsInstanceAndDescriptionChangesCo
     doc->OpenPort(kSimulatorPort);
     ASSERT_TRUE(Pump([&] { return Idle() && EveryDeviceComplete(); }));
     ASSERT_EQ(network->Model().rowCount(), static_cast<int>(devices.size()));
-    EXPECT_EQ(doc->m_device.m_address, devices.front().address);
+    EXPECT_EQ(doc->GatewayAddress(), devices.front().address);
 
     for (const Expected& d : devices) {
         const std::string function = app->m_libN2K->GetDeviceFunctionName(d.name.deviceClass, d.name.function) + " (" +

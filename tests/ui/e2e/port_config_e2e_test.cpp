@@ -2,6 +2,7 @@
 // communications library and the whole main window: a new port rate that the gateway takes, the
 // connection following it with its traffic, and the temporary P-code held for a listed gateway.
 #include "tests/ui/support/simulator_fixture.h"
+#include "tests/ui/support/doc_link.h"
 #include "ui/common/settings_keys.h"
 #include "link/commands/controller.h"
 #include "ui/document/conn_doc.h"
@@ -48,7 +49,7 @@ protected:
 
     ~PortConfigEndToEnd() override
     {
-        Doc().m_device.N2KMessageReceived.Disconnect(&onMessage);
+        ui_test::Link(Doc()).m_device.N2KMessageReceived.Disconnect(&onMessage);
         Doc().OpenPort(0);
     }
 
@@ -64,13 +65,12 @@ protected:
         ASSERT_GE(index, 0);
         Bar().m_cbPort->setCurrentIndex(index);
         emit Bar().m_cbPort->activated(index);
-        Doc().m_device.N2KMessageReceived.Connect(&onMessage);
+        ui_test::Link(Doc()).m_device.N2KMessageReceived.Connect(&onMessage);
     }
 
     bool Idle()
     {
-        const CController& c = Doc().m_controller;
-        return c.m_task.m_command == nullptr && c.Queued().empty();
+        return Doc().RunningCommand() == nullptr && Doc().QueuedCommands().empty();
     }
     // The view has heard the gateway's rates and P-code.
     bool ViewKnowsTheGateway()
@@ -120,7 +120,7 @@ TEST_F(PortConfigEndToEnd, TheConnectionFollowsTheGatewayToANewPortRateAndTraffi
     };
     std::vector<std::string> rowsBeforeTheMove;
     std::vector<std::string> rowsAtTheClose;
-    TaskEvents& task = Doc().m_controller.m_task.m_events;
+    TaskEvents& task = ui_test::Link(Doc()).m_controller.m_task.m_events;
     // Connected after the log's observer of the running request, so it sees the row the abort wrote.
     boost::function<int()> onAborted = [&] {
         rowsAtTheClose = rowsSinceApply();
@@ -136,13 +136,13 @@ TEST_F(PortConfigEndToEnd, TheConnectionFollowsTheGatewayToANewPortRateAndTraffi
     view->TrafficWatchDog().TimedOut.Connect(&onTimedOut);
     view->m_applyButton->click();
 
-    ASSERT_TRUE(Pump([&] { return Doc().m_wrapper.GetBaud() == kNewRate; })) << "the program follows";
+    ASSERT_TRUE(Pump([&] { return Doc().Baud() == kNewRate; })) << "the program follows";
     task.Aborted.Disconnect(&onAborted);
     EXPECT_THAT(rowsBeforeTheMove, ElementsAre("Set Hardware Baudrate/Passed", "Set Port Baudrate/Passed"))
         << "both rates went out while the gateway still heard the old one";
     EXPECT_EQ(hardwareReportedAtTheMove, kNewRate) << "the gateway's answer reported the hardware rate";
     EXPECT_EQ(Bar().SelectedBaudRate(), kNewRate);
-    EXPECT_TRUE(Doc().m_wrapper.IsOpen());
+    EXPECT_TRUE(Doc().IsPortOpen());
     EXPECT_THAT(rowsAtTheClose, ElementsAre("Set Hardware Baudrate/Passed", "Set Port Baudrate/Passed"))
         << "the port close finds nothing running to abort";
 

@@ -92,13 +92,15 @@ TEST_F(SessionEndToEnd, TwoLiveConnectionsClosedWithYesComeBackAsTheyWereAtTheNe
     n183->setGeometry(40, 30, 560, 380);
     Doc(n183).SetBaudRate(38400);
     Doc(n183).OpenPort(kN183Port);
-    ASSERT_TRUE(Doc(n2k).m_wrapper.IsOpen());
-    ASSERT_TRUE(Doc(n183).m_wrapper.IsOpen());
+    ASSERT_TRUE(Doc(n2k).IsPortOpen());
+    ASSERT_TRUE(Doc(n183).IsPortOpen());
     ASSERT_TRUE(Pump([&] {
-        return Data(n2k).ColumnSetMode() == 1 && Data(n183).ColumnSetMode() == 2 && !Doc(n2k).m_n2kStock.entries.empty() &&
-               !Doc(n183).m_n183Stock.entries.empty();
-    })) << Data(n2k).ColumnSetMode() << " " << Data(n183).ColumnSetMode() << " " << Doc(n2k).m_n2kStock.entries.size()
-        << " " << Doc(n183).m_n183Stock.entries.size() << " " << Doc(n183).m_n2kStock.entries.size();
+        return Data(n2k).ColumnSetMode() == 1 && Data(n183).ColumnSetMode() == 2 &&
+               !Doc(n2k).N2KMessages().entries.empty() &&
+               !Doc(n183).N183Messages().entries.empty();
+    })) << Data(n2k).ColumnSetMode() << " " << Data(n183).ColumnSetMode() << " "
+        << Doc(n2k).N2KMessages().entries.size()
+        << " " << Doc(n183).N183Messages().entries.size() << " " << Doc(n183).N2KMessages().entries.size();
 
     Arrange(n2k, 61, 330);
     Arrange(n183, 52, 180);
@@ -122,19 +124,20 @@ TEST_F(SessionEndToEnd, TwoLiveConnectionsClosedWithYesComeBackAsTheyWereAtTheNe
     ASSERT_EQ(app->m_connFrames.size(), 2u);
     n2k = app->m_connFrames[0];
     n183 = app->m_connFrames[1];
-    EXPECT_TRUE(Doc(n2k).m_wrapper.IsOpen());
-    EXPECT_TRUE(Doc(n183).m_wrapper.IsOpen());
-    EXPECT_EQ(Doc(n2k).m_wrapper.GetPort(), kN2KPort);
-    EXPECT_EQ(Doc(n183).m_wrapper.GetPort(), kN183Port);
-    EXPECT_EQ(Doc(n2k).m_wrapper.GetBaud(), 115200);
-    EXPECT_EQ(Doc(n183).m_wrapper.GetBaud(), 38400);
+    EXPECT_TRUE(Doc(n2k).IsPortOpen());
+    EXPECT_TRUE(Doc(n183).IsPortOpen());
+    EXPECT_EQ(Doc(n2k).Port(), kN2KPort);
+    EXPECT_EQ(Doc(n183).Port(), kN183Port);
+    EXPECT_EQ(Doc(n2k).Baud(), 115200);
+    EXPECT_EQ(Doc(n183).Baud(), 38400);
     EXPECT_EQ(Doc(n2k).GetTitle(), n2kTitle);
     EXPECT_EQ(ui::session::CaptureFrame(*n2k), n2kBefore);
     EXPECT_EQ(ui::session::CaptureFrame(*n183), n183Before);
     EXPECT_TRUE(n183->isMaximized());
     EXPECT_EQ(app->MainFrame()->ActiveFrame(), n183);
 
-    EXPECT_TRUE(Pump([&] { return !Doc(n2k).m_n2kStock.entries.empty() && !Doc(n183).m_n183Stock.entries.empty(); }));
+    EXPECT_TRUE(
+        Pump([&] { return !Doc(n2k).N2KMessages().entries.empty() && !Doc(n183).N183Messages().entries.empty(); }));
     EXPECT_EQ(Data(n2k).ColumnSetMode(), 1);
     EXPECT_EQ(Data(n183).ColumnSetMode(), 2);
     EXPECT_GT(Data(n2k).Model().rowCount(), 0);
@@ -161,7 +164,7 @@ TEST_F(SessionAwayEndToEnd, AGatewayAwayAtStartStaysInTheSessionAndComesBackWith
     ASSERT_TRUE(start());
     CNMEAConnDoc& first = app->m_connFrames.front()->GetDocument();
     first.OpenPort(kSimulatorPort);
-    ASSERT_TRUE(first.m_wrapper.IsOpen());
+    ASSERT_TRUE(first.IsPortOpen());
     prompts.AnswerLastWish(ui::LastWishAnswer{});
     app->MainFrame()->close();
     ASSERT_EQ(savedPort(), kSimulatorPort);
@@ -171,8 +174,8 @@ TEST_F(SessionAwayEndToEnd, AGatewayAwayAtStartStaysInTheSessionAndComesBackWith
     ASSERT_TRUE(start());
     ASSERT_EQ(app->m_connFrames.size(), 1u);
     CNMEAConnDoc& away = app->m_connFrames.front()->GetDocument();
-    EXPECT_FALSE(away.m_wrapper.IsOpen());
-    EXPECT_EQ(away.m_wrapper.GetPort(), kSimulatorPort);
+    EXPECT_FALSE(away.IsPortOpen());
+    EXPECT_EQ(away.Port(), kSimulatorPort);
     EXPECT_EQ(prompts.MessageTexts(), QStringList{"COM port 200 is not present: it is unplugged, or its device is "
                                                   "gone. Plug it in and choose it again, or select a different port."});
     EXPECT_EQ(app->MainFrame()->m_wndCommsBar->PortColour(), ui::kPortInUse);
@@ -188,9 +191,9 @@ TEST_F(SessionAwayEndToEnd, AGatewayAwayAtStartStaysInTheSessionAndComesBackWith
     ASSERT_TRUE(start());
     ASSERT_EQ(app->m_connFrames.size(), 1u);
     CNMEAConnDoc& back = app->m_connFrames.front()->GetDocument();
-    EXPECT_TRUE(back.m_wrapper.IsOpen());
+    EXPECT_TRUE(back.IsPortOpen());
     EXPECT_TRUE(back.GetTitle().startsWith("COM200: "));
-    EXPECT_TRUE(Pump([&] { return !back.m_n2kStock.entries.empty(); }));
+    EXPECT_TRUE(Pump([&] { return !back.N2KMessages().entries.empty(); }));
     prompts.AnswerLastWish(ui::LastWishAnswer{});
     app->MainFrame()->close();
     // The application goes before the simulator it talks to.

@@ -1,5 +1,6 @@
 #include "platform/utc_clock.h"
 #include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/doc_link.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
@@ -39,7 +40,7 @@ public:
     SpyView(ViewKind kind, CNMEAConnDoc& doc) : CConnView(kind, doc) {}
     void OnInitialUpdate() override
     {
-        Listen(GetDocument().m_device.PortBaudReceived, [this](int baud) {
+        Listen(GetDocument().Events().PortBaudReceived, [this](int baud) {
             GetDocument().SetBaudRate(baud);
             handled = true;  // the view must still exist here
             return 0;
@@ -66,8 +67,8 @@ protected:
     QStringList Labels(Column column) { return frame->Pane(column).TabLabels(); }
     void Report(int32_t modelId)
     {
-        Doc().m_device.m_modelId = modelId;
-        Doc().m_device.OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_RECEIVE_ALL);
+        ui_test::Link(Doc()).m_device.m_modelId = modelId;
+        Doc().Events().OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_RECEIVE_ALL);
     }
     static void DeleteLater() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -141,7 +142,7 @@ TEST_F(ConnFrame, AFamilyChangeBringsTheNetworkViewBackBeforeHardwareConfig)
     Report(kFamily2Model);
     EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View", "Network View", "Hardware Config"));
     EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Properties", "Log"));
-    Doc().m_controller.CancelAll();
+    Doc().CancelQueue();
     Doc().OpenPort(0);
     DeleteLater();
 }
@@ -166,7 +167,7 @@ TEST_F(ConnFrame, AReopenedPortLeavesTheListsUnitItsSortAndTheTabsAsTheUserLeftT
     EXPECT_EQ(data->Model().SortHeader(), "PGN");
     EXPECT_THAT(Labels(Column::Right), ElementsAre("Details", "Properties", "Log"));
     EXPECT_THAT(Labels(Column::Left), ElementsAre("Data View", "Network View", "Hardware Config"));
-    Doc().m_controller.CancelAll();
+    Doc().CancelQueue();
     Doc().OpenPort(0);
     DeleteLater();
 }
@@ -231,14 +232,14 @@ TEST_F(ConnFrame, AViewWhoseOwnHandlerClosesThePortOutlivesThatHandlerAndGoesLat
     QPointer<SpyView> watched = spy;
     // The baud change closes the port, and the close removes every Hardware Config tab, this one
     // included, while its handler runs.
-    Doc().m_device.PortBaudReceived.Fire(9600);
+    Doc().Events().PortBaudReceived.Fire(9600);
     ASSERT_FALSE(watched.isNull());
     EXPECT_TRUE(watched->handled);
     EXPECT_TRUE(watched->IsDetached());
     EXPECT_EQ(watched->detaches, 1);
     EXPECT_EQ(frame->Pane(Column::Left).indexOf(spy), -1);
-    EXPECT_EQ(Doc().m_wrapper.GetBaud(), 9600);
-    EXPECT_TRUE(Doc().m_wrapper.IsOpen());
+    EXPECT_EQ(Doc().Baud(), 9600);
+    EXPECT_TRUE(Doc().IsPortOpen());
     DeleteLater();
     EXPECT_TRUE(watched.isNull());
 }
@@ -397,8 +398,8 @@ TEST_F(MainFrame, TheTransferItemsFollowTheDesiredModeWithoutAConnectionAndTheGa
     EXPECT_FALSE(normal->isEnabled());  // a connection whose gateway is not known yet
     EXPECT_FALSE(receiveAll->isChecked());
     CNMEAConnDoc& doc = *main.ActiveDocument();
-    doc.m_device.m_modelId = kFamily2Model;
-    doc.m_device.m_operatingMode = OPERATING_MODE_TRANSFER_NORMAL;
+    ui_test::Link(doc).m_device.m_modelId = kFamily2Model;
+    ui_test::Link(doc).m_device.m_operatingMode = OPERATING_MODE_TRANSFER_NORMAL;
     main.UpdateCommandUI();
     EXPECT_TRUE(normal->isEnabled());
     EXPECT_TRUE(normal->isChecked());
@@ -454,17 +455,17 @@ TEST_F(MainFrame, OnlyTheActiveConnectionFeedsTheBusLoadAndTheOldOneLetsGoFirst)
     CNMEAConnFrame* second = app->OnFileNewConnection();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(main.ActiveFrame(), second);
-    EXPECT_EQ(first->GetDocument().m_device.BusLoadReceived.ConnectionCount(), 0u);
-    EXPECT_EQ(second->GetDocument().m_device.BusLoadReceived.ConnectionCount(), 1u);
+    EXPECT_EQ(first->GetDocument().Events().BusLoadReceived.ConnectionCount(), 0u);
+    EXPECT_EQ(second->GetDocument().Events().BusLoadReceived.ConnectionCount(), 1u);
     main.MdiArea().setActiveSubWindow(first);
     EXPECT_EQ(main.ActiveFrame(), first);
-    EXPECT_EQ(first->GetDocument().m_device.BusLoadReceived.ConnectionCount(), 1u);
-    EXPECT_EQ(second->GetDocument().m_device.BusLoadReceived.ConnectionCount(), 0u);
+    EXPECT_EQ(first->GetDocument().Events().BusLoadReceived.ConnectionCount(), 1u);
+    EXPECT_EQ(second->GetDocument().Events().BusLoadReceived.ConnectionCount(), 0u);
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(app->m_connFrames, std::vector<CNMEAConnFrame*>{second});
     EXPECT_EQ(main.ActiveFrame(), second);
-    EXPECT_EQ(second->GetDocument().m_device.BusLoadReceived.ConnectionCount(), 1u);
+    EXPECT_EQ(second->GetDocument().Events().BusLoadReceived.ConnectionCount(), 1u);
 }
 
 TEST_F(MainFrame, ChoosingTheLogDirectoryStartsAtTheDocumentsFolderAndACancelKeepsIt)
@@ -527,10 +528,10 @@ TEST_F(MainFrame, ExitClosesEveryConnectionWithItsPort)
     ASSERT_TRUE(app->InitInstance());
     app->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"};
     app->MainFrame()->ActiveDocument()->OpenPort(7);
-    ASSERT_TRUE(app->MainFrame()->ActiveDocument()->m_wrapper.IsOpen());
+    ASSERT_TRUE(app->MainFrame()->ActiveDocument()->IsPortOpen());
     int closes = 0;
     boost::function<int()> onClosed = [&] { return ++closes; };
-    app->MainFrame()->ActiveDocument()->m_device.m_portEvents.Closed.Connect(&onClosed);
+    app->MainFrame()->ActiveDocument()->Events().PortClosed.Connect(&onClosed);
     ui::LastWishAnswer no;
     no.remember = false;
     prompts.AnswerLastWish(no);

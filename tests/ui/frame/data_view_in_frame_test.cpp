@@ -1,6 +1,7 @@
 // The data view in a connection frame, among the frame's real views.
 #include "tests/ui/support/app_fixture.h"
 #include "tests/ui/support/fake_node_props.h"
+#include "tests/ui/support/doc_link.h"
 #include "tests/ui/views/datalist/datalist_test_messages.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/conn_frame.h"
@@ -60,8 +61,8 @@ protected:
     ~DataViewInFrame() override { delete frame; }
 
     CNMEAConnDoc& Doc() { return frame->GetDocument(); }
-    void Send(N2KMsg_s m) { Doc().m_n2kStock.OnMessage(m); }
-    void Send(N183Msg_s s) { Doc().m_n183Stock.OnMessage(s); }
+    void Send(N2KMsg_s m) { ui_test::Link(Doc()).m_n2kStock.OnMessage(m); }
+    void Send(N183Msg_s s) { ui_test::Link(Doc()).m_n183Stock.OnMessage(s); }
     void Select(int row)
     {
         view->List().selectionModel()->select(view->Model().index(row, 0),
@@ -158,9 +159,9 @@ TEST_F(DataViewInFrame, AfterTheListIsRebuiltTheDetailsShowTheHighlightedRowOrNo
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Doc().m_n2kStock.Clear();
-        Doc().m_n183Stock.Clear();
-        Doc().m_device.m_portEvents.Closed.Fire();
+        ui_test::Link(Doc()).m_n2kStock.Clear();
+        ui_test::Link(Doc()).m_n183Stock.Clear();
+        Doc().Events().PortClosed.Fire();
         for (const N2KMsg_s& m : c.messages)
             Send(m);
         for (const N183Msg_s& s : c.sentences)
@@ -169,7 +170,7 @@ TEST_F(DataViewInFrame, AfterTheListIsRebuiltTheDetailsShowTheHighlightedRowOrNo
         Select(1);
         view->OnClick();
 
-        Doc().m_device.m_portEvents.Closed.Fire();
+        Doc().Events().PortClosed.Fire();
         if (c.messages.empty())
             Send(c.sentences[static_cast<std::size_t>(c.firstAfterReopen)]);
         else
@@ -180,9 +181,9 @@ TEST_F(DataViewInFrame, AfterTheListIsRebuiltTheDetailsShowTheHighlightedRowOrNo
         EXPECT_EQ(detail->ShownIndex(), c.rowZeroEntry) << "the highlighted row's message";
 
         // Columns the gateway's report chooses highlight no row, so the details show nothing.
-        Doc().m_device.m_portEvents.Closed.Fire();
-        Doc().m_device.m_modelId = c.messages.empty() ? 7 : 14;
-        Doc().m_device.OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_NORMAL);
+        Doc().Events().PortClosed.Fire();
+        ui_test::Link(Doc()).m_device.m_modelId = c.messages.empty() ? 7 : 14;
+        Doc().Events().OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_NORMAL);
         ASSERT_GT(view->Model().rowCount(), 0);
         EXPECT_EQ(view->SelectedRow(), -1);
         EXPECT_EQ(detail->ShownStore(), DetailStore_e::None);

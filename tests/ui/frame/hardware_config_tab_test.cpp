@@ -6,6 +6,7 @@
 #include "tests/ui/support/app_fixture.h"
 #include "tests/ui/support/gateway_reports.h"
 #include "tests/ui/support/hwconfig_requests_text.h"
+#include "tests/ui/support/doc_link.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/views/commandlog/log_list.h"
@@ -55,7 +56,7 @@ protected:
     std::vector<std::string> Queue() const
     {
         std::vector<std::string> queue;
-        for (const auto& command : frame->GetDocument().m_controller.Queued())
+        for (const auto& command : frame->GetDocument().QueuedCommands())
             if (IsViewRequest(*command))
                 queue.push_back(Describe(*command));
         return queue;
@@ -74,10 +75,10 @@ TEST_F(HardwareConfigTabTest, TheReportThatBringsTheTabBackReachesTheNewViewAndO
     doc.OpenPort(7);
     doc.OpenPort(0);
     ASSERT_EQ(frame->FindView(ui::ViewKind::HardwareConfig), nullptr);
-    doc.m_controller.CancelAll();
+    doc.CancelQueue();
 
-    doc.m_device.m_modelId = kNmea2000Gateway;
-    doc.m_device.OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_NORMAL);
+    ui_test::Link(doc).m_device.m_modelId = kNmea2000Gateway;
+    doc.Events().OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_NORMAL);
     auto* second = dynamic_cast<CHardwareConfigView*>(frame->FindView(ui::ViewKind::HardwareConfig));
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first.data());
@@ -92,10 +93,10 @@ TEST_F(HardwareConfigTabTest, ANetworkRefreshCancellingTheViewsRequestsGivesThei
     CNMEAConnDoc& doc = frame->GetDocument();
     auto* view = dynamic_cast<CHardwareConfigView*>(frame->FindView(ui::ViewKind::HardwareConfig));
     ASSERT_NE(view, nullptr);
-    ui_test::ReportOperatingMode(doc.m_device, kNmea2000Gateway, OPERATING_MODE_TRANSFER_NORMAL);
+    ui_test::ReportOperatingMode(ui_test::Link(doc).m_device, kNmea2000Gateway, OPERATING_MODE_TRANSFER_NORMAL);
     sPGNListParams room{};
     room.maximum = 10;
-    doc.m_device.PGNListsParamsReceived.Fire(room, room);
+    doc.Events().PGNListsParamsReceived.Fire(room, room);
     view->OnTxUpdateFromHardware();
     ASSERT_FALSE(view->m_txListCtrl->isEnabled());
     ASSERT_FALSE(view->m_pCodeBox->isEnabled());

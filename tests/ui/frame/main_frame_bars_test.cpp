@@ -3,6 +3,7 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/ui/support/app_fixture.h"
 #include "tests/ui/support/wheel.h"
+#include "tests/ui/support/doc_link.h"
 #include "ui/common/app_icons.h"
 #include "ui/controls/led.h"
 #include "ui/controls/led_geometry.h"
@@ -172,11 +173,11 @@ TEST_F(MainFrameBars, APortChoiceColoursTheBoxByWhatTheOpenDid)
             colourWhileOpening = Colour();
             return 0;
         };
-        Active().m_device.m_portEvents.Opened.Connect(&onOpened);
+        Active().Events().PortOpened.Connect(&onOpened);
 
         ChoosePort(c.port);
 
-        Active().m_device.m_portEvents.Opened.Disconnect(&onOpened);
+        Active().Events().PortOpened.Disconnect(&onOpened);
         EXPECT_EQ(Colour(), c.colour) << c.name;
         EXPECT_EQ(Bar().SelectedPort(), c.selected) << c.name;
         EXPECT_EQ(prompts.MessageTexts().mid(shownBefore), c.messages) << c.name;
@@ -190,7 +191,7 @@ TEST_F(MainFrameBars, APortChoiceColoursTheBoxByWhatTheOpenDid)
 TEST_F(MainFrameBars, ARateChoiceReopensAnOpenPortAndOnlyStoresItForAClosedOne)
 {
     ChooseBaud(9600);
-    EXPECT_EQ(Active().m_wrapper.GetBaud(), 9600);
+    EXPECT_EQ(Active().Baud(), 9600);
     EXPECT_EQ(Colour(), ui::kPortNotOpen);
     EXPECT_TRUE(ui_test::FakeLibrary().calls.empty());
 
@@ -256,13 +257,13 @@ TEST_F(MainFrameBars, ABackgroundConnectionLeavesTheBarToTheActiveOneAndShowsIts
     };
 
     followed.FollowBaudRate(38400);
-    ASSERT_TRUE(followed.m_wrapper.IsOpen());
+    ASSERT_TRUE(followed.IsPortOpen());
     expectBarOfB("A reopened at its gateway's rate");
 
     ui_test::FakeLibrary().openResultOf[7] = kPortMissing;
     prompts.AnswerMessage(ui::PromptAnswer::Ok);
     followed.FollowBaudRate(57600);
-    ASSERT_FALSE(followed.m_wrapper.IsOpen());
+    ASSERT_FALSE(followed.IsPortOpen());
     EXPECT_EQ(prompts.MessageTexts(), QStringList{"COM port 7 is not present: it is unplugged, or its device is "
                                                   "gone. Plug it in and choose it again, or select a different port."});
     expectBarOfB("A's reopen refused");
@@ -291,9 +292,9 @@ TEST_F(MainFrameBars, TheWheelOverAnUnfocusedBoxNeitherReopensNorMovesThePort)
     }
     EXPECT_EQ(ui_test::FakeLibrary().calls, calls);
     EXPECT_EQ(Bar().SelectedPort(), 7);
-    EXPECT_EQ(Bar().SelectedBaudRate(), Active().m_wrapper.GetBaud());
-    EXPECT_TRUE(Active().m_wrapper.IsOpen());
-    EXPECT_EQ(Active().m_wrapper.GetPort(), 7);
+    EXPECT_EQ(Bar().SelectedBaudRate(), Active().Baud());
+    EXPECT_TRUE(Active().IsPortOpen());
+    EXPECT_EQ(Active().Port(), 7);
 }
 
 TEST_F(MainFrameBars, OpeningTheListWithoutAConnectionMakesOneForTheChoice)
@@ -304,7 +305,7 @@ TEST_F(MainFrameBars, OpeningTheListWithoutAConnectionMakesOneForTheChoice)
     Bar().m_cbPort->hidePopup();
     ASSERT_EQ(app->m_connFrames.size(), 1u);
     ChoosePort(7);
-    EXPECT_TRUE(Active().m_wrapper.IsOpen());
+    EXPECT_TRUE(Active().IsPortOpen());
     EXPECT_EQ(Colour(), ui::kPortOpen);
 
     Bar().m_cbPort->showPopup();
@@ -358,22 +359,22 @@ TEST_F(MainFrameBars, TheBusMeterShowsOnlyForOperatingModeTwoAndFollowsTheReport
         {OPERATING_MODE_TRANSLATE_NORMAL, false},
     };
     for (const auto& [mode, shown] : modes) {
-        Active().m_device.m_operatingMode = mode;
+        ui_test::Link(Active()).m_device.m_operatingMode = mode;
         Tick();
         EXPECT_EQ(BusMeterShown(), shown) << mode;
     }
 
-    Active().m_device.m_operatingMode = OPERATING_MODE_TRANSFER_RECEIVE_ALL;
+    ui_test::Link(Active()).m_device.m_operatingMode = OPERATING_MODE_TRANSFER_RECEIVE_ALL;
     Tick();
-    Active().m_device.BusLoadReceived.Fire(37);
+    Active().Events().BusLoadReceived.Fire(37);
     EXPECT_EQ(BusMeter(), "NMEA 2000 Bus Load (37%)");
-    Active().m_device.BusLoadReceived.Fire(101);
+    Active().Events().BusLoadReceived.Fire(101);
     EXPECT_EQ(BusMeter(), "NMEA 2000 Bus Load (37%)");
 
     CNMEAConnFrame* first = app->m_connFrames.front();
     NewConnection();
     EXPECT_FALSE(BusMeterShown());
-    first->GetDocument().m_device.BusLoadReceived.Fire(12);
+    first->GetDocument().Events().BusLoadReceived.Fire(12);
     EXPECT_EQ(BusMeter(), "NMEA 2000 Bus Load (37%)");
     Activate(first);
     EXPECT_TRUE(BusMeterShown());
@@ -381,7 +382,7 @@ TEST_F(MainFrameBars, TheBusMeterShowsOnlyForOperatingModeTwoAndFollowsTheReport
 
 TEST_F(MainFrameBars, TheLedFlashesForThreeHundredMillisecondsAfterEachBusLoadReport)
 {
-    CDevice& device = Active().m_device;
+    CDevice& device = ui_test::Link(Active()).m_device;
     EXPECT_FALSE(LedBright());
     device.BusLoadReceived.Fire(10);
     EXPECT_TRUE(LedBright());
@@ -394,7 +395,7 @@ TEST_F(MainFrameBars, TheLedFlashesForThreeHundredMillisecondsAfterEachBusLoadRe
 
     CNMEAConnFrame* first = app->m_connFrames.front();
     NewConnection();
-    first->GetDocument().m_device.BusLoadReceived.Fire(10);
+    first->GetDocument().Events().BusLoadReceived.Fire(10);
     EXPECT_FALSE(LedBright());
 }
 
@@ -420,7 +421,7 @@ TEST_F(MainFrameBars, StatusPanesShowTheActiveConnection)
     };
     for (const Case& c : cases) {
         Active().OpenPort(c.port);
-        Active().m_device.m_operatingMode = c.mode;
+        ui_test::Link(Active()).m_device.m_operatingMode = c.mode;
         Main().m_autoSave = c.autoSave;
         Tick();
         std::vector<QString> texts;
@@ -491,7 +492,7 @@ TEST_F(MainFrameBars, TheLogButtonIsPressedWhileLoggingIsOnInStepWithTheMenuItem
         {"the button starts logging", [&] { button->trigger(); }, true},
         {"the menu item stops it", [&] { item->trigger(); }, false},
         {"the menu item starts it", [&] { item->trigger(); }, true},
-        {"stopped without a command", [&] { Active().m_wrapper.StopLogging(); Tick(); }, false},
+        {"stopped without a command", [&] { ui_test::Link(Active()).m_wrapper.StopLogging(); Tick(); }, false},
     };
     for (const Step& step : steps) {
         step.act();
@@ -521,12 +522,12 @@ TEST_F(MainFrameBars, ARemovedPortClosesEveryConnectionHoldingItAndTheListIsRefi
     portWatch.Announce(platform::PortChange::Removed, 7);
 
     for (CNMEAConnFrame* frame : {holder, refused}) {
-        EXPECT_FALSE(frame->GetDocument().m_wrapper.IsOpen());
-        EXPECT_EQ(frame->GetDocument().m_wrapper.GetPort(), 7) << "the port asked for is kept while it is away";
+        EXPECT_FALSE(frame->GetDocument().IsPortOpen());
+        EXPECT_EQ(frame->GetDocument().Port(), 7) << "the port asked for is kept while it is away";
         EXPECT_EQ(frame->GetDocument().GetTitle(), kUnplugged);
         EXPECT_EQ(frame->windowTitle(), kUnplugged);
     }
-    EXPECT_TRUE(other->GetDocument().m_wrapper.IsOpen());
+    EXPECT_TRUE(other->GetDocument().IsPortOpen());
     EXPECT_EQ(other->GetDocument().GetTitle(), "COM9: ");
     EXPECT_THAT(PortEntries(), ElementsAre(0, 9));
     EXPECT_EQ(Bar().m_cbPort->currentText(), " - NOT SELECTED - ");
@@ -546,7 +547,7 @@ TEST_F(MainFrameBars, AnArrivalRefillsTheListAndKeepsTheChoice)
     EXPECT_THAT(PortEntries(), ElementsAre(0, 3, 7, 9));
     EXPECT_EQ(Bar().SelectedPort(), 9);
     EXPECT_EQ(Colour(), ui::kPortOpen);
-    EXPECT_TRUE(Active().m_wrapper.IsOpen());
+    EXPECT_TRUE(Active().IsPortOpen());
 }
 
 TEST_F(MainFrameBars, ARemovalWithoutAPortNumberClosesNothingButRefillsTheList)
@@ -554,7 +555,7 @@ TEST_F(MainFrameBars, ARemovalWithoutAPortNumberClosesNothingButRefillsTheList)
     ChoosePort(7);
     Unplug(9);
     portWatch.Announce(platform::PortChange::Removed, 0);
-    EXPECT_TRUE(Active().m_wrapper.IsOpen());
+    EXPECT_TRUE(Active().IsPortOpen());
     EXPECT_THAT(PortEntries(), ElementsAre(0, 7));
     EXPECT_EQ(Colour(), ui::kPortOpen);
 }

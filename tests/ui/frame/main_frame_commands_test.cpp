@@ -3,6 +3,7 @@
 // state with and without an active connection.
 #include "tests/ui/support/app_fixture.h"
 #include "tests/ui/support/modal.h"
+#include "tests/ui/support/doc_link.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/commands.h"
 #include "ui/frame/conn_frame.h"
@@ -135,8 +136,8 @@ TEST_F(MainFrameCommands, EachItemsStateFollowsTheActiveConnectionOrWithoutOneTh
     };
     const auto doc = [&]() -> CNMEAConnDoc& { return *Main().ActiveDocument(); };
     const auto report = [&](int32_t model, OperatingMode_e mode) {
-        doc().m_device.m_modelId = model;
-        doc().m_device.m_operatingMode = mode;
+        ui_test::Link(doc()).m_device.m_modelId = model;
+        ui_test::Link(doc()).m_device.m_operatingMode = mode;
     };
     const Case cases[] = {
         {"a connection whose gateway is not known yet", [] {},
@@ -308,7 +309,7 @@ std::map<int, CommandTable::Effect> CommandTable::Effects()
     // The gateway is known, and nothing of the port's opening waits before the command.
     const auto nmea2000Gateway = [this] {
         Doc().OpenPort(0);
-        Doc().m_device.m_modelId = 14;
+        ui_test::Link(Doc()).m_device.m_modelId = 14;
     };
     return {
         {ui::ID_FILE_NEW_CONNECTION, {nothing, [this] { return app->m_connFrames.size() == 2u; }}},

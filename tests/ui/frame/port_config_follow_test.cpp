@@ -9,6 +9,7 @@
 #include "tests/ui/support/app_fixture.h"
 #include "tests/ui/support/gateway_reports.h"
 #include "tests/ui/support/port_config_calls.h"
+#include "tests/ui/support/doc_link.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/comms_bar.h"
 #include "ui/frame/conn_frame.h"
@@ -64,9 +65,9 @@ protected:
         FillGatewayCommands(*library);
         MakeApp();
         EXPECT_TRUE(app->InitInstance());
-        Doc().m_device.m_modelId = kNmea2000Gateway;
+        ui_test::Link(Doc()).m_device.m_modelId = kNmea2000Gateway;
         Doc().OpenPort(kPort);
-        Doc().m_controller.CancelAll();
+        Doc().CancelQueue();
         // The log starts empty: without the rows of the opening's cancelled requests.
         Main().ActiveFrame()->FindView<CLogView>()->List().Log().SaveAndClear({}, false, {});
         ui_test::FakeLibrary().calls.clear();
@@ -76,7 +77,7 @@ protected:
     CCommsBar& Bar() { return *Main().m_wndCommsBar; }
     CNMEAConnDoc& Doc() { return *Main().ActiveDocument(); }
     CHardwareConfigView* View() { return Main().ActiveFrame()->FindView<CHardwareConfigView>(); }
-    std::vector<std::string> Queue() { return Describe(Doc().m_controller); }
+    std::vector<std::string> Queue() { return Describe(Doc().QueuedCommands()); }
     // The command log's rows as "action/result".
     std::vector<std::string> LogRows()
     {
@@ -90,9 +91,9 @@ protected:
     // Moves the clock on until the request of that name runs.
     void RunUntilTask(const std::string& name)
     {
-        for (int ms = 0; ms < 1000 && Doc().m_controller.m_task.GetName() != name; ++ms)
+        for (int ms = 0; ms < 1000 && Doc().RunningTaskName() != name; ++ms)
             uiThread.Advance(1);
-        ASSERT_EQ(Doc().m_controller.m_task.GetName(), name);
+        ASSERT_EQ(Doc().RunningTaskName(), name);
     }
     // The gateway takes the new rates: the replies to the hardware rate's request, then to the
     // port rate's.
@@ -100,9 +101,9 @@ protected:
     {
         RunUntilTask("Set Hardware Baudrate");
         EXPECT_FALSE(View()->TrafficWatchDog().m_enabled) << "not for the hardware rate";
-        Doc().m_device.HardwareBaudReceived.Fire(rate);
+        Doc().Events().HardwareBaudReceived.Fire(rate);
         RunUntilTask("Set Port Baudrate");
-        Doc().m_device.PortBaudReceived.Fire(rate);
+        Doc().Events().PortBaudReceived.Fire(rate);
     }
 
 private:
@@ -115,7 +116,7 @@ TEST_F(PortConfigFollowTest, AnAcceptedRateArmsTheWatchdogAndTheConnectionFollow
 {
     QPointer<CHardwareConfigView> view = View();
     ASSERT_NE(view, nullptr);
-    Doc().m_device.PortBaudReceived.Fire(115200);
+    Doc().Events().PortBaudReceived.Fire(115200);
     ChooseRate(*view->m_portBaudBox, 38400);
     Choose(*view->m_pCodeBox, 2);
     view->OnApply();
@@ -129,7 +130,7 @@ TEST_F(PortConfigFollowTest, AnAcceptedRateArmsTheWatchdogAndTheConnectionFollow
     std::vector<std::string> seen;
     std::vector<std::string> rowsAtTimeOut;
     boost::function<int()> onTimedOut = [&] {
-        seen.push_back("timed out at " + std::to_string(Doc().m_wrapper.GetBaud()) + ", view " +
+        seen.push_back("timed out at " + std::to_string(Doc().Baud()) + ", view " +
                        (view && !view->IsDetached() ? "alive" : "gone"));
         rowsAtTimeOut = LogRows();
         return 0;
@@ -140,22 +141,22 @@ TEST_F(PortConfigFollowTest, AnAcceptedRateArmsTheWatchdogAndTheConnectionFollow
         return 0;
     };
     boost::function<int()> onOpened = [&] {
-        seen.push_back("opened at " + std::to_string(Doc().m_wrapper.GetBaud()));
+        seen.push_back("opened at " + std::to_string(Doc().Baud()));
         return 0;
     };
-    Doc().m_device.m_portEvents.Closed.Connect(&onClosed);
-    Doc().m_device.m_portEvents.Opened.Connect(&onOpened);
+    Doc().Events().PortClosed.Connect(&onClosed);
+    Doc().Events().PortOpened.Connect(&onOpened);
 
     // The clock moves a millisecond at a time, to see the queue as the move leaves it.
-    for (int ms = 0; ms < 6000 && Doc().m_wrapper.GetBaud() != 38400; ++ms)
+    for (int ms = 0; ms < 6000 && Doc().Baud() != 38400; ++ms)
         uiThread.Advance(1);
-    Doc().m_device.m_portEvents.Closed.Disconnect(&onClosed);
-    Doc().m_device.m_portEvents.Opened.Disconnect(&onOpened);
+    Doc().Events().PortClosed.Disconnect(&onClosed);
+    Doc().Events().PortOpened.Disconnect(&onOpened);
 
     EXPECT_THAT(seen, ElementsAre("timed out at 115200, view alive", "closed, bar at 38400", "opened at 38400"));
     EXPECT_EQ(Bar().SelectedBaudRate(), 38400);
-    EXPECT_EQ(Doc().m_wrapper.GetBaud(), 38400);
-    EXPECT_TRUE(Doc().m_wrapper.IsOpen());
+    EXPECT_EQ(Doc().Baud(), 38400);
+    EXPECT_TRUE(Doc().IsPortOpen());
     EXPECT_THAT(ui_test::FakeLibrary().calls, testing::Contains("Open 7 38400"));
     EXPECT_TRUE(view.isNull() || view->IsDetached()) << "the port close removed the tab";
     EXPECT_EQ(View(), nullptr);
@@ -177,7 +178,7 @@ TEST_F(PortConfigFollowTest, AReopenRefusedAtTheNewRateIsSaidShowsThePortClosedA
 {
     CHardwareConfigView* view = View();
     ASSERT_NE(view, nullptr);
-    Doc().m_device.PortBaudReceived.Fire(115200);
+    Doc().Events().PortBaudReceived.Fire(115200);
     ChooseRate(*view->m_portBaudBox, 38400);
     Choose(*view->m_pCodeBox, 2);
     view->OnApply();
@@ -200,12 +201,12 @@ TEST_F(PortConfigFollowTest, AReopenRefusedAtTheNewRateIsSaidShowsThePortClosedA
         pCodeCallsAtClose = pCodeCalls();
         return 0;
     };
-    Doc().m_device.m_portEvents.Closed.Connect(&onClosed);
-    for (int ms = 0; ms < 6000 && Doc().m_wrapper.GetBaud() != 38400; ++ms)
+    Doc().Events().PortClosed.Connect(&onClosed);
+    for (int ms = 0; ms < 6000 && Doc().Baud() != 38400; ++ms)
         uiThread.Advance(1);
-    Doc().m_device.m_portEvents.Closed.Disconnect(&onClosed);
-    ASSERT_EQ(Doc().m_wrapper.GetBaud(), 38400);
-    EXPECT_FALSE(Doc().m_wrapper.IsOpen());
+    Doc().Events().PortClosed.Disconnect(&onClosed);
+    ASSERT_EQ(Doc().Baud(), 38400);
+    EXPECT_FALSE(Doc().IsPortOpen());
     EXPECT_EQ(prompts.MessageTexts(),
               QStringList{"COM port 7 cannot be opened at 38400 bit/s: Comms Library Port Baud rate invalid! [-1173]"});
     uiThread.Advance(100);
@@ -238,22 +239,22 @@ TEST_F(PortConfigFollowTest, TheMoveSetsAPCodeOnlyWhenOneWasChosen)
         SCOPED_TRACE(c.what);
         CHardwareConfigView* view = View();
         ASSERT_NE(view, nullptr);
-        const int from = Doc().m_wrapper.GetBaud();
+        const int from = Doc().Baud();
         const int to = from == 38400 ? 19200 : 38400;
-        Doc().m_device.PortBaudReceived.Fire(from);
+        Doc().Events().PortBaudReceived.Fire(from);
         ChooseRate(*view->m_portBaudBox, to);
         if (c.pickedPCode >= 0)
             Choose(*view->m_pCodeBox, c.pickedPCode);
         view->OnApply();
         GatewayAcceptsRate(to);
-        for (int ms = 0; ms < 6000 && Doc().m_wrapper.GetBaud() != to; ++ms)
+        for (int ms = 0; ms < 6000 && Doc().Baud() != to; ++ms)
             uiThread.Advance(1);
-        ASSERT_EQ(Doc().m_wrapper.GetBaud(), to);
+        ASSERT_EQ(Doc().Baud(), to);
         EXPECT_EQ(Queue(), c.queued);
-        Doc().m_controller.CancelAll();
+        Doc().CancelQueue();
         // The reopened port's tab comes back with the gateway's next operating-mode report.
-        ui_test::ReportOperatingMode(Doc().m_device, kNmea2000Gateway, OPERATING_MODE_TRANSFER_NORMAL);
-        Doc().m_controller.CancelAll();
+        ui_test::ReportOperatingMode(ui_test::Link(Doc()).m_device, kNmea2000Gateway, OPERATING_MODE_TRANSFER_NORMAL);
+        Doc().CancelQueue();
     }
 }
 
@@ -261,13 +262,13 @@ TEST_F(PortConfigFollowTest, ARateTheGatewayNeverAcceptsLeavesTheConnectionWhere
 {
     CHardwareConfigView* view = View();
     ASSERT_NE(view, nullptr);
-    Doc().m_device.PortBaudReceived.Fire(115200);
+    Doc().Events().PortBaudReceived.Fire(115200);
     ChooseRate(*view->m_portBaudBox, 38400);
     view->OnApply();
     uiThread.Advance(15000);
     EXPECT_FALSE(view->TrafficWatchDog().m_enabled);
-    EXPECT_TRUE(Doc().m_controller.Queued().empty());
-    EXPECT_EQ(Doc().m_wrapper.GetBaud(), 115200);
+    EXPECT_TRUE(Doc().QueuedCommands().empty());
+    EXPECT_EQ(Doc().Baud(), 115200);
     EXPECT_EQ(View(), view) << "the port was never closed";
     EXPECT_THAT(ui_test::FakeLibrary().calls, testing::Not(testing::Contains(testing::StartsWith("Open"))));
 }
@@ -287,15 +288,15 @@ TEST_F(PortConfigFollowTest, APortClosedWhileTheWatchdogWaitsStaysClosed)
 {
     CHardwareConfigView* view = View();
     ASSERT_NE(view, nullptr);
-    Doc().m_device.PortBaudReceived.Fire(115200);
+    Doc().Events().PortBaudReceived.Fire(115200);
     ChooseRate(*view->m_portBaudBox, 38400);
     view->OnApply();
     GatewayAcceptsRate(38400);
     ASSERT_TRUE(view->TrafficWatchDog().m_enabled);
     Doc().OpenPort(0);
     uiThread.Advance(6000);
-    EXPECT_FALSE(Doc().m_wrapper.IsOpen());
-    EXPECT_EQ(Doc().m_wrapper.GetBaud(), 115200) << "the tab the port close removed acts no more";
+    EXPECT_FALSE(Doc().IsPortOpen());
+    EXPECT_EQ(Doc().Baud(), 115200) << "the tab the port close removed acts no more";
     EXPECT_TRUE(Queue().empty());
     EXPECT_THAT(ui_test::FakeLibrary().calls, testing::Not(testing::Contains(testing::StartsWith("Open"))));
 }

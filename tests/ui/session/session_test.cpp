@@ -227,8 +227,8 @@ TEST_F(SessionTest, TwoConnectionsComeBackAsTheyWereLeft)
     CNMEAConnFrame& secondAfter = *app->m_connFrames[1];
     EXPECT_EQ(ui::session::CaptureFrame(firstAfter), firstBefore);
     EXPECT_EQ(ui::session::CaptureFrame(secondAfter), secondBefore);
-    EXPECT_TRUE(Doc(firstAfter).m_wrapper.IsOpen());
-    EXPECT_TRUE(Doc(secondAfter).m_wrapper.IsOpen());
+    EXPECT_TRUE(Doc(firstAfter).IsPortOpen());
+    EXPECT_TRUE(Doc(secondAfter).IsPortOpen());
     EXPECT_TRUE(Doc(firstAfter).GetTitle().startsWith("COM3: "));
     EXPECT_EQ(Data(firstAfter).ColumnSetMode(), 1);
     EXPECT_EQ(Data(secondAfter).ColumnSetMode(), 2);
@@ -412,8 +412,8 @@ TEST_F(SessionTest, NineConnectionsAreSavedWholeAndAllComeBack)
     EXPECT_EQ(blob->size(), 2249u);
     Start();
     ASSERT_EQ(app->m_connFrames.size(), 9u);
-    EXPECT_TRUE(Doc(*app->m_connFrames[8]).m_wrapper.IsOpen());
-    EXPECT_EQ(Doc(*app->m_connFrames[8]).m_wrapper.GetPort(), 5);
+    EXPECT_TRUE(Doc(*app->m_connFrames[8]).IsPortOpen());
+    EXPECT_EQ(Doc(*app->m_connFrames[8]).Port(), 5);
     Close(Yes());
 }
 
@@ -693,16 +693,16 @@ TEST_F(SessionTest, APortNotThereIsKeptAndSaidAndARateNoLongerOfferedFallsBackTo
     Start();
     ASSERT_EQ(app->m_connFrames.size(), 2u);
     CNMEAConnDoc& gone = Doc(*app->m_connFrames[0]);
-    EXPECT_FALSE(gone.m_wrapper.IsOpen());
-    EXPECT_EQ(gone.m_wrapper.GetPort(), 9);
-    EXPECT_EQ(gone.m_wrapper.GetBaud(), 38400);
+    EXPECT_FALSE(gone.IsPortOpen());
+    EXPECT_EQ(gone.Port(), 9);
+    EXPECT_EQ(gone.Baud(), 38400);
     EXPECT_EQ(gone.GetTitle(), "NMEA Connection");
     EXPECT_EQ(prompts.MessageTexts(), QStringList{"COM port 9 is not present: it is unplugged, or its device is gone. "
                                                   "Plug it in and choose it again, or select a different port."});
     EXPECT_EQ(ui::session::CaptureFrame(*app->m_connFrames[0]).dataView, session.frames[0].dataView);
     CNMEAConnDoc& odd = Doc(*app->m_connFrames[1]);
-    EXPECT_TRUE(odd.m_wrapper.IsOpen());
-    EXPECT_EQ(odd.m_wrapper.GetBaud(), 115200);
+    EXPECT_TRUE(odd.IsPortOpen());
+    EXPECT_EQ(odd.Baud(), 115200);
     EXPECT_EQ(Opens(), (std::vector<std::string>{"Open 9 38400", "Open 5 115200"}));
     Close(Closed());
 }
@@ -747,7 +747,7 @@ TEST_F(SessionTest, AConnectionWhoseGatewayIsAwayAtStartKeepsItsPortThroughTheNe
     ui_test::FakeLibrary().calls.clear();
     Start();
     ASSERT_EQ(app->m_connFrames.size(), 1u);
-    EXPECT_TRUE(Doc(*app->m_connFrames[0]).m_wrapper.IsOpen());
+    EXPECT_TRUE(Doc(*app->m_connFrames[0]).IsPortOpen());
     EXPECT_EQ(Opens(), std::vector<std::string>{"Open 9 38400"});
     EXPECT_TRUE(Doc(*app->m_connFrames[0]).GetTitle().startsWith("COM9: "));
     Close(std::nullopt);  // saved with automatic saving on
@@ -765,11 +765,11 @@ TEST_F(SessionTest, AConnectionWhoseGatewayIsUnpluggedDuringTheRunKeepsItsPortTh
     Store(ui::session::EncodeSession(session), Version());
     Start();
     ASSERT_EQ(app->m_connFrames.size(), 1u);
-    ASSERT_TRUE(Doc(*app->m_connFrames[0]).m_wrapper.IsOpen());
+    ASSERT_TRUE(Doc(*app->m_connFrames[0]).IsPortOpen());
 
     fs::remove(folder.path().toStdString() + "/ports/COM9");
     portWatch.Announce(platform::PortChange::Removed, 9);
-    ASSERT_FALSE(Doc(*app->m_connFrames[0]).m_wrapper.IsOpen());
+    ASSERT_FALSE(Doc(*app->m_connFrames[0]).IsPortOpen());
     EXPECT_EQ(Doc(*app->m_connFrames[0]).GetTitle(), "USB device has been unplugged");
     Close(Yes());
 
@@ -785,7 +785,7 @@ TEST_F(SessionTest, AConnectionWhoseGatewayIsUnpluggedDuringTheRunKeepsItsPortTh
     ui_test::FakeLibrary().calls.clear();
     Start();
     ASSERT_EQ(app->m_connFrames.size(), 1u);
-    EXPECT_TRUE(Doc(*app->m_connFrames[0]).m_wrapper.IsOpen());
+    EXPECT_TRUE(Doc(*app->m_connFrames[0]).IsPortOpen());
     EXPECT_EQ(Opens(), std::vector<std::string>{"Open 9 38400"});
     Close(Yes());
 }

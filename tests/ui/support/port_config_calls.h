@@ -31,9 +31,9 @@ inline std::string Describe(const Command& command)
     return text;
 }
 
-inline std::vector<std::string> Describe(const CController& controller)
+inline std::vector<std::string> Describe(const std::deque<std::unique_ptr<Command>>& queued)
 {
-    return ui_test::DescribeQueue(controller, [](const Command& command) { return Describe(command); });
+    return ui_test::DescribeQueue(queued, [](const Command& command) { return Describe(command); });
 }
 
 // What a user's pick does: the item becomes the selection and the box reports it activated.

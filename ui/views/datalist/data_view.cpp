@@ -37,7 +37,7 @@ const typename Store::Entry* EntryOf(const Store& store, int entry)
 
 CDataView::CDataView(CNMEAConnDoc& document, QWidget* parent)
     : CConnView(ui::ViewKind::Data, document, parent),
-      m_model(new DataListModel(document.m_n2kStock, document.m_n183Stock, this))
+      m_model(new DataListModel(document.N2KMessages(), document.N183Messages(), this))
 {
     ui::CReportListCtrl* list = ui::AddReportList(*this, m_model);
     m_list = list;
@@ -67,15 +67,15 @@ CDataView::~CDataView() = default;
 void CDataView::OnInitialUpdate()
 {
     CNMEAConnDoc& doc = GetDocument();
-    Listen(doc.m_device.OperatingModeReceived, [this](OperatingMode_e) {
-        m_model->ChooseColumnsForFamily(GetGatewayFamily(GetDocument().m_device.m_modelId));
+    Listen(doc.Events().OperatingModeReceived, [this](OperatingMode_e) {
+        m_model->ChooseColumnsForFamily(GetDocument().GatewayFamily());
         return 0;
     });
-    Listen(doc.m_device.m_portEvents.Closed, [this] {
+    Listen(doc.Events().PortClosed, [this] {
         m_model->OnPortClosed();
         return 0;
     });
-    Listen(doc.m_bus.NodeRemoved, [this](unsigned char address) {
+    Listen(doc.Events().NodeRemoved, [this](unsigned char address) {
         m_model->OnNodeRemoved(address);
         // The highlighted row may have gone with the device: with no row highlighted, the details
         // show nothing. Nor do they keep a message of the device when another row is highlighted
@@ -89,8 +89,7 @@ void CDataView::OnInitialUpdate()
 
 void CDataView::Refresh()
 {
-    GetDocument().m_n183Stock.Clear();
-    GetDocument().m_n2kStock.Clear();
+    GetDocument().ClearMessages();
 }
 
 void CDataView::SetN2KColumns() { m_model->SetColumnSet(ColumnSet::N2K); }
@@ -122,14 +121,14 @@ void CDataView::ShowEntry(int entry, bool withNode)
     CNMEAConnDoc& doc = GetDocument();
     CConnSelection& selection = doc.Selection();
     if (m_model->Columns() == ColumnSet::N2K) {
-        const auto* stored = EntryOf(doc.m_n2kStock, entry);
+        const auto* stored = EntryOf(doc.N2KMessages(), entry);
         if (stored == nullptr)
             return;
         selection.ShowN2KMessage(stored->message, entry);
         if (withNode)
             selection.ShowNode(stored->message.source);
     } else if (m_model->Columns() == ColumnSet::N183) {
-        const auto* stored = EntryOf(doc.m_n183Stock, entry);
+        const auto* stored = EntryOf(doc.N183Messages(), entry);
         if (stored != nullptr)
             selection.ShowN183Message(stored->message, entry);
     }
@@ -141,7 +140,7 @@ bool CDataView::DetailsShowMessageOf(uint8_t address)
     const int entry = doc.Selection().Ask().detailsN2KEntry;
     if (entry < 0)
         return false;
-    const auto* shown = EntryOf(doc.m_n2kStock, entry);
+    const auto* shown = EntryOf(doc.N2KMessages(), entry);
     return shown == nullptr || shown->message.source == address;
 }
 
@@ -197,7 +196,7 @@ std::unique_ptr<QMenu> CDataView::MakeContextMenu(int column)
     if (header != "PGN" || m_model->Columns() != ColumnSet::N2K)
         return nullptr;
     const int row = SelectedRow();
-    const auto* stored = EntryOf(GetDocument().m_n2kStock, m_model->EntryAt(row));
+    const auto* stored = EntryOf(GetDocument().N2KMessages(), m_model->EntryAt(row));
     if (row < 0 || stored == nullptr)
         return nullptr;
     const ui::datalist::DataInstancePGN_s* target = ui::datalist::FindDataInstancePGN(stored->message.pgn);
@@ -248,9 +247,9 @@ void CDataView::OnModifyDataInstance()
     // The port may have closed while the dialog was open.
     CNMEAConnDoc& doc = GetDocument();
     QString reason;
-    if (!doc.m_wrapper.IsOpen())
+    if (!doc.IsPortOpen())
         reason = QStringLiteral("the port is not open");
-    else if (const int status = doc.m_device.SendN2KMessage(&*message); status < 0)
+    else if (const int status = doc.SendN2KMessage(*message); status < 0)
         reason = ui::FromCp1252(FormatErrorCode(status));
     if (!reason.isEmpty())
         doc.Prompts().Message(QStringLiteral("The new data instance for address %1 was not sent: %2.")
@@ -270,13 +269,13 @@ void CDataView::OnActivateView()
         return;
     const uint8_t address = answer.nodeAddress;
     if (answer.detailsN2KEntry >= 0) {
-        const auto* shown = EntryOf(doc.m_n2kStock, answer.detailsN2KEntry);
+        const auto* shown = EntryOf(doc.N2KMessages(), answer.detailsN2KEntry);
         if (shown != nullptr && shown->message.source == address)
             return;
     }
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const int entry = m_model->EntryAt(row);
-        const auto* stored = EntryOf(doc.m_n2kStock, entry);
+        const auto* stored = EntryOf(doc.N2KMessages(), entry);
         if (stored == nullptr || stored->message.source != address)
             continue;
         m_list->selectionModel()->select(m_model->index(row, 0),

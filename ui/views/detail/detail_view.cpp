@@ -19,22 +19,21 @@ void CDetailedView::OnInitialUpdate()
 {
     StopListening();
     CNMEAConnDoc& document = GetDocument();
-    CMsgOnlyWnd& window = document.m_msgWnd;
-    Listen(document.m_n2kStock.Updated, [this, &window](const N2KMsg_s& msg, int index) {
-        if (window.HandlingBatch() && ShownStore() == DetailStore_e::N2K && index == ShownIndex())
+    Listen(document.N2KMessages().Updated, [this, &document](const N2KMsg_s& msg, int index) {
+        if (document.HandlingBatch() && ShownStore() == DetailStore_e::N2K && index == ShownIndex())
             m_laterN2K.emplace(msg, index);
         else
             m_tree->OnN2KEntryUpdated(msg, index);
         return 0;
     });
-    Listen(document.m_n183Stock.Updated, [this, &window](const N183Msg_s& msg, int index) {
-        if (window.HandlingBatch() && ShownStore() == DetailStore_e::N183 && index == ShownIndex())
+    Listen(document.N183Messages().Updated, [this, &document](const N183Msg_s& msg, int index) {
+        if (document.HandlingBatch() && ShownStore() == DetailStore_e::N183 && index == ShownIndex())
             m_laterN183.emplace(msg, index);
         else
             m_tree->OnN183EntryUpdated(msg, index);
         return 0;
     });
-    Listen(window.BatchHandled, [this] {
+    Listen(document.Events().BatchHandled, [this] {
         RefreshLater();
         return 0;
     });
@@ -42,9 +41,9 @@ void CDetailedView::OnInitialUpdate()
         Clear();
         return 0;
     };
-    Listen(document.m_n2kStock.Cleared, clear);
-    Listen(document.m_n183Stock.Cleared, clear);
-    Listen(document.m_device.m_portEvents.Closed, clear);
+    Listen(document.N2KMessages().Cleared, clear);
+    Listen(document.N183Messages().Cleared, clear);
+    Listen(document.Events().PortClosed, clear);
     CConnSelection& selection = document.Selection();
     Listen(selection.N2KMessageShown, [this](const N2KMsg_s& msg, int index) {
         ShowN2KMessage(msg, index);

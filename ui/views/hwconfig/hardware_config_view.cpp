@@ -34,7 +34,7 @@ QFont BoldFont()
     return font;
 }
 
-uint32_t GatewayId(const CDevice& device) { return static_cast<uint32_t>(device.m_deviceId); }
+uint32_t GatewayId(const CNMEAConnDoc& document) { return static_cast<uint32_t>(document.GatewayDeviceId()); }
 
 std::string SessionOnlyText() { return ui::settings::ReadText(ui::settings::kSessionOnly).value_or(""); }
 
@@ -49,7 +49,7 @@ void FollowGatewayRate(CNMEAConnDoc& document, int rate, int32_t pCode)
 
 CHardwareConfigView::CHardwareConfigView(CNMEAConnDoc& document, QWidget* parent)
     : CConnView(ui::ViewKind::HardwareConfig, document, parent),
-      m_watchDog(std::make_unique<WatchDog>(&document.m_device))
+      m_watchDog(document.MakeTrafficWatchDog())
 {
     BuildForm();
     m_watchDogConnections.Connect(m_watchDog->TimedOut, [this] { return OnTrafficTimeout(); });
@@ -201,14 +201,15 @@ void CHardwareConfigView::FitForm(int width)
 
 void CHardwareConfigView::OnInitialUpdate()
 {
-    CDevice& device = GetDocument().m_device;
-    Listen(device.PGNListsParamsReceived, [this](sPGNListParams rx, sPGNListParams tx) { return OnPGNListParams(rx, tx); });
-    Listen(device.RxPGNListReceived, [this](sPGNList& list) { return OnPGNList(list); });
-    Listen(device.TxPGNListReceived, [this](sPGNList& list) { return OnPGNList(list); });
-    Listen(device.OperatingModeReceived, [this](OperatingMode_e mode) { return OnOperatingMode(mode); });
-    Listen(device.PortPCodeReceived, [this](int value) { return OnPortPCode(value); });
-    Listen(device.PortBaudReceived, [this](int rate) { return OnPortBaudRate(rate); });
-    Listen(device.HardwareBaudReceived, [this](int rate) { return OnHardwareBaudRate(rate); });
+    ConnEvents& events = GetDocument().Events();
+    Listen(events.PGNListsParamsReceived,
+           [this](sPGNListParams rx, sPGNListParams tx) { return OnPGNListParams(rx, tx); });
+    Listen(events.RxPGNListReceived, [this](sPGNList& list) { return OnPGNList(list); });
+    Listen(events.TxPGNListReceived, [this](sPGNList& list) { return OnPGNList(list); });
+    Listen(events.OperatingModeReceived, [this](OperatingMode_e mode) { return OnOperatingMode(mode); });
+    Listen(events.PortPCodeReceived, [this](int value) { return OnPortPCode(value); });
+    Listen(events.PortBaudReceived, [this](int rate) { return OnPortBaudRate(rate); });
+    Listen(events.HardwareBaudReceived, [this](int rate) { return OnHardwareBaudRate(rate); });
 
     m_txListCtrl->Populate();
     m_rxListCtrl->Populate();
@@ -221,7 +222,7 @@ void CHardwareConfigView::OnInitialUpdate()
 
 int CHardwareConfigView::OnOperatingMode(OperatingMode_e mode)
 {
-    const int32_t family = GetGatewayFamily(GetDocument().m_device.m_modelId);
+    const int32_t family = GetDocument().GatewayFamily();
     if (family != 1 && family != 2)
         return 0;
     // Emptied for either family, so that repeated reports leave one entry.
@@ -327,7 +328,7 @@ void CHardwareConfigView::ApplyPortConfig()
 {
     if (!m_portBaudBox->isEnabled())
         return;
-    const PortSettings::ApplyPlan plan = m_port.Apply(SessionOnlyText(), GatewayId(GetDocument().m_device));
+    const PortSettings::ApplyPlan plan = m_port.Apply(SessionOnlyText(), GatewayId(GetDocument()));
     if (plan.sessionOnly)
         ui::settings::WriteText(ui::settings::kSessionOnly, *plan.sessionOnly);
     Submit(plan.requests);
@@ -358,7 +359,7 @@ void CHardwareConfigView::OnPCodeSelect() { m_port.OnPCodeSelect(m_pCodeBox->cur
 
 int CHardwareConfigView::OnPortPCode(int value)
 {
-    const bool listed = SessionOnlyHolds(SessionOnlyText(), GatewayId(GetDocument().m_device));
+    const bool listed = SessionOnlyHolds(SessionOnlyText(), GatewayId(GetDocument()));
     const PortSettings::PCodeShown shown = m_port.OnPortPCode(value, listed, SetPCodePending());
     if (shown.resend)
         Submit({SetPCodeRequest(kTemporaryPCode)});
@@ -372,10 +373,11 @@ bool CHardwareConfigView::SetPCodePending() const
         const auto* request = dynamic_cast<const CPortPCodeRequest*>(command);
         return request != nullptr && request->m_code == PortPCodeRequest_e::SetPortPCode;
     };
-    const CController& controller = GetDocument().m_controller;
-    if (isSet(controller.m_task.m_command))
+    const CNMEAConnDoc& document = GetDocument();
+    if (isSet(document.RunningCommand()))
         return true;
-    return std::any_of(controller.Queued().begin(), controller.Queued().end(),
+    const auto& queued = document.QueuedCommands();
+    return std::any_of(queued.begin(), queued.end(),
                        [&](const std::unique_ptr<Command>& command) { return isSet(command.get()); });
 }
 
@@ -394,8 +396,8 @@ void CHardwareConfigView::OnCommandSucceeded()
 {
     if (IsDetached())
         return;
-    const auto* request = dynamic_cast<const CBaudRateRequest*>(GetDocument().m_controller.m_task.m_command);
-    if (request != nullptr && request->m_code == BaudRateRequest_e::SetPortBaud && GetDocument().m_wrapper.IsOpen())
+    const auto* request = dynamic_cast<const CBaudRateRequest*>(GetDocument().RunningCommand());
+    if (request != nullptr && request->m_code == BaudRateRequest_e::SetPortBaud && GetDocument().IsPortOpen())
         m_watchDog->Start();
 }
 
@@ -445,7 +447,7 @@ CPGNListCtrl* CHardwareConfigView::ListCtrl(int32_t kind) const
 
 void CHardwareConfigView::EnableCommandControl(bool enable)
 {
-    if (const Command* running = GetDocument().m_controller.m_task.m_command)
+    if (const Command* running = GetDocument().RunningCommand())
         EnableCommandControl(running->GetNameId(), enable);
 }
 

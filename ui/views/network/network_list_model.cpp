@@ -6,7 +6,7 @@
 
 using namespace ui::network;
 
-CNetworkListModel::CNetworkListModel(CBus& bus, const CN2KNameTable& table, const VexLib::ILibN2K& library,
+CNetworkListModel::CNetworkListModel(const CBus& bus, const CN2KNameTable& table, const VexLib::ILibN2K& library,
                                      QObject* parent)
     : QAbstractTableModel(parent), m_bus(bus), m_table(table), m_library(library)
 {

@@ -21,7 +21,7 @@ class CNetworkListModel final : public QAbstractTableModel {
 public:
     static QColor GatewayColour() { return QColor(170, 85, 0); }
 
-    CNetworkListModel(CBus& bus, const CN2KNameTable& table, const VexLib::ILibN2K& library, QObject* parent = nullptr);
+    CNetworkListModel(const CBus& bus, const CN2KNameTable& table, const VexLib::ILibN2K& library, QObject* parent = nullptr);
 
     // The bus model's events. None adds a record to the bus model; an address without a row, or
     // without the record a handler reads, changes nothing.
@@ -58,7 +58,7 @@ private:
     void SetCells(int row, std::initializer_list<std::pair<int, std::string>> cells);
     void Sort(ui::network::SortKey key);
 
-    CBus& m_bus;
+    const CBus& m_bus;
     const CN2KNameTable& m_table;
     const VexLib::ILibN2K& m_library;
     std::vector<Row> m_rows;

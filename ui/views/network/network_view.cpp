@@ -12,7 +12,7 @@
 
 CNetworkView::CNetworkView(CNMEAConnDoc& document, QWidget* parent)
     : CConnView(ui::ViewKind::Network, document, parent),
-      m_model(new CNetworkListModel(document.m_bus, document.Services().NameTable(), document.Services().LibN2K(), this))
+      m_model(new CNetworkListModel(document.Bus(), document.Services().NameTable(), document.Services().LibN2K(), this))
 {
     ui::CReportListCtrl* list = ui::AddReportList(*this, m_model);
     m_list = list;
@@ -37,27 +37,27 @@ void CNetworkView::OnInitialUpdate()
 {
     CNMEAConnDoc& doc = GetDocument();
     m_model->Clear();
-    Listen(doc.m_bus.NodeAdded, [this](unsigned char address) {
+    Listen(doc.Events().NodeAdded, [this](unsigned char address) {
         m_model->OnNodeAdded(address);
         return 0;
     });
-    Listen(doc.m_bus.NodeRemoved, [this](unsigned char address) {
+    Listen(doc.Events().NodeRemoved, [this](unsigned char address) {
         m_model->OnNodeRemoved(address);
         return 0;
     });
-    Listen(doc.m_bus.AddressClaimed, [this](unsigned char address, sCANName& name) {
+    Listen(doc.Events().AddressClaimed, [this](unsigned char address, sCANName& name) {
         m_model->OnAddressClaimed(address, name);
         return 0;
     });
-    Listen(doc.m_bus.ProductInformationReceived, [this](unsigned char address, sProductInformation& info) {
+    Listen(doc.Events().ProductInformationReceived, [this](unsigned char address, sProductInformation& info) {
         m_model->OnProductInformation(address, info);
         return 0;
     });
-    Listen(doc.m_bus.DeviceInstanceChanged, [this](unsigned char address) {
+    Listen(doc.Events().DeviceInstanceChanged, [this](unsigned char address) {
         m_model->OnDeviceInstanceChanged(address);
         return 0;
     });
-    Listen(doc.m_device.m_portEvents.Closed, [this] {
+    Listen(doc.Events().PortClosed, [this] {
         m_model->OnPortClosed();
         return 0;
     });
@@ -67,13 +67,13 @@ void CNetworkView::Refresh()
 {
     CNMEAConnDoc& doc = GetDocument();
     m_model->Clear();
-    doc.m_bus.ForgetNodes();
-    doc.m_controller.CancelAll();
+    doc.ForgetDevices();
+    doc.CancelQueue();
     doc.Submit(std::make_unique<CN2KDataRequest>(N2KDataRequest_e::UpdateCANName), true);
     auto claims = std::make_unique<CN2KDataRequest>(N2KDataRequest_e::RequestAddressClaim);
     claims->m_destination = kN2KAllDevices;
     doc.Submit(std::move(claims), true);
-    doc.Selection().ShowNode(doc.m_device.m_address);
+    doc.Selection().ShowNode(doc.GatewayAddress());
 }
 
 int CNetworkView::SelectedRow() const

@@ -16,9 +16,10 @@ public:
     ~CNetworkView() override;
 
     void OnInitialUpdate() override;
-    // Empties the list and the bus model's table (firing nothing), cancels the command queue,
-    // queues the gateway's NAME and an address-claim request to every device (both logged), and
-    // has every property view show the gateway.
+    // Empties the list, has the bus model forget every device (a removal fired for each, which
+    // the list, empty already, ignores), cancels the command queue, queues the gateway's NAME and
+    // an address-claim request to every device (both logged), and has every property view show
+    // the gateway.
     void Refresh() override;
 
     void OnClick(int row);

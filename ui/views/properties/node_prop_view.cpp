@@ -45,7 +45,7 @@ CNodePropView::~CNodePropView()
 
 void CNodePropView::OnInitialUpdate()
 {
-    Listen(GetDocument().m_device.m_portEvents.Closed, [this] { return ClearValues(); });
+    Listen(GetDocument().Events().PortClosed, [this] { return ClearValues(); });
     CConnSelection& selection = GetDocument().Selection();
     Listen(selection.NodeShown, [this](uint8_t address) {
         ShowNode(address);
@@ -69,13 +69,13 @@ void CNodePropView::ShowNode(uint8_t address)
         m_refreshTimer.Start();
 
     CNMEAConnDoc& doc = GetDocument();
-    const sNodeInformation* node = doc.m_bus.FindNode(address);
+    const sNodeInformation* node = doc.Bus().FindNode(address);
     m_valuesShown = node != nullptr;
     if (node == nullptr) {
         m_model->ClearValues();
         return;
     }
-    m_model->SetValues(NodePropertyValues(address, *node, doc.m_bus.nodes, doc.Services().NameTable(), doc.Services().LibN2K()));
+    m_model->SetValues(NodePropertyValues(address, *node, doc.Bus().nodes, doc.Services().NameTable(), doc.Services().LibN2K()));
 }
 
 int CNodePropView::OnRefreshTimer()
@@ -156,9 +156,9 @@ void CNodePropView::SubmitEdit(int row, const QString& text)
 {
     CNMEAConnDoc& doc = GetDocument();
     const std::optional<std::string> bytes = ui::ToCp1252Exact(text);
-    if (!m_nodeShown || !m_valuesShown || !bytes || doc.m_bus.FindNode(m_nodeAddress) == nullptr)
+    if (!m_nodeShown || !m_valuesShown || !bytes || doc.Bus().FindNode(m_nodeAddress) == nullptr)
         return;
-    for (EditRequest& request : RequestsForEdit(row, *bytes, m_nodeAddress, doc.m_device.m_address))
+    for (EditRequest& request : RequestsForEdit(row, *bytes, m_nodeAddress, doc.GatewayAddress()))
         doc.Submit(std::move(request.command), request.logged);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/local_clock.h"
 #include "platform/utc_clock.h"
 #include "tests/ui/support/doc_fixture.h"
+#include "tests/ui/support/doc_link.h"
 #include "ui/document/conn_doc.h"
 #include "zcomms_errors.h"
 
@@ -103,7 +104,7 @@ TEST_F(LogViewOnADocument, ARequestTheGatewayRefusesFailsWithTheGatewaysReason)
     sDecodeArray_u8 refusal{};
     refusal.header.replyId = ZCOMMS_ID_PORT_P_CODES;
     refusal.header.error = ERR_COMMS_DATA_OUT_OF_RANGE;
-    doc->m_device.m_decodeEvents.PortPCodes.Fire(refusal);
+    ui_test::Link(*doc).m_device.m_decodeEvents.PortPCodes.Fire(refusal);
     EXPECT_EQ(Rows().front(), "0|14:05:09|Get Port P Code|Failed|" + FormatErrorCode(ERR_COMMS_DATA_OUT_OF_RANGE) + "|");
 }
 
@@ -140,7 +141,7 @@ TEST_F(LogViewOnADocument, ALoggedCommandCancelledBeforeItRanHasARowSayingSoAndT
     doc->Submit(std::make_unique<COperatingMode>(OPERATING_MODE_TRANSFER_NORMAL), true);
     // The pause runs; the mode query and the mode change wait behind it when the port closes.
     uiThread.Advance(60);
-    ASSERT_EQ(doc->m_controller.Queued().size(), 2u);
+    ASSERT_EQ(doc->QueuedCommands().size(), 2u);
     doc->OpenPort(0);
     EXPECT_EQ(ReadBytes(view->List().Log().LastFileWritten()), "0  14:05:09  Update Operating Mode  Cancelled    \r\n"
                                                          "1  14:05:09  Change Operating Mode  Cancelled    \r\n");
@@ -162,9 +163,9 @@ TEST_F(LogViewOnADocument, ADetachedLogIsNoLongerAskedForObserversNorHearsThePor
     view->Detach();
     EXPECT_FALSE(doc->CommandLog().IsShown());
     doc->Submit(std::make_unique<COperatingMode>(), true);
-    ASSERT_FALSE(doc->m_controller.Queued().empty());
-    EXPECT_TRUE(doc->m_controller.Queued().back()->m_observers.empty());
-    doc->m_controller.CancelAll();
+    ASSERT_FALSE(doc->QueuedCommands().empty());
+    EXPECT_TRUE(doc->QueuedCommands().back()->m_observers.empty());
+    doc->CancelQueue();
     view->AddLine("kept", "", "");
     doc->OpenPort(7);
     doc->OpenPort(0);

@@ -1,5 +1,6 @@
 #include "tests/ui/support/doc_fixture.h"
 #include "tests/ui/support/fake_node_props.h"
+#include "tests/ui/support/doc_link.h"
 #include "tests/ui/views/datalist/datalist_test_messages.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/datalist/data_view.h"
@@ -43,8 +44,8 @@ protected:
         view = std::make_unique<CDataView>(*doc);
         view->OnInitialUpdate();
         view->resize(900, 400);
-        doc->m_device.m_cmdSetStream = [](stream_t) { return 0; };
-        doc->m_device.m_cmdN2KWrite = [this](N2KMsg_s* m) {
+        ui_test::Link(*doc).m_device.m_cmdSetStream = [](stream_t) { return 0; };
+        ui_test::Link(*doc).m_device.m_cmdN2KWrite = [this](N2KMsg_s* m) {
             sent.push_back(*m);
             return writeStatus;
         };
@@ -61,11 +62,11 @@ protected:
     {
         services->m_portList.ports[7] = PortInfo{"COM7", "Gateway"};
         doc->OpenPort(7);
-        ASSERT_TRUE(doc->m_wrapper.IsOpen());
-        doc->m_controller.CancelAll();
+        ASSERT_TRUE(doc->IsPortOpen());
+        doc->CancelQueue();
     }
-    void Send(N2KMsg_s m) { doc->m_n2kStock.OnMessage(m); }
-    void Send(N183Msg_s s) { doc->m_n183Stock.OnMessage(s); }
+    void Send(N2KMsg_s m) { ui_test::Link(*doc).m_n2kStock.OnMessage(m); }
+    void Send(N183Msg_s s) { ui_test::Link(*doc).m_n183Stock.OnMessage(s); }
     void Publish() { uiThread.Advance(DataListModel::kPublishPeriodMs); }
     DataListModel& Model() { return view->Model(); }
     std::string Text(int row, int column) { return Model().data(Model().index(row, column)).toString().toStdString(); }
@@ -210,7 +211,7 @@ TEST_F(DataViewTest, ModifySendsWriteFieldsToTheMessagesSourceAtOnceWithOrWithou
         props.reset();
         if (c.propertyView)
             props = std::make_unique<FakeNodeProps>(*doc);
-        doc->m_n2kStock.Clear();
+        ui_test::Link(*doc).m_n2kStock.Clear();
         Send(Message(127505, 17, {0x31, 0x20, 0x4E, 0, 0, 0, 0, 0}));
         Publish();
         Select(0);
@@ -238,7 +239,7 @@ TEST_F(DataViewTest, ModifySendsWriteFieldsToTheMessagesSourceAtOnceWithOrWithou
         EXPECT_EQ(sent[0].priority, 3) << c.name;
         EXPECT_EQ(sent[0].source, 255) << c.name;
         EXPECT_EQ(std::vector<uint8_t>(sent[0].data, sent[0].data + sent[0].length), c.bytes) << c.name;
-        EXPECT_TRUE(doc->m_controller.Queued().empty()) << "outside the command queue";
+        EXPECT_TRUE(doc->QueuedCommands().empty()) << "outside the command queue";
     }
 }
 
@@ -304,19 +305,19 @@ TEST_F(DataViewTest, RefreshPortCloseAndNodeRemovalEmptyTheList)
     Send(Message(127250, 35, {1}));
     Send(Message(127508, 35, {1}));
     Publish();
-    doc->m_bus.NodeRemoved.Fire(35);
+    doc->Events().NodeRemoved.Fire(35);
     EXPECT_EQ(Model().rowCount(), 1);
 
     view->Refresh();
-    EXPECT_TRUE(doc->m_n2kStock.entries.empty());
+    EXPECT_TRUE(doc->N2KMessages().entries.empty());
     EXPECT_EQ(Model().rowCount(), 0);
     EXPECT_EQ(view->ColumnSetMode(), 1);
 
-    doc->m_device.m_portEvents.Closed.Fire();
+    doc->Events().PortClosed.Fire();
     EXPECT_EQ(view->ColumnSetMode(), 0);
     EXPECT_EQ(Model().columnCount(), 0);
-    doc->m_device.m_modelId = 7;  // family 1
-    doc->m_device.OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_NORMAL);
+    ui_test::Link(*doc).m_device.m_modelId = 7;  // family 1
+    doc->Events().OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_NORMAL);
     EXPECT_EQ(view->ColumnSetMode(), 2);
 }
 
@@ -347,12 +348,12 @@ TEST_F(DataViewTest, ADeviceLeavingWithTheHighlightedRowLeavesDetailsShowingNoth
     ASSERT_EQ(shownEntry, entry35);
 
     told.clear();
-    doc->m_bus.NodeRemoved.Fire(12);
+    doc->Events().NodeRemoved.Fire(12);
     EXPECT_EQ(Text(view->SelectedRow(), 2), "35");
     EXPECT_EQ(shownEntry, entry35);
     EXPECT_TRUE(told.empty());
 
-    doc->m_bus.NodeRemoved.Fire(35);
+    doc->Events().NodeRemoved.Fire(35);
     EXPECT_EQ(view->SelectedRow(), -1);
     EXPECT_EQ(shownEntry, -1);
     EXPECT_EQ(told, std::vector<std::string>{"cleared"});
@@ -393,7 +394,7 @@ TEST_F(DataViewTest, DetailsLetGoOfADepartedDevicesMessageWhileAnotherRowIsHighl
     ASSERT_NE(view->SelectedRow(), RowOfSource(35));
 
     told.clear();
-    doc->m_bus.NodeRemoved.Fire(35);
+    doc->Events().NodeRemoved.Fire(35);
     EXPECT_EQ(shownEntry, -1);
     EXPECT_EQ(told, std::vector<std::string>{"cleared"});
     EXPECT_GE(view->SelectedRow(), 0) << "the highlighted row stays";

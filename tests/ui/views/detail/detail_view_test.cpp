@@ -2,6 +2,7 @@
 
 #include "tests/protocol/n2k_test_bytes.h"
 #include "tests/ui/support/doc_fixture.h"
+#include "tests/ui/support/doc_link.h"
 #include "ui/document/conn_doc.h"
 
 #include <gtest/gtest.h>
@@ -45,16 +46,16 @@ protected:
     void ReceiveHeading(unsigned sid)
     {
         N2KMsg_s msg = Heading(sid);
-        doc->m_device.m_decodeEvents.N2KRx.Fire(msg);
+        ui_test::Link(*doc).m_device.m_decodeEvents.N2KRx.Fire(msg);
     }
     void ReceiveSentence(const std::string& text)
     {
         N183Msg_s msg{};
         msg.length = static_cast<uint32_t>(text.size());
         std::memcpy(msg.text, text.data(), text.size());
-        doc->m_device.m_decodeEvents.N183Rx.Fire(msg);
+        ui_test::Link(*doc).m_device.m_decodeEvents.N183Rx.Fire(msg);
     }
-    void ShowHeading() { view->ShowN2KMessage(doc->m_n2kStock.entries.at(0).message, 0); }
+    void ShowHeading() { view->ShowN2KMessage(doc->N2KMessages().entries.at(0).message, 0); }
     QString Line(int child) const { return view->Tree().topLevelItem(0)->child(child)->text(0); }
 
     std::unique_ptr<CNMEAConnDoc> doc;
@@ -86,8 +87,8 @@ TEST_F(DetailedViewOnADocument, EmptiedStoresAndAClosedPortClearTheTree)
     } cases[] = {
         {"port closed", [](CNMEAConnDoc& d) { d.OpenPort(0); }},
         {"port opened again", [](CNMEAConnDoc& d) { d.OpenPort(7); }},
-        {"NMEA 2000 store emptied", [](CNMEAConnDoc& d) { d.m_n2kStock.Clear(); }},
-        {"NMEA 0183 store emptied", [](CNMEAConnDoc& d) { d.m_n183Stock.Clear(); }},
+        {"NMEA 2000 store emptied", [](CNMEAConnDoc& d) { ui_test::Link(d).m_n2kStock.Clear(); }},
+        {"NMEA 0183 store emptied", [](CNMEAConnDoc& d) { ui_test::Link(d).m_n183Stock.Clear(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,11 +119,11 @@ TEST_F(DetailedViewOnADocument, OfABatchOnlyTheLastMessageOfTheShownEntryIsDecod
     ShowHeading();
     std::vector<QString> seen;  // the SID line as each message of the batch reaches the store
     ScopedConnections watch;
-    watch.Connect(doc->m_n2kStock.Updated, [&](const N2KMsg_s&, int) {
+    watch.Connect(doc->N2KMessages().Updated, [&](const N2KMsg_s&, int) {
         seen.push_back(Line(4));
         return 0;
     });
-    doc->m_msgWnd.PostBatch(RegisteredCallbackMessages().N2K_RX_MESSAGE,
+    ui_test::Link(*doc).m_msgWnd.PostBatch(RegisteredCallbackMessages().N2K_RX_MESSAGE,
                             std::vector<N2KMsg_s>{Heading(2), Heading(3), Heading(4)});
     uiThread.RunPending();
     EXPECT_EQ(seen, (std::vector<QString>(3, "Field 1: SID = 1"))) << "nothing decoded inside the batch";
@@ -133,14 +134,15 @@ TEST_F(DetailedViewOnADocument, OfABatchOnlyTheLastMessageOfTheShownEntryIsDecod
     ReceiveHeading(5);
     EXPECT_EQ(Line(4), "Field 1: SID = 5");
     watch.DisconnectAll();
-    watch.Connect(doc->m_n2kStock.Updated, [&](const N2KMsg_s& msg, int) {
+    watch.Connect(doc->N2KMessages().Updated, [&](const N2KMsg_s& msg, int) {
         if (msg.data[0] == 6) {
             view->Clear();
             view->ShowN2KMessage(Heading(7), 0);
         }
         return 0;
     });
-    doc->m_msgWnd.PostBatch(RegisteredCallbackMessages().N2K_RX_MESSAGE, std::vector<N2KMsg_s>{Heading(6)});
+    ui_test::Link(*doc).m_msgWnd.PostBatch(RegisteredCallbackMessages().N2K_RX_MESSAGE,
+                                           std::vector<N2KMsg_s>{Heading(6)});
     uiThread.RunPending();
     EXPECT_EQ(Line(4), "Field 1: SID = 7");
 }

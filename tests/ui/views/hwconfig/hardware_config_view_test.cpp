@@ -5,6 +5,7 @@
 #include "tests/ui/support/doc_fixture.h"
 #include "tests/ui/support/gateway_reports.h"
 #include "tests/ui/support/hwconfig_requests_text.h"
+#include "tests/ui/support/doc_link.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/commandlog/log_list.h"
 #include "ui/views/commandlog/log_view.h"
@@ -55,26 +56,29 @@ protected:
             reinterpret_cast<ZCommsProc>(SentForList);
         MakeServices();
         doc = CNMEAConnDoc::Create(*services, library.get());
-        doc->m_device.m_modelId = kNmea2000Gateway;
+        ui_test::Link(*doc).m_device.m_modelId = kNmea2000Gateway;
         view = new CHardwareConfigView(*doc);
         view->resize(900, 600);
         view->OnInitialUpdate();
     }
     ~HardwareConfigViewTest() override
     {
-        doc->m_controller.CancelAll();
+        doc->CancelQueue();
         delete view;
     }
 
     // The view's requests waiting in the controller's queue, oldest first.
     std::vector<std::string> Queue() const
     {
-        return ui_test::DescribeQueue(doc->m_controller, Describe, IsViewRequest);
+        return ui_test::DescribeQueue(doc->QueuedCommands(), Describe, IsViewRequest);
     }
-    void ClearQueue() { doc->m_controller.CancelAll(); }
+    void ClearQueue() { doc->CancelQueue(); }
 
-    void Report(int32_t modelId, OperatingMode_e mode) { ui_test::ReportOperatingMode(doc->m_device, modelId, mode); }
-    void Params(sPGNListParams rx, sPGNListParams tx) { doc->m_device.PGNListsParamsReceived.Fire(rx, tx); }
+    void Report(int32_t modelId, OperatingMode_e mode)
+    {
+        ui_test::ReportOperatingMode(ui_test::Link(*doc).m_device, modelId, mode);
+    }
+    void Params(sPGNListParams rx, sPGNListParams tx) { doc->Events().PGNListsParamsReceived.Fire(rx, tx); }
     // A list of held entries arrives: receive entries with the exact mask, transmit ones with words 0, 7.
     void Arrive(int32_t kind, std::vector<uint32_t> pgns)
     {
@@ -83,9 +87,9 @@ protected:
         for (uint32_t pgn : pgns)
             list.pgns[pgn] = {1, 1, 0, kind == kReceiveList ? 0x3FFFF00u : 0u, kind == kReceiveList ? 0u : 7u};
         if (kind == kReceiveList)
-            doc->m_device.RxPGNListReceived.Fire(list);
+            doc->Events().RxPGNListReceived.Fire(list);
         else
-            doc->m_device.TxPGNListReceived.Fire(list);
+            doc->Events().TxPGNListReceived.Fire(list);
     }
 
     CPGNListCtrl& List(int32_t kind) const
@@ -323,7 +327,7 @@ TEST_F(HardwareConfigViewTest, UntickingAReceiveRangeRowMakesApplyRemoveTheRange
     held.kind = kReceiveList;
     held.pgns[kHeading] = {1, 1, 0, kReceiveExactMask, 0};
     held.pgns[65300] = {1, 1, 0, kReceiveRangeMask, 0};
-    doc->m_device.RxPGNListReceived.Fire(held);
+    doc->Events().RxPGNListReceived.Fire(held);
     Params({2, 10, 0, 7}, {});
     ASSERT_TRUE(Ticked(kReceiveList, 65280));
     ClearQueue();
@@ -413,12 +417,12 @@ TEST_F(HardwareConfigViewTest, ARunningRequestDisablesTheControlItBelongsTo)
 {
     // An NMEA 0183 gateway: the document itself asks nothing of it on a report. No request has
     // ended yet, so the P-code box is still disabled.
-    doc->m_device.m_modelId = kNmea0183Gateway;
+    ui_test::Link(*doc).m_device.m_modelId = kNmea0183Gateway;
     view->OnRxApplyDefaults();
     view->OnTxUpdateFromHardware();
     view->m_txListCtrl->setEnabled(true);
     Report(kNmea0183Gateway, OPERATING_MODE_TRANSFER_NORMAL);
-    ASSERT_EQ(doc->m_controller.Queued().size(), 11u);
+    ASSERT_EQ(doc->QueuedCommands().size(), 11u);
 
     // Each request runs in turn; a reply of its kind ends it.
     struct Step {
@@ -428,7 +432,7 @@ TEST_F(HardwareConfigViewTest, ARunningRequestDisablesTheControlItBelongsTo)
         bool pCodeEnabled;
         std::function<void()> reply;
     };
-    CDevice& device = doc->m_device;
+    CDevice& device = ui_test::Link(*doc).m_device;
     auto list = [&](int32_t kind) {
         return [&, kind] { Arrive(kind, {}); };
     };
@@ -448,8 +452,8 @@ TEST_F(HardwareConfigViewTest, ARunningRequestDisablesTheControlItBelongsTo)
     for (const Step& s : steps) {
         SCOPED_TRACE(s.running);
         uiThread.Advance(kControllerTickMs);
-        ASSERT_NE(doc->m_controller.m_task.m_command, nullptr);
-        EXPECT_EQ(doc->m_controller.m_task.GetName(), s.running);
+        ASSERT_NE(doc->RunningCommand(), nullptr);
+        EXPECT_EQ(doc->RunningTaskName(), s.running);
         EXPECT_EQ(view->m_rxListCtrl->isEnabled(), s.rxEnabled);
         EXPECT_EQ(view->m_txListCtrl->isEnabled(), s.txEnabled);
         EXPECT_EQ(view->m_pCodeBox->isEnabled(), s.pCodeEnabled);
@@ -466,7 +470,7 @@ TEST_F(HardwareConfigViewTest, ARunningRequestDisablesTheControlItBelongsTo)
     Params({}, {});
     uiThread.Advance(kControllerTickMs);
     uiThread.Advance(kControllerTickMs);
-    ASSERT_EQ(doc->m_controller.m_task.GetName(), "Download Rx PGN Enable List");
+    ASSERT_EQ(doc->RunningTaskName(), "Download Rx PGN Enable List");
     EXPECT_FALSE(view->m_rxListCtrl->isEnabled());
     uiThread.Advance(kTaskTimeoutMs);
     EXPECT_TRUE(view->m_rxListCtrl->isEnabled());
@@ -483,7 +487,7 @@ protected:
     }
     ~HardwareConfigViewWithLogTest() override
     {
-        doc->m_controller.CancelAll();
+        doc->CancelQueue();
         delete log;
     }
 
@@ -557,7 +561,7 @@ TEST_F(HardwareConfigViewWithLogTest, ARefusalLineNeverTakesARunningRequestsRow)
     Params({0, 0, 0, 7}, {});
     Report(kNmea0183Gateway, OPERATING_MODE_TRANSFER_NORMAL);
     uiThread.Advance(kControllerTickMs);
-    ASSERT_EQ(doc->m_controller.m_task.GetName(), "Get Lists Params");
+    ASSERT_EQ(doc->RunningTaskName(), "Get Lists Params");
     Click(kReceiveList, kPosition);
     Params({0, 0, 0, 7}, {});
     EXPECT_THAT(Rows(), ElementsAre(std::vector<std::string>{"Get Lists Params", "Passed", ""}, kListFull));

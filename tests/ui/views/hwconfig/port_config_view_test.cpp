@@ -11,6 +11,7 @@
 #include "tests/ui/support/gateway_reports.h"
 #include "tests/ui/support/port_config_calls.h"
 #include "tests/ui/support/wheel.h"
+#include "tests/ui/support/doc_link.h"
 #include "ui/common/settings_keys.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/commandlog/log_list.h"
@@ -54,28 +55,28 @@ protected:
         FillGatewayCommands(*library);
         MakeServices();
         doc = CNMEAConnDoc::Create(*services, library.get());
-        doc->m_device.m_modelId = kNmea2000Gateway;
+        ui_test::Link(*doc).m_device.m_modelId = kNmea2000Gateway;
         view = new CHardwareConfigView(*doc);
         view->OnInitialUpdate();
     }
     ~PortConfigViewTest() override
     {
-        doc->m_controller.CancelAll();
+        doc->CancelQueue();
         delete view;
     }
 
     void ReportRates(int port, int hardware)
     {
-        doc->m_device.PortBaudReceived.Fire(port);
-        doc->m_device.HardwareBaudReceived.Fire(hardware);
+        doc->Events().PortBaudReceived.Fire(port);
+        doc->Events().HardwareBaudReceived.Fire(hardware);
     }
-    void ReportPCode(int value) { doc->m_device.PortPCodeReceived.Fire(value); }
+    void ReportPCode(int value) { doc->Events().PortPCodeReceived.Fire(value); }
     std::string SessionOnly() const { return ui::settings::ReadText(ui::settings::kSessionOnly).value_or("<none>"); }
-    std::vector<std::string> Queue() const { return Describe(doc->m_controller); }
+    std::vector<std::string> Queue() const { return Describe(doc->QueuedCommands()); }
     // Runs the queue: every set-P-code command the gateway gets is answered with the value.
     void RunQueueAnswering(int pCode)
     {
-        for (int tick = 0; tick < 400 && (doc->m_controller.m_task.m_command || !doc->m_controller.Queued().empty());
+        for (int tick = 0; tick < 400 && (doc->RunningCommand() || !doc->QueuedCommands().empty());
              ++tick) {
             const size_t before = ui_test::FakeLibrary().calls.size();
             uiThread.Advance(kControllerTickMs);
@@ -159,9 +160,9 @@ TEST_F(PortConfigViewTest, ApplyQueuesTheRateAndPCodeRequestsThatTheChoicesCall)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        doc->m_controller.CancelAll();
+        doc->CancelQueue();
         view->Refresh();
-        doc->m_controller.CancelAll();
+        doc->CancelQueue();
         ReportRates(c.reportedPort, c.reportedHardware);
         if (c.pickedRate >= 0)
             ChooseRate(*view->m_portBaudBox, c.pickedRate);
@@ -202,18 +203,18 @@ TEST_F(PortConfigViewTest, SessionOnlyKeepsWholeTokensOfTheGatewaysSetTemporaril
             ui::settings::WriteText(ui::settings::kSessionOnly, *c.before);
         else
             ui::settings::Delete(ui::settings::kSessionOnly);
-        doc->m_device.m_deviceId = c.deviceId;
+        ui_test::Link(*doc).m_device.m_deviceId = c.deviceId;
         Choose(*view->m_pCodeBox, c.pickedPCode);
         view->OnApply();
         view->OnApply();
         EXPECT_EQ(SessionOnly(), c.after);
-        doc->m_controller.CancelAll();
+        doc->CancelQueue();
     }
 }
 
 TEST_F(PortConfigViewTest, APCodeReportSelectsTheValueAndOnlyAListedGatewayIsSetAgain)
 {
-    doc->m_device.m_deviceId = 0x1;
+    ui_test::Link(*doc).m_device.m_deviceId = 0x1;
     ui::settings::WriteText(ui::settings::kSessionOnly, "21 ");
     ReportPCode(1);
     EXPECT_EQ(view->m_pCodeBox->currentIndex(), 2);
@@ -236,7 +237,7 @@ TEST_F(PortConfigViewTest, APCodeReportSelectsTheValueAndOnlyAListedGatewayIsSet
 
 TEST_F(PortConfigViewTest, AGatewayThatNeverHoldsTheTemporaryPCodeIsSetOncePerReportWithoutALoop)
 {
-    doc->m_device.m_deviceId = 0xC0FFEE;
+    ui_test::Link(*doc).m_device.m_deviceId = 0xC0FFEE;
     Choose(*view->m_pCodeBox, 3);
     view->OnApply();
     EXPECT_EQ(SessionOnly(), "c0ffee ");

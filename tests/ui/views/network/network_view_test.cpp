@@ -2,6 +2,7 @@
 
 #include "link/commands/n2k_requests.h"
 #include "tests/ui/support/doc_fixture.h"
+#include "tests/ui/support/doc_link.h"
 #include "tests/ui/views/datalist/datalist_test_messages.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/commandlog/log_list.h"
@@ -55,7 +56,7 @@ protected:
     {
         MakeServices();
         doc = CNMEAConnDoc::Create(*services, library.get());
-        doc->m_device.m_address = kGateway;
+        ui_test::Link(*doc).m_device.m_address = kGateway;
         log = std::make_unique<CLogView>(*doc);
         log->OnInitialUpdate();
         view = std::make_unique<CNetworkView>(*doc);
@@ -73,8 +74,11 @@ protected:
         doc.reset();
     }
 
-    void Claim(uint8_t address, sCANName name) { doc->m_bus.ProcessAddressClaim(address, name); }
-    void Info(uint8_t address, sProductInformation info) { doc->m_bus.SetProductInformation(address, info); }
+    void Claim(uint8_t address, sCANName name) { ui_test::Link(*doc).m_bus.ProcessAddressClaim(address, name); }
+    void Info(uint8_t address, sProductInformation info)
+    {
+        ui_test::Link(*doc).m_bus.SetProductInformation(address, info);
+    }
     std::vector<std::string> Row(int row) const
     {
         std::vector<std::string> cells;
@@ -129,9 +133,9 @@ TEST_F(NetworkViewTest, TheColumnsAndTheirWidths)
 TEST_F(NetworkViewTest, ADeviceFillsItsRowFromItsClaimAndThenItsProductInformation)
 {
     const sCANName sounder = Name(111, 273, 60, 140, 0x09);
-    doc->m_bus.AddNode(35, const_cast<sCANName&>(sounder));
+    ui_test::Link(*doc).m_bus.AddNode(35, const_cast<sCANName&>(sounder));
     EXPECT_EQ(Row(0), (std::vector<std::string>{"35", "", "", "", "", ""})) << "first only its address";
-    doc->m_bus.AddressClaimed.Fire(35, const_cast<sCANName&>(sounder));
+    doc->Events().AddressClaimed.Fire(35, const_cast<sCANName&>(sounder));
     EXPECT_EQ(Row(0), (std::vector<std::string>{"35", "Zelvane", "Ownship Attitude (140)", "", "9", ""}));
     Info(35, Product("SN \xB0 7", "2.0.1", 1300));
     EXPECT_EQ(Row(0), (std::vector<std::string>{"35", "Zelvane", "Ownship Attitude (140)", "SN \u00B0 7", "9", "2.0.1"}));
@@ -179,17 +183,17 @@ TEST_F(NetworkViewTest, RemovedDevicesLeaveAndInstanceChangesShow)
 TEST_F(NetworkViewTest, EventsForUnknownAddressesChangeNothingAndAddNoRecord)
 {
     Info(50, Product("X", "Y"));
-    doc->m_bus.DeviceInstanceChanged.Fire(50);
+    doc->Events().DeviceInstanceChanged.Fire(50);
     sCANName name = Name(1, 273, 60, 140);
-    doc->m_bus.AddressClaimed.Fire(50, name);
-    doc->m_bus.NodeRemoved.Fire(50);
+    doc->Events().AddressClaimed.Fire(50, name);
+    doc->Events().NodeRemoved.Fire(50);
     EXPECT_EQ(view->Model().rowCount(), 0);
     // A row whose record has gone keeps its texts.
-    doc->m_bus.NodeAdded.Fire(51);
-    doc->m_bus.DeviceInstanceChanged.Fire(51);
-    doc->m_bus.AddressClaimed.Fire(51, name);
+    doc->Events().NodeAdded.Fire(51);
+    doc->Events().DeviceInstanceChanged.Fire(51);
+    doc->Events().AddressClaimed.Fire(51, name);
     EXPECT_EQ(Row(0), (std::vector<std::string>{"51", "Zelvane", "", "", "0", ""}));
-    EXPECT_TRUE(doc->m_bus.nodes.empty());
+    EXPECT_TRUE(doc->Bus().nodes.empty());
 }
 
 TEST_F(NetworkViewTest, HeaderClicksSortEachColumnFirstDescendingWithTiesInPlace)
@@ -252,7 +256,7 @@ TEST_F(NetworkViewTest, NewRowsAreSortedInUnlessSortedBySerialNumberWhichResorts
     EXPECT_EQ(Addresses(), (std::vector<int>{5, 10, 15, 20}));
 
     // The port close empties the list and sorts by SRC again, in SRC's own direction.
-    doc->m_device.m_portEvents.Closed.Fire();
+    doc->Events().PortClosed.Fire();
     EXPECT_EQ(view->Model().rowCount(), 0);
     EXPECT_EQ(view->Model().SortColumn(), "SRC");
     EXPECT_FALSE(view->Model().Ascending(SortKey::SerialNumber));
@@ -302,13 +306,13 @@ TEST_F(NetworkViewTest, RefreshEmptiesListAndBusModelCancelsTheQueueAndAsksTheNe
     Claim(kGateway, Name(1, 273, 25, 130));
     Claim(35, Name(2, 273, 60, 140));
     props.ShowNode(35);
-    ASSERT_FALSE(doc->m_controller.Queued().empty()) << "the claims queued their product requests";
+    ASSERT_FALSE(doc->QueuedCommands().empty()) << "the claims queued their product requests";
 
     view->Refresh();
     EXPECT_EQ(view->Model().rowCount(), 0);
-    EXPECT_TRUE(doc->m_bus.nodes.empty());
+    EXPECT_TRUE(doc->Bus().nodes.empty());
     std::vector<std::string> queue;
-    for (const auto& command : doc->m_controller.Queued()) {
+    for (const auto& command : doc->QueuedCommands()) {
         const auto* request = dynamic_cast<const CN2KDataRequest*>(command.get());
         ASSERT_NE(request, nullptr);
         ASSERT_EQ(command->m_observers.size(), 1u);
@@ -335,16 +339,16 @@ TEST_F(NetworkViewTest, RefreshIsEveryDeviceLeavingForTheViewsThatFollowTheBus)
     Claim(35, Name(2, 273, 60, 140));
     for (const uint8_t source : {kGateway, uint8_t{35}, uint8_t{50}}) {
         N2KMsg_s message = datalist_test::Message(127250, source, {1, 2, 3, 4, 5, 6, 7, 8});
-        doc->m_n2kStock.OnMessage(message);
+        ui_test::Link(*doc).m_n2kStock.OnMessage(message);
     }
     uiThread.Advance(ui::datalist::DataListModel::kPublishPeriodMs);
     ASSERT_EQ(data.Model().rowCount(), 3);
 
     view->Refresh();
     std::vector<int> stored;
-    for (int entry = 0; entry < static_cast<int>(doc->m_n2kStock.entries.size()); ++entry)
-        if (doc->m_n2kStock.Holds(entry))
-            stored.push_back(doc->m_n2kStock.entries[static_cast<std::size_t>(entry)].message.source);
+    for (int entry = 0; entry < static_cast<int>(doc->N2KMessages().entries.size()); ++entry)
+        if (doc->N2KMessages().Holds(entry))
+            stored.push_back(doc->N2KMessages().entries[static_cast<std::size_t>(entry)].message.source);
     EXPECT_EQ(stored, std::vector<int>{50}) << "a source that never claimed is no device that left";
     EXPECT_EQ(data.Model().rowCount(), 1);
 }

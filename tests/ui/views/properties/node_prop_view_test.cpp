@@ -2,6 +2,7 @@
 
 #include "link/commands/n2k_requests.h"
 #include "tests/ui/support/doc_fixture.h"
+#include "tests/ui/support/doc_link.h"
 #include "tests/ui/views/properties/node_records.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/commandlog/log_list.h"
@@ -41,9 +42,9 @@ protected:
         view->OnInitialUpdate();
         view->resize(500, 600);
         view->show();
-        doc->m_device.m_address = kGateway;
-        doc->m_bus.nodes[kNode] = ui_test::FullNodeRecord();
-        doc->m_bus.nodes[kGateway] = ui_test::FullNodeRecord();
+        ui_test::Link(*doc).m_device.m_address = kGateway;
+        ui_test::Link(*doc).m_bus.nodes[kNode] = ui_test::FullNodeRecord();
+        ui_test::Link(*doc).m_bus.nodes[kGateway] = ui_test::FullNodeRecord();
     }
     ~NodePropViewTest() override
     {
@@ -85,7 +86,7 @@ protected:
     std::vector<std::string> Queue() const
     {
         std::vector<std::string> lines;
-        for (const auto& command : doc->m_controller.Queued()) {
+        for (const auto& command : doc->QueuedCommands()) {
             std::string line;
             if (const auto* c = dynamic_cast<const CChangeInstanceRequest*>(command.get()))
                 line = (c->m_kind == ChangeInstanceRequest_e::DeviceInstance ? "device instance " : "system instance ") +
@@ -157,10 +158,10 @@ TEST_F(NodePropViewTest, ANodeWithoutARecordShowsNoValuesAndTakesNoEdit)
     view->SetDeviceInstance("3");
     view->SetInstallationDetails1("Bow");
     EXPECT_TRUE(Queue().empty());
-    EXPECT_EQ(doc->m_bus.nodes.count(77), 0u) << "the look-up adds no record";
+    EXPECT_EQ(doc->Bus().nodes.count(77), 0u) << "the look-up adds no record";
 
     // Once the device has claimed, the next tick shows it and it takes edits.
-    doc->m_bus.nodes[77] = ui_test::FullNodeRecord();
+    ui_test::Link(*doc).m_bus.nodes[77] = ui_test::FullNodeRecord();
     uiThread.Advance(CNodePropView::kRefreshPeriodMs);
     EXPECT_EQ(Value(kSourceAddressRow), "77");
     view->SetDeviceInstance("3");
@@ -169,8 +170,8 @@ TEST_F(NodePropViewTest, ANodeWithoutARecordShowsNoValuesAndTakesNoEdit)
 
 TEST_F(NodePropViewTest, TheGatewayWithoutAnAddressIsShownButTakesNoEdit)
 {
-    doc->m_device.m_address = 254;
-    doc->m_bus.nodes[254] = ui_test::FullNodeRecord();
+    ui_test::Link(*doc).m_device.m_address = 254;
+    ui_test::Link(*doc).m_bus.nodes[254] = ui_test::FullNodeRecord();
     view->ShowNode(254);
     EXPECT_EQ(Value(kSourceAddressRow), "254");
     for (int row : {kSystemInstanceRow, kDeviceInstanceRow, kInstallation1Row, kInstallation2Row})
@@ -186,7 +187,7 @@ TEST_F(NodePropViewTest, TheRefreshTickRereadsTheRecordEverySecondWithoutDisturb
     CEditCtrl* editor = Open(kInstallation2Row);
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, "Mast");
-    sNodeInformation& node = doc->m_bus.nodes[kNode];
+    sNodeInformation& node = ui_test::Link(*doc).m_bus.nodes[kNode];
     node.configuration.present[kInstallationDescription2] = 1;
     SetConfigurationText(node.configuration, kInstallationDescription2, "Helm");
     node.name.deviceInstanceLower = 4;
@@ -208,7 +209,7 @@ TEST_F(NodePropViewTest, ThePortCloseEmptiesTheViewAtAddress254AndEditsSendNothi
 {
     view->ShowNode(kNode);
     ASSERT_NE(Open(kDeviceInstanceRow), nullptr);
-    doc->m_device.m_portEvents.Closed.Fire();
+    doc->Events().PortClosed.Fire();
     EXPECT_FALSE(view->NodeShown());
     EXPECT_EQ(view->NodeAddress(), 254);
     EXPECT_TRUE(AllEmpty());
@@ -377,7 +378,7 @@ TEST_F(NodePropViewTest, EnterSendsOnlyAValueTheUserEntered)
     view->ShowNode(kNode);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        doc->m_controller.CancelAll();
+        doc->CancelQueue();
         const QString shown = Value(c.row);
         CEditCtrl* editor = Open(c.row);
         ASSERT_NE(editor, nullptr);
