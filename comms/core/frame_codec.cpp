@@ -1,5 +1,6 @@
 #include "comms/core/frame_codec.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 
@@ -45,7 +46,11 @@ void AppendFrame(std::vector<uint8_t>& out, uint8_t kind, std::span<const uint8_
     assert(payload.size() <= kMaxPayload);
     const uint8_t head[3] = {kind, static_cast<uint8_t>(payload.size()), static_cast<uint8_t>(payload.size() >> 8)};
     const uint16_t crc = Crc16(payload, Crc16(head));
-    out.reserve(out.size() + 2 * (payload.size() + kFrameOverhead) + 2);
+    // At most every byte stuffed, plus the two flags. Growth stays geometric: a buffer grown by
+    // exactly one frame would copy itself at every frame of a long stream.
+    const size_t most = 2 * (payload.size() + kFrameOverhead) + 2;
+    if (out.capacity() - out.size() < most)
+        out.reserve(std::max(out.size() + most, 2 * out.capacity()));
     out.push_back(kFlag);
     for (uint8_t b : head)
         AppendStuffed(out, b);

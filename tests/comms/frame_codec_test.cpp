@@ -110,6 +110,26 @@ TEST(Crc16, HasTheCheckValueOfCcittFalse)
     EXPECT_EQ(gateway::Crc16({reinterpret_cast<const uint8_t*>(text.data()), text.size()}), 0x29B1);
 }
 
+// A stream of frames appended one by one (a burst on the line, say) grows its buffer
+// geometrically: a buffer grown by exactly each frame would copy itself at every frame, and a
+// long burst would take quadratic time.
+TEST(AppendFrame, AManyFrameStreamGrowsItsBufferAFewTimesOnly)
+{
+    const Bytes payload(20, 0x7E);
+    Bytes stream;
+    int growths = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const size_t capacity = stream.capacity();
+        gateway::AppendFrame(stream, 0x01, payload);
+        growths += stream.capacity() != capacity;
+    }
+    EXPECT_LE(growths, 40);
+    gateway::FrameDecoder decoder;
+    Recorder sink;
+    decoder.Feed(stream, sink);
+    EXPECT_EQ(sink.frames.size(), 20000u);
+}
+
 TEST(FrameDecoder, PayloadOfEveryByteValueAndTheLargestSizeRoundTrips)
 {
     Bytes payload(gateway::kMaxPayload);
