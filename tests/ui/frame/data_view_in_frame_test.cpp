@@ -128,7 +128,7 @@ TEST_F(DataViewInFrame, ActivationKeepsTheDetailsWhenTheyShowTheNodeAlready)
     EXPECT_EQ(detail->ShownIndex(), shown);
     EXPECT_EQ(view->SelectedRow(), 2);
 
-    props->address = 12;
+    Doc().Selection().ShowDevice(12);
     view->OnActivateView();
     EXPECT_EQ(view->SelectedRow(), 0);
     EXPECT_EQ(detail->ShownIndex(), 2) << "the entry of source 12";

@@ -13,7 +13,6 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
-#include <QTabWidget>
 #include <QTableView>
 
 #include <algorithm>
@@ -81,10 +80,26 @@ void CDataView::OnInitialUpdate()
         // show nothing. Nor do they keep a message of the device when another row is highlighted
         // (keys other than Up and Down move the highlight alone): the store gives that message's
         // entry index to the next new kind of message.
-        if (SelectedRow() < 0 || DetailsShowMessageOf(address))
+        if (SelectedRow() < 0 || HighlightsMessageOf(address))
             GetDocument().Selection().ClearMessage();
         return 0;
     });
+    // The highlighted message goes with its store's entries.
+    Listen(doc.m_n2kStock.Cleared, [this] {
+        ForgetHighlightIn(SelectedStore_e::N2K);
+        return 0;
+    });
+    Listen(doc.m_n183Stock.Cleared, [this] {
+        ForgetHighlightIn(SelectedStore_e::N183);
+        return 0;
+    });
+}
+
+void CDataView::ForgetHighlightIn(SelectedStore_e store)
+{
+    CConnSelection& selection = GetDocument().Selection();
+    if (selection.Highlighted().store == store)
+        selection.ClearMessage();
 }
 
 void CDataView::Refresh()
@@ -125,23 +140,22 @@ void CDataView::ShowEntry(int entry, bool withNode)
         const auto* stored = EntryOf(doc.m_n2kStock, entry);
         if (stored == nullptr)
             return;
-        selection.ShowN2KMessage(stored->message, entry);
+        selection.Highlight(SelectedStore_e::N2K, entry);
         if (withNode)
-            selection.ShowNode(stored->message.source);
+            selection.ShowDevice(stored->message.source);
     } else if (m_model->Columns() == ColumnSet::N183) {
-        const auto* stored = EntryOf(doc.m_n183Stock, entry);
-        if (stored != nullptr)
-            selection.ShowN183Message(stored->message, entry);
+        if (doc.m_n183Stock.Holds(entry))
+            selection.Highlight(SelectedStore_e::N183, entry);
     }
 }
 
-bool CDataView::DetailsShowMessageOf(uint8_t address)
+bool CDataView::HighlightsMessageOf(uint8_t address)
 {
     CNMEAConnDoc& doc = GetDocument();
-    const int entry = doc.Selection().Ask().detailsN2KEntry;
-    if (entry < 0)
+    const CConnSelection::Message& highlighted = doc.Selection().Highlighted();
+    if (highlighted.store != SelectedStore_e::N2K)
         return false;
-    const auto* shown = EntryOf(doc.m_n2kStock, entry);
+    const auto* shown = EntryOf(doc.m_n2kStock, highlighted.entry);
     return shown == nullptr || shown->message.source == address;
 }
 
@@ -152,8 +166,7 @@ void CDataView::OnFirstRowShown(ColumnSet set, int entry)
                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ShowEntry(entry, true);
     if (set == ColumnSet::N183)
-        if (const CConnSelection::Followers answer = GetDocument().Selection().Ask(); answer.showDetailsColumnFirst)
-            answer.showDetailsColumnFirst();
+        GetDocument().Selection().OpenMessage();
 }
 
 void CDataView::OnClick()
@@ -166,13 +179,8 @@ void CDataView::OnClick()
 void CDataView::OnDblClick()
 {
     OnClick();
-    if (SelectedRow() < 0)
-        return;
-    const CConnSelection::Followers answer = GetDocument().Selection().Ask();
-    if (m_model->Columns() == ColumnSet::N2K && answer.raiseDetails && answer.raiseNode)
-        (answer.detailsInFront ? answer.raiseNode : answer.raiseDetails)();
-    else if (m_model->Columns() == ColumnSet::N183 && answer.raiseDetails)
-        answer.raiseDetails();
+    if (SelectedRow() >= 0)
+        GetDocument().Selection().OpenMessage();
 }
 
 void CDataView::OnHeaderItemClick(int column) { m_model->SortByColumn(column); }
@@ -265,12 +273,11 @@ void CDataView::OnActivateView()
         return;
     CNMEAConnDoc& doc = GetDocument();
     CConnSelection& selection = doc.Selection();
-    const CConnSelection::Followers answer = selection.Ask();
-    if (!answer.nodeShown)
+    if (!selection.Shown().shown)
         return;
-    const uint8_t address = answer.nodeAddress;
-    if (answer.detailsN2KEntry >= 0) {
-        const auto* shown = EntryOf(doc.m_n2kStock, answer.detailsN2KEntry);
+    const uint8_t address = selection.Shown().address;
+    if (selection.Highlighted().store == SelectedStore_e::N2K) {
+        const auto* shown = EntryOf(doc.m_n2kStock, selection.Highlighted().entry);
         if (shown != nullptr && shown->message.source == address)
             return;
     }
@@ -281,7 +288,7 @@ void CDataView::OnActivateView()
             continue;
         m_list->selectionModel()->select(m_model->index(row, 0),
                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        selection.ShowN2KMessage(stored->message, entry);
+        selection.Highlight(SelectedStore_e::N2K, entry);
         return;
     }
 }

@@ -1,11 +1,13 @@
 // CDataView: the "Data View" tab, the message list of one connection. One row per entry of the
-// message store its column set shows (DataListModel); a click, a double click or Up/Down shows the
-// row's message decoded in the detailed view and, for NMEA 2000, its sender in the node property
-// view. A header click sorts; a double click on a header divider fits the column to its texts. A
+// message store its column set shows (DataListModel); a click, a double click or Up/Down makes the
+// row's message the connection's highlighted message (conn_selection.h), which Details decodes,
+// and, for NMEA 2000, its sender the shown device; a double click also opens the message, and the
+// frame brings a tab forward. A header click sorts; a double click on a header divider fits the column to its texts. A
 // right-click on the interval column switches between interval and frequency; on the PGN column
 // of a message that carries a data instance it offers "Modify Data Instance".
 #pragma once
 
+#include "ui/document/conn_selection.h"
 #include "ui/views/conn_view.h"
 #include "ui/views/datalist/data_instance.h"
 #include "ui/views/datalist/data_list_model.h"
@@ -49,7 +51,7 @@ public:
     // The pop-up menu of a right-click on the column, or null when that column offers none; the
     // PGN column's menu also takes the selected row's message as the pending target.
     std::unique_ptr<QMenu> MakeContextMenu(int column);
-    // On gaining activation: a row of the node the property view shows is selected and shown.
+    // On gaining activation: a row of the shown device is highlighted.
     void OnActivateView();
 
     ui::datalist::DataListModel& Model() const { return *m_model; }
@@ -68,9 +70,10 @@ private:
     void ApplyColumnWidths();
     void OnFirstRowShown(ui::datalist::ColumnSet set, int entry);
     void ShowEntry(int entry, bool withNode);
-    // True when Details shows an NMEA 2000 entry that came from `address` or that the store no
-    // longer holds.
-    bool DetailsShowMessageOf(uint8_t address);
+    // True when the highlighted message is an NMEA 2000 entry that came from `address` or that the
+    // store no longer holds.
+    bool HighlightsMessageOf(uint8_t address);
+    void ForgetHighlightIn(SelectedStore_e store);
     void OnRClick(const QPoint& position);
 
     ui::datalist::DataListModel* m_model;

@@ -1,7 +1,7 @@
 // CNetworkView: the "Network View" tab, the devices of the NMEA 2000 network the bus model knows,
-// a row per source address (CNetworkListModel). A click on a row, or Up/Down, shows the device in
-// the node property view and brings its tab to the front; on activation the row of the device the
-// property view shows is selected. View > Refresh has the bus model forget every device, which
+// a row per source address (CNetworkListModel). A click on a row, or Up/Down, makes the device the
+// connection's shown device (conn_selection.h), which the node property view shows, and opens it,
+// which brings that view's tab to the front; on activation the row of the shown device is selected. View > Refresh has the bus model forget every device, which
 // every view following its removals sees as each device leaving, and asks the network again.
 #pragma once
 
@@ -18,7 +18,7 @@ public:
     void OnInitialUpdate() override;
     // Empties the list and the bus model's table (firing nothing), cancels the command queue,
     // queues the gateway's NAME and an address-claim request to every device (both logged), and
-    // has every property view show the gateway.
+    // makes the gateway the shown device.
     void Refresh() override;
 
     void OnClick(int row);

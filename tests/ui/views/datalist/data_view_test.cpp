@@ -327,14 +327,9 @@ TEST_F(DataViewTest, ADeviceLeavingWithTheHighlightedRowLeavesDetailsShowingNoth
     int shownEntry = -1;
     std::vector<std::string> told;
     ScopedConnections details;
-    details.Connect(doc->Selection().N2KMessageShown, [&](const N2KMsg_s&, int entry) {
-        shownEntry = entry;
-        told.push_back("shown");
-        return 0;
-    });
-    details.Connect(doc->Selection().MessageCleared, [&] {
-        shownEntry = -1;
-        told.push_back("cleared");
+    details.Connect(doc->Selection().MessageChanged, [&] {
+        shownEntry = doc->Selection().Highlighted().entry;
+        told.push_back(shownEntry < 0 ? "cleared" : "shown");
         return 0;
     });
     Send(Message(127250, 50, {1}));
@@ -367,18 +362,9 @@ TEST_F(DataViewTest, DetailsLetGoOfADepartedDevicesMessageWhileAnotherRowIsHighl
     int shownEntry = -1;
     std::vector<std::string> told;
     ScopedConnections details;
-    details.Connect(doc->Selection().N2KMessageShown, [&](const N2KMsg_s&, int entry) {
-        shownEntry = entry;
-        told.push_back("shown");
-        return 0;
-    });
-    details.Connect(doc->Selection().MessageCleared, [&] {
-        shownEntry = -1;
-        told.push_back("cleared");
-        return 0;
-    });
-    details.Connect(doc->Selection().Asked, [&](CConnSelection::Followers& answer) {
-        answer.detailsN2KEntry = shownEntry;
+    details.Connect(doc->Selection().MessageChanged, [&] {
+        shownEntry = doc->Selection().Highlighted().entry;
+        told.push_back(shownEntry < 0 ? "cleared" : "shown");
         return 0;
     });
     Send(Message(127250, 50, {1}));
@@ -412,7 +398,7 @@ TEST_F(DataViewTest, ActivationSelectsTheFirstRowOfTheNodeThePropertyViewShows)
     Send(Message(127488, 50, {0}));
     Send(Message(127488, 50, {1}));
     Publish();
-    props->address = 50;
+    doc->Selection().ShowDevice(50);
     view->OnActivateView();
     EXPECT_EQ(view->SelectedRow(), RowOfSource(50));
     EXPECT_EQ(Text(view->SelectedRow(), 2), "50");

@@ -261,7 +261,7 @@ TEST_F(NetworkViewTest, NewRowsAreSortedInUnlessSortedBySerialNumberWhichResorts
     EXPECT_EQ(Addresses(), (std::vector<int>{2, 1}));
 }
 
-TEST_F(NetworkViewTest, AClickOrAnArrowKeyShowsTheDeviceInThePropertyViewAndBringsItsTabForward)
+TEST_F(NetworkViewTest, AClickOrAnArrowKeyShowsTheDeviceInThePropertyView)
 {
     CNodePropView& props = AddPropertyView();
     Claim(10, Name(1, 273, 25, 130));
@@ -272,7 +272,6 @@ TEST_F(NetworkViewTest, AClickOrAnArrowKeyShowsTheDeviceInThePropertyViewAndBrin
                       view->List().visualRect(view->Model().index(1, 2)).center());
     EXPECT_EQ(props.NodeAddress(), 35);
     EXPECT_EQ(props.Model().Values()[0], "35");
-    EXPECT_EQ(tabs->currentWidget(), &props);
 
     QTest::keyClick(&view->List(), Qt::Key_Down);
     EXPECT_EQ(props.NodeAddress(), 36);

@@ -1,0 +1,103 @@
+#include "ui/document/conn_selection.h"
+
+#include "tests/ui/support/doc_fixture.h"
+#include "ui/document/conn_doc.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+sCANName Name(uint32_t unique)
+{
+    sCANName name{};
+    name.uniqueNumber = unique;
+    name.manufacturerCode = 273;
+    name.deviceClass = 60;
+    name.deviceFunction = 140;
+    name.industryGroup = 4;
+    return name;
+}
+
+class ConnSelectionTest : public ui_test::DocFixture {
+protected:
+    ConnSelectionTest()
+    {
+        MakeServices();
+        doc = CNMEAConnDoc::Create(*services, library.get());
+        watch.Connect(Selection().MessageChanged, [this] {
+            ++messageChanges;
+            return 0;
+        });
+        watch.Connect(Selection().DeviceChanged, [this] {
+            ++deviceChanges;
+            return 0;
+        });
+    }
+    ~ConnSelectionTest() override
+    {
+        watch.DisconnectAll();
+        doc.reset();
+    }
+
+    CConnSelection& Selection() { return doc->Selection(); }
+    void Claim(uint8_t address, sCANName name) { doc->m_bus.ProcessAddressClaim(address, name); }
+
+    std::unique_ptr<CNMEAConnDoc> doc;
+    ScopedConnections watch;
+    int messageChanges = 0;
+    int deviceChanges = 0;
+};
+
+TEST_F(ConnSelectionTest, TheHighlightedMessageChangesOnlyWhenItsStoreOrEntryDoes)
+{
+    Selection().Highlight(SelectedStore_e::N2K, 3);
+    Selection().Highlight(SelectedStore_e::N2K, 3);
+    EXPECT_EQ(messageChanges, 1);
+    Selection().Highlight(SelectedStore_e::N183, 3);
+    EXPECT_EQ(messageChanges, 2);
+    EXPECT_EQ(Selection().Highlighted(), (CConnSelection::Message{SelectedStore_e::N183, 3}));
+    Selection().Highlight(SelectedStore_e::N2K, -1);
+    EXPECT_EQ(Selection().Highlighted(), CConnSelection::Message{}) << "a negative entry is no message";
+    Selection().ClearMessage();
+    EXPECT_EQ(messageChanges, 3);
+}
+
+TEST_F(ConnSelectionTest, ADeviceIsShownOnlyWhileAViewShowsDevicesWithItsNameOnceClaimed)
+{
+    Claim(35, Name(2));
+    Selection().ShowDevice(35);
+    EXPECT_FALSE(Selection().Shown().shown) << "no view shows devices";
+    EXPECT_EQ(deviceChanges, 0);
+
+    Selection().AddDeviceView();
+    Selection().ShowDevice(35);
+    Selection().ShowDevice(35);
+    EXPECT_EQ(deviceChanges, 1);
+    ASSERT_TRUE(Selection().Shown().shown);
+    EXPECT_EQ(Selection().Shown().address, 35);
+    EXPECT_TRUE(Selection().Shown().named);
+    EXPECT_EQ(Selection().Shown().name.uniqueNumber, 2u);
+
+    Selection().ShowDevice(50);
+    EXPECT_EQ(Selection().Shown().address, 50);
+    EXPECT_FALSE(Selection().Shown().named) << "no claim seen from 50";
+
+    Selection().RemoveDeviceView();
+    EXPECT_FALSE(Selection().Shown().shown) << "the last view that shows devices went";
+    EXPECT_EQ(deviceChanges, 3);
+}
+
+TEST_F(ConnSelectionTest, ThePortClosingLeavesNoDeviceShownAndKeepsTheHighlightedMessage)
+{
+    Selection().AddDeviceView();
+    Selection().ShowDevice(35);
+    Selection().Highlight(SelectedStore_e::N2K, 0);
+    doc->m_device.m_portEvents.Closed.Fire();
+    EXPECT_FALSE(Selection().Shown().shown);
+    EXPECT_EQ(Selection().Highlighted().entry, 0) << "the list the message is highlighted in says";
+    Selection().RemoveDeviceView();
+}
+
+}  // namespace
