@@ -55,6 +55,8 @@ CDataView::CDataView(CNMEAConnDoc& document, QWidget* parent)
     QObject::connect(m_list, &QTableView::customContextMenuRequested, this,
                      [this](const QPoint& position) { OnRClick(position); });
     QObject::connect(m_model, &QAbstractItemModel::modelReset, this, [this] { OnRowsRebuilt(); });
+    QObject::connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                     [this] { FollowHighlight(); });
     list->onArrowKey = [this] { OnClick(); };
     list->onFocusIn = [this] { OnActivateView(); };
     m_model->firstRowShown = [this](ColumnSet set, int entry) { OnFirstRowShown(set, entry); };
@@ -76,29 +78,30 @@ void CDataView::OnInitialUpdate()
     });
     Listen(doc.m_bus.NodeRemoved, [this](unsigned char address) {
         m_model->OnNodeRemoved(address);
-        // The highlighted row may have gone with the device: with no row highlighted, the details
-        // show nothing. Nor do they keep a message of the device when another row is highlighted
-        // (keys other than Up and Down move the highlight alone): the store gives that message's
-        // entry index to the next new kind of message.
-        if (SelectedRow() < 0 || HighlightsMessageOf(address))
-            GetDocument().Selection().ClearMessage();
+        // The highlighted row may have gone with the device.
+        FollowHighlight();
         return 0;
     });
-    // The highlighted message goes with its store's entries.
-    Listen(doc.m_n2kStock.Cleared, [this] {
-        ForgetHighlightIn(SelectedStore_e::N2K);
+    // Emptied stores take the rows, and the highlighted one, with them.
+    const auto follow = [this] {
+        FollowHighlight();
         return 0;
-    });
-    Listen(doc.m_n183Stock.Cleared, [this] {
-        ForgetHighlightIn(SelectedStore_e::N183);
-        return 0;
-    });
+    };
+    Listen(doc.m_n2kStock.Cleared, follow);
+    Listen(doc.m_n183Stock.Cleared, follow);
 }
 
-void CDataView::ForgetHighlightIn(SelectedStore_e store)
+void CDataView::FollowHighlight()
 {
-    CConnSelection& selection = GetDocument().Selection();
-    if (selection.Highlighted().store == store)
+    const int row = SelectedRow();
+    const int entry = row < 0 ? -1 : m_model->EntryAt(row);
+    CNMEAConnDoc& doc = GetDocument();
+    CConnSelection& selection = doc.Selection();
+    if (m_model->Columns() == ColumnSet::N2K && doc.m_n2kStock.Holds(entry))
+        selection.Highlight(SelectedStore_e::N2K, entry);
+    else if (m_model->Columns() == ColumnSet::N183 && doc.m_n183Stock.Holds(entry))
+        selection.Highlight(SelectedStore_e::N183, entry);
+    else
         selection.ClearMessage();
 }
 
@@ -115,8 +118,8 @@ void CDataView::SetN183Columns() { m_model->SetColumnSet(ColumnSet::N183); }
 void CDataView::OnRowsRebuilt()
 {
     ApplyColumnWidths();
-    // A rebuild leaves no row highlighted, so the details show nothing until a row is.
-    GetDocument().Selection().ClearMessage();
+    // A rebuild leaves no row highlighted.
+    FollowHighlight();
 }
 
 void CDataView::ApplyColumnWidths()
@@ -147,16 +150,6 @@ void CDataView::ShowEntry(int entry, bool withNode)
         if (doc.m_n183Stock.Holds(entry))
             selection.Highlight(SelectedStore_e::N183, entry);
     }
-}
-
-bool CDataView::HighlightsMessageOf(uint8_t address)
-{
-    CNMEAConnDoc& doc = GetDocument();
-    const CConnSelection::Message& highlighted = doc.Selection().Highlighted();
-    if (highlighted.store != SelectedStore_e::N2K)
-        return false;
-    const auto* shown = EntryOf(doc.m_n2kStock, highlighted.entry);
-    return shown == nullptr || shown->message.source == address;
 }
 
 void CDataView::OnFirstRowShown(ColumnSet set, int entry)

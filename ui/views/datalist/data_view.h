@@ -1,13 +1,13 @@
 // CDataView: the "Data View" tab, the message list of one connection. One row per entry of the
-// message store its column set shows (DataListModel); a click, a double click or Up/Down makes the
-// row's message the connection's highlighted message (conn_selection.h), which Details decodes,
-// and, for NMEA 2000, its sender the shown device; a double click also opens the message, and the
-// frame brings a tab forward. A header click sorts; a double click on a header divider fits the column to its texts. A
+// message store its column set shows (DataListModel). The highlighted row's message is the
+// connection's highlighted message (conn_selection.h), which Details decodes, however the highlight
+// moved, and none while no row is highlighted. A click, a double click or Up/Down also makes an NMEA
+// 2000 row's sender the shown device; a double click opens the message, and the frame brings a
+// tab forward. A header click sorts; a double click on a header divider fits the column to its texts. A
 // right-click on the interval column switches between interval and frequency; on the PGN column
 // of a message that carries a data instance it offers "Modify Data Instance".
 #pragma once
 
-#include "ui/document/conn_selection.h"
 #include "ui/views/conn_view.h"
 #include "ui/views/datalist/data_instance.h"
 #include "ui/views/datalist/data_list_model.h"
@@ -70,10 +70,8 @@ private:
     void ApplyColumnWidths();
     void OnFirstRowShown(ui::datalist::ColumnSet set, int entry);
     void ShowEntry(int entry, bool withNode);
-    // True when the highlighted message is an NMEA 2000 entry that came from `address` or that the
-    // store no longer holds.
-    bool HighlightsMessageOf(uint8_t address);
-    void ForgetHighlightIn(SelectedStore_e store);
+    // The highlighted row's message becomes the connection's highlighted message, or none.
+    void FollowHighlight();
     void OnRClick(const QPoint& position);
 
     ui::datalist::DataListModel* m_model;
