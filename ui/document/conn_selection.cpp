@@ -57,6 +57,10 @@ void CConnSelection::Follow(CBus& bus)
 {
     StopFollowing();
     m_bus = &bus;
+    m_busConnections.Connect(bus.AddressClaimed, [this](unsigned char address, sCANName& name) {
+        OnAddressClaimed(address, name);
+        return 0;
+    });
     if (bus.device != nullptr)
         m_busConnections.Connect(bus.device->m_portEvents.Closed, [this] {
             ClearDevice();
@@ -68,4 +72,23 @@ void CConnSelection::StopFollowing()
 {
     m_busConnections.DisconnectAll();
     m_bus = nullptr;
+}
+
+void CConnSelection::OnAddressClaimed(uint8_t address, const sCANName& name)
+{
+    if (!m_device.shown)
+        return;
+    Device device = m_device;
+    if (m_device.named && IsSameDevice(m_device.name, name)) {
+        device.address = address;
+    } else if (address == m_device.address && !m_device.named) {
+        device.named = true;
+    } else if (address == m_device.address) {
+        ClearDevice();
+        return;
+    } else {
+        return;
+    }
+    device.name = name;
+    SetDevice(device);
 }

@@ -4,8 +4,10 @@
 // opens a message or a device (a double click, a click in the device list), it says so, and the
 // connection frame decides which tab comes to the front.
 //
-// The shown device is held by address and NAME; the port closing leaves no device shown, and a
-// device is shown only while a view that shows devices is there.
+// The shown device is held by address and NAME, and followed through the bus model: a device that
+// claims another address stays the shown one at its new address; another device taking its
+// address, or the port closing, leaves no device shown. A device is shown only while a view that
+// shows devices is there.
 // Owned by the document. User-interface thread only.
 #pragma once
 
@@ -62,12 +64,13 @@ public:
     void AddDeviceView() { ++m_deviceViews; }
     void RemoveDeviceView();
 
-    // Follows the devices of the bus model (its device's port closing) until
+    // Follows the devices of the bus model (its claims and its device's port closing) until
     // StopFollowing, which must come before the bus goes.
     void Follow(CBus& bus);
     void StopFollowing();
 
 private:
+    void OnAddressClaimed(uint8_t address, const sCANName& name);
     void SetDevice(const Device& device);
 
     Message m_message;

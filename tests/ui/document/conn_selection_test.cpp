@@ -89,6 +89,48 @@ TEST_F(ConnSelectionTest, ADeviceIsShownOnlyWhileAViewShowsDevicesWithItsNameOnc
     EXPECT_EQ(deviceChanges, 3);
 }
 
+TEST_F(ConnSelectionTest, TheShownDeviceIsFollowedByItsName)
+{
+    Selection().AddDeviceView();
+    const struct {
+        const char* name;
+        bool claimedFirst;  // the device's claim was seen before it was shown at 35
+        uint8_t claimAt;
+        uint32_t claimer;    // the claiming device's unique number; the shown one's is 2
+        uint8_t instance;
+        int shownAt;  // -1: none
+        int changes;  // of the device after it was shown
+    } cases[] = {
+        {"it moves to another address", true, 40, 2, 0, 40, 1},
+        {"it claims again with another instance", true, 35, 2, 1, 35, 0},
+        {"another device takes its address", true, 35, 9, 0, -1, 1},
+        {"another device claims elsewhere", true, 41, 9, 0, 35, 0},
+        {"its first claim names it", false, 35, 2, 0, 35, 1},
+        {"unnamed, another address's claim leaves it", false, 40, 2, 0, 35, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->m_device.m_portEvents.Closed.Fire();
+        doc->m_bus.nodes.clear();
+        if (c.claimedFirst)
+            Claim(35, Name(2));
+        Selection().ShowDevice(35);
+        deviceChanges = 0;
+        sCANName claimer = Name(c.claimer);
+        claimer.deviceInstanceLower = c.instance;
+        Claim(c.claimAt, claimer);
+        EXPECT_EQ(deviceChanges, c.changes);
+        if (c.shownAt < 0) {
+            EXPECT_FALSE(Selection().Shown().shown);
+            continue;
+        }
+        ASSERT_TRUE(Selection().Shown().shown);
+        EXPECT_EQ(Selection().Shown().address, c.shownAt);
+        EXPECT_EQ(Selection().Shown().named, c.claimedFirst || c.claimAt == 35);
+    }
+    Selection().RemoveDeviceView();
+}
+
 TEST_F(ConnSelectionTest, ThePortClosingLeavesNoDeviceShownAndKeepsTheHighlightedMessage)
 {
     Selection().AddDeviceView();

@@ -61,6 +61,21 @@ void CNetworkView::OnInitialUpdate()
         m_model->OnPortClosed();
         return 0;
     });
+    Listen(doc.Selection().DeviceChanged, [this] {
+        FollowShownDevice();
+        return 0;
+    });
+}
+
+void CNetworkView::FollowShownDevice()
+{
+    const CConnSelection::Device& device = GetDocument().Selection().Shown();
+    const int row = device.shown ? m_model->RowOf(device.address) : -1;
+    if (row < 0)
+        m_list->selectionModel()->clear();
+    else
+        m_list->selectionModel()->select(m_model->index(row, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void CNetworkView::Refresh()
