@@ -16,6 +16,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <utility>
 
 using ui::datalist::ColumnSet;
 using ui::datalist::DataListModel;
@@ -73,7 +74,18 @@ void CDataView::OnInitialUpdate()
         return 0;
     });
     Listen(doc.m_device.m_portEvents.Closed, [this] {
+        KeepHighlight();
         m_model->OnPortClosed();
+        return 0;
+    });
+    Listen(doc.m_n2kStock.Updated, [this](const N2KMsg_s&, int entry) {
+        if (m_keptHighlight)
+            OnArrived(ColumnSet::N2K, entry);
+        return 0;
+    });
+    Listen(doc.m_n183Stock.Updated, [this](const N183Msg_s&, int entry) {
+        if (m_keptHighlight)
+            OnArrived(ColumnSet::N183, entry);
         return 0;
     });
     Listen(doc.m_bus.NodeRemoved, [this](unsigned char address) {
@@ -91,9 +103,56 @@ void CDataView::OnInitialUpdate()
     Listen(doc.m_n183Stock.Cleared, follow);
 }
 
+void CDataView::KeepHighlight()
+{
+    CNMEAConnDoc& doc = GetDocument();
+    const CConnSelection::Message& highlighted = doc.Selection().Highlighted();
+    if (highlighted.store == SelectedStore_e::N2K && doc.m_n2kStock.Holds(highlighted.entry))
+        m_keptHighlight = KeptHighlight{ColumnSet::N2K, EntryOf(doc.m_n2kStock, highlighted.entry)->key, {}};
+    else if (highlighted.store == SelectedStore_e::N183 && doc.m_n183Stock.Holds(highlighted.entry))
+        m_keptHighlight = KeptHighlight{ColumnSet::N183, 0, EntryOf(doc.m_n183Stock, highlighted.entry)->key};
+}
+
+bool CDataView::IsKept(ColumnSet set, int entry) const
+{
+    if (!m_keptHighlight || m_keptHighlight->set != set || m_model->Columns() != set)
+        return false;
+    CNMEAConnDoc& doc = GetDocument();
+    if (set == ColumnSet::N2K) {
+        const auto* stored = EntryOf(doc.m_n2kStock, entry);
+        return stored != nullptr && stored->key == m_keptHighlight->n2kKey;
+    }
+    const auto* stored = EntryOf(doc.m_n183Stock, entry);
+    return stored != nullptr && stored->key == m_keptHighlight->n183Key;
+}
+
+void CDataView::OnArrived(ColumnSet set, int entry)
+{
+    if (!IsKept(set, entry))
+        return;
+    m_model->Publish();
+    const int row = m_model->RowOfEntry(entry);
+    if (row < 0)
+        return;
+    m_keptHighlight.reset();
+    HighlightRow(row);
+    ShowEntry(entry, true);
+}
+
+void CDataView::HighlightRow(int row)
+{
+    const bool wasHighlighting = std::exchange(m_highlightingItself, true);
+    m_list->selectionModel()->select(m_model->index(row, 0),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_highlightingItself = wasHighlighting;
+}
+
 void CDataView::FollowHighlight()
 {
     const int row = SelectedRow();
+    // A row the user highlights is the one to keep.
+    if (row >= 0 && !m_highlightingItself)
+        m_keptHighlight.reset();
     const int entry = row < 0 ? -1 : m_model->EntryAt(row);
     CNMEAConnDoc& doc = GetDocument();
     CConnSelection& selection = doc.Selection();
@@ -107,6 +166,7 @@ void CDataView::FollowHighlight()
 
 void CDataView::Refresh()
 {
+    m_keptHighlight.reset();
     GetDocument().m_n183Stock.Clear();
     GetDocument().m_n2kStock.Clear();
 }
@@ -154,16 +214,23 @@ void CDataView::ShowEntry(int entry, bool withNode)
 
 void CDataView::OnFirstRowShown(ColumnSet set, int entry)
 {
-    if (m_model->rowCount() > 0)
-        m_list->selectionModel()->select(m_model->index(0, 0),
-                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    ShowEntry(entry, true);
+    const int arrived = m_model->FirstRowArrival();
+    if (IsKept(set, arrived) && m_model->RowOfEntry(arrived) >= 0) {
+        m_keptHighlight.reset();
+        HighlightRow(m_model->RowOfEntry(arrived));
+        ShowEntry(arrived, true);
+    } else {
+        if (m_model->rowCount() > 0)
+            HighlightRow(0);
+        ShowEntry(entry, true);
+    }
     if (set == ColumnSet::N183)
         GetDocument().Selection().OpenMessage();
 }
 
 void CDataView::OnClick()
 {
+    m_keptHighlight.reset();
     const int row = SelectedRow();
     if (row >= 0)
         ShowEntry(m_model->EntryAt(row), true);

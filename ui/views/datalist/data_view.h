@@ -3,7 +3,8 @@
 // connection's highlighted message (conn_selection.h), which Details decodes, however the highlight
 // moved, and none while no row is highlighted. A click, a double click or Up/Down also makes an NMEA
 // 2000 row's sender the shown device; a double click opens the message, and the frame brings a
-// tab forward. A header click sorts; a double click on a header divider fits the column to its texts. A
+// tab forward. Through a port that closes and opens again (a rate change, a replug) the highlight
+// stays on the same message: its row is highlighted again when it arrives again. A header click sorts; a double click on a header divider fits the column to its texts. A
 // right-click on the interval column switches between interval and frequency; on the PGN column
 // of a message that carries a data instance it offers "Modify Data Instance".
 #pragma once
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class CModDataInstDlg;
 class QMenu;
@@ -72,12 +74,28 @@ private:
     void ShowEntry(int entry, bool withNode);
     // The highlighted row's message becomes the connection's highlighted message, or none.
     void FollowHighlight();
+    // The port closes: the highlighted message is kept by its store's key.
+    void KeepHighlight();
+    bool IsKept(ui::datalist::ColumnSet set, int entry) const;
+    // A message arrived: the kept one gets its row highlighted and shown again.
+    void OnArrived(ui::datalist::ColumnSet set, int entry);
+    void HighlightRow(int row);
     void OnRClick(const QPoint& position);
 
     ui::datalist::DataListModel* m_model;
     QTableView* m_list;
     int m_columnUnit = 8;
     ui::datalist::ColumnSet m_widthsFor = ui::datalist::ColumnSet::None;
+    // The message highlighted when the port closed, by its store's key: highlighted again when it
+    // arrives after the port opens again, unless the user highlights a row first.
+    struct KeptHighlight {
+        ui::datalist::ColumnSet set;
+        int64_t n2kKey;
+        std::string n183Key;
+    };
+    std::optional<KeptHighlight> m_keptHighlight;
+    // The view moves the highlight, not the user.
+    bool m_highlightingItself = false;
     // Set by the PGN column's right-click, read by Modify Data Instance.
     std::optional<N2KMsg_s> m_pendingMessage;
     const ui::datalist::DataInstancePGN_s* m_pendingRow = nullptr;
