@@ -26,6 +26,7 @@ void CConnSelection::ShowDevice(uint8_t address)
 {
     if (m_deviceViews == 0)
         return;
+    m_displaced.reset();
     Device device;
     device.shown = true;
     device.address = address;
@@ -37,7 +38,11 @@ void CConnSelection::ShowDevice(uint8_t address)
     SetDevice(device);
 }
 
-void CConnSelection::ClearDevice() { SetDevice(Device{}); }
+void CConnSelection::ClearDevice()
+{
+    m_displaced.reset();
+    SetDevice(Device{});
+}
 
 void CConnSelection::RemoveDeviceView()
 {
@@ -76,6 +81,11 @@ void CConnSelection::StopFollowing()
 
 void CConnSelection::OnAddressClaimed(uint8_t address, const sCANName& name)
 {
+    if (m_displaced && IsSameDevice(*m_displaced, name)) {
+        m_displaced.reset();
+        SetDevice(Device{true, address, true, name});
+        return;
+    }
     if (!m_device.shown)
         return;
     Device device = m_device;
@@ -84,7 +94,11 @@ void CConnSelection::OnAddressClaimed(uint8_t address, const sCANName& name)
     } else if (address == m_device.address && !m_device.named) {
         device.named = true;
     } else if (address == m_device.address) {
+        // Pushed out of its address: shown again where it claims next.
+        const Device displaced = m_device;
         ClearDevice();
+        if (displaced.named)
+            m_displaced = displaced.name;
         return;
     } else {
         return;

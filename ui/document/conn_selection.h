@@ -5,8 +5,9 @@
 // connection frame decides which tab comes to the front.
 //
 // The shown device is held by address and NAME, and followed through the bus model: a device that
-// claims another address stays the shown one at its new address; another device taking its
-// address, or the port closing, leaves no device shown. A device is shown only while a view that
+// claims another address stays the shown one at its new address. Another device taking its address
+// leaves no device shown until the pushed-out device claims an address again, unless another device
+// is chosen first; the port closing leaves no device shown. A device is shown only while a view that
 // shows devices is there.
 // Owned by the document. User-interface thread only.
 #pragma once
@@ -15,6 +16,7 @@
 #include "link/model/n2k_device_records.h"
 
 #include <cstdint>
+#include <optional>
 
 class CBus;
 
@@ -75,6 +77,8 @@ private:
 
     Message m_message;
     Device m_device;
+    // The NAME of the shown device another device pushed out of its address.
+    std::optional<sCANName> m_displaced;
     int m_deviceViews = 0;
     CBus* m_bus = nullptr;
     ScopedConnections m_busConnections;

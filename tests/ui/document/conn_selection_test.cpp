@@ -131,6 +131,39 @@ TEST_F(ConnSelectionTest, TheShownDeviceIsFollowedByItsName)
     Selection().RemoveDeviceView();
 }
 
+// An address conflict: another device claims the shown device's address, which then claims
+// another one, or its own again when it wins.
+TEST_F(ConnSelectionTest, ADevicePushedOutOfItsAddressIsShownAgainWhereItClaimsNext)
+{
+    Selection().AddDeviceView();
+    const struct {
+        const char* name;
+        bool chooseAnother;  // the user shows another device in between
+        uint8_t reclaimAt;
+        int shownAt;
+    } cases[] = {
+        {"it moves on", false, 40, 40},
+        {"it wins its address back", false, 35, 35},
+        {"the user chose another device", true, 40, 36},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->m_device.m_portEvents.Closed.Fire();
+        doc->m_bus.nodes.clear();
+        Claim(35, Name(2));
+        Claim(36, Name(3));
+        Selection().ShowDevice(35);
+        Claim(35, Name(9));
+        EXPECT_FALSE(Selection().Shown().shown) << "pushed out";
+        if (c.chooseAnother)
+            Selection().ShowDevice(36);
+        Claim(c.reclaimAt, Name(2));
+        ASSERT_TRUE(Selection().Shown().shown);
+        EXPECT_EQ(Selection().Shown().address, c.shownAt);
+    }
+    Selection().RemoveDeviceView();
+}
+
 TEST_F(ConnSelectionTest, ThePortClosingLeavesNoDeviceShownAndKeepsTheHighlightedMessage)
 {
     Selection().AddDeviceView();
