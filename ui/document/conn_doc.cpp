@@ -109,6 +109,7 @@ CNMEAConnDoc::CNMEAConnDoc(ui::DocServices& services, std::unique_ptr<CConnectio
     m_device.m_portEvents.Closed.Connect(&m_onPortClosed);
     m_device.OperatingModeReceived.Connect(&m_onOperatingMode);
     m_bus.AddressClaimed.Connect(&m_onAddressClaimed);
+    m_selection.Follow(m_bus);
     m_receiver = m_thread.AddReceiver(*this);
 }
 
@@ -116,6 +117,7 @@ CNMEAConnDoc::~CNMEAConnDoc()
 {
     m_thread.RemoveReceiver(m_receiver);
     DeleteContents();
+    m_selection.StopFollowing();
     m_device.m_portEvents.Opened.Disconnect(&m_onPortOpened);
     m_device.m_portEvents.Closed.Disconnect(&m_onPortClosed);
     m_device.OperatingModeReceived.Disconnect(&m_onOperatingMode);

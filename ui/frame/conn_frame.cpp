@@ -78,6 +78,16 @@ void CNMEAConnFrame::OnCreateClient()
     m_left->setCurrentIndex(0);
     m_right->setCurrentIndex(0);
     QObject::connect(m_left, &QTabWidget::currentChanged, m_left, [this](int) { OnLeftViewActivated(); });
+    CConnSelection& selection = m_document->Selection();
+    m_subscriptions.Connect(selection.MessageOpened, [this] {
+        OnMessageOpened();
+        return 0;
+    });
+    m_subscriptions.Connect(selection.DeviceOpened, [this] {
+        if (CConnView* properties = FindView(ViewKind::NodeProperties))
+            BringToFront(*properties);
+        return 0;
+    });
     QObject::connect(m_splitter, &QSplitter::splitterMoved, m_splitter,
                      [this](int, int) { m_sizer.OnSizeMoveStart(SplitWidth(), m_splitter->width()); });
 }
@@ -126,6 +136,35 @@ void CNMEAConnFrame::OnLeftViewActivated()
     for (CConnView* logView : m_right->TabViews())
         if (logView->Kind() == ViewKind::CommandLog)
             m_right->setCurrentWidget(logView);
+}
+
+void CNMEAConnFrame::BringToFront(CConnView& view)
+{
+    Pane(ui::ColumnOf(view.Kind())).setCurrentWidget(&view);
+}
+
+bool CNMEAConnFrame::IsInFront(CConnView& view) const
+{
+    return Pane(ui::ColumnOf(view.Kind())).currentWidget() == &view;
+}
+
+void CNMEAConnFrame::OnMessageOpened()
+{
+    CConnView* details = FindView(ViewKind::Details);
+    if (details == nullptr)
+        return;
+    switch (m_document->Selection().Highlighted().store) {
+    case SelectedStore_e::N183:
+        BringToFront(*details);
+        break;
+    case SelectedStore_e::N2K:
+        // Turn about between the decode and the sender, while both are there.
+        if (CConnView* properties = FindView(ViewKind::NodeProperties))
+            BringToFront(IsInFront(*details) ? *properties : *details);
+        break;
+    case SelectedStore_e::None:
+        break;
+    }
 }
 
 CMainFrame* CNMEAConnFrame::ActiveMainFrame() const

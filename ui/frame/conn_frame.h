@@ -1,8 +1,10 @@
 // CNMEAConnFrame: the window of one connection inside the main window's MDI area. It owns its
 // document; its client is a splitter of two tabbed columns, each with the tabs of its views in the
 // order of the views' table (ui/views/views.def): "Data View", "Network View", "Hardware Config" on
-// the left, "Details", "Properties", "Log" on the right. Closing the frame
-// closes its document (the port first), then destroys the views, then the document.
+// the left, "Details", "Properties", "Log" on the right. When the user opens the highlighted
+// message or the shown device (conn_selection.h), the frame brings the tab that shows it to the
+// front. Closing the frame closes its document (the port first), then destroys the views, then the
+// document.
 #pragma once
 
 #include "ui/frame/split_sizer.h"
@@ -84,6 +86,11 @@ private:
     void ApplySplit(int leftWidth);
     void ApplySizer();
     void OnLeftViewActivated();
+    // A double-clicked sentence, or the first one, brings Details forward; a double-clicked NMEA
+    // 2000 message brings forward whichever of Details and Properties is behind.
+    void OnMessageOpened();
+    void BringToFront(CConnView& view);
+    bool IsInFront(CConnView& view) const;
     // The main frame while this is its active connection, else null.
     CMainFrame* ActiveMainFrame() const;
     void CloseDocument();

@@ -3,7 +3,6 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -97,26 +96,6 @@ void FitColumnToTexts(QTableView& list, int column)
         width = std::max(width, cellMetrics.horizontalAdvance(text) + blanks);
     }
     list.setColumnWidth(column, width);
-}
-
-QTabWidget* TabWidgetOf(QWidget* view)
-{
-    for (QWidget* w = view != nullptr ? view->parentWidget() : nullptr; w != nullptr; w = w->parentWidget())
-        if (auto* tabs = qobject_cast<QTabWidget*>(w))
-            return tabs;
-    return nullptr;
-}
-
-void BringToFront(QWidget* view)
-{
-    if (QTabWidget* tabs = TabWidgetOf(view))
-        tabs->setCurrentWidget(view);
-}
-
-bool IsFrontTab(QWidget* view)
-{
-    QTabWidget* tabs = TabWidgetOf(view);
-    return tabs != nullptr && tabs->currentWidget() == view;
 }
 
 }  // namespace ui

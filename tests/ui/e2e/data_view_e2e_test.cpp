@@ -28,6 +28,7 @@
 #include <string>
 #include <ctime>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace {
@@ -162,6 +163,45 @@ TEST_F(DataViewEndToEnd, RowsAtTheAddressADeviceLeftStayGoneAfterAPortRateChange
     ASSERT_TRUE(Pump([&] { return uiThread.Now() >= later && view->ColumnSetMode() == 1 && rowsFrom(12) > 0; }));
     EXPECT_EQ(rowsFrom(displayAddress), 0) << "no device is left at " << int(displayAddress);
     EXPECT_EQ(doc->Bus().FindNode(displayAddress), nullptr);
+}
+
+// Choosing the rate again closes the port and opens it at that rate, the stores kept: the
+// highlighted message is highlighted again, and shown, when it arrives again, instead of row 1.
+TEST_F(DataViewEndToEnd, ARateChangeKeepsTheHighlightOnTheSameMessage)
+{
+    std::set<std::pair<uint32_t, uint8_t>> frequent;  // (PGN, source) sent at least every second
+    for (const sim::SimDevice& device : sim::DefaultDevices())
+        for (const sim::TrafficStream& stream : device.streams)
+            if (stream.intervalMs <= 1000)
+                frequent.insert({stream.pgn, device.preferredAddress});
+    const auto isFrequent = [&](int row) {
+        const N2KMsg_s& m = doc->N2KMessages().entries[static_cast<std::size_t>(Model().EntryAt(row))].message;
+        return frequent.count({m.pgn, m.source}) > 0;
+    };
+    const auto lastFrequentRow = [&] {
+        for (int r = Model().rowCount() - 1; r > 0; --r)
+            if (isFrequent(r))
+                return r;
+        return -1;
+    };
+    ASSERT_TRUE(Pump([&] { return lastFrequentRow() > 0; }));
+    const int chosenRow = lastFrequentRow();
+    view->List().selectionModel()->select(Model().index(chosenRow, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->OnClick();
+    const int64_t chosen = doc->N2KMessages().entries[static_cast<std::size_t>(Model().EntryAt(chosenRow))].key;
+
+    doc->SetBaudRate(doc->Baud());
+    ASSERT_EQ(view->ColumnSetMode(), 0);
+    const auto chosenHighlighted = [&] {
+        const int row = view->SelectedRow();
+        if (view->ColumnSetMode() != 1 || row < 0)
+            return false;
+        const int entry = Model().EntryAt(row);
+        return doc->N2KMessages().entries[static_cast<std::size_t>(entry)].key == chosen &&
+               doc->Selection().Highlighted().entry == entry;
+    };
+    EXPECT_TRUE(Pump(chosenHighlighted)) << "highlighted: row " << view->SelectedRow() << " of " << Model().rowCount();
 }
 
 // Qt's event loop runs the user-interface thread here, as in the program, and the view is painted.

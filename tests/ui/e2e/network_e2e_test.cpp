@@ -2,6 +2,7 @@
 // communications library: every simulated device and the gateway itself appear with their product
 // and configuration information, and instance and description changes made in the property view's
 // editors, to a device and to the gateway, come back in both views.
+#include "tests/ui/support/doc_link.h"
 #include "tests/ui/support/simulator_fixture.h"
 #include "tools/simulator/devices.h"
 #include "tools/simulator/gateway_model.h"
@@ -186,6 +187,43 @@ TEST_F(NetworkEndToEnd, ADescriptionComesBackAsTheEditorShowedIt)
 
         ASSERT_TRUE(Pump([&] { return Idle() && Value(kInstallation1Row) != before; })) << Value(kInstallation1Row);
         EXPECT_EQ(Value(kInstallation1Row), shown);
+    }
+}
+
+// An address conflict: the display claims the compass's address and the device with the higher
+// NAME moves on. Properties and the Network View's highlight stay on the compass by its NAME,
+// wherever it ends up.
+TEST_F(NetworkEndToEnd, PropertiesAndTheHighlightStayOnTheirDeviceThroughAnAddressConflict)
+{
+    doc->OpenPort(kSimulatorPort);
+    ASSERT_TRUE(Pump([&] { return Idle() && EveryDeviceComplete(); }));
+    const std::vector<sim::SimDevice> simulated = sim::DefaultDevices();
+    const sim::SimDevice& compass = simulated.front();
+    const sim::SimDevice& display = simulated.back();
+    network->OnClick(network->Model().RowOf(compass.preferredAddress));
+    ASSERT_EQ(properties->NodeAddress(), compass.preferredAddress);
+    ASSERT_EQ(network->SelectedRow(), network->Model().RowOf(compass.preferredAddress));
+
+    const std::string settled = Control("conflict");
+    const std::size_t moves = settled.find(" moves to ");
+    ASSERT_NE(moves, std::string::npos) << settled;
+    const auto movedTo = static_cast<uint8_t>(std::stoi(settled.substr(moves + 10)));
+    const bool compassMoves = settled.find("; " + compass.label + " loses") != std::string::npos;
+    const uint8_t compassAt = compassMoves ? movedTo : compass.preferredAddress;
+    const uint8_t displayAt = compassMoves ? compass.preferredAddress : movedTo;
+    const auto holds = [&](uint8_t address, const sim::SimDevice& device) {
+        const sNodeInformation* node = doc->Bus().FindNode(address);
+        return node != nullptr && node->name.uniqueNumber == device.name.uniqueNumber;
+    };
+    ASSERT_TRUE(Pump([&] { return holds(compassAt, compass) && holds(displayAt, display); })) << settled;
+    for (const char* when : {"at once", "after a refresh tick"}) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(properties->NodeAddress(), compassAt) << settled;
+        EXPECT_EQ(Value(kSourceAddressRow), std::to_string(compassAt));
+        EXPECT_EQ(Value(kModelIdRow), compass.product.modelId);
+        EXPECT_EQ(network->SelectedRow(), network->Model().RowOf(compassAt));
+        const uint64_t tick = uiThread.Now() + CNodePropView::kRefreshPeriodMs;
+        ASSERT_TRUE(Pump([&] { return uiThread.Now() >= tick; }));
     }
 }
 

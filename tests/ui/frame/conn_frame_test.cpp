@@ -8,6 +8,8 @@
 #include "ui/frame/tabbed_view.h"
 #include "ui/views/conn_view.h"
 #include "ui/views/datalist/data_view.h"
+#include "ui/views/network/network_view.h"
+#include "ui/views/properties/node_prop_view.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -194,6 +196,23 @@ TEST_F(ConnFrame, ChoosingHardwareConfigBringsTheLogToTheFront)
     right.setCurrentIndex(0);
     frame->Pane(Column::Left).setCurrentWidget(frame->FindView(ViewKind::Network));
     EXPECT_EQ(right.currentWidget(), frame->FindView(ViewKind::Details));
+}
+
+TEST_F(ConnFrame, AClickInTheNetworkViewBringsThePropertiesOfItsDeviceToTheFront)
+{
+    CTabbedView& right = frame->Pane(Column::Right);
+    right.setCurrentIndex(0);
+    sCANName name{};
+    name.uniqueNumber = 2;
+    name.industryGroup = 4;
+    ui_test::Link(Doc()).m_bus.ProcessAddressClaim(35, name);
+    auto* network = dynamic_cast<CNetworkView*>(frame->FindView(ViewKind::Network));
+    ASSERT_NE(network, nullptr);
+    network->OnClick(network->Model().RowOf(35));
+    auto* properties = dynamic_cast<CNodePropView*>(frame->FindView(ViewKind::NodeProperties));
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(right.currentWidget(), properties);
+    EXPECT_EQ(properties->NodeAddress(), 35);
 }
 
 TEST_F(ConnFrame, TheFirstShowPutsTheSplitAtSixTenthsOfTheClient)

@@ -129,7 +129,7 @@ TEST_F(DataViewInFrame, ActivationKeepsTheDetailsWhenTheyShowTheNodeAlready)
     EXPECT_EQ(detail->ShownIndex(), shown);
     EXPECT_EQ(view->SelectedRow(), 2);
 
-    props->address = 12;
+    Doc().Selection().ShowDevice(12);
     view->OnActivateView();
     EXPECT_EQ(view->SelectedRow(), 0);
     EXPECT_EQ(detail->ShownIndex(), 2) << "the entry of source 12";
@@ -138,24 +138,25 @@ TEST_F(DataViewInFrame, ActivationKeepsTheDetailsWhenTheyShowTheNodeAlready)
 TEST_F(DataViewInFrame, AfterTheListIsRebuiltTheDetailsShowTheHighlightedRowOrNothing)
 {
     // A rate change closes the port and keeps the stores; the first message after the reopen
-    // rebuilds the list from the whole store, and it need not be row 0's.
+    // rebuilds the list from the whole store, and the highlight stays on the message that was
+    // highlighted when it is the one that comes first again.
     const struct {
         const char* name;
         std::vector<N2KMsg_s> messages;
         std::vector<N183Msg_s> sentences;
         int firstAfterReopen;  // the message or sentence that comes first again
-        int rowZeroEntry;
+        int highlightedEntry;
     } cases[] = {
         {"sentences stay in arrival order",
          {},
          {Sentence("$HEHDG,238.5,,,1.5,E*1A"), Sentence("$IIMWV,214.8,R,8.4,N,A*23")},
          1,
-         0},
+         1},
         {"messages are placed by source",
          {Message(127250, 50, Bytes8(50)), Message(127250, 12, Bytes8(12))},
          {},
          0,
-         1},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,10 +176,10 @@ TEST_F(DataViewInFrame, AfterTheListIsRebuiltTheDetailsShowTheHighlightedRowOrNo
             Send(c.sentences[static_cast<std::size_t>(c.firstAfterReopen)]);
         else
             Send(c.messages[static_cast<std::size_t>(c.firstAfterReopen)]);
-        ASSERT_EQ(view->SelectedRow(), 0);
-        EXPECT_EQ(view->Model().EntryAt(0), c.rowZeroEntry);
+        ASSERT_EQ(view->SelectedRow(), 1);
+        EXPECT_EQ(view->Model().EntryAt(1), c.highlightedEntry);
         EXPECT_EQ(detail->ShownStore(), c.messages.empty() ? DetailStore_e::N183 : DetailStore_e::N2K);
-        EXPECT_EQ(detail->ShownIndex(), c.rowZeroEntry) << "the highlighted row's message";
+        EXPECT_EQ(detail->ShownIndex(), c.highlightedEntry) << "the highlighted row's message";
 
         // Columns the gateway's report chooses highlight no row, so the details show nothing.
         Doc().Events().PortClosed.Fire();
@@ -188,6 +189,81 @@ TEST_F(DataViewInFrame, AfterTheListIsRebuiltTheDetailsShowTheHighlightedRowOrNo
         EXPECT_EQ(view->SelectedRow(), -1);
         EXPECT_EQ(detail->ShownStore(), DetailStore_e::None);
         EXPECT_EQ(detail->Tree().topLevelItemCount(), 0);
+    }
+}
+
+// A reopen (a rate change keeps the stores, a replug empties them) keeps the highlight on the
+// message the user had highlighted: once that message (the same PGN and source, or the same
+// sentence) arrives again, its row is highlighted and Details shows it, whatever came first. A row
+// the user highlights in the meantime keeps the highlight.
+TEST_F(DataViewInFrame, AReopenKeepsTheHighlightOnTheSameMessageOnceItArrivesAgain)
+{
+    const std::vector<N2KMsg_s> messages = {Message(127250, 50, Bytes8(50)), Message(127250, 12, Bytes8(12)),
+                                            Message(127250, 35, Bytes8(35))};
+    const std::vector<N183Msg_s> sentences = {Sentence("$HEHDG,238.5,,,1.5,E*1A"),
+                                              Sentence("$IIMWV,214.8,R,8.4,N,A*23"),
+                                              Sentence("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A")};
+    const struct {
+        const char* name;
+        bool sentences;
+        bool emptied;      // a replug: the stores are emptied
+        bool reportFirst;  // the gateway's report chooses the columns before anything arrives
+        bool otherFirst;   // another message arrives before the highlighted one
+        bool userPicks;    // the user highlights that other message's row before
+        const char* highlighted;  // the SRC or Formatter of the highlighted row at the end
+    } cases[] = {
+        {"rate change, the message first", false, false, false, false, false, "50"},
+        {"rate change, another message first", false, false, false, true, false, "50"},
+        {"replug, another message first", false, true, false, true, false, "50"},
+        {"rate change, the report first", false, false, true, true, false, "50"},
+        {"replug, the report first", false, true, true, false, false, "50"},
+        {"rate change, the sentence first", true, false, false, false, false, "MWV"},
+        {"replug, another sentence first", true, true, false, true, false, "MWV"},
+        {"the user highlights another row first", false, false, false, true, true, "12"},
+    };
+    const auto rowWith = [this](const char* text) {
+        for (int row = 0; row < view->Model().rowCount(); ++row)
+            if (view->Model().data(view->Model().index(row, 2)).toString() == text)
+                return row;
+        return -1;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_test::Link(Doc()).m_n2kStock.Clear();
+        ui_test::Link(Doc()).m_n183Stock.Clear();
+        ui_test::Link(Doc()).m_device.m_portEvents.Closed.Fire();
+        for (std::size_t i = 0; i < 3; ++i)
+            c.sentences ? Send(sentences[i]) : Send(messages[i]);
+        uiThread.Advance(DataListModel::kPublishPeriodMs);
+        Select(rowWith(c.sentences ? "MWV" : "50"));
+        view->OnClick();
+        ASSERT_NE(view->SelectedRow(), 0) << "not the row a rebuild highlights";
+
+        ui_test::Link(Doc()).m_device.m_portEvents.Closed.Fire();
+        if (c.emptied) {
+            ui_test::Link(Doc()).m_n2kStock.Clear();
+            ui_test::Link(Doc()).m_n183Stock.Clear();
+        }
+        if (c.reportFirst) {
+            ui_test::Link(Doc()).m_device.m_modelId = c.sentences ? 7 : 14;
+            ui_test::Link(Doc()).m_device.OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_NORMAL);
+        }
+        if (c.otherFirst) {
+            c.sentences ? Send(sentences[0]) : Send(messages[1]);
+            uiThread.Advance(DataListModel::kPublishPeriodMs);
+        }
+        if (c.userPicks) {
+            Select(rowWith("12"));
+            view->OnClick();
+        }
+        c.sentences ? Send(sentences[1]) : Send(messages[0]);
+        uiThread.Advance(DataListModel::kPublishPeriodMs);
+
+        const int row = view->SelectedRow();
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(view->Model().data(view->Model().index(row, 2)).toString(), c.highlighted);
+        EXPECT_EQ(detail->ShownStore(), c.sentences ? DetailStore_e::N183 : DetailStore_e::N2K);
+        EXPECT_EQ(detail->ShownIndex(), view->Model().EntryAt(row)) << "Details show the highlighted row";
     }
 }
 

@@ -239,6 +239,7 @@ void DataListModel::OnEntryUpdated(ColumnSet set, uint32_t timeStamp, int entry)
     if (!m_firstRowDone) {
         m_firstRowDone = true;
         m_firstRowPending = true;
+        m_firstRowArrival = entry;
         Publish();
         return;
     }

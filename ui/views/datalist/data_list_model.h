@@ -83,6 +83,8 @@ public:
     // the view selects row 0 and shows `entry`, row 0's. The switch rebuilt the rows from the
     // whole store, so row 0 need not be the message's own.
     std::function<void(ColumnSet set, int entry)> firstRowShown;
+    // While firstRowShown runs: the entry whose message made the first row show.
+    int FirstRowArrival() const { return m_firstRowArrival; }
 
 private:
     struct Row {
@@ -134,6 +136,7 @@ private:
     std::vector<int64_t> m_n183Times;
     bool m_firstRowDone = false;
     bool m_firstRowPending = false;
+    int m_firstRowArrival = -1;
     std::function<int64_t()> m_wallMilliseconds;
     LocalTimeFn m_toLocal;
 };

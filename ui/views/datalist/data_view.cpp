@@ -13,10 +13,10 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
-#include <QTabWidget>
 #include <QTableView>
 
 #include <algorithm>
+#include <utility>
 
 using ui::datalist::ColumnSet;
 using ui::datalist::DataListModel;
@@ -56,6 +56,8 @@ CDataView::CDataView(CNMEAConnDoc& document, QWidget* parent)
     QObject::connect(m_list, &QTableView::customContextMenuRequested, this,
                      [this](const QPoint& position) { OnRClick(position); });
     QObject::connect(m_model, &QAbstractItemModel::modelReset, this, [this] { OnRowsRebuilt(); });
+    QObject::connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                     [this] { FollowHighlight(); });
     list->onArrowKey = [this] { OnClick(); };
     list->onFocusIn = [this] { OnActivateView(); };
     m_model->firstRowShown = [this](ColumnSet set, int entry) { OnFirstRowShown(set, entry); };
@@ -72,23 +74,99 @@ void CDataView::OnInitialUpdate()
         return 0;
     });
     Listen(doc.Events().PortClosed, [this] {
+        KeepHighlight();
         m_model->OnPortClosed();
+        return 0;
+    });
+    Listen(doc.N2KMessages().Updated, [this](const N2KMsg_s&, int entry) {
+        if (m_keptHighlight)
+            OnArrived(ColumnSet::N2K, entry);
+        return 0;
+    });
+    Listen(doc.N183Messages().Updated, [this](const N183Msg_s&, int entry) {
+        if (m_keptHighlight)
+            OnArrived(ColumnSet::N183, entry);
         return 0;
     });
     Listen(doc.Events().NodeRemoved, [this](unsigned char address) {
         m_model->OnNodeRemoved(address);
-        // The highlighted row may have gone with the device: with no row highlighted, the details
-        // show nothing. Nor do they keep a message of the device when another row is highlighted
-        // (keys other than Up and Down move the highlight alone): the store gives that message's
-        // entry index to the next new kind of message.
-        if (SelectedRow() < 0 || DetailsShowMessageOf(address))
-            GetDocument().Selection().ClearMessage();
+        // The highlighted row may have gone with the device.
+        FollowHighlight();
         return 0;
     });
+    // Emptied stores take the rows, and the highlighted one, with them.
+    const auto follow = [this] {
+        FollowHighlight();
+        return 0;
+    };
+    Listen(doc.N2KMessages().Cleared, follow);
+    Listen(doc.N183Messages().Cleared, follow);
+}
+
+void CDataView::KeepHighlight()
+{
+    CNMEAConnDoc& doc = GetDocument();
+    const CConnSelection::Message& highlighted = doc.Selection().Highlighted();
+    if (highlighted.store == SelectedStore_e::N2K && doc.N2KMessages().Holds(highlighted.entry))
+        m_keptHighlight = KeptHighlight{ColumnSet::N2K, EntryOf(doc.N2KMessages(), highlighted.entry)->key, {}};
+    else if (highlighted.store == SelectedStore_e::N183 && doc.N183Messages().Holds(highlighted.entry))
+        m_keptHighlight = KeptHighlight{ColumnSet::N183, 0, EntryOf(doc.N183Messages(), highlighted.entry)->key};
+}
+
+bool CDataView::IsKept(ColumnSet set, int entry) const
+{
+    if (!m_keptHighlight || m_keptHighlight->set != set || m_model->Columns() != set)
+        return false;
+    CNMEAConnDoc& doc = GetDocument();
+    if (set == ColumnSet::N2K) {
+        const auto* stored = EntryOf(doc.N2KMessages(), entry);
+        return stored != nullptr && stored->key == m_keptHighlight->n2kKey;
+    }
+    const auto* stored = EntryOf(doc.N183Messages(), entry);
+    return stored != nullptr && stored->key == m_keptHighlight->n183Key;
+}
+
+void CDataView::OnArrived(ColumnSet set, int entry)
+{
+    if (!IsKept(set, entry))
+        return;
+    m_model->Publish();
+    const int row = m_model->RowOfEntry(entry);
+    if (row < 0)
+        return;
+    m_keptHighlight.reset();
+    HighlightRow(row);
+    ShowEntry(entry, true);
+}
+
+void CDataView::HighlightRow(int row)
+{
+    const bool wasHighlighting = std::exchange(m_highlightingItself, true);
+    m_list->selectionModel()->select(m_model->index(row, 0),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_highlightingItself = wasHighlighting;
+}
+
+void CDataView::FollowHighlight()
+{
+    const int row = SelectedRow();
+    // A row the user highlights is the one to keep.
+    if (row >= 0 && !m_highlightingItself)
+        m_keptHighlight.reset();
+    const int entry = row < 0 ? -1 : m_model->EntryAt(row);
+    CNMEAConnDoc& doc = GetDocument();
+    CConnSelection& selection = doc.Selection();
+    if (m_model->Columns() == ColumnSet::N2K && doc.N2KMessages().Holds(entry))
+        selection.Highlight(SelectedStore_e::N2K, entry);
+    else if (m_model->Columns() == ColumnSet::N183 && doc.N183Messages().Holds(entry))
+        selection.Highlight(SelectedStore_e::N183, entry);
+    else
+        selection.ClearMessage();
 }
 
 void CDataView::Refresh()
 {
+    m_keptHighlight.reset();
     GetDocument().ClearMessages();
 }
 
@@ -99,8 +177,8 @@ void CDataView::SetN183Columns() { m_model->SetColumnSet(ColumnSet::N183); }
 void CDataView::OnRowsRebuilt()
 {
     ApplyColumnWidths();
-    // A rebuild leaves no row highlighted, so the details show nothing until a row is.
-    GetDocument().Selection().ClearMessage();
+    // A rebuild leaves no row highlighted.
+    FollowHighlight();
 }
 
 void CDataView::ApplyColumnWidths()
@@ -124,39 +202,34 @@ void CDataView::ShowEntry(int entry, bool withNode)
         const auto* stored = EntryOf(doc.N2KMessages(), entry);
         if (stored == nullptr)
             return;
-        selection.ShowN2KMessage(stored->message, entry);
+        selection.Highlight(SelectedStore_e::N2K, entry);
         if (withNode)
-            selection.ShowNode(stored->message.source);
+            selection.ShowDevice(stored->message.source);
     } else if (m_model->Columns() == ColumnSet::N183) {
-        const auto* stored = EntryOf(doc.N183Messages(), entry);
-        if (stored != nullptr)
-            selection.ShowN183Message(stored->message, entry);
+        if (doc.N183Messages().Holds(entry))
+            selection.Highlight(SelectedStore_e::N183, entry);
     }
-}
-
-bool CDataView::DetailsShowMessageOf(uint8_t address)
-{
-    CNMEAConnDoc& doc = GetDocument();
-    const int entry = doc.Selection().Ask().detailsN2KEntry;
-    if (entry < 0)
-        return false;
-    const auto* shown = EntryOf(doc.N2KMessages(), entry);
-    return shown == nullptr || shown->message.source == address;
 }
 
 void CDataView::OnFirstRowShown(ColumnSet set, int entry)
 {
-    if (m_model->rowCount() > 0)
-        m_list->selectionModel()->select(m_model->index(0, 0),
-                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    ShowEntry(entry, true);
+    const int arrived = m_model->FirstRowArrival();
+    if (IsKept(set, arrived) && m_model->RowOfEntry(arrived) >= 0) {
+        m_keptHighlight.reset();
+        HighlightRow(m_model->RowOfEntry(arrived));
+        ShowEntry(arrived, true);
+    } else {
+        if (m_model->rowCount() > 0)
+            HighlightRow(0);
+        ShowEntry(entry, true);
+    }
     if (set == ColumnSet::N183)
-        if (const CConnSelection::Followers answer = GetDocument().Selection().Ask(); answer.showDetailsColumnFirst)
-            answer.showDetailsColumnFirst();
+        GetDocument().Selection().OpenMessage();
 }
 
 void CDataView::OnClick()
 {
+    m_keptHighlight.reset();
     const int row = SelectedRow();
     if (row >= 0)
         ShowEntry(m_model->EntryAt(row), true);
@@ -165,13 +238,8 @@ void CDataView::OnClick()
 void CDataView::OnDblClick()
 {
     OnClick();
-    if (SelectedRow() < 0)
-        return;
-    const CConnSelection::Followers answer = GetDocument().Selection().Ask();
-    if (m_model->Columns() == ColumnSet::N2K && answer.raiseDetails && answer.raiseNode)
-        (answer.detailsInFront ? answer.raiseNode : answer.raiseDetails)();
-    else if (m_model->Columns() == ColumnSet::N183 && answer.raiseDetails)
-        answer.raiseDetails();
+    if (SelectedRow() >= 0)
+        GetDocument().Selection().OpenMessage();
 }
 
 void CDataView::OnHeaderItemClick(int column) { m_model->SortByColumn(column); }
@@ -264,12 +332,11 @@ void CDataView::OnActivateView()
         return;
     CNMEAConnDoc& doc = GetDocument();
     CConnSelection& selection = doc.Selection();
-    const CConnSelection::Followers answer = selection.Ask();
-    if (!answer.nodeShown)
+    if (!selection.Shown().shown)
         return;
-    const uint8_t address = answer.nodeAddress;
-    if (answer.detailsN2KEntry >= 0) {
-        const auto* shown = EntryOf(doc.N2KMessages(), answer.detailsN2KEntry);
+    const uint8_t address = selection.Shown().address;
+    if (selection.Highlighted().store == SelectedStore_e::N2K) {
+        const auto* shown = EntryOf(doc.N2KMessages(), selection.Highlighted().entry);
         if (shown != nullptr && shown->message.source == address)
             return;
     }
@@ -280,7 +347,7 @@ void CDataView::OnActivateView()
             continue;
         m_list->selectionModel()->select(m_model->index(row, 0),
                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        selection.ShowN2KMessage(stored->message, entry);
+        selection.Highlight(SelectedStore_e::N2K, entry);
         return;
     }
 }

@@ -1,7 +1,10 @@
 // CDataView: the "Data View" tab, the message list of one connection. One row per entry of the
-// message store its column set shows (DataListModel); a click, a double click or Up/Down shows the
-// row's message decoded in the detailed view and, for NMEA 2000, its sender in the node property
-// view. A header click sorts; a double click on a header divider fits the column to its texts. A
+// message store its column set shows (DataListModel). The highlighted row's message is the
+// connection's highlighted message (conn_selection.h), which Details decodes, however the highlight
+// moved, and none while no row is highlighted. A click, a double click or Up/Down also makes an NMEA
+// 2000 row's sender the shown device; a double click opens the message, and the frame brings a
+// tab forward. Through a port that closes and opens again (a rate change, a replug) the highlight
+// stays on the same message: its row is highlighted again when it arrives again. A header click sorts; a double click on a header divider fits the column to its texts. A
 // right-click on the interval column switches between interval and frequency; on the PGN column
 // of a message that carries a data instance it offers "Modify Data Instance".
 #pragma once
@@ -14,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class CModDataInstDlg;
 class QMenu;
@@ -49,7 +53,7 @@ public:
     // The pop-up menu of a right-click on the column, or null when that column offers none; the
     // PGN column's menu also takes the selected row's message as the pending target.
     std::unique_ptr<QMenu> MakeContextMenu(int column);
-    // On gaining activation: a row of the node the property view shows is selected and shown.
+    // On gaining activation: a row of the shown device is highlighted.
     void OnActivateView();
 
     ui::datalist::DataListModel& Model() const { return *m_model; }
@@ -68,15 +72,30 @@ private:
     void ApplyColumnWidths();
     void OnFirstRowShown(ui::datalist::ColumnSet set, int entry);
     void ShowEntry(int entry, bool withNode);
-    // True when Details shows an NMEA 2000 entry that came from `address` or that the store no
-    // longer holds.
-    bool DetailsShowMessageOf(uint8_t address);
+    // The highlighted row's message becomes the connection's highlighted message, or none.
+    void FollowHighlight();
+    // The port closes: the highlighted message is kept by its store's key.
+    void KeepHighlight();
+    bool IsKept(ui::datalist::ColumnSet set, int entry) const;
+    // A message arrived: the kept one gets its row highlighted and shown again.
+    void OnArrived(ui::datalist::ColumnSet set, int entry);
+    void HighlightRow(int row);
     void OnRClick(const QPoint& position);
 
     ui::datalist::DataListModel* m_model;
     QTableView* m_list;
     int m_columnUnit = 8;
     ui::datalist::ColumnSet m_widthsFor = ui::datalist::ColumnSet::None;
+    // The message highlighted when the port closed, by its store's key: highlighted again when it
+    // arrives after the port opens again, unless the user highlights a row first.
+    struct KeptHighlight {
+        ui::datalist::ColumnSet set;
+        int64_t n2kKey;
+        std::string n183Key;
+    };
+    std::optional<KeptHighlight> m_keptHighlight;
+    // The view moves the highlight, not the user.
+    bool m_highlightingItself = false;
     // Set by the PGN column's right-click, read by Modify Data Instance.
     std::optional<N2KMsg_s> m_pendingMessage;
     const ui::datalist::DataInstancePGN_s* m_pendingRow = nullptr;

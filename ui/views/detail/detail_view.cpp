@@ -1,9 +1,6 @@
 #include "ui/views/detail/detail_view.h"
 
 #include "ui/document/conn_doc.h"
-#include "ui/views/list_helpers.h"
-
-#include <QTabWidget>
 
 #include <QVBoxLayout>
 
@@ -44,26 +41,23 @@ void CDetailedView::OnInitialUpdate()
     Listen(document.N2KMessages().Cleared, clear);
     Listen(document.N183Messages().Cleared, clear);
     Listen(document.Events().PortClosed, clear);
-    CConnSelection& selection = document.Selection();
-    Listen(selection.N2KMessageShown, [this](const N2KMsg_s& msg, int index) {
-        ShowN2KMessage(msg, index);
+    Listen(document.Selection().MessageChanged, [this] {
+        FollowSelection();
         return 0;
     });
-    Listen(selection.N183MessageShown, [this](const N183Msg_s& msg, int index) {
-        ShowN183Message(msg, index);
-        return 0;
-    });
-    Listen(selection.MessageCleared, clear);
-    Listen(selection.Asked, [this](CConnSelection::Followers& answer) {
-        answer.raiseDetails = [this] { ui::BringToFront(this); };
-        answer.showDetailsColumnFirst = [this] {
-            if (QTabWidget* tabs = ui::TabWidgetOf(this))
-                tabs->setCurrentIndex(0);
-        };
-        answer.detailsInFront = ui::IsFrontTab(this);
-        answer.detailsN2KEntry = ShownStore() == DetailStore_e::N2K ? ShownIndex() : -1;
-        return 0;
-    });
+}
+
+void CDetailedView::FollowSelection()
+{
+    CNMEAConnDoc& document = GetDocument();
+    const CConnSelection::Message& message = document.Selection().Highlighted();
+    const auto entry = static_cast<std::size_t>(message.entry);
+    if (message.store == SelectedStore_e::N2K && document.N2KMessages().Holds(message.entry))
+        ShowN2KMessage(document.N2KMessages().entries[entry].message, message.entry);
+    else if (message.store == SelectedStore_e::N183 && document.N183Messages().Holds(message.entry))
+        ShowN183Message(document.N183Messages().entries[entry].message, message.entry);
+    else
+        Clear();
 }
 
 void CDetailedView::RefreshLater()

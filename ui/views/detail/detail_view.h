@@ -1,7 +1,8 @@
-// The "Details" tab of a connection: the decode tree (detail_tree.h) of the entry the data view
-// asks for, kept up to date from the connection's message stores and cleared when a store is
-// emptied or the port closes. Of several messages of the shown entry handled in one batch, only
-// the last is decoded, once the batch has been handled: the tree shows the same when it is painted.
+// The "Details" tab of a connection: the decode tree (detail_tree.h) of the message the
+// connection's selection highlights (conn_selection.h), or nothing, kept up to date from the
+// connection's message stores and cleared when a store is emptied or the port closes. Of several
+// messages of the shown entry handled in one batch, only the last is decoded, once the batch has
+// been handled: the tree shows the same when it is painted.
 #pragma once
 
 #include "ui/views/conn_view.h"
@@ -39,6 +40,7 @@ public:
     CDetailTree& Tree() const { return *m_tree; }
 
 private:
+    void FollowSelection();
     void RefreshLater();
     void DropLater();
 

@@ -61,6 +61,21 @@ void CNetworkView::OnInitialUpdate()
         m_model->OnPortClosed();
         return 0;
     });
+    Listen(doc.Selection().DeviceChanged, [this] {
+        FollowShownDevice();
+        return 0;
+    });
+}
+
+void CNetworkView::FollowShownDevice()
+{
+    const CConnSelection::Device& device = GetDocument().Selection().Shown();
+    const int row = device.shown ? m_model->RowOf(device.address) : -1;
+    if (row < 0)
+        m_list->selectionModel()->clear();
+    else
+        m_list->selectionModel()->select(m_model->index(row, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void CNetworkView::Refresh()
@@ -73,7 +88,7 @@ void CNetworkView::Refresh()
     auto claims = std::make_unique<CN2KDataRequest>(N2KDataRequest_e::RequestAddressClaim);
     claims->m_destination = kN2KAllDevices;
     doc.Submit(std::move(claims), true);
-    doc.Selection().ShowNode(doc.GatewayAddress());
+    doc.Selection().ShowDevice(doc.GatewayAddress());
 }
 
 int CNetworkView::SelectedRow() const
@@ -88,9 +103,8 @@ void CNetworkView::OnClick(int row)
     if (address < 0)
         return;
     CConnSelection& selection = GetDocument().Selection();
-    selection.ShowNode(static_cast<uint8_t>(address));
-    if (const CConnSelection::Followers answer = selection.Ask(); answer.raiseNode)
-        answer.raiseNode();
+    selection.ShowDevice(static_cast<uint8_t>(address));
+    selection.OpenDevice();
 }
 
 void CNetworkView::OnHeaderItemClick(int column) { m_model->OnHeaderItemClick(column); }
@@ -99,10 +113,10 @@ void CNetworkView::OnHeaderDividerDblClick(int column) { ui::FitColumnToTexts(*m
 
 void CNetworkView::OnActivateView()
 {
-    const CConnSelection::Followers answer = GetDocument().Selection().Ask();
-    if (!answer.nodeShown)
+    const CConnSelection::Device& device = GetDocument().Selection().Shown();
+    if (!device.shown)
         return;
-    const int row = m_model->RowOf(answer.nodeAddress);
+    const int row = m_model->RowOf(device.address);
     if (row >= 0)
         m_list->selectionModel()->select(m_model->index(row, 0),
                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

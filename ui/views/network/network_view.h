@@ -1,7 +1,8 @@
 // CNetworkView: the "Network View" tab, the devices of the NMEA 2000 network the bus model knows,
-// a row per source address (CNetworkListModel). A click on a row, or Up/Down, shows the device in
-// the node property view and brings its tab to the front; on activation the row of the device the
-// property view shows is selected. View > Refresh has the bus model forget every device, which
+// a row per source address (CNetworkListModel). A click on a row, or Up/Down, makes the device the
+// connection's shown device (conn_selection.h), which the node property view shows, and opens it,
+// which brings that view's tab to the front. The highlight follows the shown device wherever it
+// moves, and goes when no device is shown; on activation the shown device's row is selected. View > Refresh has the bus model forget every device, which
 // every view following its removals sees as each device leaving, and asks the network again.
 #pragma once
 
@@ -18,8 +19,8 @@ public:
     void OnInitialUpdate() override;
     // Empties the list, has the bus model forget every device (a removal fired for each, which
     // the list, empty already, ignores), cancels the command queue, queues the gateway's NAME and
-    // an address-claim request to every device (both logged), and has every property view show
-    // the gateway.
+    // an address-claim request to every device (both logged), and makes the gateway the shown
+    // device.
     void Refresh() override;
 
     void OnClick(int row);
@@ -35,6 +36,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The shown device's row is highlighted; no row while none is shown or it has no row.
+    void FollowShownDevice();
+
     CNetworkListModel* m_model;
     QTableView* m_list;
 };

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 using namespace ui::properties;
 
@@ -41,25 +42,50 @@ CNodePropView::~CNodePropView()
 {
     CloseEditor();
     m_refreshTimer.Stop();
+    LeaveSelection();
 }
 
 void CNodePropView::OnInitialUpdate()
 {
     Listen(GetDocument().Events().PortClosed, [this] { return ClearValues(); });
     CConnSelection& selection = GetDocument().Selection();
-    Listen(selection.NodeShown, [this](uint8_t address) {
-        ShowNode(address);
-        return 0;
-    });
-    Listen(selection.Asked, [this](CConnSelection::Followers& answer) {
-        answer.raiseNode = [this] { ui::BringToFront(this); };
-        answer.nodeShown = NodeShown();
-        answer.nodeAddress = NodeAddress();
+    if (!m_inSelection) {
+        selection.AddDeviceView();
+        m_inSelection = true;
+    }
+    Listen(selection.DeviceChanged, [this] {
+        FollowSelection();
         return 0;
     });
 }
 
+void CNodePropView::OnDetach() { LeaveSelection(); }
+
+void CNodePropView::LeaveSelection()
+{
+    if (std::exchange(m_inSelection, false))
+        GetDocument().Selection().RemoveDeviceView();
+}
+
 void CNodePropView::ShowNode(uint8_t address)
+{
+    CConnSelection& selection = GetDocument().Selection();
+    const bool shownAlready = selection.Shown().shown && selection.Shown().address == address;
+    selection.ShowDevice(address);
+    if (shownAlready)
+        Display(address);
+}
+
+void CNodePropView::FollowSelection()
+{
+    const CConnSelection::Device& device = GetDocument().Selection().Shown();
+    if (device.shown)
+        Display(device.address);
+    else
+        ClearValues();
+}
+
+void CNodePropView::Display(uint8_t address)
 {
     if (address != m_nodeAddress)
         CloseEditor();
@@ -81,7 +107,7 @@ void CNodePropView::ShowNode(uint8_t address)
 int CNodePropView::OnRefreshTimer()
 {
     if (m_nodeShown && !IsDetached())
-        ShowNode(m_nodeAddress);
+        Display(m_nodeAddress);
     return 0;
 }
 

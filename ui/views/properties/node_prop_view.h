@@ -1,5 +1,6 @@
 // CNodePropView: the "Properties" tab, everything the bus model knows of one NMEA 2000 device
-// (node), chosen by source address, refreshed every second while a node is shown. A click on one of
+// (node): the connection's shown device (conn_selection.h), refreshed every second while a node is
+// shown. A click on one of
 // the four peach values opens an editor over it; Enter there queues the change for the node shown.
 // An emptied instance field holds no value, and the value the editor opened with (left as it was,
 // or brought back after a refused character) is none of the user's: Enter there closes the editor
@@ -31,8 +32,10 @@ public:
     ~CNodePropView() override;
 
     void OnInitialUpdate() override;
+    void OnDetach() override;
 
-    // Shows the node at the address and keeps refreshing it every second.
+    // Makes the node at the address the connection's shown device (conn_selection.h), which this
+    // view follows: it shows that node and keeps refreshing it every second.
     void ShowNode(uint8_t address);
     bool NodeShown() const { return m_nodeShown; }
     uint8_t NodeAddress() const { return m_nodeAddress; }
@@ -61,12 +64,17 @@ public:
     const Timer& RefreshTimer() const { return m_refreshTimer; }
 
 private:
+    void FollowSelection();
+    void LeaveSelection();
+    void Display(uint8_t address);
     void OnEditorEnter(CEditCtrl& editor);
     void SubmitEdit(int row, const QString& text);
 
     bool m_nodeShown = false;
     uint8_t m_nodeAddress = 0;
     bool m_valuesShown = false;
+    // Counted among the selection's views that show devices.
+    bool m_inSelection = false;
     QPointer<CEditCtrl> m_editor;
     CNodePropModel* m_model;
     QTableView* m_list;

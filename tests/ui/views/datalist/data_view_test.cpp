@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -328,14 +329,9 @@ TEST_F(DataViewTest, ADeviceLeavingWithTheHighlightedRowLeavesDetailsShowingNoth
     int shownEntry = -1;
     std::vector<std::string> told;
     ScopedConnections details;
-    details.Connect(doc->Selection().N2KMessageShown, [&](const N2KMsg_s&, int entry) {
-        shownEntry = entry;
-        told.push_back("shown");
-        return 0;
-    });
-    details.Connect(doc->Selection().MessageCleared, [&] {
-        shownEntry = -1;
-        told.push_back("cleared");
+    details.Connect(doc->Selection().MessageChanged, [&] {
+        shownEntry = doc->Selection().Highlighted().entry;
+        told.push_back(shownEntry < 0 ? "cleared" : "shown");
         return 0;
     });
     Send(Message(127250, 50, {1}));
@@ -359,27 +355,17 @@ TEST_F(DataViewTest, ADeviceLeavingWithTheHighlightedRowLeavesDetailsShowingNoth
     EXPECT_EQ(told, std::vector<std::string>{"cleared"});
 }
 
-// Keys other than Up and Down move the highlight without showing its row, so Details may show a
-// message of another row than the highlighted one. When that message's device leaves, Details
-// lets it go: the store gives the entry's index to the next new kind of message, which Details
-// must not take for the one it showed.
-TEST_F(DataViewTest, DetailsLetGoOfADepartedDevicesMessageWhileAnotherRowIsHighlighted)
+// Details follows the highlight wherever keys move it. When the device of a message Details showed
+// before leaves, Details stays on the highlighted row, also once the store has given the departed
+// entry's index to the next new kind of message.
+TEST_F(DataViewTest, DetailsStayOnTheHighlightedRowWhileTheDeviceOfAnotherRowLeaves)
 {
     int shownEntry = -1;
     std::vector<std::string> told;
     ScopedConnections details;
-    details.Connect(doc->Selection().N2KMessageShown, [&](const N2KMsg_s&, int entry) {
-        shownEntry = entry;
-        told.push_back("shown");
-        return 0;
-    });
-    details.Connect(doc->Selection().MessageCleared, [&] {
-        shownEntry = -1;
-        told.push_back("cleared");
-        return 0;
-    });
-    details.Connect(doc->Selection().Asked, [&](CConnSelection::Followers& answer) {
-        answer.detailsN2KEntry = shownEntry;
+    details.Connect(doc->Selection().MessageChanged, [&] {
+        shownEntry = doc->Selection().Highlighted().entry;
+        told.push_back(shownEntry < 0 ? "cleared" : "shown");
         return 0;
     });
     Send(Message(127250, 50, {1}));
@@ -392,18 +378,65 @@ TEST_F(DataViewTest, DetailsLetGoOfADepartedDevicesMessageWhileAnotherRowIsHighl
     ASSERT_EQ(shownEntry, entry35);
     QTest::keyClick(&view->List(), RowOfSource(35) == Model().rowCount() - 1 ? Qt::Key_Home : Qt::Key_End);
     ASSERT_NE(view->SelectedRow(), RowOfSource(35));
+    const int highlighted = Model().EntryAt(view->SelectedRow());
+    EXPECT_EQ(shownEntry, highlighted) << "Details follow the keys";
 
     told.clear();
     doc->Events().NodeRemoved.Fire(35);
-    EXPECT_EQ(shownEntry, -1);
-    EXPECT_EQ(told, std::vector<std::string>{"cleared"});
+    EXPECT_EQ(shownEntry, highlighted);
+    EXPECT_TRUE(told.empty());
     EXPECT_GE(view->SelectedRow(), 0) << "the highlighted row stays";
 
     Send(Message(129025, 60, {1}));
     Publish();
     EXPECT_EQ(Model().EntryAt(RowOfSource(60)), entry35) << "the new kind took the departed entry's index";
     EXPECT_EQ(Text(RowOfSource(60), 1), "129025");
-    EXPECT_EQ(told, std::vector<std::string>{"cleared"});
+    EXPECT_EQ(shownEntry, highlighted);
+    EXPECT_TRUE(told.empty());
+}
+
+// However the highlight moves (a click, a right-click, Ctrl+click, paging keys), Details shows the
+// highlighted row's message, or nothing when no row is highlighted.
+TEST_F(DataViewTest, DetailsShowTheHighlightedRowsMessageOrNothingHoweverTheHighlightMoves)
+{
+    CDetailedView details(*doc);
+    details.OnInitialUpdate();
+    // Whole messages, which decode.
+    const std::vector<uint8_t> heading = {1, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0xFC};
+    Send(Message(127250, 50, heading));
+    Send(Message(127250, 35, heading));
+    Send(Message(127250, 12, heading));
+    Publish();
+    view->show();
+    QTableView& list = view->List();
+    const auto at = [&](int row) { return list.visualRect(Model().index(row, 2)).center(); };
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        int highlighted;  // -1: none
+    } steps[] = {
+        {"a click", [&] { QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at(1)); }, 1},
+        {"a right-click", [&] { QTest::mouseClick(list.viewport(), Qt::RightButton, {}, at(2)); }, 2},
+        {"Page Up", [&] { QTest::keyClick(&list, Qt::Key_PageUp); }, 0},
+        {"Page Down", [&] { QTest::keyClick(&list, Qt::Key_PageDown); }, 2},
+        {"a right-click on the highlighted row", [&] { QTest::mouseClick(list.viewport(), Qt::RightButton, {}, at(2)); }, 2},
+        {"Ctrl+click on the highlighted row",
+         [&] { QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, at(2)); }, -1},
+        {"Ctrl+click on another row",
+         [&] { QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, at(0)); }, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        ASSERT_EQ(view->SelectedRow(), step.highlighted);
+        if (step.highlighted < 0) {
+            EXPECT_EQ(details.ShownStore(), DetailStore_e::None);
+            EXPECT_EQ(details.Tree().topLevelItemCount(), 0);
+        } else {
+            EXPECT_EQ(details.ShownStore(), DetailStore_e::N2K);
+            EXPECT_EQ(details.ShownIndex(), Model().EntryAt(step.highlighted));
+        }
+    }
 }
 
 TEST_F(DataViewTest, ActivationSelectsTheFirstRowOfTheNodeThePropertyViewShows)
@@ -413,7 +446,7 @@ TEST_F(DataViewTest, ActivationSelectsTheFirstRowOfTheNodeThePropertyViewShows)
     Send(Message(127488, 50, {0}));
     Send(Message(127488, 50, {1}));
     Publish();
-    props->address = 50;
+    doc->Selection().ShowDevice(50);
     view->OnActivateView();
     EXPECT_EQ(view->SelectedRow(), RowOfSource(50));
     EXPECT_EQ(Text(view->SelectedRow(), 2), "50");

@@ -64,9 +64,10 @@ protected:
 
 TEST_F(DetailedViewOnADocument, TheShownEntryFollowsItsStoreAndOnlyItsStore)
 {
-    ASSERT_TRUE(doc->Selection().Ask().raiseDetails);
     ReceiveHeading(1);
     ReceiveSentence("$GPGSV,3,3,11,22,42,067,42,24,14,311,43*7F");
+    doc->Selection().Highlight(SelectedStore_e::N2K, 0);
+    ASSERT_EQ(view->ShownStore(), DetailStore_e::N2K) << "Details follows the connection's highlighted message";
     ShowHeading();
     ASSERT_EQ(view->Tree().topLevelItemCount(), 1);
     EXPECT_EQ(view->Tree().topLevelItem(0)->text(0), "NMEA 2000 PGN: 127250 (0x1F112)");

@@ -265,7 +265,7 @@ TEST_F(NetworkViewTest, NewRowsAreSortedInUnlessSortedBySerialNumberWhichResorts
     EXPECT_EQ(Addresses(), (std::vector<int>{2, 1}));
 }
 
-TEST_F(NetworkViewTest, AClickOrAnArrowKeyShowsTheDeviceInThePropertyViewAndBringsItsTabForward)
+TEST_F(NetworkViewTest, AClickOrAnArrowKeyShowsTheDeviceInThePropertyView)
 {
     CNodePropView& props = AddPropertyView();
     Claim(10, Name(1, 273, 25, 130));
@@ -276,7 +276,6 @@ TEST_F(NetworkViewTest, AClickOrAnArrowKeyShowsTheDeviceInThePropertyViewAndBrin
                       view->List().visualRect(view->Model().index(1, 2)).center());
     EXPECT_EQ(props.NodeAddress(), 35);
     EXPECT_EQ(props.Model().Values()[0], "35");
-    EXPECT_EQ(tabs->currentWidget(), &props);
 
     QTest::keyClick(&view->List(), Qt::Key_Down);
     EXPECT_EQ(props.NodeAddress(), 36);
@@ -290,6 +289,51 @@ TEST_F(NetworkViewTest, AClickOrAnArrowKeyShowsTheDeviceInThePropertyViewAndBrin
     EXPECT_EQ(view->SelectedRow(), 2);
     view->OnClick(-1);
     EXPECT_EQ(props.NodeAddress(), 36);
+}
+
+// The device shown in Properties is followed by its NAME: when it claims another address, the
+// highlight and Properties go with it; when another device takes its address, both clear.
+TEST_F(NetworkViewTest, TheHighlightAndThePropertiesFollowTheShownDeviceByItsName)
+{
+    const struct {
+        const char* name;
+        uint8_t claimedAddress;
+        sCANName claimer;
+        int shownAddress;  // -1: nothing shown, nothing highlighted
+    } cases[] = {
+        {"the shown device moves to a free address", 40, Name(2, 273, 60, 140), 40},
+        {"the shown device moves below the others", 5, Name(2, 273, 60, 140, 1), 5},
+        {"another device takes the shown device's address", 35, Name(9, 273, 60, 140), -1},
+        {"another device claims another address", 41, Name(9, 273, 60, 140), 35},
+    };
+    CNodePropView& props = AddPropertyView();
+    view->show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Claim(kGateway, Name(1, 273, 25, 130));
+        Claim(35, Name(2, 273, 60, 140));
+        Claim(36, Name(3, 273, 60, 140));
+        QTest::mouseClick(view->List().viewport(), Qt::LeftButton, {},
+                          view->List().visualRect(view->Model().index(view->Model().RowOf(35), 2)).center());
+        ASSERT_EQ(props.NodeAddress(), 35);
+        ASSERT_EQ(view->SelectedRow(), view->Model().RowOf(35));
+
+        Claim(c.claimedAddress, c.claimer);
+        for (const char* when : {"at once", "after a refresh tick"}) {
+            SCOPED_TRACE(when);
+            if (c.shownAddress < 0) {
+                EXPECT_FALSE(props.NodeShown());
+                EXPECT_EQ(props.Model().Values()[0], "");
+                EXPECT_EQ(view->SelectedRow(), -1);
+            } else {
+                EXPECT_EQ(props.NodeAddress(), c.shownAddress);
+                EXPECT_EQ(props.Model().Values()[0], std::to_string(c.shownAddress).c_str());
+                EXPECT_EQ(view->SelectedRow(), view->Model().RowOf(static_cast<uint8_t>(c.shownAddress)));
+            }
+            uiThread.Advance(CNodePropView::kRefreshPeriodMs);
+        }
+        ui_test::Link(*doc).m_bus.ForgetNodes();
+    }
 }
 
 TEST_F(NetworkViewTest, WithoutAPropertyViewAClickDoesNothing)
