@@ -107,6 +107,18 @@ protected:
         app->MainFrame()->close();
     }
 
+    // The saved session holds one connection, on this port at this rate.
+    void ExpectOneSavedConnection(int port, int baud)
+    {
+        const auto blob = settings.ReadBinary("Session", "Data");
+        ASSERT_TRUE(blob);
+        const std::optional<Session> saved = ui::session::DecodeSession(*blob);
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->frames.size(), 1u);
+        EXPECT_EQ(saved->frames[0].port, port);
+        EXPECT_EQ(saved->frames[0].baud, baud);
+    }
+
     // The running program's version, as the application reads it at start.
     static std::string Version()
     {
@@ -732,13 +744,7 @@ TEST_F(SessionTest, AConnectionWhoseGatewayIsAwayAtStartKeepsItsPortThroughTheNe
         EXPECT_EQ(app->MainFrame()->m_wndCommsBar->PortColour(), ui::kPortInUse);
         app->MainFrame()->m_autoSave = close.autoSave;
         Close(close.answer);
-        const auto blob = settings.ReadBinary("Session", "Data");
-        ASSERT_TRUE(blob);
-        const std::optional<Session> saved = ui::session::DecodeSession(*blob);
-        ASSERT_TRUE(saved);
-        ASSERT_EQ(saved->frames.size(), 1u);
-        EXPECT_EQ(saved->frames[0].port, 9);
-        EXPECT_EQ(saved->frames[0].baud, 38400);
+        ExpectOneSavedConnection(9, 38400);
     }
 
     // Plugged again: the next start opens it at its rate.
@@ -773,13 +779,7 @@ TEST_F(SessionTest, AConnectionWhoseGatewayIsUnpluggedDuringTheRunKeepsItsPortTh
     EXPECT_EQ(Doc(*app->m_connFrames[0]).GetTitle(), "USB device has been unplugged");
     Close(Yes());
 
-    const auto blob = settings.ReadBinary("Session", "Data");
-    ASSERT_TRUE(blob);
-    const std::optional<Session> saved = ui::session::DecodeSession(*blob);
-    ASSERT_TRUE(saved);
-    ASSERT_EQ(saved->frames.size(), 1u);
-    EXPECT_EQ(saved->frames[0].port, 9);
-    EXPECT_EQ(saved->frames[0].baud, 38400);
+    ExpectOneSavedConnection(9, 38400);
 
     fs::create_symlink(folder.path().toStdString() + "/dev/pty-9", folder.path().toStdString() + "/ports/COM9");
     ui_test::FakeLibrary().calls.clear();
