@@ -101,14 +101,37 @@ std::string PortDevicePath(int port)
     return PortNumberMap::Load(file).IdentityOf(port);
 }
 
-bool PortDeviceExists(int port)
+namespace {
+
+bool IsDevicePath(const std::string& path)
 {
-    const std::string path = PortDevicePath(port);
     if (path.empty())
         return false;
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     return !ec && fs::exists(status) && !fs::is_directory(status);
+}
+
+}  // namespace
+
+bool PortDeviceExists(int port)
+{
+    return IsDevicePath(PortDevicePath(port));
+}
+
+std::set<int> ExistingPorts()
+{
+    // What PortDevicePath gives each number: its link in the ports folder, else the port map's device.
+    const std::map<int, std::string> links = PortsFolderLinks();
+    const std::string file = PortMapFile();
+    const PortNumberMap map = file.empty() ? PortNumberMap() : PortNumberMap::Load(file);
+    std::set<int> existing;
+    for (int n = kFirstPortNumber; n <= kLastPortNumber; ++n) {
+        const auto link = links.find(n);
+        if (IsDevicePath(link != links.end() ? link->second : map.IdentityOf(n)))
+            existing.insert(n);
+    }
+    return existing;
 }
 
 std::map<int, std::string> PortsFolderLinks()

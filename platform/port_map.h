@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +42,10 @@ std::string PortDevicePath(int port);
 
 // True when PortDevicePath(port) names something that exists and is not a folder. Opens nothing.
 bool PortDeviceExists(int port);
+
+// The numbers from 1 to 255 for which PortDeviceExists is true, with the ports folder and the port
+// map file each read once for all of them.
+std::set<int> ExistingPorts();
 
 // The COMn entries of the ports folder with n in 1 to 255, by number: their device paths as
 // PortDevicePath gives them.

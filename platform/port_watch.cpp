@@ -2,8 +2,13 @@
 
 #include "platform/port_map.h"
 
-#include <filesystem>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +21,30 @@ std::unordered_map<TimerId, PollingPortWatch*>& Watches()
 {
     static std::unordered_map<TimerId, PollingPortWatch*> watches;
     return watches;
+}
+
+// Appends the names in `folder`, one a line in the folder's order, each link's target after its name
+// when `withTargets`, and a form feed. The look runs every second, so it reads the folder with the
+// system's calls alone: no path is built for a name.
+void AppendNames(std::string& print, const std::string& folder, bool withTargets)
+{
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            print.append(name);
+            if (withTargets && (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)) {
+                char target[PATH_MAX];
+                const ssize_t length = ::readlinkat(::dirfd(dir), entry->d_name, target, sizeof target);
+                if (length >= 0)
+                    print.append(" -> ").append(target, static_cast<std::size_t>(length));
+            }
+            print += '\n';
+        }
+        ::closedir(dir);
+    }
+    print += '\f';
 }
 
 }  // namespace
@@ -87,32 +116,23 @@ std::set<int> PollingPortWatch::PresentPorts()
 
 std::string PollingPortWatch::Fingerprint() const
 {
-    namespace fs = std::filesystem;
     std::string print;
+    print.reserve(m_fingerprint.size() + 64);
     // The tty class folder by its names only (reading its links costs more than the rest together): a
     // device that takes the name of another is told apart by its by-id link, read with its target.
-    const auto entries = [&print](const fs::path& folder, bool withTargets) {
-        std::error_code ec;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            print += it->path().filename().string();
-            std::error_code linkEc;
-            if (withTargets && it->is_symlink(linkEc))
-                print += " -> " + fs::read_symlink(it->path(), linkEc).string();
-            print += '\n';
-        }
-        print += '\f';
-    };
-    entries(m_roots.sysClassTty, false);
-    entries(fs::path(m_roots.dev) / "serial" / "by-id", true);
+    AppendNames(print, m_roots.sysClassTty, false);
+    AppendNames(print, m_roots.dev + "/serial/by-id", true);
     for (const auto& [n, path] : PortsFolderLinks()) {
-        std::error_code linkEc;
-        print += std::to_string(n) + " -> " + path + (fs::exists(path, linkEc) ? "\n" : " (gone)\n");
+        struct stat target {};
+        print.append(std::to_string(n)).append(" -> ").append(path);
+        print.append(::stat(path.c_str(), &target) == 0 ? "\n" : " (gone)\n");
     }
-    std::error_code ec;
-    const std::string map = PortMapFile();
-    const auto size = fs::file_size(map, ec);
-    const auto time = fs::last_write_time(map, ec);
-    print += '\f' + std::to_string(ec ? 0 : size) + ' ' + std::to_string(ec ? 0 : time.time_since_epoch().count());
+    struct stat map {};
+    const std::string mapFile = PortMapFile();
+    const bool mapRead = !mapFile.empty() && ::stat(mapFile.c_str(), &map) == 0;
+    print.append("\f").append(std::to_string(mapRead ? map.st_size : 0)).append(" ");
+    print.append(std::to_string(mapRead ? map.st_mtim.tv_sec : 0)).append(".");
+    print.append(std::to_string(mapRead ? map.st_mtim.tv_nsec : 0));
     return print;
 }
 

@@ -29,6 +29,9 @@ int main(int argc, char* argv[])
     frame.baud = argc > 3 ? std::atoi(argv[3]) : 115200;
     frame.portBaud = frame.baud;
     frame.n2kColumns = true;
+    // The split a new connection's window takes (three fifths of its width to the message list), so
+    // that the list and the Details both show, as they do for a user who saved the window unchanged.
+    frame.splitLeft = 600;
     ui::session::Session session;
     session.mainPlacement.right = 1024;
     session.mainPlacement.bottom = 700;

@@ -22,18 +22,21 @@ public:
     ByteWriter& U16(uint16_t v) { return U8(static_cast<uint8_t>(v)).U8(static_cast<uint8_t>(v >> 8)); }
     ByteWriter& U32(uint32_t v) { return U16(static_cast<uint16_t>(v)).U16(static_cast<uint16_t>(v >> 16)); }
     ByteWriter& I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
-    ByteWriter& Bytes(std::span<const uint8_t> bytes)
+    ByteWriter& Bytes(std::span<const uint8_t> bytes) { return Append(bytes.data(), bytes.size()); }
+    ByteWriter& Text(std::string_view text) { return Append(text.data(), text.size()); }
+
+private:
+    // Grows the payload once by `size` bytes and copies them in (the bytes never lie in the payload).
+    ByteWriter& Append(const void* data, std::size_t size)
     {
-        m_out.insert(m_out.end(), bytes.begin(), bytes.end());
-        return *this;
-    }
-    ByteWriter& Text(std::string_view text)
-    {
-        m_out.insert(m_out.end(), text.begin(), text.end());
+        if (size == 0)
+            return *this;
+        const std::size_t at = m_out.size();
+        m_out.resize(at + size);
+        std::memcpy(m_out.data() + at, data, size);
         return *this;
     }
 
-private:
     std::vector<uint8_t>& m_out;
 };
 

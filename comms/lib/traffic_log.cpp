@@ -52,7 +52,7 @@ int TrafficLog::Start(const char* name, int flags, const std::string& state)
     for (int counter = 1; !file; ++counter) {
         path = name;
         if (counter > 1)
-            path += "_" + std::to_string(counter);
+            path.append("_").append(std::to_string(counter));
         path += kExtension;
         if (path.size() >= ZCOMMS_LOG_PATH_MAX)
             return ERR_COMMS_LOG_NAME_TOO_LONG;

@@ -37,9 +37,8 @@ bool PortList::Enumerate()
     // The scan hands out the numbers of new devices, so it runs before the numbers are probed.
     std::vector<std::string> mapNotes;
     const auto present = platform::ScanSerialPorts(m_roots, &mapNotes);
-    for (int n = platform::kFirstPortNumber; n <= platform::kLastPortNumber; ++n)
-        if (platform::PortDeviceExists(n))
-            ports.emplace(static_cast<uint8_t>(n), PortInfo{PortName(n), {}});
+    for (int n : platform::ExistingPorts())
+        ports.emplace(static_cast<uint8_t>(n), PortInfo{PortName(n), {}});
 
     std::ofstream log;
     if (platform::DefaultToDocumentsFolder(m_logDirectory))

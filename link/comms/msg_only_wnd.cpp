@@ -59,7 +59,10 @@ void DrainReceiveQueue(void* context, uint32_t message) noexcept
         if (unbatched != 0)
             window.CountLostMessages(std::exchange(unbatched, 0));
     };
+    // A batch is made as large as the queue holds, up to a full one: at ordinary rates a notification
+    // finds one message or a few, and a full batch's room would be taken and freed for each.
     int pending = 0;
+    (wrapper.*QueueSize)(&pending);
     do {
         Msg msg;
         const int result = (wrapper.*Read)(&msg);
@@ -70,7 +73,8 @@ void DrainReceiveQueue(void* context, uint32_t message) noexcept
         }
         try {
             if (batch.empty())
-                batch.reserve(CMsgOnlyWnd::kReceiveBatch);
+                batch.reserve(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(pending, 0)), 1,
+                                                      CMsgOnlyWnd::kReceiveBatch));
             batch.push_back(msg);
         } catch (const std::bad_alloc&) {
             ++unbatched;

@@ -207,7 +207,7 @@ int CZCommsWrapper::StartLogging()
 {
     std::string name = m_logFileName;
     if (m_logTimeStamp)
-        name += "_" + platform::UtcStamp(platform::UtcNow());
+        name.append("_").append(platform::UtcStamp(platform::UtcNow()));
     const int result = FORWARD(ZCommsLog_Enable, name.c_str(), m_logFlags);
     if (result == 0)
         m_logging = true;

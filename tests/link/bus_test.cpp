@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -358,8 +359,10 @@ TEST_P(BusConfigurationTest, ConfigurationTextsAreReadWithinTheData)
 
 Bytes Text(const std::string& s, uint8_t control = 1)
 {
-    Bytes d = {static_cast<uint8_t>(s.size() + 2), control};
-    d.insert(d.end(), s.begin(), s.end());
+    Bytes d(s.size() + 2);
+    d[0] = static_cast<uint8_t>(s.size() + 2);
+    d[1] = control;
+    std::copy(s.begin(), s.end(), d.begin() + 2);
     return d;
 }
 

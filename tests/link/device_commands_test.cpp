@@ -20,7 +20,7 @@ std::string Bytes(int length, const unsigned char* codes)
     for (int i = 0; i < length; ++i) {
         char b[4];
         std::snprintf(b, sizeof b, "%02X", codes[i]);
-        s += (i ? " " : "") + std::string(b);
+        s.append(i ? " " : "").append(b);
     }
     return s;
 }

@@ -46,8 +46,9 @@ inline std::string ListText(const sPGNList& list)
 {
     std::string s = "kind " + std::to_string(list.kind) + ":";
     for (const auto& [pgn, e] : list.pgns) {
-        s += " " + std::to_string(pgn) + "=" + std::to_string(e.desired) + "," + std::to_string(e.state) + "," +
-             std::to_string(e.display) + "," + std::to_string(e.word1) + "," + std::to_string(e.word2);
+        s.append(" ").append(std::to_string(pgn)).append("=").append(std::to_string(e.desired)).append(",");
+        s.append(std::to_string(e.state)).append(",").append(std::to_string(e.display)).append(",");
+        s.append(std::to_string(e.word1)).append(",").append(std::to_string(e.word2));
     }
     return s;
 }
@@ -89,7 +90,7 @@ public:
         Listen(device.NegativeAcknowledgeReceived, [this](unsigned long id, unsigned char* data, unsigned long count) {
             std::string s = "NegativeAcknowledge(" + std::to_string(id) + ",";
             for (unsigned long i = 0; i < count && i < 4; ++i)
-                s += " " + std::to_string(data[i]);
+                s.append(" ").append(std::to_string(data[i]));
             Add(s + " #" + std::to_string(count) + ")");
         });
         Listen(device.PortPCodeReceived, [this](int p) { Add("PortPCode(" + std::to_string(p) + ")"); });

@@ -100,7 +100,7 @@ private:
     {
         std::string text;
         for (uint32_t v : values)
-            text += (text.empty() ? "" : ",") + std::to_string(v);
+            text.append(text.empty() ? "" : ",").append(std::to_string(v));
         return text;
     }
     static std::string Codes(int count, const unsigned char* codes)

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <ostream>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,6 +96,23 @@ TEST_F(PortMap, DeviceExistsOnlyWhenItsPathDoes)
     EXPECT_FALSE(platform::PortDeviceExists(2));
     EXPECT_FALSE(platform::PortDeviceExists(3));
     EXPECT_FALSE(platform::PortDeviceExists(4));
+}
+
+TEST_F(PortMap, ExistingPortsAreTheNumbersWhoseDeviceExists)
+{
+    for (const char* device : {"/device", "/nine", "/last"})
+        std::ofstream(m_folder + device) << "";
+    fs::create_directory(m_folder + "/folder");
+    fs::create_symlink(m_folder + "/device", m_folder + "/COM1");
+    fs::create_symlink(m_folder + "/gone", m_folder + "/COM2");
+    fs::create_symlink(m_folder + "/folder", m_folder + "/COM3");
+    // The map's devices for 9 and 255; the link for 1 wins over the map's missing device.
+    StoreMap("1\t/dev/keelsight-gone\n9\t" + m_folder + "/nine\n10\t/dev/keelsight-gone\n255\t" + m_folder +
+             "/last\n");
+    const std::set<int> existing = platform::ExistingPorts();
+    EXPECT_EQ(existing, (std::set<int>{1, 9, 255}));
+    for (int n = platform::kFirstPortNumber; n <= platform::kLastPortNumber; ++n)
+        EXPECT_EQ(existing.contains(n), platform::PortDeviceExists(n)) << n;
 }
 
 TEST_F(PortMap, PortsFolderListsOnlyProperComNames)

@@ -69,7 +69,7 @@ TEST(VersionBlock, FixedFileInfoRoundTripsOnlyAtItsOwnLength)
 std::vector<uint8_t> Patched(std::vector<uint8_t> block, size_t at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
-        block[at + i] = static_cast<uint8_t>(value >> (8 * i));
+        block.at(at + i) = static_cast<uint8_t>(value >> (8 * i));
     return block;
 }
 

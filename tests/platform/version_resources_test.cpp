@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -142,12 +143,12 @@ struct ElfImage {
         header.e_ehsize = sizeof(Elf64_Ehdr);
         header.e_shentsize = sizeof(Elf64_Shdr);
 
-        bytes.resize(sizeof(Elf64_Ehdr));
-        const uint64_t contentAt = bytes.size();
-        bytes.insert(bytes.end(), content.begin(), content.end());
         std::string names = std::string(1, '\0') + ".shstrtab" + '\0' + sectionName + '\0';
-        const uint64_t namesAt = bytes.size();
-        bytes.insert(bytes.end(), names.begin(), names.end());
+        const uint64_t contentAt = sizeof(Elf64_Ehdr);
+        const uint64_t namesAt = contentAt + content.size();
+        bytes.resize(namesAt + names.size());
+        std::copy(content.begin(), content.end(), bytes.begin() + static_cast<std::ptrdiff_t>(contentAt));
+        std::copy(names.begin(), names.end(), bytes.begin() + static_cast<std::ptrdiff_t>(namesAt));
 
         sections.resize(3);
         sections[1].sh_name = 1;

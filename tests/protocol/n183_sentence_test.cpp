@@ -39,7 +39,7 @@ std::string NumberedFields(int count)
 {
     std::string s = "$GPXDR";
     for (int k = 0; k < count; ++k)
-        s += "," + std::to_string(k);
+        s.append(",").append(std::to_string(k));
     return s;
 }
 

@@ -244,7 +244,7 @@ TEST(N2KTableSources, EscapesInATextGiveItsBytes)
     Sources sources;
     Edit(sources.dictionary, R"("Distance, voyage")", R"("Temperature \xB0K \"x\" a\\b")");
     for (size_t at = 0; (at = sources.names.text.find('\n', at)) != std::string::npos; at += 2)
-        sources.names.text.insert(at, "\r");
+        sources.names.text.insert(at, 1, '\r');
     EXPECT_EQ(sources.Tables().dictionary[6].name, "Temperature \xB0K \"x\" a\\b");
     EXPECT_EQ(ReadN2KNames(sources.names).appClasses.size(), 2u);
 }

@@ -24,10 +24,10 @@ inline std::string Describe(const Command& command)
     if (const auto* baud = dynamic_cast<const CBaudRateRequest*>(&command);
         baud != nullptr &&
         (baud->m_code == BaudRateRequest_e::SetPortBaud || baud->m_code == BaudRateRequest_e::SetHardwareBaud))
-        text += " " + std::to_string(baud->m_baudRate);
+        text.append(" ").append(std::to_string(baud->m_baudRate));
     if (const auto* pCode = dynamic_cast<const CPortPCodeRequest*>(&command);
         pCode != nullptr && pCode->m_code == PortPCodeRequest_e::SetPortPCode)
-        text += " " + std::to_string(pCode->m_value);
+        text.append(" ").append(std::to_string(pCode->m_value));
     return text;
 }
 
@@ -54,7 +54,7 @@ inline std::string Bytes(int length, const unsigned char* codes)
 {
     std::string text;
     for (int i = 0; i < length; ++i)
-        text += (i ? " " : "") + std::to_string(codes[i]);
+        text.append(i ? " " : "").append(std::to_string(codes[i]));
     return text;
 }
 inline int Sent(int) { return 0; }
