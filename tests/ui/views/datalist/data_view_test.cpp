@@ -91,6 +91,33 @@ protected:
         return texts;
     }
 
+    // What Details is told through the selection: the highlighted entry, and "shown" or "cleared"
+    // at each change.
+    struct DetailsTold {
+        int shownEntry = -1;
+        std::vector<std::string> told;
+        ScopedConnections connections;
+    };
+    void Follow(DetailsTold& details)
+    {
+        details.connections.Connect(doc->Selection().MessageChanged, [this, &details] {
+            details.shownEntry = doc->Selection().Highlighted().entry;
+            details.told.push_back(details.shownEntry < 0 ? "cleared" : "shown");
+            return 0;
+        });
+    }
+    // Messages from sources 50, 35 and 12, then a click on the row of 35: its entry.
+    int ClickSource35AmongThree()
+    {
+        Send(Message(127250, 50, {1}));
+        Send(Message(127250, 35, {1}));
+        Send(Message(127250, 12, {1}));
+        Publish();
+        Select(RowOfSource(35));
+        view->OnClick();
+        return Model().EntryAt(RowOfSource(35));
+    }
+
     std::unique_ptr<CNMEAConnDoc> doc;
     std::unique_ptr<CDataView> view;
     std::unique_ptr<FakeNodeProps> props;
@@ -326,21 +353,11 @@ TEST_F(DataViewTest, RefreshPortCloseAndNodeRemovalEmptyTheList)
 // with it, no row is highlighted and Details shows nothing; another device leaving changes neither.
 TEST_F(DataViewTest, ADeviceLeavingWithTheHighlightedRowLeavesDetailsShowingNothing)
 {
-    int shownEntry = -1;
-    std::vector<std::string> told;
-    ScopedConnections details;
-    details.Connect(doc->Selection().MessageChanged, [&] {
-        shownEntry = doc->Selection().Highlighted().entry;
-        told.push_back(shownEntry < 0 ? "cleared" : "shown");
-        return 0;
-    });
-    Send(Message(127250, 50, {1}));
-    Send(Message(127250, 35, {1}));
-    Send(Message(127250, 12, {1}));
-    Publish();
-    Select(RowOfSource(35));
-    view->OnClick();
-    const int entry35 = Model().EntryAt(RowOfSource(35));
+    DetailsTold details;
+    Follow(details);
+    int& shownEntry = details.shownEntry;
+    std::vector<std::string>& told = details.told;
+    const int entry35 = ClickSource35AmongThree();
     ASSERT_EQ(shownEntry, entry35);
 
     told.clear();
@@ -360,21 +377,11 @@ TEST_F(DataViewTest, ADeviceLeavingWithTheHighlightedRowLeavesDetailsShowingNoth
 // entry's index to the next new kind of message.
 TEST_F(DataViewTest, DetailsStayOnTheHighlightedRowWhileTheDeviceOfAnotherRowLeaves)
 {
-    int shownEntry = -1;
-    std::vector<std::string> told;
-    ScopedConnections details;
-    details.Connect(doc->Selection().MessageChanged, [&] {
-        shownEntry = doc->Selection().Highlighted().entry;
-        told.push_back(shownEntry < 0 ? "cleared" : "shown");
-        return 0;
-    });
-    Send(Message(127250, 50, {1}));
-    Send(Message(127250, 35, {1}));
-    Send(Message(127250, 12, {1}));
-    Publish();
-    Select(RowOfSource(35));
-    view->OnClick();
-    const int entry35 = Model().EntryAt(RowOfSource(35));
+    DetailsTold details;
+    Follow(details);
+    int& shownEntry = details.shownEntry;
+    std::vector<std::string>& told = details.told;
+    const int entry35 = ClickSource35AmongThree();
     ASSERT_EQ(shownEntry, entry35);
     QTest::keyClick(&view->List(), RowOfSource(35) == Model().rowCount() - 1 ? Qt::Key_Home : Qt::Key_End);
     ASSERT_NE(view->SelectedRow(), RowOfSource(35));
