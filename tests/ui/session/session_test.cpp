@@ -107,6 +107,20 @@ protected:
         app->MainFrame()->close();
     }
 
+    // Starts on a saved session of one connection without a port, the main window and the
+    // connection's window placed so.
+    void StartPlaced(const WindowPlacement& main, const WindowPlacement& frame)
+    {
+        Session session = TwoFrameSession();
+        session.frames.resize(1);
+        session.frames[0].port = 0;
+        session.mainPlacement = main;
+        session.frames[0].placement = frame;
+        settings.DeleteSection("Session");
+        Store(ui::session::EncodeSession(session), Version());
+        Start();
+    }
+
     // The saved session holds one connection, on this port at this rate.
     void ExpectOneSavedConnection(int port, int baud)
     {
@@ -577,14 +591,7 @@ TEST_F(SessionTest, RestoredWindowsComeBackWhollyOnAScreenThatExists)
          QRect(1320, 0, 600, 500), [](QSize) { return QRect(5, 5, 400, 300); }},
     };
     for (const auto& c : cases) {
-        Session session = TwoFrameSession();
-        session.frames.resize(1);
-        session.frames[0].port = 0;
-        session.mainPlacement = c.main;
-        session.frames[0].placement = c.frame;
-        settings.DeleteSection("Session");
-        Store(ui::session::EncodeSession(session), Version());
-        Start();
+        StartPlaced(c.main, c.frame);
         // The platform may move a window by the width of its frame to keep that frame on the screen.
         const QRect main = app->MainFrame()->geometry();
         EXPECT_EQ(main.size(), c.mainSeen.size()) << c.name;
@@ -1011,14 +1018,7 @@ TEST_F(SessionTest, ARestoredConnectionWindowFitsTheMainWindowsArea)
          Placement(3, 0, 50, 600, 850), [](QSize area) { return QRect(0, 0, 600, area.height()); }},
     };
     for (const auto& c : cases) {
-        Session session = TwoFrameSession();
-        session.frames.resize(1);
-        session.frames[0].port = 0;
-        session.mainPlacement = c.main;
-        session.frames[0].placement = c.frame;
-        settings.DeleteSection("Session");
-        Store(ui::session::EncodeSession(session), Version());
-        Start();
+        StartPlaced(c.main, c.frame);
         QApplication::processEvents();
         ASSERT_EQ(app->m_connFrames.size(), 1u) << c.name;
         CNMEAConnFrame& frame = *app->m_connFrames[0];
