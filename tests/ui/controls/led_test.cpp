@@ -2,6 +2,7 @@
 
 #include "ui/controls/led_geometry.h"
 #include "platform/virtual_ui_thread.h"
+#include "tests/ui/support/paint_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -93,23 +94,11 @@ TEST_F(LedTest, PaintsTheCellWithItsMagentaLeftTransparent)
 // image changes, never inside Blink, and a blink during a flash paints nothing.
 TEST_F(LedTest, PaintsOnlyWhenItsImageChangesAndNeverInsideABlink)
 {
-    class PaintCounter final : public QObject {
-    public:
-        int paints = 0;
-
-    protected:
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                ++paints;
-            return false;
-        }
-    } counter;
     led.resize(16, 16);
     led.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&led));
     QCoreApplication::processEvents();
-    led.installEventFilter(&counter);
+    ui_test::PaintCounter counter(led);
 
     led.Blink();
     EXPECT_EQ(counter.paints, 0) << "nothing is painted inside Blink";

@@ -1,6 +1,7 @@
 #include "ui/controls/text_progress_ctrl.h"
 
 #include "platform/virtual_ui_thread.h"
+#include "tests/ui/support/paint_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -113,21 +114,6 @@ TEST_F(TextProgressTest, DrawsNothingWhenTheRangeIsEmpty)
     EXPECT_NE(image.pixelColor(3, 10), kOrange);
 }
 
-// Counts the paint events a widget receives.
-class PaintCounter final : public QObject {
-public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 // The main window's tick sets the receive load ten times a second whether or not it moved: a value
 // the meter already shows costs no paint, and a new one is painted by the event loop, never inside
 // the setter.
@@ -139,7 +125,7 @@ TEST_F(TextProgressTest, PaintsAChangedValueAtTheNextPaintAndAnUnchangedOneNotAt
     meter.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&meter));
     QCoreApplication::processEvents();
-    PaintCounter counter(meter);
+    ui_test::PaintCounter counter(meter);
 
     for (int i = 0; i < 10; ++i) {
         meter.SetPos(42);
