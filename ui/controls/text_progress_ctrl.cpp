@@ -21,6 +21,7 @@ int CTextProgressCtrl::s_marqueeDirection = 1;
 
 CTextProgressCtrl::CTextProgressCtrl(QWidget* parent) : QWidget(parent)
 {
+    CoverWhatIsBehind();
     m_onMarqueeTimer = [this] { return OnMarqueeTimer(); };
     m_marqueeTimer.Elapsed.Connect(&m_onMarqueeTimer);
 }
@@ -35,7 +36,16 @@ ProgressRange CTextProgressCtrl::SetRange(int32_t lower, int32_t upper)
     const ProgressRange previous = GetRange();
     m_lower = lower;
     m_upper = upper;
+    CoverWhatIsBehind();
     return previous;
+}
+
+// With a range the paint fills every pixel (the frame, then the bar's and the background's
+// areas), so a new position repaints the control alone, not the band behind it; without one
+// nothing is painted and what is behind shows.
+void CTextProgressCtrl::CoverWhatIsBehind()
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, m_lower < m_upper);
 }
 
 template <class T>

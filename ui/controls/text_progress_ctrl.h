@@ -70,6 +70,7 @@ protected:
 
 private:
     int OnMarqueeTimer();
+    void CoverWhatIsBehind();
     QColor Resolved(const QColor& colour, QPalette::ColorRole role) const;
     // Stores the value, scheduling a paint only when it differs; returns the previous one.
     template <class T>

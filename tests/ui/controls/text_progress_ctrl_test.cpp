@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QImage>
 #include <QTest>
+#include <QWidget>
 
 #include <vector>
 
@@ -142,6 +143,51 @@ TEST_F(TextProgressTest, PaintsAChangedValueAtTheNextPaintAndAnUnchangedOneNotAt
     QCoreApplication::processEvents();
     EXPECT_EQ(counter.paints, 1);
     EXPECT_EQ(meter.DisplayText(), "PC Receive Load (44%)");
+}
+
+// The meter sits in the main window's toolbar band: a new load repaints the meter alone, so every
+// pixel it leaves unpainted would show garbage. The paint covers the whole control at every
+// position, marquee or not; with an empty range nothing is painted and the band behind shows.
+TEST_F(TextProgressTest, ANewPositionRepaintsTheMeterAloneAndItsPaintCoversItWhole)
+{
+    QWidget band;
+    band.resize(200, 30);
+    auto* inBand = new CTextProgressCtrl(&band);
+    inBand->setGeometry(10, 5, 173, 20);
+    inBand->SetCaption("PC Receive Load ");
+    band.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&band));
+    QCoreApplication::processEvents();
+    ui_test::PaintCounter bandPaints(band);
+    ui_test::PaintCounter meterPaints(*inBand);
+    inBand->SetPos(43);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(meterPaints.paints, 1);
+    EXPECT_EQ(bandPaints.paints, 0) << "the band behind the meter is not painted again";
+
+    const QColor unpainted(255, 0, 255);
+    const auto leftUnpainted = [&](CTextProgressCtrl& control) {
+        QImage image(control.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(unpainted);
+        control.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y) == unpainted ? 1 : 0;
+        return count;
+    };
+    meter.resize(173, 20);
+    meter.SetCaption("PC Receive Load ");
+    for (const bool marquee : {false, true}) {
+        meter.SetMarquee(marquee, 50);
+        for (const int position : {0, 1, 42, 99, 100}) {
+            meter.SetPos(position);
+            EXPECT_EQ(leftUnpainted(meter), 0) << "position " << position << (marquee ? " in a marquee" : "");
+        }
+    }
+    meter.SetMarquee(false, 50);
+    meter.SetRange(50, 50);
+    EXPECT_EQ(leftUnpainted(meter), meter.width() * meter.height()) << "an empty range paints nothing";
 }
 
 }  // namespace
