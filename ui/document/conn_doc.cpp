@@ -511,17 +511,6 @@ bool CNMEAConnDoc::IsTransferChecked(OperatingMode_e mode) const
     return IsTransferEnabled() && m_device.m_operatingMode == mode;
 }
 
-CNMEAConnDoc::PaneFacts CNMEAConnDoc::PaneInputs()
-{
-    const int port = m_wrapper.GetPort();
-    return {.port = port,
-            .portKnown = m_services.Ports().HasPort(port),
-            .baud = m_wrapper.GetBaud(),
-            .open = m_wrapper.IsOpen(),
-            .mode = m_device.m_operatingMode,
-            .logging = m_wrapper.IsLogging()};
-}
-
 QString CNMEAConnDoc::PanePortText()
 {
     const int port = m_wrapper.GetPort();

@@ -200,17 +200,6 @@ public:
     bool IsTransferEnabled() const;
     bool IsTransferChecked(OperatingMode_e mode) const;
 
-    // What the status panes' texts are made of: equal facts make equal texts.
-    struct PaneFacts {
-        int port = 0;
-        bool portKnown = false;
-        int baud = 0;
-        bool open = false;
-        OperatingMode_e mode = OPERATING_MODE_NONE;
-        bool logging = false;
-        bool operator==(const PaneFacts&) const = default;
-    };
-    PaneFacts PaneInputs();
     // The status panes' texts while this connection is active.
     QString PanePortText();
     QString PaneBaudRateText();

@@ -320,25 +320,17 @@ void CMainFrame::UpdateStatusPanes()
 {
     ui::StatusPanes& panes = *m_statusPanes;
     CNMEAConnDoc* document = ActiveDocument();
-    // The texts are made of the facts alone: with the facts the panes show, nothing is built.
     if (document != nullptr) {
-        const CNMEAConnDoc::PaneFacts facts = document->PaneInputs();
-        if (m_paneFacts != facts) {
-            panes.SetText(ID_PANE_PORT, document->PanePortText());
-            panes.SetText(ID_PANE_BAUD_RATE, document->PaneBaudRateText());
-            panes.SetText(ID_PANE_PORT_STATE, document->PanePortStateText());
-            panes.SetText(ID_PANE_TRANSFER_MODE, document->PaneTransferModeText());
-            panes.SetText(ID_PANE_LOGGING, document->PaneLoggingText());
-            m_paneFacts = facts;
-        }
+        panes.SetText(ID_PANE_PORT, document->PanePortText());
+        panes.SetText(ID_PANE_BAUD_RATE, document->PaneBaudRateText());
+        panes.SetText(ID_PANE_PORT_STATE, document->PanePortStateText());
+        panes.SetText(ID_PANE_TRANSFER_MODE, document->PaneTransferModeText());
+        panes.SetText(ID_PANE_LOGGING, document->PaneLoggingText());
     }
     // A button shows its state all the time, and logging can end without a command (a log file
     // that could not be written): the toolbar's commands follow the panes, menu item and button.
     UpdateCommands([](const ui::Command& command) { return command.tool.position > 0; });
-    if (m_paneAutoSave != m_autoSave) {
-        panes.SetText(ID_PANE_AUTOSAVE, m_autoSave ? QStringLiteral("Autosave") : QString());
-        m_paneAutoSave = m_autoSave;
-    }
+    panes.SetText(ID_PANE_AUTOSAVE, m_autoSave ? QStringLiteral("Autosave") : QString());
 }
 
 void CMainFrame::OnDeviceChange(platform::PortChange change, int port)

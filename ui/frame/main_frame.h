@@ -10,7 +10,6 @@
 
 #include "link/events/timer.h"
 #include "platform/port_watch.h"
-#include "ui/document/conn_doc.h"
 #include "ui/frame/commands.h"
 
 #include <QMainWindow>
@@ -20,7 +19,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class CCommsBar;
@@ -112,9 +110,6 @@ public:
     CLoadingBar* m_wndRxLoadBar = nullptr;
     CLoadingBar* m_wndBusLoadBar = nullptr;
     std::unique_ptr<ui::StatusPanes> m_statusPanes;
-    // What the panes show: their texts are built again only when these change.
-    std::optional<CNMEAConnDoc::PaneFacts> m_paneFacts;
-    std::optional<bool> m_paneAutoSave;
 
     bool m_autoSave = false;
 
