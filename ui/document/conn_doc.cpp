@@ -289,15 +289,19 @@ void CNMEAConnDoc::OnCloseDocument()
         SaveCommandLog();
 }
 
-void CNMEAConnDoc::OpenPort(int port)
+void CNMEAConnDoc::ClosePortAndEmptyStores()
 {
     m_openRefusal = 0;
     if (m_wrapper.IsOpen()) {
         m_wrapper.Close();
         m_device.m_portEvents.Closed.Fire();
     }
-    m_n183Stock.Clear();
-    m_n2kStock.Clear();
+    ClearMessages();
+}
+
+void CNMEAConnDoc::OpenPort(int port)
+{
+    ClosePortAndEmptyStores();
     m_wrapper.SetPort(port);
     const int result = m_wrapper.Open();
     if (result < 0) {
@@ -318,13 +322,7 @@ void CNMEAConnDoc::OpenPort(int port)
 
 void CNMEAConnDoc::OnPortRemoved()
 {
-    m_openRefusal = 0;
-    const bool wasOpen = m_wrapper.IsOpen();
-    m_wrapper.Close();
-    if (wasOpen)
-        m_device.m_portEvents.Closed.Fire();
-    m_n183Stock.Clear();
-    m_n2kStock.Clear();
+    ClosePortAndEmptyStores();
     SetTitle(QStringLiteral("USB device has been unplugged"));
 }
 

@@ -224,6 +224,9 @@ private:
 
     CNMEAConnDoc(ui::DocServices& services, std::unique_ptr<CConnection> connection);
     bool OnNewDocument();
+    // Clears the last refusal, closes the port when it is open (PortEvents::Closed fires) and
+    // empties both message stores; the port number stays.
+    void ClosePortAndEmptyStores();
     void AddLogObserver(Command& command);
     void OnOpenFailed(int code);
     void AddNote(const QString& note);
