@@ -53,6 +53,7 @@ protected:
     }
     ~DataViewTest() override
     {
+        details.connections.DisconnectAll();
         props.reset();
         view.reset();
         doc.reset();
@@ -98,17 +99,15 @@ protected:
         std::vector<std::string> told;
         ScopedConnections connections;
     };
-    void Follow(DetailsTold& details)
+    // Follows Details into `details`, then sends messages from sources 50, 35 and 12 and clicks
+    // the row of 35: its entry.
+    int FollowDetailsAndClickSource35AmongThree()
     {
-        details.connections.Connect(doc->Selection().MessageChanged, [this, &details] {
+        details.connections.Connect(doc->Selection().MessageChanged, [this] {
             details.shownEntry = doc->Selection().Highlighted().entry;
             details.told.push_back(details.shownEntry < 0 ? "cleared" : "shown");
             return 0;
         });
-    }
-    // Messages from sources 50, 35 and 12, then a click on the row of 35: its entry.
-    int ClickSource35AmongThree()
-    {
         Send(Message(127250, 50, {1}));
         Send(Message(127250, 35, {1}));
         Send(Message(127250, 12, {1}));
@@ -120,6 +119,7 @@ protected:
 
     std::unique_ptr<CNMEAConnDoc> doc;
     std::unique_ptr<CDataView> view;
+    DetailsTold details;
     std::unique_ptr<FakeNodeProps> props;
     std::vector<N2KMsg_s> sent;
     int writeStatus = 0;
@@ -353,23 +353,19 @@ TEST_F(DataViewTest, RefreshPortCloseAndNodeRemovalEmptyTheList)
 // with it, no row is highlighted and Details shows nothing; another device leaving changes neither.
 TEST_F(DataViewTest, ADeviceLeavingWithTheHighlightedRowLeavesDetailsShowingNothing)
 {
-    DetailsTold details;
-    Follow(details);
-    int& shownEntry = details.shownEntry;
-    std::vector<std::string>& told = details.told;
-    const int entry35 = ClickSource35AmongThree();
-    ASSERT_EQ(shownEntry, entry35);
+    const int entry35 = FollowDetailsAndClickSource35AmongThree();
+    ASSERT_EQ(details.shownEntry, entry35);
 
-    told.clear();
+    details.told.clear();
     doc->Events().NodeRemoved.Fire(12);
     EXPECT_EQ(Text(view->SelectedRow(), 2), "35");
-    EXPECT_EQ(shownEntry, entry35);
-    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(details.shownEntry, entry35);
+    EXPECT_TRUE(details.told.empty());
 
     doc->Events().NodeRemoved.Fire(35);
     EXPECT_EQ(view->SelectedRow(), -1);
-    EXPECT_EQ(shownEntry, -1);
-    EXPECT_EQ(told, std::vector<std::string>{"cleared"});
+    EXPECT_EQ(details.shownEntry, -1);
+    EXPECT_EQ(details.told, std::vector<std::string>{"cleared"});
 }
 
 // Details follows the highlight wherever keys move it. When the device of a message Details showed
@@ -377,29 +373,25 @@ TEST_F(DataViewTest, ADeviceLeavingWithTheHighlightedRowLeavesDetailsShowingNoth
 // entry's index to the next new kind of message.
 TEST_F(DataViewTest, DetailsStayOnTheHighlightedRowWhileTheDeviceOfAnotherRowLeaves)
 {
-    DetailsTold details;
-    Follow(details);
-    int& shownEntry = details.shownEntry;
-    std::vector<std::string>& told = details.told;
-    const int entry35 = ClickSource35AmongThree();
-    ASSERT_EQ(shownEntry, entry35);
+    const int entry35 = FollowDetailsAndClickSource35AmongThree();
+    ASSERT_EQ(details.shownEntry, entry35);
     QTest::keyClick(&view->List(), RowOfSource(35) == Model().rowCount() - 1 ? Qt::Key_Home : Qt::Key_End);
     ASSERT_NE(view->SelectedRow(), RowOfSource(35));
     const int highlighted = Model().EntryAt(view->SelectedRow());
-    EXPECT_EQ(shownEntry, highlighted) << "Details follow the keys";
+    EXPECT_EQ(details.shownEntry, highlighted) << "Details follow the keys";
 
-    told.clear();
+    details.told.clear();
     doc->Events().NodeRemoved.Fire(35);
-    EXPECT_EQ(shownEntry, highlighted);
-    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(details.shownEntry, highlighted);
+    EXPECT_TRUE(details.told.empty());
     EXPECT_GE(view->SelectedRow(), 0) << "the highlighted row stays";
 
     Send(Message(129025, 60, {1}));
     Publish();
     EXPECT_EQ(Model().EntryAt(RowOfSource(60)), entry35) << "the new kind took the departed entry's index";
     EXPECT_EQ(Text(RowOfSource(60), 1), "129025");
-    EXPECT_EQ(shownEntry, highlighted);
-    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(details.shownEntry, highlighted);
+    EXPECT_TRUE(details.told.empty());
 }
 
 // However the highlight moves (a click, a right-click, Ctrl+click, paging keys), Details shows the
