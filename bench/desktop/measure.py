@@ -3,16 +3,24 @@
 built with the same flags (bench/desktop):
 
   no port open         Keelsight with one connection and no port, against a bare Qt window
-                       (QMainWindow, QMdiArea, menu bar): CPU and wake-ups a second
+                       (QMainWindow, QMdiArea, menu bar): CPU and wake-ups a second; beside them the
+                       bare window with an empty 100 ms timer (Keelsight's main frame tick), the
+                       floor of any window that keeps such a tick
   ordinary traffic     Keelsight on the gateway simulator's port, against the communications library
-                       alone draining its queues in its callback: CPU
+                       alone draining its queues in its callback: CPU; beside them the bare window
+                       with the empty tick and --floor-posts events a second posted from another
+                       thread, doing nothing with them: with the library alone, the floor of any
+                       window that wakes for each message as it comes
   ten times a full bus the same during the simulator's "burst 10x": CPU
   start                exec to the main window mapped, against the bare Qt window
 
-CPU is user and system time from /proc/<pid>/stat over the window, as a share of one core;
-wake-ups are the voluntary context switches of every thread (/proc/<pid>/task/*/status). Programs
-run in interleaved pairs (the order flips each round) under a private Xvfb display, with a fresh
-settings folder each run. Prints each pair, then the medians and their ratios.
+CPU is the run time of every thread over the window, as a share of one core: the time that
+/proc/<pid>/stat gives as user and system time in 10 ms ticks, read in nanoseconds from each
+thread's /proc/<pid>/task/<tid>/schedstat, so that a program at rest (a few tens of milliseconds in
+20 s) is not rounded to whole ticks; each run also prints the /proc/<pid>/stat figure. Wake-ups are
+the voluntary context switches of every thread (/proc/<pid>/task/*/status). Programs run
+interleaved (each round starts one program further along) under a private Xvfb display, with a
+fresh settings folder each run. Prints each round, then the medians and their ratios.
 
 Needs: python3, Xvfb (apt-get install xvfb), xev and xwininfo (apt-get install x11-utils), and a
 build with the benchmarks, e.g.
@@ -43,6 +51,18 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
 
 
+def run_times(pid):
+    """Each thread's run time in nanoseconds, by thread id."""
+    times = {}
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                times[task] = int(f.read().split()[0])
+        except FileNotFoundError:
+            pass  # a thread that ended while the tasks were read
+    return times
+
+
 def voluntary_switches(pid):
     total = 0
     for task in os.listdir(f"/proc/{pid}/task"):
@@ -57,11 +77,14 @@ def voluntary_switches(pid):
 
 
 def sample(pid, seconds):
-    """CPU in percent of one core and wake-ups a second over `seconds`."""
-    c0, w0, t0 = cpu_seconds(pid), voluntary_switches(pid), time.monotonic()
+    """CPU in percent of one core (run times), wake-ups a second and CPU from /proc/<pid>/stat over
+    `seconds`. A thread that ends in the window had no run time in it counted; one that starts has
+    all of its own."""
+    r0, c0, w0, t0 = run_times(pid), cpu_seconds(pid), voluntary_switches(pid), time.monotonic()
     time.sleep(seconds)
-    c1, w1, t1 = cpu_seconds(pid), voluntary_switches(pid), time.monotonic()
-    return 100.0 * (c1 - c0) / (t1 - t0), (w1 - w0) / (t1 - t0)
+    r1, c1, w1, t1 = run_times(pid), cpu_seconds(pid), voluntary_switches(pid), time.monotonic()
+    ran = sum(ns - r0.get(task, 0) for task, ns in r1.items()) / 1e9
+    return 100.0 * ran / (t1 - t0), (w1 - w0) / (t1 - t0), 100.0 * (c1 - c0) / (t1 - t0)
 
 
 class Workplace:
@@ -108,9 +131,9 @@ class Workplace:
             env.pop(name, None)
         return env, config
 
-    def start(self, what, port=None):
+    def start(self, what, port=None, bare_args=()):
         """Starts one program in a fresh home: Keelsight (with a session on `port` when given), the bare
-        window, or the library alone on `port`."""
+        window (with `bare_args`), or the library alone on `port`."""
         env, config = self.fresh_environment()
         if what == "keelsight":
             if port is not None:
@@ -119,7 +142,7 @@ class Workplace:
                 subprocess.check_call([self.program("session"), settings, str(port)], env=env)
             args = [self.program("keelsight")]
         elif what == "bare":
-            args = [self.program("bare")]
+            args = [self.program("bare"), *bare_args]
         else:
             args = [self.program("library"), str(port)]
         return subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -218,28 +241,42 @@ def pairs(rounds, first, second):
         yield (first, second) if r % 2 == 0 else (second, first)
 
 
+def rotations(rounds, names):
+    """Each round starts one place further along, so that no program always runs first."""
+    for r in range(rounds):
+        k = r % len(names)
+        yield names[k:] + names[:k]
+
+
 def measure_rest(place, args):
-    results = {"keelsight": [], "bare": []}
-    for order in pairs(args.rounds, "keelsight", "bare"):
+    results = {"keelsight": [], "bare": [], "tick": []}
+    for order in rotations(args.rounds, ["keelsight", "bare", "tick"]):
         row = {}
         for what in order:
-            process = place.start(what)
+            process = place.start("bare" if what == "tick" else what,
+                                  bare_args=("--tick",) if what == "tick" else ())
             time.sleep(args.settle)
             row[what] = sample(process.pid, args.rest_seconds)
             stop(process)
             results[what].append(row[what])
-        print(f"  no port open: Keelsight {row['keelsight'][0]:.3f} % / {row['keelsight'][1]:.1f} wake-ups/s, "
-              f"bare window {row['bare'][0]:.3f} % / {row['bare'][1]:.1f} wake-ups/s", flush=True)
+        print(f"  no port open: Keelsight {row['keelsight'][0]:.3f} % / {row['keelsight'][1]:.1f} wake-ups/s "
+              f"(stat {row['keelsight'][2]:.2f} %), bare window {row['bare'][0]:.3f} % / {row['bare'][1]:.1f} "
+              f"wake-ups/s (stat {row['bare'][2]:.2f} %), bare window with the tick {row['tick'][0]:.3f} % / "
+              f"{row['tick'][1]:.1f} wake-ups/s (stat {row['tick'][2]:.2f} %)", flush=True)
     return results
 
 
 def measure_traffic(place, args, simulator, burst):
-    results = {"keelsight": [], "library": []}
+    names = ["keelsight", "library"] if burst else ["keelsight", "library", "floor"]
+    results = {name: [] for name in names}
     seconds = args.burst_seconds if burst else args.traffic_seconds
-    for order in pairs(args.rounds, "keelsight", "library"):
+    for order in rotations(args.rounds, names):
         row = {}
         for what in order:
-            process = place.start(what, port=SIM_PORT)
+            if what == "floor":
+                process = place.start("bare", bare_args=("--tick", "--posts", str(args.floor_posts)))
+            else:
+                process = place.start(what, port=SIM_PORT)
             time.sleep(args.settle + 2)
             if burst:
                 simulator.command(f"burst 10x {int(seconds) + 2}")
@@ -247,7 +284,7 @@ def measure_traffic(place, args, simulator, burst):
             sent0, t0 = simulator.frames_sent(), time.monotonic()
             row[what] = sample(process.pid, seconds)
             rate = (simulator.frames_sent() - sent0) / (time.monotonic() - t0)
-            row[what] = (row[what][0], row[what][1], rate)
+            row[what] = (row[what][0], row[what][1], rate, row[what][2])
             if process.poll() is not None:
                 raise SystemExit(f"{what} ended during the measurement")
             stop(process)
@@ -255,8 +292,11 @@ def measure_traffic(place, args, simulator, burst):
                 time.sleep(2)
             results[what].append(row[what])
         label = "10x burst" if burst else "traffic"
-        print(f"  {label}: Keelsight {row['keelsight'][0]:.2f} % ({row['keelsight'][2]:.0f} frames/s), "
-              f"library alone {row['library'][0]:.2f} % ({row['library'][2]:.0f} frames/s)", flush=True)
+        floor = "" if burst else (f", bare window with the tick and {args.floor_posts} posts/s "
+                                  f"{row['floor'][0]:.2f} % (stat {row['floor'][3]:.2f} %)")
+        print(f"  {label}: Keelsight {row['keelsight'][0]:.2f} % (stat {row['keelsight'][3]:.2f} %, "
+              f"{row['keelsight'][2]:.0f} frames/s), library alone {row['library'][0]:.2f} % "
+              f"(stat {row['library'][3]:.2f} %, {row['library'][2]:.0f} frames/s){floor}", flush=True)
     return results
 
 
@@ -288,11 +328,14 @@ def median(values, index=None):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build/release", help="the build folder (default build/release)")
-    parser.add_argument("--rounds", type=int, default=3, help="pairs per CPU measure (default 3)")
+    parser.add_argument("--rounds", type=int, default=3, help="rounds per CPU measure, each program once a round (default 3)")
     parser.add_argument("--starts", type=int, default=9, help="pairs of starts (default 9)")
     parser.add_argument("--rest-seconds", type=float, default=20, help="sample at rest (default 20)")
     parser.add_argument("--traffic-seconds", type=float, default=20, help="sample under traffic (default 20)")
     parser.add_argument("--burst-seconds", type=float, default=10, help="sample in the burst (default 10)")
+    parser.add_argument("--floor-posts", type=int, default=80,
+                        help="events a second the bare window is woken with under ordinary traffic (default 80, "
+                             "about the simulator's ordinary rate)")
     parser.add_argument("--settle", type=float, default=3, help="seconds after start before sampling (default 3)")
     parser.add_argument("--display", default=":97", help="the Xvfb display to use (default :97)")
     parser.add_argument("--only", default="rest,traffic,burst,start",
@@ -306,6 +349,7 @@ def main():
     place = Workplace(args.build, args.display)
     simulator = None
     summary = []
+    floors = []
     try:
         if "rest" in only:
             r = measure_rest(place, args)
@@ -313,6 +357,8 @@ def main():
                             f"{median(r['keelsight'], 0):.3f} % / {median(r['keelsight'], 1):.1f}",
                             f"{median(r['bare'], 0):.3f} % / {median(r['bare'], 1):.1f}", "",
                             "<= 0.1 % / <= 12"))
+            floors.append(f"no port open: the bare window with an empty 100 ms timer takes "
+                          f"{median(r['tick'], 0):.3f} % / {median(r['tick'], 1):.1f} wake-ups a second")
         if "traffic" in only or "burst" in only:
             simulator = Simulator(place)
         for burst in (False, True):
@@ -325,6 +371,11 @@ def main():
                 f"ordinary simulator traffic (~{rate:.0f} frames/s)"
             summary.append((name, f"{k:.2f} %", f"{b:.2f} %", f"{k / b:.1f}x" if b > 0 else "-",
                             "<= 2.5x" if burst else "<= 3x"))
+            if not burst:
+                f = median(r["floor"], 0)
+                floors.append(f"ordinary traffic: the bare window with the tick and {args.floor_posts} posts a second "
+                              f"takes {f:.2f} %; with the library alone, {b + f:.2f} % "
+                              f"({(b + f) / b:.1f}x the library alone)" if b > 0 else "")
         if "start" in only:
             r = measure_start(place, args)
             k, b = median(r["keelsight"]), median(r["bare"])
@@ -340,6 +391,11 @@ def main():
     print("|---|---|---|---|---|")
     for row in summary:
         print("| " + " | ".join(row) + " |")
+    if floors:
+        print()
+        print("Floors (nothing done at each wake):")
+        for line in floors:
+            print(f"  {line}")
     return 0
 
 
