@@ -71,13 +71,16 @@ void CNMEAConnFrame::OnCreateClient()
     m_right = new CTabbedView(Column::Right, *m_document, m_splitter);
     m_splitter->addWidget(m_left);
     m_splitter->addWidget(m_right);
+    // Ahead of every view's handlers, so that a view built at a need hears the event that showed
+    // the need as well (a handler connected in a fire is called in it), and no view built with the
+    // frame acts on the event before the others are there.
+    FollowViewsNeeds();
     for (ViewKind kind : ui::kAllViewKinds) {
         if (ui::BuiltWhen(kind) == ui::Built::AtStart)
             Pane(ui::ColumnOf(kind)).AddView(kind);
         else
             Pane(ui::ColumnOf(kind)).AddDeferredView(kind);
     }
-    FollowViewsNeeds();
     m_left->OnInitialUpdate();
     m_right->OnInitialUpdate();
     m_left->setCurrentIndex(0);
