@@ -55,6 +55,7 @@ CNMEAConnFrame::~CNMEAConnFrame()
         OnMDIActivate(false);
     CloseDocument();
     m_subscriptions.DisconnectAll();
+    m_viewNeeds.DisconnectAll();
     // The views go before the document they subscribe to.
     delete m_splitter;
     m_splitter = nullptr;

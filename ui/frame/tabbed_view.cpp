@@ -38,14 +38,18 @@ CTabbedView::CTabbedView(Column column, CNMEAConnDoc& document, QWidget* parent)
     bar->setDocumentMode(standard->documentMode());
     bar->setElideMode(standard->elideMode());
     bar->setUsesScrollButtons(standard->usesScrollButtons());
-    QObject::connect(bar, &QTabBar::currentChanged, this, [this](int index) {
+    m_barChanged = QObject::connect(bar, &QTabBar::currentChanged, this, [this](int index) {
         if (dynamic_cast<CViewStandIn*>(QTabWidget::widget(index)) != nullptr)
             ViewsNeeded();
     });
     setTabBar(bar);
 }
 
-CTabbedView::~CTabbedView() = default;
+CTabbedView::~CTabbedView()
+{
+    // The pages go after this part of the column, and the bar tells of each tab they take with them.
+    QObject::disconnect(m_barChanged);
+}
 
 void CTabbedView::OnInitialUpdate()
 {

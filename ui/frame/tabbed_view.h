@@ -71,4 +71,5 @@ private:
     const ui::Column m_column;
     CNMEAConnDoc& m_document;
     ScopedConnections m_subscriptions;
+    QMetaObject::Connection m_barChanged;
 };

@@ -90,6 +90,33 @@ TEST_F(DeferredViews, TheColumnsAskForTheSameRoomBeforeTheRestIsBuiltAsAfter)
     EXPECT_EQ(after, before);
 }
 
+// The column's tab bar, which tells the column of a change of tab first, is the one a tab widget
+// makes for itself: it looks and behaves the same.
+TEST_F(DeferredViews, AColumnsTabBarIsTheOneATabWidgetMakesForItself)
+{
+    QTabWidget plain;
+    for (const QString& label : frame->Pane(Column::Right).TabLabels())
+        plain.addTab(new QWidget, label);
+    QTabBar& ours = *frame->Pane(Column::Right).tabBar();
+    QTabBar& theirs = *plain.tabBar();
+    EXPECT_EQ(ours.objectName(), theirs.objectName());
+    EXPECT_EQ(ours.drawBase(), theirs.drawBase());
+    EXPECT_EQ(ours.documentMode(), theirs.documentMode());
+    EXPECT_EQ(ours.elideMode(), theirs.elideMode());
+    EXPECT_EQ(ours.usesScrollButtons(), theirs.usesScrollButtons());
+    EXPECT_EQ(ours.expanding(), theirs.expanding());
+    EXPECT_EQ(ours.shape(), theirs.shape());
+    EXPECT_EQ(ours.isMovable(), theirs.isMovable());
+    EXPECT_EQ(ours.tabsClosable(), theirs.tabsClosable());
+    EXPECT_EQ(ours.focusPolicy(), theirs.focusPolicy());
+    EXPECT_EQ(ours.isHidden(), theirs.isHidden());
+    EXPECT_EQ(ours.sizeHint(), theirs.sizeHint());
+    EXPECT_EQ(ours.minimumSizeHint(), theirs.minimumSizeHint());
+    ours.resize(ours.sizeHint());
+    theirs.resize(ours.sizeHint());
+    EXPECT_EQ(ours.grab().toImage(), theirs.grab().toImage());
+}
+
 // Every query of the views builds them all, each in its own tab's place.
 TEST_F(DeferredViews, AnyQueryOfTheViewsBuildsThemAllInTheirTabs)
 {
