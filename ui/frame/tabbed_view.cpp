@@ -105,8 +105,8 @@ void CTabbedView::BuildDeferredViews()
         auto* standIn = dynamic_cast<CViewStandIn*>(QTabWidget::widget(i));
         if (standIn == nullptr)
             continue;
-        // The view goes in behind the stand-in, which then leaves: no tab moves, and the bar's
-        // passing changes of tab reach no one.
+        // The view goes in just after its stand-in, which then leaves: no other tab moves, and the
+        // bar's passing changes of tab reach no one.
         const QSignalBlocker quiet(tabBar());
         const int front = tabBar()->currentIndex();
         CConnView* view = ui::CreateView(standIn->Kind(), m_document, this);

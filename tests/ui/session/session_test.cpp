@@ -1000,8 +1000,8 @@ TEST_F(SessionTest, TheMaximisedConnectionComesBackActiveAndMaximisedAndASaveAft
     EXPECT_EQ(settings.ReadString("Session", "Split-Clients"), savedClients);
 }
 
-// A connection whose hidden tabs were never shown is saved as one whose views were all built with
-// its window: the same column widths of every list and the same window size; and it comes back so.
+// A connection whose hidden tabs were never shown is saved as one whose views were all built: the
+// same column widths of every list and the same window size; and it comes back so.
 TEST_F(SessionTest, AConnectionWhoseHiddenTabsWereNeverShownIsSavedAsOneWhoseViewsWereAllBuilt)
 {
     const auto builtViews = [](const CNMEAConnFrame& frame) {
