@@ -303,6 +303,8 @@ void CNMEAConnDoc::OpenPort(int port)
 {
     ClosePortAndEmptyStores();
     m_wrapper.SetPort(port);
+    if (port != 0)
+        ViewsWanted.Fire();
     const int result = m_wrapper.Open();
     if (result < 0) {
         // For port 0 the result is only the close's.
@@ -337,6 +339,7 @@ void CNMEAConnDoc::SetBaudRate(int baud)
     m_wrapper.SetBaud(baud);
     if (!wasOpen)
         return;
+    ViewsWanted.Fire();
     const int result = m_wrapper.Open();
     if (result < 0) {
         OnOpenFailed(result);
@@ -403,8 +406,10 @@ void CNMEAConnDoc::Submit(std::unique_ptr<Command> command, bool logged)
 {
     if (command == nullptr)
         return;
-    if (logged)
+    if (logged) {
+        ViewsWanted.Fire();
         AddLogObserver(*command);
+    }
     SubmitCommand(std::move(command), m_controller);
 }
 

@@ -150,6 +150,10 @@ public:
 
     // Lines the document has for the command log (a gateway that keeps refusing the desired mode).
     TEvent1<int, const QString&> NoteAdded;
+    // Fired before the port opens (by any path) and before a logged command is given the command
+    // log's observer: a window that builds views at their first need builds them here, so that
+    // they follow the port from its opening and a logged command finds the log as its view shows it.
+    TEvent0<int> ViewsWanted;
 
     // Port 0 closes the port. Fires PortClosed before anything else changes, and PortOpened
     // after the title is set.

@@ -55,6 +55,7 @@ CNMEAConnFrame::~CNMEAConnFrame()
         OnMDIActivate(false);
     CloseDocument();
     m_subscriptions.DisconnectAll();
+    m_viewNeeds.DisconnectAll();
     // The views go before the document they subscribe to.
     delete m_splitter;
     m_splitter = nullptr;
@@ -71,8 +72,16 @@ void CNMEAConnFrame::OnCreateClient()
     m_right = new CTabbedView(Column::Right, *m_document, m_splitter);
     m_splitter->addWidget(m_left);
     m_splitter->addWidget(m_right);
-    for (ViewKind kind : ui::kAllViewKinds)
-        Pane(ui::ColumnOf(kind)).AddView(kind);
+    // Ahead of every view's handlers, so that a view built at a need hears the event that showed
+    // the need as well (a handler connected in a fire is called in it), and no view built with the
+    // frame acts on the event before the others are there.
+    FollowViewsNeeds();
+    for (ViewKind kind : ui::kAllViewKinds) {
+        if (ui::BuiltWhen(kind) == ui::Built::AtStart)
+            Pane(ui::ColumnOf(kind)).AddView(kind);
+        else
+            Pane(ui::ColumnOf(kind)).AddDeferredView(kind);
+    }
     m_left->OnInitialUpdate();
     m_right->OnInitialUpdate();
     m_left->setCurrentIndex(0);
@@ -92,6 +101,36 @@ void CNMEAConnFrame::OnCreateClient()
                      [this](int, int) { m_sizer.OnSizeMoveStart(SplitWidth(), m_splitter->width()); });
 }
 
+void CNMEAConnFrame::FollowViewsNeeds()
+{
+    m_left->OnViewsNeeded = [this] { BuildViews(); };
+    m_right->OnViewsNeeded = [this] { BuildViews(); };
+    const auto build = [this](auto&&...) {
+        BuildViews();
+        return 0;
+    };
+    m_viewNeeds.Connect(m_document->ViewsWanted, build);
+    m_viewNeeds.Connect(m_document->NoteAdded, build);
+    ConnEvents& events = m_document->Events();
+    m_viewNeeds.Connect(events.NodeAdded, build);
+    m_viewNeeds.Connect(events.NodeRemoved, build);
+    m_viewNeeds.Connect(events.AddressClaimed, build);
+    m_viewNeeds.Connect(events.ProductInformationReceived, build);
+    m_viewNeeds.Connect(events.DeviceInstanceChanged, build);
+    m_viewNeeds.Connect(events.PortClosed, build);
+    m_viewNeeds.Connect(m_document->Selection().DeviceChanged, build);
+    m_viewNeeds.Connect(m_document->N2KMessages().Updated, build);
+}
+
+void CNMEAConnFrame::BuildViews() const
+{
+    if (m_viewNeeds.Count() == 0)
+        return;
+    m_viewNeeds.DisconnectAll();
+    m_left->BuildDeferredViews();
+    m_right->BuildDeferredViews();
+}
+
 CTabbedView& CNMEAConnFrame::Pane(Column column) const
 {
     return column == Column::Left ? *m_left : *m_right;
@@ -99,6 +138,7 @@ CTabbedView& CNMEAConnFrame::Pane(Column column) const
 
 std::vector<CConnView*> CNMEAConnFrame::Views() const
 {
+    BuildViews();
     std::vector<CConnView*> views = m_left->TabViews();
     const std::vector<CConnView*> right = m_right->TabViews();
     views.insert(views.end(), right.begin(), right.end());

@@ -5,6 +5,15 @@
 // message or the shown device (conn_selection.h), the frame brings the tab that shows it to the
 // front. Closing the frame closes its document (the port first), then destroys the views, then the
 // document.
+//
+// The views marked AtNeed in views.def have their tabs from the start but are built only at the
+// first need of any of them, all together, each in its own tab's place: any query of the views
+// (Views, FindView, a column's TabViews, ActiveView or widget), a tab of one of them brought to the
+// front by any means (before it paints and before currentChanged tells of it), the document about
+// to open its port or to give a logged command the command log's observer (ViewsWanted), and the
+// first fire of any event those views follow that can come while they are not built: a note, the
+// bus model's devices, the port closing, the shown device, a stored NMEA 2000 message. From then on
+// every view follows the connection as if it had been built with the frame.
 #pragma once
 
 #include "ui/frame/split_sizer.h"
@@ -81,6 +90,10 @@ protected:
 private:
     void NoteNormalGeometry();
     void OnCreateClient();
+    // Connects the needs (above) at which the views not yet built are built.
+    void FollowViewsNeeds();
+    // Builds every view not yet built; nothing once they all are.
+    void BuildViews() const;
     // The least width of a shown column: what its tabs and its views need.
     int MinColumnWidth(ui::Column column) const;
     void ApplySplit(int leftWidth);
@@ -106,4 +119,7 @@ private:
     bool m_documentClosed = false;
     bool m_active = false;
     ScopedConnections m_subscriptions;
+    // The needs at which the views not yet built are built; empty once they are. Building them is
+    // no change a caller of the queries can see.
+    mutable ScopedConnections m_viewNeeds;
 };

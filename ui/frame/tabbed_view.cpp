@@ -4,17 +4,52 @@
 #include "ui/document/conn_doc.h"
 #include "ui/views/conn_view.h"
 
+#include <QSignalBlocker>
+#include <QTabBar>
+
 #include <algorithm>
 
 using ui::Column;
 using ui::ViewKind;
 
+namespace {
+
+// The page of a tab whose view is not built yet.
+class CViewStandIn final : public QWidget {
+public:
+    CViewStandIn(ViewKind kind, QWidget* parent) : QWidget(parent), m_kind(kind) {}
+    ViewKind Kind() const { return m_kind; }
+
+private:
+    const ViewKind m_kind;
+};
+
+}  // namespace
+
 CTabbedView::CTabbedView(Column column, CNMEAConnDoc& document, QWidget* parent)
     : QTabWidget(parent), m_column(column), m_document(document)
 {
+    // The bar's change of tab reaches this handler before the tab widget's own, which shows the
+    // page and tells of it; the bar is otherwise the one the tab widget makes for itself.
+    const QTabBar* standard = tabBar();
+    auto* bar = new QTabBar(this);
+    bar->setObjectName(standard->objectName());
+    bar->setDrawBase(standard->drawBase());
+    bar->setDocumentMode(standard->documentMode());
+    bar->setElideMode(standard->elideMode());
+    bar->setUsesScrollButtons(standard->usesScrollButtons());
+    m_barChanged = QObject::connect(bar, &QTabBar::currentChanged, this, [this](int index) {
+        if (dynamic_cast<CViewStandIn*>(QTabWidget::widget(index)) != nullptr)
+            ViewsNeeded();
+    });
+    setTabBar(bar);
 }
 
-CTabbedView::~CTabbedView() = default;
+CTabbedView::~CTabbedView()
+{
+    // The pages go after this part of the column, and the bar tells of each tab they take with them.
+    QObject::disconnect(m_barChanged);
+}
 
 void CTabbedView::OnInitialUpdate()
 {
@@ -23,15 +58,74 @@ void CTabbedView::OnInitialUpdate()
     m_subscriptions.Connect(m_document.Events().PortClosed, [this] { return OnPortClosed(); });
 }
 
-CConnView* CTabbedView::AddView(ViewKind kind)
+std::optional<ViewKind> CTabbedView::KindAt(int index) const
+{
+    QWidget* page = QTabWidget::widget(index);
+    if (const auto* standIn = dynamic_cast<const CViewStandIn*>(page))
+        return standIn->Kind();
+    if (const auto* view = dynamic_cast<const CConnView*>(page))
+        return view->Kind();
+    return std::nullopt;
+}
+
+int CTabbedView::PlaceOf(ViewKind kind) const
 {
     const auto order = [](ViewKind k) { return std::find(ui::kAllViewKinds.begin(), ui::kAllViewKinds.end(), k); };
-    const std::vector<CConnView*> views = TabViews();
-    const auto before = std::count_if(views.begin(), views.end(), [&](CConnView* v) { return order(v->Kind()) < order(kind); });
+    int before = 0;
+    for (int i = 0; i < count(); ++i)
+        if (const std::optional<ViewKind> other = KindAt(i); other && order(*other) < order(kind))
+            ++before;
+    return before;
+}
+
+CConnView* CTabbedView::AddView(ViewKind kind)
+{
     CConnView* view = ui::CreateView(kind, m_document, this);
-    insertTab(static_cast<int>(before), view, ui::FromCp1252(ui::TabLabel(kind)));
+    insertTab(PlaceOf(kind), view, ui::FromCp1252(ui::TabLabel(kind)));
     view->OnInitialUpdate();
     return view;
+}
+
+void CTabbedView::AddDeferredView(ViewKind kind)
+{
+    insertTab(PlaceOf(kind), new CViewStandIn(kind, this), ui::FromCp1252(ui::TabLabel(kind)));
+}
+
+bool CTabbedView::HasDeferredViews() const
+{
+    for (int i = 0; i < count(); ++i)
+        if (dynamic_cast<CViewStandIn*>(QTabWidget::widget(i)) != nullptr)
+            return true;
+    return false;
+}
+
+void CTabbedView::BuildDeferredViews()
+{
+    for (int i = 0; i < count(); ++i) {
+        auto* standIn = dynamic_cast<CViewStandIn*>(QTabWidget::widget(i));
+        if (standIn == nullptr)
+            continue;
+        // The view goes in just after its stand-in, which then leaves: no other tab moves, and the
+        // bar's passing changes of tab reach no one.
+        const QSignalBlocker quiet(tabBar());
+        const int front = tabBar()->currentIndex();
+        CConnView* view = ui::CreateView(standIn->Kind(), m_document, this);
+        insertTab(i + 1, view, tabText(i));
+        removeTab(i);
+        tabBar()->setCurrentIndex(front);
+        delete standIn;
+        view->OnInitialUpdate();
+    }
+}
+
+void CTabbedView::ViewsNeeded() const
+{
+    if (!HasDeferredViews())
+        return;
+    if (OnViewsNeeded)
+        OnViewsNeeded();
+    else
+        const_cast<CTabbedView*>(this)->BuildDeferredViews();
 }
 
 void CTabbedView::RemoveView(CConnView* view)
@@ -47,16 +141,24 @@ void CTabbedView::RemoveView(CConnView* view)
 
 CConnView* CTabbedView::ActiveView() const
 {
+    ViewsNeeded();
     return dynamic_cast<CConnView*>(currentWidget());
 }
 
 std::vector<CConnView*> CTabbedView::TabViews() const
 {
+    ViewsNeeded();
     std::vector<CConnView*> views;
     for (int i = 0; i < count(); ++i)
-        if (auto* view = dynamic_cast<CConnView*>(widget(i)))
+        if (auto* view = dynamic_cast<CConnView*>(QTabWidget::widget(i)))
             views.push_back(view);
     return views;
+}
+
+QWidget* CTabbedView::widget(int index) const
+{
+    ViewsNeeded();
+    return QTabWidget::widget(index);
 }
 
 QStringList CTabbedView::TabLabels() const
@@ -69,17 +171,26 @@ QStringList CTabbedView::TabLabels() const
 
 void CTabbedView::EnsureView(ViewKind kind)
 {
-    const std::vector<CConnView*> views = TabViews();
-    if (std::none_of(views.begin(), views.end(), [kind](CConnView* v) { return v->Kind() == kind; }))
-        AddView(kind);
+    for (int i = 0; i < count(); ++i)
+        if (KindAt(i) == kind)
+            return;
+    AddView(kind);
 }
 
 void CTabbedView::DropView(ViewKind kind)
 {
-    const std::vector<CConnView*> views = TabViews();
-    const auto found = std::find_if(views.rbegin(), views.rend(), [kind](CConnView* v) { return v->Kind() == kind; });
-    if (found != views.rend())
-        RemoveView(*found);
+    for (int i = count() - 1; i >= 0; --i) {
+        if (KindAt(i) != kind)
+            continue;
+        QWidget* page = QTabWidget::widget(i);
+        if (auto* view = dynamic_cast<CConnView*>(page)) {
+            RemoveView(view);
+        } else {
+            removeTab(i);
+            delete page;
+        }
+        return;
+    }
 }
 
 int CTabbedView::OnOperatingMode(OperatingMode_e)

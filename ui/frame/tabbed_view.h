@@ -2,6 +2,12 @@
 // only some gateway families (ui/views/views.def) follow each operating-mode report and go when the
 // port closes; a tab added again takes its own place among the column's tabs, so a port that closes
 // and opens again leaves the tabs in the order they had.
+//
+// A view built at its first need has its tab, with its label and in its place, from the start; its
+// page stands in for it until the column is told that views are needed (OnViewsNeeded), which the
+// column itself tells before any query of its views or pages and before a tab whose view is not
+// built comes to the front. The view then takes the stand-in's place before anything paints it or
+// hears of the tab's activation: currentChanged tells of the view itself, once.
 #pragma once
 
 #include "link/events/events.h"
@@ -10,6 +16,10 @@
 #include "zcomms_api.h"
 
 #include <QTabWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
 
 class CConnView;
 class CNMEAConnDoc;
@@ -26,21 +36,40 @@ public:
     // A new view of the kind in a tab at its place in the column's order, initially updated;
     // returns it.
     CConnView* AddView(ui::ViewKind kind);
+    // A tab for a view of the kind at its place in the column's order, whose view is built by
+    // BuildDeferredViews.
+    void AddDeferredView(ui::ViewKind kind);
+    // Every view of the column not built yet is built in its tab's place and initially updated;
+    // the tab in front stays in front.
+    void BuildDeferredViews();
+    bool HasDeferredViews() const;
+    // Called before the column's views are needed (see above); without one the column builds its
+    // own deferred views.
+    std::function<void()> OnViewsNeeded;
+
     // Removes the tab of the view: its subscriptions end now, the widget is deleted later.
     void RemoveView(CConnView* view);
     CConnView* ActiveView() const;
     // The views of this column, in tab order.
     std::vector<CConnView*> TabViews() const;
+    // The page of the tab: its view, built first when it was not yet.
+    QWidget* widget(int index) const;
     QStringList TabLabels() const;
 
     int OnOperatingMode(OperatingMode_e mode);
     int OnPortClosed();
 
 private:
+    void ViewsNeeded() const;
+    // The kind of the tab's view, built or not.
+    std::optional<ui::ViewKind> KindAt(int index) const;
+    // Where a new tab of the kind goes among the column's tabs.
+    int PlaceOf(ui::ViewKind kind) const;
     void EnsureView(ui::ViewKind kind);
     void DropView(ui::ViewKind kind);
 
     const ui::Column m_column;
     CNMEAConnDoc& m_document;
     ScopedConnections m_subscriptions;
+    QMetaObject::Connection m_barChanged;
 };

@@ -7,8 +7,8 @@ namespace ui {
 namespace {
 
 const ViewSpec kViews[] = {
-#define KEELSIGHT_VIEW(kind, label, column, families) \
-    {ViewKind::kind, label, Column::column, families, &Make##kind##View},
+#define KEELSIGHT_VIEW(kind, label, column, families, built) \
+    {ViewKind::kind, label, Column::column, families, Built::built, &Make##kind##View},
 #include "ui/views/views.def"
 #undef KEELSIGHT_VIEW
 };
@@ -38,6 +38,12 @@ Column ColumnOf(ViewKind kind)
 {
     const ViewSpec* spec = Find(kind);
     return spec != nullptr ? spec->column : Column::Left;
+}
+
+Built BuiltWhen(ViewKind kind)
+{
+    const ViewSpec* spec = Find(kind);
+    return spec != nullptr ? spec->built : Built::AtStart;
 }
 
 bool Serves(GatewayFamilies families, int family)

@@ -1,5 +1,5 @@
-// The views of a connection, each declared once in views.def: its kind, its tab's label, its column
-// and the gateway families it serves, and where it is made. The connection frame builds its tabs from
+// The views of a connection, each declared once in views.def: its kind, its tab's label, its column,
+// the gateway families it serves and when a new connection builds it, and where it is made. The connection frame builds its tabs from
 // this table. A view is found by its kind, never by the position of its tab.
 #pragma once
 
@@ -20,6 +20,9 @@ enum class ViewKind {
 
 enum class Column { Left, Right };
 
+// When a new connection's window builds the view: with the window, or at its first need.
+enum class Built { AtStart, AtNeed };
+
 // The gateway families a view serves, a bit for each family GetGatewayFamily tells.
 using GatewayFamilies = unsigned;
 inline constexpr GatewayFamilies kNmea0183Gateways = 1u << 1;
@@ -37,6 +40,7 @@ struct ViewSpec {
     const char* label;  // the tab's label, Windows-1252
     Column column;
     GatewayFamilies families;
+    Built built;
     CConnView* (*make)(CNMEAConnDoc& document, QWidget* parent);
 };
 
@@ -52,6 +56,8 @@ inline constexpr std::array kAllViewKinds = {
 // The tab's label: "Data View", "Network View", "Hardware Config", "Details", "Properties", "Log".
 const char* TabLabel(ViewKind kind);
 Column ColumnOf(ViewKind kind);
+// AtStart for a kind outside the table.
+Built BuiltWhen(ViewKind kind);
 // Whether a view of those families is there for a gateway of the family (GetGatewayFamily's number).
 bool Serves(GatewayFamilies families, int family);
 

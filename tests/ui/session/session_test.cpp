@@ -1000,6 +1000,53 @@ TEST_F(SessionTest, TheMaximisedConnectionComesBackActiveAndMaximisedAndASaveAft
     EXPECT_EQ(settings.ReadString("Session", "Split-Clients"), savedClients);
 }
 
+// A connection whose hidden tabs were never shown is saved as one whose views were all built: the
+// same column widths of every list and the same window size; and it comes back so.
+TEST_F(SessionTest, AConnectionWhoseHiddenTabsWereNeverShownIsSavedAsOneWhoseViewsWereAllBuilt)
+{
+    const auto builtViews = [](const CNMEAConnFrame& frame) {
+        std::size_t count = 0;
+        for (QWidget* child : frame.findChildren<QWidget*>())
+            count += dynamic_cast<CConnView*>(child) != nullptr ? 1 : 0;
+        return count;
+    };
+    // What the views and their asks for room decide; where the window is and its split follow
+    // the order the windows came in.
+    const auto kept = [](ConnFrameSession record) {
+        record.placement.right -= record.placement.left;
+        record.placement.bottom -= record.placement.top;
+        record.placement.left = record.placement.top = 0;
+        record.splitLeft = 0;
+        return record;
+    };
+    Start();
+    app->MainFrame()->setGeometry(0, 0, 1800, 1000);
+    CNMEAConnFrame& deferred = *app->m_connFrames[0];
+    CNMEAConnFrame& built = *app->OnFileNewConnection();
+    ASSERT_EQ(built.Views().size(), 6u);
+    QApplication::processEvents();
+    deferred.showNormal();
+    built.showNormal();
+    QApplication::processEvents();
+    ASSERT_LT(builtViews(deferred), 6u);
+
+    Close(Yes());
+    const auto blob = settings.ReadBinary("Session", "Data");
+    ASSERT_TRUE(blob);
+    const std::optional<Session> saved = ui::session::DecodeSession(*blob);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->frames.size(), 2u);
+    EXPECT_EQ(kept(saved->frames[0]), kept(saved->frames[1]));
+    EXPECT_GT(saved->frames[0].logView.count, 0);
+    EXPECT_GT(saved->frames[0].networkView.count, 0);
+    EXPECT_GT(saved->frames[0].nodePropView.count, 0);
+
+    Start();
+    QApplication::processEvents();
+    Close(Yes());
+    EXPECT_EQ(settings.ReadBinary("Session", "Data"), blob);
+}
+
 TEST_F(SessionTest, ARestoredConnectionWindowFitsTheMainWindowsArea)
 {
     const struct {

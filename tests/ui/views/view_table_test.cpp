@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -50,6 +51,22 @@ TEST_F(ViewTable, AKindOutsideTheTableGetsAnEmptyViewRatherThanNone)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Kind(), outside);
     EXPECT_STREQ(ui::TabLabel(outside), "");
+}
+
+// The first tab of each column is in front when a connection's window opens: its view is built with
+// the window, never at a later need.
+TEST(ViewBuilding, TheFirstViewOfEachColumnIsBuiltWithTheWindow)
+{
+    for (ui::Column column : {ui::Column::Left, ui::Column::Right}) {
+        const auto first = std::find_if(ui::ViewSpecs().begin(), ui::ViewSpecs().end(),
+                                        [column](const ui::ViewSpec& spec) { return spec.column == column; });
+        ASSERT_NE(first, ui::ViewSpecs().end());
+        EXPECT_EQ(first->built, ui::Built::AtStart) << first->label;
+        EXPECT_EQ(first->families, ui::kEveryGateway) << first->label << " is always there to be in front";
+        EXPECT_EQ(ui::BuiltWhen(first->kind), ui::Built::AtStart);
+    }
+    const auto outside = static_cast<ui::ViewKind>(ui::ViewSpecs().size());
+    EXPECT_EQ(ui::BuiltWhen(outside), ui::Built::AtStart);
 }
 
 TEST(ViewFamilies, AViewServesTheFamiliesOfItsRowAndOneForEveryGatewayServesAll)
