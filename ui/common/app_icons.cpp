@@ -1,36 +1,34 @@
 #include "ui/common/app_icons.h"
 
+#include "resources/icons/icon_pixels.h"
+
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygonF>
 
-#include <algorithm>
-#include <array>
 #include <atomic>
-
-// The resources sit in a static library; naming their loader here makes every program that shows an
-// icon carry them. It has to be called from outside any namespace.
-static void LoadIconResources()
-{
-    Q_INIT_RESOURCE(keelsight_icons);
-}
+#include <span>
+#include <vector>
 
 namespace ui {
 
 namespace {
 
-constexpr std::array<int, 7> kIconSizes = {16, 24, 32, 48, 64, 128, 256};
-
 std::atomic<int> g_picturesRead{0};
 
-// An icon drawn at every size of kIconSizes whose pictures are read only when a size is first
-// asked for: a window's title bar wants one size, so the others are never decoded. What it gives
-// at any size is what an icon holding all the pictures gives, since each request is answered by an
-// icon holding the picture such an icon would pick.
-class PngsOnDemand final : public QIconEngine {
+// An icon drawn at the sizes of its ready pictures (icon_pixels.h), each turned into a pixmap only
+// when its size is first asked for: a connection window's title bar wants one size, so the others
+// are never made. The pictures are read in place, with no decoding and no copy. What it gives at any
+// size is what an icon holding all the pictures gives, since each request is answered by an icon
+// holding the picture such an icon would pick.
+class PicturesOnDemand final : public QIconEngine {
 public:
-    explicit PngsOnDemand(QString name) : m_name(std::move(name)) {}
+    explicit PicturesOnDemand(std::span<const icon_pixels::Picture> pictures)
+        : m_pictures(pictures), m_read(pictures.size(), false)
+    {
+    }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
@@ -59,51 +57,50 @@ public:
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
     {
         QList<QSize> sizes;
-        for (int size : kIconSizes)
-            sizes.append(QSize(size, size));
+        for (const icon_pixels::Picture& picture : m_pictures)
+            sizes.append(QSize(picture.size, picture.size));
         return sizes;
     }
 
-    bool isNull() override { return false; }
-    QString key() const override { return QStringLiteral("KeelsightPngsOnDemand"); }
-    QIconEngine* clone() const override { return new PngsOnDemand(*this); }
+    bool isNull() override { return m_pictures.empty(); }
+    QString key() const override { return QStringLiteral("KeelsightPicturesOnDemand"); }
+    QIconEngine* clone() const override { return new PicturesOnDemand(*this); }
 
 private:
     // The smallest picture at least as large as the request, else the largest: the one an icon
     // holding them all would choose.
-    static int PictureFor(const QSize& wanted)
+    std::size_t PictureFor(const QSize& wanted) const
     {
         const int area = wanted.width() * wanted.height();
-        for (int size : kIconSizes)
-            if (size * size >= area)
-                return size;
-        return kIconSizes.back();
+        for (std::size_t i = 0; i < m_pictures.size(); ++i)
+            if (m_pictures[i].size * m_pictures[i].size >= area)
+                return i;
+        return m_pictures.size() - 1;
     }
 
     void Load(const QSize& wanted)
     {
-        const int size = PictureFor(wanted);
-        const auto slot = static_cast<std::size_t>(std::find(kIconSizes.begin(), kIconSizes.end(), size) -
-                                                   kIconSizes.begin());
+        if (m_pictures.empty())
+            return;
+        const std::size_t slot = PictureFor(wanted);
         if (m_read[slot])
             return;
         m_read[slot] = true;
         ++g_picturesRead;
-        m_loaded.addFile(QStringLiteral(":/icons/%1_%2.png").arg(m_name).arg(size), QSize(size, size));
+        const icon_pixels::Picture& picture = m_pictures[slot];
+        const QImage pixels(reinterpret_cast<const uchar*>(picture.argb), picture.size, picture.size,
+                            qsizetype{picture.size} * 4, QImage::Format_ARGB32);
+        m_loaded.addPixmap(QPixmap::fromImage(pixels));
     }
 
-    QString m_name;
+    std::span<const icon_pixels::Picture> m_pictures;
     QIcon m_loaded;
-    std::array<bool, kIconSizes.size()> m_read{};
+    std::vector<bool> m_read;
 };
 
-QIcon IconAtEverySize(const char* name)
+QIcon IconAtEverySize(std::string_view name)
 {
-    [[maybe_unused]] static const bool loaded = [] {
-        LoadIconResources();
-        return true;
-    }();
-    return QIcon(new PngsOnDemand(QLatin1String(name)));
+    return QIcon(new PicturesOnDemand(icon_pixels::PicturesOf(name)));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The program's two icons: the main window's and a connection window's. They are drawn in
-// resources/icons and carried in the program as Qt resources, at every size a window manager asks for;
-// a size is read from the resources only when it is first asked for. And the pictures of the main
-// window's toolbar buttons, 16 x 15 pixels, drawn here.
+// resources/icons and carried in the program as ready pixels, at every size a window manager asks for;
+// a size is made into a pixmap only when it is first asked for. And the pictures of the main window's
+// toolbar buttons, 16 x 15 pixels, drawn here.
 #pragma once
 
 #include <QIcon>
@@ -13,7 +13,7 @@ QIcon ConnectionIcon();
 QIcon AboutToolIcon();
 QIcon RefreshToolIcon();
 QIcon LogToolIcon();
-// How many pictures the icons have read from the resources since the program started.
+// How many pictures the icons have read from their ready pixels since the program started.
 int IconPicturesRead();
 
 }  // namespace ui

@@ -1,3 +1,4 @@
+#include "resources/icons/icon_pixels.h"
 #include "tests/ui/support/app_fixture.h"
 #include "ui/common/app_icons.h"
 #include "ui/frame/conn_frame.h"
@@ -7,12 +8,55 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPixmap>
 
 namespace {
 
 using AppIcons = ui_test::AppFixture;
 
 QImage Picture(const QIcon& icon, int size) { return icon.pixmap(size, size).toImage(); }
+
+constexpr int kDrawnSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+// A picture as its PNG in the source tree gives it, decoded by Qt.
+QImage Png(const char* name, int size)
+{
+    return QImage(QStringLiteral(KEELSIGHT_ICONS_DIR "/%1_%2.png").arg(QLatin1String(name)).arg(size));
+}
+
+// An icon holding every PNG of `name`, decoded: what the icons gave when they read their PNGs.
+QIcon IconOfThePngs(const char* name)
+{
+    QIcon icon;
+    for (int size : kDrawnSizes)
+        icon.addPixmap(QPixmap::fromImage(Png(name, size)));
+    return icon;
+}
+
+// The same pixels, or where they first differ. Both pictures hold 32-bit pixels, compared as stored.
+testing::AssertionResult SamePixels(const QImage& shown, const QImage& expected)
+{
+    if (shown.size() != expected.size() || shown.format() != expected.format() || shown.depth() != 32)
+        return testing::AssertionFailure() << "a " << shown.width() << " x " << shown.height() << " picture of format "
+                                           << shown.format() << " against " << expected.width() << " x "
+                                           << expected.height() << " of format " << expected.format();
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+        for (int x = 0; x < shown.width(); ++x)
+            if (a[x] != b[x])
+                return testing::AssertionFailure()
+                       << "first difference at (" << x << ", " << y << "): " << QString::number(a[x], 16).toStdString()
+                       << " against " << QString::number(b[x], 16).toStdString();
+    }
+    return testing::AssertionSuccess();
+}
+
+struct NamedIcon {
+    const char* name;
+    QIcon (*make)();
+};
+const NamedIcon kIcons[] = {{"keelsight", ui::MainWindowIcon}, {"connection", ui::ConnectionIcon}};
 
 TEST_F(AppIcons, TheMainWindowAndEachConnectionWindowShowTheirOwnIcon)
 {
@@ -47,6 +91,44 @@ TEST_F(AppIcons, EachIconComesDrawnAtEverySizeAWindowManagerAsksFor)
             EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
         }
     }
+}
+
+// The window system is given the very pictures the PNGs hold: at each size an icon lists (every one
+// of them goes into an X11 window's icon property) and at any size between or beyond them, each
+// icon gives what an icon holding the decoded PNGs gives, pixel for pixel.
+TEST_F(AppIcons, EachIconGivesThePicturesOfItsPngsAtEverySize)
+{
+    for (const NamedIcon& named : kIcons) {
+        SCOPED_TRACE(named.name);
+        const QIcon icon = named.make();
+        const QIcon pngs = IconOfThePngs(named.name);
+        for (int size : kDrawnSizes)
+            ASSERT_EQ(Png(named.name, size).size(), QSize(size, size)) << "every PNG read";
+        EXPECT_EQ(icon.availableSizes(), pngs.availableSizes());
+        for (int size : {16, 24, 32, 48, 64, 128, 256, 8, 20, 40, 100, 200, 300}) {
+            SCOPED_TRACE(size);
+            EXPECT_TRUE(SamePixels(Picture(icon, size), Picture(pngs, size)));
+        }
+    }
+}
+
+// The ready pixels are the PNGs as Qt decodes them, down to the colour under a clear pixel.
+TEST_F(AppIcons, TheReadyPixelsAreTheDecodedPngs)
+{
+    for (const NamedIcon& named : kIcons) {
+        SCOPED_TRACE(named.name);
+        const auto pictures = icon_pixels::PicturesOf(named.name);
+        ASSERT_EQ(pictures.size(), std::size(kDrawnSizes));
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const int size = kDrawnSizes[i];
+            SCOPED_TRACE(size);
+            ASSERT_EQ(pictures[i].size, size);
+            const QImage ready(reinterpret_cast<const uchar*>(pictures[i].argb), size, size, size * 4,
+                               QImage::Format_ARGB32);
+            EXPECT_TRUE(SamePixels(ready, Png(named.name, size).convertToFormat(QImage::Format_ARGB32)));
+        }
+    }
+    EXPECT_TRUE(icon_pixels::PicturesOf("none").empty());
 }
 
 // A connection window's title bar shows its icon at one size: the other pictures, up to 256 pixels,
