@@ -1,6 +1,7 @@
 // The views of a connection, each declared once in views.def: its kind, its tab's label, its column,
-// the gateway families it serves and when a new connection builds it, and where it is made. The connection frame builds its tabs from
-// this table. A view is found by its kind, never by the position of its tab.
+// the gateway families it serves, when a new connection builds it, and where it is made. The
+// connection frame builds its tabs from this table. A view is found by its kind, never by the
+// position of its tab.
 #pragma once
 
 #include <array>
