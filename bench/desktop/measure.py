@@ -12,7 +12,9 @@ built with the same flags (bench/desktop):
                        thread, doing nothing with them: with the library alone, the floor of any
                        window that wakes for each message as it comes
   ten times a full bus the same during the simulator's "burst 10x": CPU
-  start                exec to the main window mapped, against the bare Qt window
+  start                exec to the main window mapped, against the bare Qt window: Keelsight's
+                       everyday start, with the settings folder an earlier run left (the serial-port
+                       map, no session); its first start, in an empty settings folder, is printed too
 
 CPU is the run time of every thread over the window, as a share of one core: the time that
 /proc/<pid>/stat gives as user and system time in 10 ms ticks, read in nanoseconds from each
@@ -119,11 +121,16 @@ class Workplace:
             raise SystemExit(f"{path} is missing: build the benchmarks first")
         return path
 
-    def fresh_environment(self):
+    def fresh_environment(self, home_from=None):
+        """A new home with its settings folder, empty or a copy of the home `home_from`."""
         self.runs += 1
         home = os.path.join(self.root, f"home{self.runs}")
         config = os.path.join(home, ".config")
-        os.makedirs(config)
+        if home_from is None:
+            os.makedirs(config)
+        else:
+            shutil.copytree(home_from, home, symlinks=True)
+        self.last_home = home
         env = dict(os.environ)
         env.update(HOME=home, XDG_CONFIG_HOME=config, KEELSIGHT_PORTS_DIR=self.ports,
                    DISPLAY=self.display, QT_QPA_PLATFORM="xcb")
@@ -131,10 +138,11 @@ class Workplace:
             env.pop(name, None)
         return env, config
 
-    def start(self, what, port=None, bare_args=()):
-        """Starts one program in a fresh home: Keelsight (with a session on `port` when given), the bare
-        window (with `bare_args`), or the library alone on `port`."""
-        env, config = self.fresh_environment()
+    def start(self, what, port=None, bare_args=(), home_from=None):
+        """Starts one program in a fresh home (a copy of `home_from` when given): Keelsight (with a
+        session on `port` when given), the bare window (with `bare_args`), or the library alone on
+        `port`."""
+        env, config = self.fresh_environment(home_from)
         if what == "keelsight":
             if port is not None:
                 settings = os.path.join(config, "Zelvane", "keelsight.conf")
@@ -235,12 +243,6 @@ class MapWatch:
         self.process.wait()
 
 
-def pairs(rounds, first, second):
-    """The pair's order flips each round, so that neither program always runs first."""
-    for r in range(rounds):
-        yield (first, second) if r % 2 == 0 else (second, first)
-
-
 def rotations(rounds, names):
     """Each round starts one place further along, so that no program always runs first."""
     for r in range(rounds):
@@ -301,21 +303,33 @@ def measure_traffic(place, args, simulator, burst):
 
 
 def measure_start(place, args):
-    results = {"keelsight": [], "bare": []}
+    """Keelsight's everyday start, in a copy of the home an earlier run left (its settings folder
+    with the serial-port map, no session: the program is ended before it saves one), and its first
+    start, in an empty home, where it also writes the port map; beside them the bare window."""
+    results = {"keelsight": [], "first": [], "bare": []}
     watch = MapWatch(place.display)
     try:
-        for order in pairs(args.starts, "keelsight", "bare"):
+        process = place.start("keelsight")
+        watch.first_map_after(0)
+        time.sleep(0.5)
+        stop(process)
+        earlier = place.last_home
+        for order in rotations(args.starts, ["keelsight", "first", "bare"]):
             row = {}
             for what in order:
                 start = time.monotonic()
-                process = place.start(what)
+                if what == "bare":
+                    process = place.start("bare")
+                else:
+                    process = place.start("keelsight", home_from=earlier if what == "keelsight" else None)
                 mapped = watch.first_map_after(start)
                 row[what] = 1000.0 * (mapped - start)
                 time.sleep(0.5)
                 stop(process)
                 time.sleep(0.3)
                 results[what].append(row[what])
-            print(f"  start: Keelsight {row['keelsight']:.0f} ms, bare window {row['bare']:.0f} ms", flush=True)
+            print(f"  start: Keelsight {row['keelsight']:.0f} ms (first start {row['first']:.0f} ms), "
+                  f"bare window {row['bare']:.0f} ms", flush=True)
     finally:
         watch.close()
     return results
@@ -329,7 +343,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build/release", help="the build folder (default build/release)")
     parser.add_argument("--rounds", type=int, default=3, help="rounds per CPU measure, each program once a round (default 3)")
-    parser.add_argument("--starts", type=int, default=9, help="pairs of starts (default 9)")
+    parser.add_argument("--starts", type=int, default=9, help="rounds of starts, each program once a round (default 9)")
     parser.add_argument("--rest-seconds", type=float, default=20, help="sample at rest (default 20)")
     parser.add_argument("--traffic-seconds", type=float, default=20, help="sample under traffic (default 20)")
     parser.add_argument("--burst-seconds", type=float, default=10, help="sample in the burst (default 10)")
@@ -349,7 +363,7 @@ def main():
     place = Workplace(args.build, args.display)
     simulator = None
     summary = []
-    floors = []
+    floors = []  # the lines printed beside the table
     try:
         if "rest" in only:
             r = measure_rest(place, args)
@@ -381,6 +395,9 @@ def main():
             k, b = median(r["keelsight"]), median(r["bare"])
             summary.append(("start to main window mapped (median)", f"{k:.0f} ms", f"{b:.0f} ms",
                             f"{k / b:.2f}x", "<= 1.4x"))
+            first = median(r["first"])
+            floors.append(f"start: Keelsight's first start, in an empty settings folder, takes {first:.0f} ms "
+                          f"({first / b:.2f}x the bare window)")
     finally:
         if simulator is not None:
             simulator.close()
@@ -393,7 +410,7 @@ def main():
         print("| " + " | ".join(row) + " |")
     if floors:
         print()
-        print("Floors (nothing done at each wake):")
+        print("Beside the table (the floors do nothing at each wake):")
         for line in floors:
             print(f"  {line}")
     return 0
