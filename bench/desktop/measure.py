@@ -142,6 +142,14 @@ class Workplace:
         """Starts one program in a fresh home (a copy of `home_from` when given): Keelsight (with a
         session on `port` when given), the bare window (with `bare_args`), or the library alone on
         `port`."""
+        return self.launch(*self.prepare(what, port, bare_args, home_from))
+
+    def launch(self, args, env):
+        return subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+
+    def prepare(self, what, port=None, bare_args=(), home_from=None):
+        """The command line and environment of `start`, with the home made."""
         env, config = self.fresh_environment(home_from)
         if what == "keelsight":
             if port is not None:
@@ -153,8 +161,7 @@ class Workplace:
             args = [self.program("bare"), *bare_args]
         else:
             args = [self.program("library"), str(port)]
-        return subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+        return args, env
 
     def close(self):
         self.xvfb.terminate()
@@ -317,11 +324,13 @@ def measure_start(place, args):
         for order in rotations(args.starts, ["keelsight", "first", "bare"]):
             row = {}
             for what in order:
-                start = time.monotonic()
+                # The home is made before the clock starts.
                 if what == "bare":
-                    process = place.start("bare")
+                    prepared = place.prepare("bare")
                 else:
-                    process = place.start("keelsight", home_from=earlier if what == "keelsight" else None)
+                    prepared = place.prepare("keelsight", home_from=earlier if what == "keelsight" else None)
+                start = time.monotonic()
+                process = place.launch(*prepared)
                 mapped = watch.first_map_after(start)
                 row[what] = 1000.0 * (mapped - start)
                 time.sleep(0.5)
