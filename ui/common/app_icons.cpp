@@ -20,9 +20,9 @@ std::atomic<int> g_picturesRead{0};
 
 // An icon drawn at the sizes of its ready pictures (icon_pixels.h), each turned into a pixmap only
 // when its size is first asked for: a connection window's title bar wants one size, so the others
-// are never made. The pictures are read in place, with no decoding and no copy. What it gives at any
-// size is what an icon holding all the pictures gives, since each request is answered by an icon
-// holding the picture such an icon would pick.
+// are never made. A picture is read in place and decodes nothing: making its pixmap is its one
+// copy. What it gives at any size is what an icon holding all the pictures gives, since each
+// request is answered by an icon holding the picture such an icon would pick.
 class PicturesOnDemand final : public QIconEngine {
 public:
     explicit PicturesOnDemand(std::span<const icon_pixels::Picture> pictures)
