@@ -49,14 +49,19 @@ CReportListCtrl* AddReportList(QWidget& view, QAbstractItemModel* model)
     return list;
 }
 
-QFont ListFont()
+QFont ArialFont(int pixelSize, QFont::Weight weight)
 {
     QFont font(QStringLiteral("Arial"));
     font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
     font.setStyleHint(QFont::SansSerif);
-    font.setBold(true);
-    font.setPixelSize(13);
+    font.setWeight(weight);
+    font.setPixelSize(pixelSize);
     return font;
+}
+
+QFont ListFont()
+{
+    return ArialFont(13, QFont::Bold);
 }
 
 void SetUpReportList(QTableView& list)

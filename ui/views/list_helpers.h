@@ -32,6 +32,11 @@ protected:
 // A report list that fills the view, showing the model, set up as SetUpReportList does.
 CReportListCtrl* AddReportList(QWidget& view, QAbstractItemModel* model);
 
+// Arial at the given pixel size and weight, of the Swiss (sans-serif) family: where Arial is missing,
+// Liberation Sans (Arial's widths), else the system's sans-serif face. Every Arial of the views is
+// asked for alike, so that all of them come to the same face, and the font system looks for it once.
+QFont ArialFont(int pixelSize, QFont::Weight weight);
+// Arial 13 pixels bold.
 QFont ListFont();
 // Applies ListFont() to the list and its header, and the report-list set-up.
 void SetUpReportList(QTableView& list);

@@ -7,7 +7,9 @@
 #include "ui/frame/split_sizer.h"
 #include "ui/frame/tabbed_view.h"
 #include "ui/views/conn_view.h"
+#include "ui/views/commandlog/log_view.h"
 #include "ui/views/datalist/data_view.h"
+#include "ui/views/hwconfig/hardware_config_view.h"
 #include "ui/views/network/network_view.h"
 #include "ui/views/properties/node_prop_view.h"
 
@@ -17,10 +19,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFontInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMdiArea>
 #include <QPointer>
 #include <QSplitter>
+#include <QTableView>
 
 #include <fstream>
 #include <iterator>
@@ -88,6 +93,35 @@ TEST_F(ConnFrame, SixTabsFromCreationEachViewFoundByKindInTheDocument)
     }
     EXPECT_EQ(frame->Views().size(), 6u);
     EXPECT_EQ(app->m_connFrames, std::vector<CNMEAConnFrame*>{frame});
+}
+
+// Each view's Arial, as the font system gives it: one face for all of them, whichever faces the
+// computer has, at each one's own size and weight.
+TEST_F(ConnFrame, EveryArialOfTheViewsComesToOneFaceAtItsOwnSizeAndWeight)
+{
+    struct Case {
+        const char* what;
+        QFont font;
+        int pixels;
+        bool bold;
+    };
+    const auto& config = *frame->FindView<CHardwareConfigView>();
+    const Case cases[] = {
+        {"data list", frame->FindView<CDataView>()->List().font(), 13, true},
+        {"network list", frame->FindView<CNetworkView>()->findChild<QTableView*>()->font(), 13, true},
+        {"properties list", frame->FindView<CNodePropView>()->findChild<QTableView*>()->font(), 13, true},
+        {"transmit Enabled text", config.m_txEnabledText->font(), 15, true},
+        {"receive Enabled text", config.m_rxEnabledText->font(), 15, true},
+        {"log list", frame->FindView<CLogView>()->List().font(), 13, false},
+    };
+    const std::string face = QFontInfo(cases[0].font).family().toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QFontInfo info(c.font);
+        EXPECT_EQ(info.family().toStdString(), face);
+        EXPECT_EQ(info.pixelSize(), c.pixels);
+        EXPECT_EQ(info.bold(), c.bold);
+    }
 }
 
 TEST_F(ConnFrame, TheFamilyTabsGoWithThePortAndComeBackInTheirPlacesForTheReportedFamily)

@@ -9,10 +9,7 @@
 
 CLogList::CLogList(CCommandLog& log, QWidget* parent) : QTableView(parent), m_log(&log)
 {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(13);
-    font.setWeight(QFont::Normal);
-    setFont(font);
+    setFont(ui::ArialFont(13, QFont::Normal));
     setModel(&m_log->Model());
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

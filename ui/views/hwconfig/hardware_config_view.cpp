@@ -6,6 +6,7 @@
 #include "ui/controls/wheel_focus.h"
 #include "ui/document/conn_doc.h"
 #include "ui/document/doc_services.h"
+#include "ui/views/list_helpers.h"
 #include "ui/views/pgnlists/pgn_list_ctrl.h"
 #include "ui/views/pgnlists/rx_pgn_list_ctrl.h"
 
@@ -25,14 +26,6 @@
 #include <algorithm>
 
 namespace {
-
-QFont BoldFont()
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(15);
-    font.setBold(true);
-    return font;
-}
 
 uint32_t GatewayId(const CNMEAConnDoc& document) { return static_cast<uint32_t>(document.GatewayDeviceId()); }
 
@@ -216,8 +209,8 @@ void CHardwareConfigView::OnInitialUpdate()
     FillBaudCombo(m_portBaudBox, 0);
     FillBaudCombo(m_hardwareBaudBox, 0);
     m_pCodeBox->setCurrentIndex(0);
-    m_txEnabledText->setFont(BoldFont());
-    m_rxEnabledText->setFont(BoldFont());
+    m_txEnabledText->setFont(ui::ArialFont(15, QFont::Bold));
+    m_rxEnabledText->setFont(ui::ArialFont(15, QFont::Bold));
 }
 
 int CHardwareConfigView::OnOperatingMode(OperatingMode_e mode)
