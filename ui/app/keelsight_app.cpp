@@ -28,9 +28,12 @@ bool CKeelsightApp::InitInstance()
 {
     m_fileVersion.LoadFromModule(nullptr);
     m_desiredOperatingMode = OPERATING_MODE_TRANSFER_RECEIVE_ALL;
-    // The program's dialogs and message boxes carry the main window's icon too.
-    QApplication::setWindowIcon(ui::MainWindowIcon());
     m_mainFrame = std::make_unique<CMainFrame>(*this);
+    // The main window carries the program's icon, as its dialogs and message boxes do. The window
+    // system's window is made first, so that the icon, every picture up to 256 pixels, goes to it
+    // once: a window made with the icon already set is given it twice.
+    m_mainFrame->winId();
+    QApplication::setWindowIcon(ui::MainWindowIcon());
     if (m_mainFrame->OnCreate() != 0) {
         m_mainFrame.reset();
         return false;
