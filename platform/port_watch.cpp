@@ -62,6 +62,25 @@ PollingPortWatch::~PollingPortWatch()
 
 bool PollingPortWatch::Start(PortChangeCallback callback)
 {
+    if (!StartTimer(std::move(callback)))
+        return false;
+    m_present = PresentPorts();
+    return true;
+}
+
+bool PollingPortWatch::StartFrom(PortChangeCallback callback, const std::set<int>& present)
+{
+    if (!StartTimer(std::move(callback)))
+        return false;
+    m_present = present;
+    // No print to compare with: the first look reads the sources through.
+    m_fingerprint.clear();
+    m_allNumbered = false;
+    return true;
+}
+
+bool PollingPortWatch::StartTimer(PortChangeCallback callback)
+{
     Stop();
     UiThread* thread = CurrentUiThread();
     if (!thread)
@@ -71,7 +90,6 @@ bool PollingPortWatch::Start(PortChangeCallback callback)
         return false;
     Watches()[m_timer] = this;
     m_callback = std::move(callback);
-    m_present = PresentPorts();
     return true;
 }
 

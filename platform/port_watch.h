@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -26,6 +27,14 @@ public:
     virtual ~PortWatch() = default;
     // Reports changes from now on; the ports present at the start are not reported.
     virtual bool Start(PortChangeCallback callback) = 0;
+    // As Start, from the ports a scan made just before found present (the numbers of its numbered
+    // ports), so that a change since that scan is reported too. A watch that looks at the devices
+    // itself does not look again now: its first look reads them through.
+    virtual bool StartFrom(PortChangeCallback callback, const std::set<int>& present)
+    {
+        static_cast<void>(present);
+        return Start(std::move(callback));
+    }
     // No report comes after Stop returns. A callback may stop the watch, or destroy it.
     virtual void Stop() = 0;
 };
@@ -41,6 +50,7 @@ public:
 
     // False when no thread timer can be created (no user-interface thread installed, say).
     bool Start(PortChangeCallback callback) override;
+    bool StartFrom(PortChangeCallback callback, const std::set<int>& present) override;
     void Stop() override;
 
     // One look at the sources, reporting what changed since the last one. The sources are read
@@ -52,6 +62,7 @@ public:
 
 private:
     static void OnTimer(TimerId id);
+    bool StartTimer(PortChangeCallback callback);
     std::set<int> PresentPorts();
     // The names in the folders the look reads and the port map's size and time, read without
     // opening a device or the map.

@@ -37,6 +37,13 @@ bool PortList::Enumerate()
     // The scan hands out the numbers of new devices, so it runs before the numbers are probed.
     std::vector<std::string> mapNotes;
     const auto present = platform::ScanSerialPorts(m_roots, &mapNotes);
+    presentPorts.reset();
+    if (present) {
+        presentPorts.emplace();
+        for (const platform::PresentPort& device : *present)
+            if (device.number != 0)
+                presentPorts->insert(device.number);
+    }
     for (int n : platform::ExistingPorts())
         ports.emplace(static_cast<uint8_t>(n), PortInfo{PortName(n), {}});
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,8 @@ public:
 
     std::map<uint8_t, PortInfo> ports;
     std::vector<int32_t> baudRates;
+    // The numbers of the ports the last scan found present; none when it could not list the devices.
+    std::optional<std::set<int>> presentPorts;
 
 private:
     std::string& m_logDirectory;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,27 @@ TEST_F(PollingWatch, ArrivalAndRemovalAreReportedByNumberAtTheNextLook)
     tree.Unplug("ttyUSB0");
     thread.Advance(1000);
     EXPECT_EQ(reports, (Reports{{PortChange::Arrived, 2}, {PortChange::Removed, 2}}));
+}
+
+// Started from the ports a scan made just before found, the watch does not look now: its first look
+// reads the devices through and reports what changed since that scan.
+TEST_F(PollingWatch, StartedFromAScanItReportsAtItsFirstLookWhatCameSinceThatScan)
+{
+    tree.AddTty({.name = "ttyS0", .type = "4"});
+    const auto present = platform::ScanSerialPorts(tree.roots, nullptr);
+    ASSERT_TRUE(present.has_value());
+    std::set<int> scanned;
+    for (const platform::PresentPort& port : *present)
+        scanned.insert(port.number);
+    ASSERT_EQ(scanned, std::set<int>{1});
+    tree.AddTty({.name = "ttyUSB0"});
+    tree.AddById("usb-adapter", "ttyUSB0");
+    ASSERT_TRUE(watch.StartFrom([this](PortChange change, int port) { reports.emplace_back(change, port); }, scanned));
+    EXPECT_EQ(watch.FullLooks(), 0u);
+    thread.Advance(1000);
+    EXPECT_EQ(reports, (Reports{{PortChange::Arrived, 2}}));
+    thread.Advance(3000);
+    EXPECT_EQ(reports, (Reports{{PortChange::Arrived, 2}}));
 }
 
 // Polled every second all day, the watch reads the devices through, and locks the port map, only

@@ -19,6 +19,8 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <utility>
 
 using namespace ui;
@@ -85,8 +87,15 @@ int CMainFrame::OnCreate()
     if (!m_tickTimer.m_enabled)
         return -1;
     m_portWatch = m_app.PortWatch();
-    if (m_portWatch != nullptr)
-        m_portWatch->Start([this](platform::PortChange change, int port) { OnDeviceChange(change, port); });
+    if (m_portWatch != nullptr) {
+        auto report = [this](platform::PortChange change, int port) { OnDeviceChange(change, port); };
+        // The watch starts from the devices the port list shows, found by the scan it has just made.
+        const std::optional<std::set<int>>& present = m_app.Ports().presentPorts;
+        if (present)
+            m_portWatch->StartFrom(std::move(report), *present);
+        else
+            m_portWatch->Start(std::move(report));
+    }
     return 0;
 }
 

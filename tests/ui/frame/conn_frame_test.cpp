@@ -1,7 +1,11 @@
+#include "platform/port_watch.h"
 #include "platform/utc_clock.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/ui/support/app_fixture.h"
 #include "tests/ui/support/doc_link.h"
 #include "ui/document/conn_doc.h"
+#include "ui/frame/comms_bar.h"
+#include "ui/frame/port_combo_box.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/split_sizer.h"
@@ -17,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QFontInfo>
@@ -27,6 +32,7 @@
 #include <QSplitter>
 #include <QTableView>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -396,6 +402,43 @@ class MainFrame : public ui_test::AppFixture {
 protected:
     MainFrame() { MakeApp(); }
 };
+
+// The main window over the polling port watch, with a ports folder of the test's own.
+class MainFramePortWatch : public ui_test::AppFixture {
+protected:
+    MainFramePortWatch()
+    {
+        const std::string root = folder.path().toStdString();
+        std::filesystem::create_directories(m_ports);
+        m_environment.Set("KEELSIGHT_PORTS_DIR", m_ports);
+        m_environment.Set("XDG_CONFIG_HOME", root + "/config");
+    }
+    // The application stops the watch it was given.
+    ~MainFramePortWatch() override { app.reset(); }
+
+    // A ports-folder entry that is not a link is its own device.
+    void Plug(int port) const { std::ofstream(m_ports + "/COM" + std::to_string(port)) << ""; }
+
+    platform::PollingPortWatch watch{SerialRoots()};
+
+private:
+    std::string m_ports = folder.path().toStdString() + "/ports";
+    testing_support::ScopedEnvironment m_environment;
+};
+
+// The port list scans as the program starts; a port that comes after that scan and before the port
+// watch starts is listed at the watch's first look.
+TEST_F(MainFramePortWatch, APortThatComesAfterTheStartsScanIsListedAtTheWatchsFirstLook)
+{
+    MakeApp(nullptr, &watch);
+    Plug(9);
+    ASSERT_TRUE(app->InitInstance());
+    QComboBox& box = *app->MainFrame()->m_wndCommsBar->m_cbPort;
+    EXPECT_LT(box.findData(9), 0);
+    uiThread.Advance(platform::PollingPortWatch::kDefaultPeriodMs);
+    EXPECT_GE(box.findData(9), 0);
+    EXPECT_TRUE(app->m_portList.HasPort(9));
+}
 
 TEST_F(MainFrame, StartsWithOneMaximisedConnectionWhoseTitleTheMainWindowShows)
 {
