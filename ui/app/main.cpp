@@ -10,8 +10,16 @@
 
 #include <QApplication>
 
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
 int main(int argc, char* argv[])
 {
+    // The font system reads its configuration (some milliseconds) while the window system is set
+    // up: the first text the main window measures would otherwise wait for it. Any thread may be
+    // the first to use the font system; the set-up is done once.
+    std::jthread fontSetUp([] { FcInit(); });
     CDllLoadZComms& library = LoadZCommsLibrary();
     QApplication application(argc, argv);
     platform::QtUiThread uiThread;
