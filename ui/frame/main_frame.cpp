@@ -89,7 +89,8 @@ int CMainFrame::OnCreate()
     m_portWatch = m_app.PortWatch();
     if (m_portWatch != nullptr) {
         auto report = [this](platform::PortChange change, int port) { OnDeviceChange(change, port); };
-        // The watch starts from the devices the port list shows, found by the scan it has just made.
+        // The watch starts from the ports the port list's last scan found, so that a change since
+        // that scan is reported too, and the devices are not read twice.
         const std::optional<std::set<int>>& present = m_app.Ports().presentPorts;
         if (present)
             m_portWatch->StartFrom(std::move(report), *present);
