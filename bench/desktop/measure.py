@@ -352,7 +352,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build/release", help="the build folder (default build/release)")
     parser.add_argument("--rounds", type=int, default=3, help="rounds per CPU measure, each program once a round (default 3)")
-    parser.add_argument("--starts", type=int, default=9, help="rounds of starts, each program once a round (default 9)")
+    parser.add_argument("--starts", type=int, default=15, help="rounds of starts, each program once a round (default 15)")
     parser.add_argument("--rest-seconds", type=float, default=20, help="sample at rest (default 20)")
     parser.add_argument("--traffic-seconds", type=float, default=20, help="sample under traffic (default 20)")
     parser.add_argument("--burst-seconds", type=float, default=10, help="sample in the burst (default 10)")
