@@ -30,9 +30,8 @@ public:
     // As Start, from the ports a scan made just before found present (the numbers of its numbered
     // ports), so that a change since that scan is reported too. A watch that looks at the devices
     // itself does not look again now: its first look reads them through.
-    virtual bool StartFrom(PortChangeCallback callback, const std::set<int>& present)
+    virtual bool StartFrom(PortChangeCallback callback, const std::set<int>& /*present*/)
     {
-        static_cast<void>(present);
         return Start(std::move(callback));
     }
     // No report comes after Stop returns. A callback may stop the watch, or destroy it.
