@@ -14,7 +14,7 @@ class QWidget;
 namespace ui {
 
 // Up and Down call onArrowKey once the selection has moved; gaining and losing the focus call
-// onFocusIn and onFocusOut.
+// onFocusIn and onFocusOut. A change to a few cells repaints those cells alone.
 class CReportListCtrl final : public QTableView {
 public:
     using QTableView::QTableView;
@@ -27,6 +27,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override;
 };
 
 // A report list that fills the view, showing the model, set up as SetUpReportList does.

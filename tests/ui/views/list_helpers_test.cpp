@@ -1,0 +1,107 @@
+#include "ui/views/list_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Cell = std::pair<int, int>;
+
+// Notes each cell it is asked to paint.
+class NotingDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    std::multiset<Cell> painted;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const_cast<NotingDelegate*>(this)->painted.insert({index.row(), index.column()});
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
+// A table whose changes are announced as ranges, as the message list's are.
+class RangeModel final : public QStandardItemModel {
+public:
+    RangeModel() : QStandardItemModel(30, 8)
+    {
+        for (int row = 0; row < rowCount(); ++row)
+            for (int column = 0; column < columnCount(); ++column)
+                setItem(row, column, new QStandardItem(QStringLiteral("r%1 c%2").arg(row).arg(column)));
+    }
+    void Changed(Cell topLeft, Cell bottomRight)
+    {
+        emit dataChanged(index(topLeft.first, topLeft.second), index(bottomRight.first, bottomRight.second),
+                         {Qt::DisplayRole});
+    }
+};
+
+struct ReportList : ::testing::Test {
+    ReportList()
+    {
+        list.setModel(&model);
+        list.setItemDelegate(&delegate);
+        for (int column = 0; column < model.columnCount(); ++column)
+            list.setColumnWidth(column, 90);
+        list.resize(800, 1000);
+        list.show();
+        QApplication::processEvents();
+        delegate.painted.clear();
+    }
+
+    // Announces the ranges, lets the list paint, and returns the cells it painted.
+    std::multiset<Cell> PaintedAfter(const std::vector<std::pair<Cell, Cell>>& ranges)
+    {
+        delegate.painted.clear();
+        for (const auto& [topLeft, bottomRight] : ranges)
+            model.Changed(topLeft, bottomRight);
+        QApplication::processEvents();
+        return std::exchange(delegate.painted, {});
+    }
+
+    RangeModel model;
+    NotingDelegate delegate;
+    ui::CReportListCtrl list;
+};
+
+std::multiset<Cell> CellsOf(const std::vector<std::pair<Cell, Cell>>& ranges)
+{
+    std::multiset<Cell> cells;
+    for (const auto& [topLeft, bottomRight] : ranges)
+        for (int row = topLeft.first; row <= bottomRight.first; ++row)
+            for (int column = topLeft.second; column <= bottomRight.second; ++column)
+                cells.insert({row, column});
+    return cells;
+}
+
+TEST_F(ReportList, AChangeToAFewCellsRepaintsThoseCellsAloneAndEachOnce)
+{
+    const std::vector<std::vector<std::pair<Cell, Cell>>> cases = {
+        {{{5, 5}, {5, 7}}},                                    // one row's last three cells
+        {{{1, 5}, {1, 7}}, {{4, 5}, {4, 7}}, {{9, 5}, {9, 7}}},  // three rows apart
+        {{{3, 5}, {4, 7}}},                                    // two rows together
+        {{{12, 0}, {12, 0}}, {{12, 2}, {12, 3}}},              // a cell and its neighbours' range
+        {{{29, 6}, {29, 7}}},                                  // the last row
+    };
+    for (const auto& ranges : cases) {
+        SCOPED_TRACE(::testing::PrintToString(ranges));
+        EXPECT_EQ(PaintedAfter(ranges), CellsOf(ranges));
+    }
+}
+
+TEST_F(ReportList, AChangeToManyCellsStillRepaintsEveryOneOfThem)
+{
+    const std::vector<std::pair<Cell, Cell>> wholeColumns = {{{0, 5}, {29, 7}}};
+    const std::multiset<Cell> painted = PaintedAfter(wholeColumns);
+    for (const Cell& cell : CellsOf(wholeColumns))
+        EXPECT_EQ(painted.count(cell), 1u) << cell.first << ", " << cell.second;
+}
+
+}  // namespace
