@@ -42,16 +42,16 @@ void CReportListCtrl::focusOutEvent(QFocusEvent* event)
 
 void CReportListCtrl::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
 {
-    // Qt repaints a changed range of cells together with the row under it (the range's area reaches
-    // a pixel into it), and each cell it repaints has its text laid out again; a single changed cell
-    // it repaints alone. A list's updates change a few cells of a few rows at a time (the message
-    // list's time, interval and data): handed over a cell at a time, only they are repainted. A large
-    // range (a column of every row) goes as it is.
+    // Qt repaints a changed range of cells together with the row under it and the column beside it
+    // (the range's area reaches a pixel into them), and each cell it repaints has its text laid out
+    // again; a single changed cell it repaints alone. A list's updates change a few cells of a few
+    // rows at a time (the message list's time, interval and data): handed over a cell at a time,
+    // only they are repainted. A large range (a column of every row) goes as it is.
     const int rows = bottomRight.row() - topLeft.row() + 1;
     const int columns = bottomRight.column() - topLeft.column() + 1;
     if (topLeft == bottomRight || !topLeft.isValid() || !bottomRight.isValid() ||
         topLeft.model() != bottomRight.model() || topLeft.parent() != bottomRight.parent() || rows < 1 ||
-        columns < 1 || rows * columns > kMaxCellsApart) {
+        columns < 1 || static_cast<long long>(rows) * columns > kMaxCellsApart) {
         QTableView::dataChanged(topLeft, bottomRight, roles);
         return;
     }
