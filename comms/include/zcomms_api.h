@@ -235,9 +235,11 @@ ZCOMMS_API int ZCommsGetStatistics(int handle, ZCommsStatistics_s* out);
 /* Called once for each log that a failed write ended, with ERR_COMMS_LOG_FILE_ERROR. It is a
    callback of the handle like the others: never alongside another of them, with no lock of the
    library held, and clearing it (a null callback) is a barrier. It runs on the handle's I/O thread,
-   or, when the failed write was one of a call (a send, an open, a close, a stop), on that call's
+   or, when the failed write was one of a call (a send, an open, a close, a stop, or the destroy of
+   the handle, ZCommsDestroy or ZCommsDestroyAll, which writes the log's last line), on that call's
    thread just before the call returns. A failure found when a log starts is that start's result
-   instead. */
+   instead. What the log holds reaches its file within a second, whether more traffic comes or
+   not, so a disk that fills while the line is quiet is told of within a second too. */
 typedef void (*ZCommsLogFailureCallback)(void* context, int code);
 
 #define ZCOMMS_LOG_PATH_MAX 4096

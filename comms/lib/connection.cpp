@@ -52,7 +52,7 @@ Connection::Connection() = default;
 
 Connection::~Connection()
 {
-    Shutdown();
+    Shutdown(false);
 }
 
 // ---- Port ----
@@ -173,14 +173,18 @@ ZCommsStatistics_s Connection::EndSession(std::unique_ptr<PortSession> session)
     return counters;
 }
 
-void Connection::Shutdown()
+void Connection::Shutdown(bool tellLogFailure)
 {
     {
         std::lock_guard lock(m_mutex);
         m_gone = true;
     }
-    // The log's stop line below gives the port's counters once.
+    // The log's stop line gives the port's counters once.
     const std::optional<ZCommsStatistics_s> counters = CloseSession(false);
+    m_log.Stop(counters ? &*counters : nullptr);
+    // Before the failure callback is cleared: a last line the disk refused is told like any other.
+    if (tellLogFailure)
+        TellLogFailure();
     {
         std::unique_lock lock(m_mutex);
         m_n2k.callback = m_n183.callback = nullptr;
@@ -193,7 +197,6 @@ void Connection::Shutdown()
         }
         WaitForCallback(lock);
     }
-    m_log.Stop(counters ? &*counters : nullptr);
 }
 
 std::string Connection::StateText() const
@@ -494,6 +497,18 @@ void Connection::OnLineLost(PortSession& session, const std::string& reason)
     m_log.Note("the line is lost: " + reason);
     session.lost = true;
     TellLogFailure(&session);
+}
+
+bool Connection::OnTick(PortSession& session)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (session.stopping)
+            return false;
+    }
+    m_log.SyncWritten();
+    TellLogFailure(&session);
+    return true;
 }
 
 void Connection::OnWriteFailed(PortSession& session, const std::string& reason)

@@ -34,9 +34,11 @@ public:
     int Open(int port, int baud);
     // 0 also when no port is open. A barrier for the callbacks of this handle.
     int Close();
-    // Closes and clears every callback; the handle is gone afterwards, and an open racing it, or
-    // after it, gives -1197 and keeps no port.
-    void Shutdown();
+    // Closes, stops the log and clears every callback; the handle is gone afterwards, and an open
+    // racing it, or after it, gives -1197 and keeps no port. With tellLogFailure, a log failure
+    // the log's last line met is told first, as a stop tells it; without it (the handle's owner
+    // may be gone: the library unloading, the handle's last reference let go) it is not.
+    void Shutdown(bool tellLogFailure);
 
     int SetN2KCallback(ZCommsRxCallback callback, void* context);
     int SetN183Callback(ZCommsRxCallback callback, void* context);
@@ -68,6 +70,9 @@ public:
     // From the I/O thread. OnBytes returns false once the session is stopping.
     bool OnBytes(PortSession& session, std::span<const uint8_t> bytes);
     void OnLineLost(PortSession& session, const std::string& reason);
+    // From the I/O thread, traffic or not: what the log holds reaches its file. False once the
+    // session is stopping.
+    bool OnTick(PortSession& session);
     void OnWriteFailed(PortSession& session, const std::string& reason);
 
 private:

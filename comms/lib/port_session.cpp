@@ -51,7 +51,7 @@ bool IsSupportedBaud(int baud)
 }
 
 PortSession::PortSession(std::string path, int baud)
-    : m_path(std::move(path)), m_baud(baud), m_opened(std::chrono::steady_clock::now()), m_port(m_io)
+    : m_path(std::move(path)), m_baud(baud), m_opened(std::chrono::steady_clock::now()), m_port(m_io), m_tick(m_io)
 {
 }
 
@@ -145,6 +145,7 @@ int PortSession::Start(std::shared_ptr<Connection> owner)
             try {
                 if (owner->AwaitInstalled(*this)) {
                     StartRead();
+                    StartTick();
                     m_io.run();
                 }
             } catch (...) {
@@ -173,6 +174,15 @@ void PortSession::StartRead()
         }
         if (m_owner->OnBytes(*this, {m_readBuffer.data(), n}))
             StartRead();
+    });
+}
+
+void PortSession::StartTick()
+{
+    m_tick.expires_after(TrafficLog::kSyncInterval / 2);
+    m_tick.async_wait([this](const boost::system::error_code& ec) {
+        if (!ec && m_owner->OnTick(*this))
+            StartTick();
     });
 }
 

@@ -1,5 +1,6 @@
 // One open serial port of a handle and the I/O thread that serves it. Reading, deframing and the
-// callbacks all run on that thread; writes from any thread are queued and sent by it.
+// callbacks all run on that thread; writes from any thread are queued and sent by it. It also ticks
+// the connection (Connection::OnTick) twice in the traffic log's sync interval, traffic or not.
 #pragma once
 
 #include "comms/core/frame_codec.h"
@@ -7,6 +8,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/serial_port.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <chrono>
 #include <array>
@@ -75,6 +77,7 @@ private:
     PortSession(std::string path, int baud);
 
     void StartRead();
+    void StartTick();
     void WriteNext();
 
     std::string m_path;
@@ -82,6 +85,7 @@ private:
     std::chrono::steady_clock::time_point m_opened;
     boost::asio::io_context m_io;
     boost::asio::serial_port m_port;
+    boost::asio::steady_timer m_tick;
     std::thread m_thread;
     Connection* m_owner = nullptr;  // kept alive by the I/O thread while it runs
     std::array<uint8_t, 4096> m_readBuffer;

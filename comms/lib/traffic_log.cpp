@@ -11,8 +11,6 @@ namespace zcomms {
 
 namespace {
 
-constexpr auto kSyncInterval = std::chrono::seconds(1);
-
 bool WriteCounters(std::FILE* file, const char* what, const ZCommsStatistics_s& c)
 {
     return std::fprintf(file,
@@ -93,6 +91,7 @@ int TrafficLog::Start(const char* name, int flags, const std::string& state)
     m_file = file;
     m_path = std::move(path);
     m_started = m_synced = Clock::now();
+    m_unsynced = false;
     m_flags = flags & (ZCOMMS_LOG_RECEIVED | ZCOMMS_LOG_SENT);
     return 0;
 }
@@ -164,13 +163,22 @@ void TrafficLog::WriteLine(const char* tag, std::string_view text)
         Fail(LastError());
         return;
     }
+    m_unsynced = true;
     if (now - m_synced >= kSyncInterval)
+        Sync();
+}
+
+void TrafficLog::SyncWritten()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_file && m_unsynced)
         Sync();
 }
 
 bool TrafficLog::Sync()
 {
     m_synced = Clock::now();
+    m_unsynced = false;
     errno = 0;
     if (std::fflush(m_file) != 0) {
         Fail(LastError());

@@ -4,8 +4,9 @@
 //
 // A write that fails (a full disk, an I/O error, the file removed) ends the log at once: the file is
 // closed, nothing more is written, and the failure is kept for State and noticed once
-// (TakeFailureNotice) for the owner to tell. What is written reaches the file at least once a
-// second while lines come, and at every port close, so a failure shows soon after it happens.
+// (TakeFailureNotice) for the owner to tell. What is written reaches the file within a second,
+// whether more lines come or not (SyncWritten, from the open port's I/O thread), and at every port
+// close, so a failure shows soon after it happens.
 #pragma once
 
 #include "zcomms_api.h"
@@ -26,6 +27,8 @@ public:
     static constexpr const char* kExtension = ".log";
     // The names tried for one log are numbered below this.
     static constexpr int kMaxNameCounter = 1000;
+    // What is written reaches the file within this.
+    static constexpr std::chrono::milliseconds kSyncInterval{1000};
 
     ~TrafficLog();
 
@@ -49,6 +52,10 @@ public:
     void Note(std::string_view text);
     // A frame that was dropped or not understood, described after what; described only when a log runs.
     void NoteFrame(std::string_view what, uint8_t kind, std::span<const uint8_t> payload);
+    // Writes out to the file what was written since it last was, if anything: called at least
+    // twice in kSyncInterval while a port is open, so the last lines before a quiet spell reach
+    // the file, and a failure to write them ends the log, as at any other write.
+    void SyncWritten();
 
     // True once for each log that a failed write ended, on whichever thread asks first.
     bool TakeFailureNotice() { return m_failureNotice.exchange(false); }
@@ -75,6 +82,7 @@ private:
     std::atomic<int> m_flags{0};
     Clock::time_point m_started;
     Clock::time_point m_synced;
+    bool m_unsynced = false;  // lines written since the last sync
 
     int m_failure = 0;
     int m_osError = 0;

@@ -59,8 +59,10 @@ public:
 
     ~Registry()
     {
+        // The library is unloading: whoever registered the callbacks of a handle still here may be
+        // gone, so nothing is told.
         for (auto& connection : RemoveAll())
-            connection->Shutdown();
+            connection->Shutdown(false);
         zcomms::JoinEndedSessions();
     }
 
@@ -178,7 +180,7 @@ int ZCommsDestroy(int handle)
         const auto connection = Handles().Remove(handle);
         if (!connection)
             return ERR_COMMS_INVALID_HANDLE;
-        connection->Shutdown();
+        connection->Shutdown(true);
         return 0;
     });
 }
@@ -187,7 +189,7 @@ int ZCommsDestroyAll(void)
 {
     return Guarded([&] {
         for (auto& connection : Handles().RemoveAll())
-            connection->Shutdown();
+            connection->Shutdown(true);
         zcomms::JoinEndedSessions();
         return 0;
     });

@@ -1293,12 +1293,20 @@ TEST_F(Library, AFailedWriteEndsTheLogAndIsToldOnceWithTheFileAndTheReason)
         ASSERT_EQ(w.StopLogging(), 0);
         EXPECT_FALSE(w.IsLogging());
     };
+    // A few lines, fewer than the file's buffer holds, and then nothing more.
+    const auto fewLinesThenQuiet = [&](CZCommsWrapper&, Receiver& r) {
+        const size_t before = r.N2KCount();
+        for (int i = 0; i < 3; ++i)
+            gateway.SendN2K(Message(127250, 35, 255, {1, 2, 3}, static_cast<uint32_t>(i)));
+        ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == before + 3; }));
+    };
     const Case cases[] = {
         {"a full disk under received traffic", fillTheDisk, traffic, ENOSPC},
         {"a full disk under commands sent", fillTheDisk, commands, ENOSPC},
         {"a full disk at the port's close", fillTheDisk, closePort, ENOSPC},
         {"a full disk at the log's stop", fillTheDisk, stop, ENOSPC},
         {"the file removed, found at the port's close", removeTheFile, closePort, ENOENT},
+        {"a full disk under a few lines, then a quiet line", fillTheDisk, fewLinesThenQuiet, ENOSPC},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1333,6 +1341,56 @@ TEST_F(Library, AFailedWriteEndsTheLogAndIsToldOnceWithTheFileAndTheReason)
         ASSERT_EQ(w->Close(), 0);
         EXPECT_EQ(failures.calls, 1);
         ASSERT_EQ(w->Log_ClearFailureCallback(), 0);
+    }
+}
+
+TEST_F(Library, WhatTheLogHoldsReachesItsFileWhileTheLineIsQuiet)
+{
+    auto w = OpenWrapper();
+    Receiver r;
+    r.Register(*w);
+    const std::string base = folder.Path() + "/COM3 gateway";
+    w->SetLogFileName(base.c_str(), false);
+    ASSERT_EQ(w->ToggleLogging(), 0);
+    for (int i = 0; i < 10; ++i)
+        gateway.SendN2K(Message(127250, 35, 255, {1, 2, 3}, static_cast<uint32_t>(i)));
+    ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 10; }));
+    // No line follows the tenth.
+    const auto rxLines = [&] {
+        const std::optional<std::string> log = ReadLog(base);
+        std::size_t lines = 0;
+        for (std::size_t at = log ? log->find(" RX N2K ") : std::string::npos; at != std::string::npos;
+             at = log->find(" RX N2K ", at + 1))
+            ++lines;
+        return lines;
+    };
+    EXPECT_TRUE(WaitFor([&] { return rxLines() == 10; })) << ReadLog(base).value_or("no log");
+    ASSERT_EQ(w->ToggleLogging(), 0);
+}
+
+TEST_F(Library, AFailedLastLineAtTheHandlesEndIsToldBeforeTheEndReturns)
+{
+    const std::string base = folder.Path() + "/COM3 gateway";
+    const struct {
+        const char* name;
+        std::function<void(std::unique_ptr<CZCommsWrapper>&)> end;
+    } cases[] = {
+        {"the handle destroyed", [](std::unique_ptr<CZCommsWrapper>& w) { w.reset(); }},
+        {"every handle ended at exit", [](std::unique_ptr<CZCommsWrapper>&) { CDllLoadZComms another; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove((base + ".log").c_str());
+        auto w = OpenWrapper();
+        LogFailures failures;
+        ASSERT_EQ(w->Log_SetFailureCallback(LogFailures::On, &failures), 0);
+        w->SetLogFileName(base.c_str(), false);
+        ASSERT_EQ(w->ToggleLogging(), 0);
+        ASSERT_EQ(w->Close(), 0);  // the log runs on without a port
+        ASSERT_EQ(testing_support::FillTheDiskUnder(base + ".log"), 1);
+        c.end(w);
+        EXPECT_EQ(failures.calls, 1) << "the log's last line was lost unsaid";
+        EXPECT_EQ(failures.code, ERR_COMMS_LOG_FILE_ERROR);
     }
 }
 
