@@ -2,6 +2,7 @@
 
 #include "link/comms/reply_records.h"
 #include "link/comms/zcomms_wrapper.h"
+#include "zcomms_errors.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -329,7 +330,11 @@ void CMsgOnlyWnd::OnPostedMessage(PostedMessage& message)
 {
     FinishDelivering();
     if (message.id == Ids().ERROR_MESSAGE) {
-        m_owner->OnError(CError{static_cast<int32_t>(message.wParam), 0, {}});
+        const auto code = static_cast<int32_t>(message.wParam);
+        // Taken already where the call that met it returned.
+        if (code == ERR_COMMS_LOG_FILE_ERROR && !TakeLogFailure())
+            return;
+        m_owner->OnError(CError{code, 0, {}});
         return;
     }
     if (message.id == Ids().N2K_RX_MESSAGE && FireBatch<N2KMsg_s, &DecodeEvents::N2KRx>(message))
@@ -382,8 +387,11 @@ KEELSIGHT_REPLY_KINDS(KEELSIGHT_DEFINE_REPLY_CALLBACK)
 
 void LogFailureCallback(void* context, int code)
 {
-    if (context != nullptr)
-        PostErrorMessage(static_cast<CMsgOnlyWndOwner*>(context), code);
+    if (context == nullptr)
+        return;
+    auto* owner = static_cast<CMsgOnlyWndOwner*>(context);
+    if (owner->CallbackWindow().NoteLogFailure())
+        PostErrorMessage(owner, code);
 }
 
 int RegisterConnectionCallbacks(CZCommsWrapper& wrapper, CMsgOnlyWndOwner* owner)

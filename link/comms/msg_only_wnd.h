@@ -90,6 +90,13 @@ public:
     // batch under delivery that have not fired yet; returns how many.
     std::size_t PurgeRecords();
 
+    // The connection log's failures (LogFailureCallback). Any thread: one more was told; true
+    // when none was waiting, so that one post of ERROR_MESSAGE carries every failure told until
+    // it is handled. User-interface thread: true once for those told since the last take; the
+    // post of a failure already taken tells nothing.
+    bool NoteLogFailure() { return !m_logFailure.exchange(true, std::memory_order_acq_rel); }
+    bool TakeLogFailure() { return m_logFailure.exchange(false, std::memory_order_acq_rel); }
+
     void OnPostedMessage(platform::PostedMessage& message) override;
 
     // User-interface thread. True while the messages of a batch are being handled; once the last
@@ -118,6 +125,7 @@ private:
     platform::UiThread& m_thread;
     const platform::ReceiverId m_receiver;
     std::atomic<uint64_t> m_lostMessages{0};
+    std::atomic<bool> m_logFailure{false};  // told, and not yet taken
     Delivery* m_delivering = nullptr;
 };
 
@@ -135,7 +143,9 @@ void N183RxCallback(void* context);
 KEELSIGHT_REPLY_KINDS(KEELSIGHT_DECLARE_REPLY_CALLBACK)
 #undef KEELSIGHT_DECLARE_REPLY_CALLBACK
 
-// The connection log's failure callback: posts ERROR_MESSAGE with the code, as a failed read does.
+// The connection log's failure callback: notes the failure with the window and posts
+// ERROR_MESSAGE with the code, as a failed read does, unless a post for an earlier failure is still
+// waiting to be handled.
 void LogFailureCallback(void* context, int code);
 
 // Registers the two receive callbacks, then the reply callback of every reply identifier in the

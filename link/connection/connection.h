@@ -62,8 +62,13 @@ public:
     uint64_t LostMessages() const { return m_msgWnd.LostMessages(); }
 
     // Fired with an error code the library's callbacks could not read past (posted to the window),
-    // and with ERR_COMMS_LOG_FILE_ERROR when a write of the library's connection log failed.
+    // and with ERR_COMMS_LOG_FILE_ERROR when a write of the library's connection log failed and
+    // nothing took that failure before (TakeLogFailure).
     TEvent1<int, CError> ErrorPosted;
+    // True once for the connection-log failures the library told of since the last take, or
+    // since ErrorPosted told them: a caller that closed the port or stopped the log takes here
+    // what that call met, at once, as the window that hears the post may be about to go.
+    bool TakeLogFailure() { return m_msgWnd.TakeLogFailure(); }
 
     CZCommsWrapper& CallbackWrapper() override { return m_wrapper; }
     CMsgOnlyWnd& CallbackWindow() override { return m_msgWnd; }

@@ -352,6 +352,39 @@ TEST_F(MarshallingTest, ReadErrorPostsItsCodeAndNoRecord)
     EXPECT_EQ(link.errors.list[0].text, "");
 }
 
+TEST_F(MarshallingTest, ALogFailureIsToldOnceWhetherTakenWhereItsCallReturnedOrByItsPost)
+{
+    const auto codes = [&] {
+        std::vector<int> list;
+        for (const CError& error : link.errors.list)
+            list.push_back(error.code);
+        return list;
+    };
+    // Told on the library's thread: its post tells it.
+    OnLibraryThread([&] { LogFailureCallback(&link.connection, ERR_COMMS_LOG_FILE_ERROR); });
+    thread.RunPending();
+    EXPECT_EQ(codes(), std::vector<int>{ERR_COMMS_LOG_FILE_ERROR});
+    EXPECT_FALSE(link.connection.TakeLogFailure());
+
+    // Told inside a call of this thread (a close), and taken once the call has returned: its post,
+    // still queued, tells nothing more.
+    LogFailureCallback(&link.connection, ERR_COMMS_LOG_FILE_ERROR);
+    EXPECT_TRUE(link.connection.TakeLogFailure());
+    EXPECT_FALSE(link.connection.TakeLogFailure());
+    thread.RunPending();
+    EXPECT_EQ(codes(), std::vector<int>{ERR_COMMS_LOG_FILE_ERROR});
+
+    // Told twice before this thread gets to the first: one word for both, the library's state
+    // holding the last.
+    OnLibraryThread([&] {
+        LogFailureCallback(&link.connection, ERR_COMMS_LOG_FILE_ERROR);
+        LogFailureCallback(&link.connection, ERR_COMMS_LOG_FILE_ERROR);
+    });
+    thread.RunPending();
+    EXPECT_EQ(codes(), (std::vector<int>{ERR_COMMS_LOG_FILE_ERROR, ERR_COMMS_LOG_FILE_ERROR}));
+    EXPECT_FALSE(link.connection.TakeLogFailure());
+}
+
 TEST_F(MarshallingTest, NullContextDoesNothing)
 {
     link.wrapper.n2k = {N2K(127250, 1)};

@@ -284,6 +284,11 @@ void CNMEAConnDoc::OnCloseDocument()
 {
     m_closing = true;
     OpenPort(0);
+    // The log's last line is written now, while a failure to write it can still be said: once the
+    // document goes, no word of the library reaches the user.
+    if (m_wrapper.IsLogging())
+        m_wrapper.StopLogging();
+    SayLogFailure();
     // A port already closed fires nothing, and rows a failed write left would go with the document.
     if (m_commandLogUnsaved && m_commandLog.IsShown())
         SaveCommandLog();
@@ -292,11 +297,24 @@ void CNMEAConnDoc::OnCloseDocument()
 void CNMEAConnDoc::ClosePortAndEmptyStores()
 {
     m_openRefusal = 0;
-    if (m_wrapper.IsOpen()) {
-        m_wrapper.Close();
-        m_device.m_portEvents.Closed.Fire();
-    }
+    if (m_wrapper.IsOpen())
+        ClosePort();
     ClearMessages();
+}
+
+void CNMEAConnDoc::ClosePort()
+{
+    m_wrapper.Close();
+    // The close wrote the log's port line and flushed the log: a failure is said here, where the
+    // close was asked, rather than by a word posted to a window that may be going with it.
+    SayLogFailure();
+    m_device.m_portEvents.Closed.Fire();
+}
+
+void CNMEAConnDoc::SayLogFailure()
+{
+    if (m_connection->TakeLogFailure())
+        OnConnectionLogFailed();
 }
 
 void CNMEAConnDoc::OpenPort(int port)
@@ -332,10 +350,8 @@ void CNMEAConnDoc::SetBaudRate(int baud)
 {
     m_openRefusal = 0;
     const bool wasOpen = m_wrapper.IsOpen();
-    if (wasOpen) {
-        m_wrapper.Close();
-        m_device.m_portEvents.Closed.Fire();
-    }
+    if (wasOpen)
+        ClosePort();
     m_wrapper.SetBaud(baud);
     if (!wasOpen)
         return;

@@ -155,8 +155,9 @@ public:
     // they follow the port from its opening and a logged command finds the log as its view shows it.
     TEvent0<int> ViewsWanted;
 
-    // Port 0 closes the port. Fires PortClosed before anything else changes, and PortOpened
-    // after the title is set.
+    // Port 0 closes the port. Fires PortClosed before anything else changes (but for the word
+    // that the close could not write the connection-data log), and PortOpened after the title is
+    // set.
     void OpenPort(int port);
     void SetBaudRate(int baud);
     // The port's device went away (an adapter unplugged): the port closes, as for port 0, but the
@@ -185,8 +186,9 @@ public:
     // Submits the command to the controller; a logged one first gets the command log's observer,
     // while a view shows the log.
     void Submit(std::unique_ptr<Command> command, bool logged);
-    // Closes the port; the frame then destroys the views and the document. Command-log rows not
-    // yet written are saved first (see OnPortClosed).
+    // Closes the port and stops the connection-data log; the frame then destroys the views and
+    // the document. A log that the close or the stop could not write is said here, before the
+    // document goes. Command-log rows not yet written are saved first (see OnPortClosed).
     void OnCloseDocument();
     void DeleteContents();
 
@@ -231,6 +233,11 @@ private:
     // Clears the last refusal, closes the port when it is open (PortEvents::Closed fires) and
     // empties both message stores; the port number stays.
     void ClosePortAndEmptyStores();
+    // Closes the open port, says a failure of the connection-data log that the close met, then
+    // fires PortEvents::Closed.
+    void ClosePort();
+    // Says a failure of the connection-data log the library told of and no one has said yet.
+    void SayLogFailure();
     void AddLogObserver(Command& command);
     void OnOpenFailed(int code);
     void AddNote(const QString& note);

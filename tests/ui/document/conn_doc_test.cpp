@@ -15,6 +15,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <thread>
 
 using testing::ElementsAre;
@@ -534,6 +536,53 @@ TEST_F(ConnDoc, ALogWhoseFileCannotBeWrittenIsSaidOnceWithTheFileAndTheReasonAnd
     doc->OnFileLogConnectionData();
     EXPECT_TRUE(doc->IsLogging());
     EXPECT_NE(library.logName, "");
+}
+
+TEST_F(ConnDoc, ALogThatACloseCannotWriteIsSaidWhereTheCloseIsAskedAndOnlyThere)
+{
+    platform::SetUtcNowForTesting([] { return platform::UtcTime{2026, 12, 12, 10, 11, 12, 0}; });
+    ui_test::FakeLibraryState& fake = ui_test::FakeLibrary();
+    services->m_portList.ports[8] = PortInfo{"COM8", "Another gateway"};
+    const struct {
+        const char* name;
+        bool portOpen;      // when the close is asked
+        bool failsAtClose;  // else the log's stop at the window's close fails
+        std::function<void(CNMEAConnDoc&)> close;
+    } cases[] = {
+        {"the empty entry of the port box", true, true, [](CNMEAConnDoc& d) { d.OpenPort(0); }},
+        {"another port in the port box", true, true, [](CNMEAConnDoc& d) { d.OpenPort(8); }},
+        {"a rate change", true, true, [](CNMEAConnDoc& d) { d.SetBaudRate(9600); }},
+        {"the window closed", true, true, [](CNMEAConnDoc& d) { d.OnCloseDocument(); }},
+        {"the window closed with its port closed", false, false, [](CNMEAConnDoc& d) { d.OnCloseDocument(); }},
+    };
+    const QString said = "The connection-data log " + QString::fromStdString(services->m_logDirectory) +
+                         "/COM7 Simulated gate_20261212_101112.log cannot be written: " +
+                         QString::fromLocal8Bit(std::strerror(ENOSPC)) + ". Connection-data logging is now off.";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->Events().PortOpened.Disconnect(&onOpened);
+        doc->Events().PortClosed.Disconnect(&onClosed);
+        doc.reset();  // the fake library holds one failure callback
+        doc = CNMEAConnDoc::Create(*services, library.get());
+        doc->Events().PortOpened.Connect(&onOpened);
+        doc->Events().PortClosed.Connect(&onClosed);
+        doc->OpenPort(7);
+        doc->OnFileLogConnectionData();
+        ASSERT_TRUE(doc->IsLogging());
+        if (!c.portOpen)
+            doc->OpenPort(0);
+        fake.logFailsAtClose = c.failsAtClose;
+        fake.logFailsAtStop = !c.failsAtClose;
+        const qsizetype before = prompts.MessageTexts().size();
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        c.close(*doc);
+        // Said before the close returns: the window that would hear a later word may be going.
+        ASSERT_EQ(prompts.MessageTexts().size(), before + 1);
+        EXPECT_EQ(prompts.MessageTexts().back(), said);
+        EXPECT_FALSE(doc->IsLogging());
+        uiThread.RunPending();
+        EXPECT_EQ(prompts.MessageTexts().size(), before + 1) << "said twice";
+    }
 }
 
 TEST_F(ConnDoc, ALogTheLibraryCannotStartIsSaidWithTheLibrarysReason)

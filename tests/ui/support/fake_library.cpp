@@ -1,6 +1,12 @@
 #include "tests/ui/support/fake_library.h"
 
+#include "zcomms_errors.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 
 namespace ui_test {
 
@@ -36,8 +42,24 @@ int FakeOpen(int, int port, int baud)
     const auto found = FakeLibrary().openResultOf.find(port);
     return found != FakeLibrary().openResultOf.end() ? found->second : FakeLibrary().openResult;
 }
+// A running log that the call just made could not write ends, and the call tells so.
+void FailRunningLog(bool& when)
+{
+    FakeLibraryState& library = FakeLibrary();
+    if (!std::exchange(when, false) || library.logState.running == 0)
+        return;
+    library.logState.running = 0;
+    library.logState.failure = ERR_COMMS_LOG_FILE_ERROR;
+    library.logState.osError = ENOSPC;
+    std::snprintf(library.logState.path, sizeof library.logState.path, "%s.log", library.logName.c_str());
+    std::snprintf(library.logState.reason, sizeof library.logState.reason, "%s", std::strerror(ENOSPC));
+    if (library.logFailureCallback != nullptr)
+        library.logFailureCallback(library.logFailureContext, ERR_COMMS_LOG_FILE_ERROR);
+}
+
 int FakeClose(int)
 {
+    FailRunningLog(FakeLibrary().logFailsAtClose);
     return 0;
 }
 int FakeSetRxCallback(int, ZCommsRxCallback, void*)
@@ -52,6 +74,8 @@ int FakeLogEnable(int, const char* name, int flags)
 {
     if (name[0] != '\0' && FakeLibrary().logStartResult != 0)
         return FakeLibrary().logStartResult;
+    if (name[0] == '\0')
+        FailRunningLog(FakeLibrary().logFailsAtStop);
     FakeLibrary().logName = name;
     FakeLibrary().logFlags = flags;
     FakeLibrary().logState.running = name[0] != '\0' ? 1 : 0;

@@ -27,6 +27,11 @@ struct FakeLibraryState {
     ZCommsLogFailureCallback logFailureCallback = nullptr;
     void* logFailureContext = nullptr;
     ZCommsLogState_s logState{};
+    // Set: the next close, or the next stop, of a running log fails it as a full disk does in the
+    // library: the log ends, the state tells why ("No space left on device", the log's file), and
+    // the failure callback runs on the calling thread before the call returns.
+    bool logFailsAtClose = false;
+    bool logFailsAtStop = false;
     // The receive load in thousandths of a percent; a non-zero result leaves it unwritten.
     int rxLoading = 0;
     int rxLoadingResult = 0;
