@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+#include <utility>
+
 
 namespace {
 
@@ -289,8 +292,9 @@ void CNMEAConnDoc::OnCloseDocument()
     if (m_wrapper.IsLogging())
         m_wrapper.StopLogging();
     SayLogFailure();
-    // A port already closed fires nothing, and rows a failed write left would go with the document.
-    if (m_commandLogUnsaved && m_commandLog.IsShown())
+    // A port already closed fires nothing, and rows a failed write left, or rows of a log that
+    // ended, would go with the document.
+    if ((m_commandLogUnsaved || m_loggingEnded) && m_commandLog.IsShown())
         SaveCommandLog();
 }
 
@@ -472,17 +476,23 @@ void CNMEAConnDoc::OnConnectionLogFailed()
     if (m_wrapper.Log_GetState(&state) != 0 || state.failure != ERR_COMMS_LOG_FILE_ERROR) {
         // The library's log has ended, whatever more it can tell.
         m_wrapper.StopLogging();
+        const QString why = ui::FromCp1252(FormatErrorCode(ERR_COMMS_LOG_FILE_ERROR));
+        m_loggingEnded = QStringLiteral("Connection-data logging stopped: %1").arg(why);
         Prompts().Message(QStringLiteral("The connection-data log cannot be written: %1. Connection-data logging "
                                          "is now off.")
-                              .arg(ui::FromCp1252(FormatErrorCode(ERR_COMMS_LOG_FILE_ERROR))),
+                              .arg(why),
                           ui::ProgramCaption());
         return;
     }
+    const QString file = QFile::decodeName(state.path);
+    const QString reason = QString::fromLocal8Bit(state.reason);
+    // The command-log rows gathered while it ran are owed a file at the port's close.
+    m_loggingEnded =
+        QStringLiteral("Connection-data logging stopped when %1 could not be written: %2").arg(file, reason);
     // A log started again since (before this news arrived) runs on in a file of its own.
     const QString after = m_wrapper.IsLogging() ? QStringLiteral("That log has stopped.")
                                                 : QStringLiteral("Connection-data logging is now off.");
-    Prompts().Message(QStringLiteral("The connection-data log %1 cannot be written: %2. %3")
-                          .arg(QFile::decodeName(state.path), QString::fromLocal8Bit(state.reason), after),
+    Prompts().Message(QStringLiteral("The connection-data log %1 cannot be written: %2. %3").arg(file, reason, after),
                       ui::ProgramCaption());
 }
 
@@ -595,6 +605,13 @@ QString CannotBeWritten(const LogFileFailure& failure)
 
 void CNMEAConnDoc::SaveCommandLog()
 {
+    const std::optional<QString> ended = std::exchange(m_loggingEnded, std::nullopt);
+    if (ended && !IsLogging() && m_commandLog.Rows().Count() > 0) {
+        // Logging went off with the log's failure, not by the user's choice: the rows gathered
+        // while it ran go where rows whose file cannot be written go.
+        m_commandLogUnsaved = !SaveCommandLogElsewhere(*ended, false) && !m_closing;
+        return;
+    }
     if (m_commandLog.SaveAndClear(m_services.LogDirectory(), IsLogging() || m_commandLogUnsaved, GetTitle())) {
         m_commandLogUnsaved = false;
         return;
@@ -603,7 +620,8 @@ void CNMEAConnDoc::SaveCommandLog()
     m_wrapper.StopLogging();
     if (m_closing) {
         m_commandLogUnsaved = false;
-        SaveCommandLogElsewhere(m_commandLog.LastFailure());
+        SaveCommandLogElsewhere(QStringLiteral("The command log ") + CannotBeWritten(m_commandLog.LastFailure()),
+                                true);
         return;
     }
     m_commandLogUnsaved = true;
@@ -613,37 +631,43 @@ void CNMEAConnDoc::SaveCommandLog()
                       ui::ProgramCaption());
 }
 
-void CNMEAConnDoc::SaveCommandLogElsewhere(LogFileFailure failure)
+bool CNMEAConnDoc::SaveCommandLogElsewhere(QString why, bool logFolderRefused)
 {
-    QString why = QStringLiteral("The command log ") + CannotBeWritten(failure);
     const std::string documents = platform::DocumentsFolder();
-    if (!documents.empty() && documents != m_services.LogDirectory()) {
+    if (!documents.empty() && (!logFolderRefused || documents != m_services.LogDirectory())) {
         if (m_commandLog.WriteAndClear(documents, GetTitle())) {
-            Prompts().Message(why + QStringLiteral(". Its rows are in %1 instead.")
-                                        .arg(QFile::decodeName(m_commandLog.LastFileWritten().c_str())),
+            const QString file = QFile::decodeName(m_commandLog.LastFileWritten().c_str());
+            Prompts().Message(why + (logFolderRefused ? QStringLiteral(". Its rows are in %1 instead.")
+                                                      : QStringLiteral(". The command log's rows are in %1."))
+                                        .arg(file),
                               ui::ProgramCaption());
-            return;
+            return true;
         }
         const LogFileFailure& again = m_commandLog.LastFailure();
-        why += QStringLiteral(", nor can %1: %2")
-                   .arg(QFile::decodeName(again.path.c_str()), QString::fromLocal8Bit(again.reason));
+        why += logFolderRefused ? QStringLiteral(", nor can %1: %2")
+                                      .arg(QFile::decodeName(again.path.c_str()), QString::fromLocal8Bit(again.reason))
+                                : QStringLiteral(". The command log ") + CannotBeWritten(again);
+    } else if (!logFolderRefused) {
+        why += QStringLiteral(". The command log has no documents folder to go to");
     }
     const QString start = QFile::decodeName((documents.empty() ? m_services.LogDirectory() : documents).c_str());
+    const QString without = m_closing ? QStringLiteral("Without one they are lost when the connection closes.")
+                                      : QStringLiteral("Without one they stay in the list until the port closes "
+                                                       "again.");
     for (;;) {
         const ui::PromptAnswer answer =
-            Prompts().Message(why + QStringLiteral(". Choose another folder for its rows? Without one they are lost "
-                                                   "when the connection closes."),
+            Prompts().Message(why + QStringLiteral(". Choose another folder for its rows? ") + without,
                               ui::ProgramCaption(), ui::PromptButtons::YesNo, ui::PromptIcon::Question);
         if (answer != ui::PromptAnswer::Yes)
-            return;
+            return false;
         const std::optional<QString> chosen = Prompts().ChooseFolder(start);
         if (!chosen || chosen->isEmpty())
-            return;
+            return false;
         if (m_commandLog.WriteAndClear(QFile::encodeName(*chosen).toStdString(), GetTitle())) {
             Prompts().Message(QStringLiteral("The command log's rows are in %1.")
                                   .arg(QFile::decodeName(m_commandLog.LastFileWritten().c_str())),
                               ui::ProgramCaption(), ui::PromptButtons::Ok, ui::PromptIcon::Information);
-            return;
+            return true;
         }
         why = QStringLiteral("The command log ") + CannotBeWritten(m_commandLog.LastFailure());
     }

@@ -29,6 +29,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,10 @@ public:
     // logging is turned off. While the connection closes the rows cannot stay: they go to the
     // documents folder instead, or, when that refuses them too, to a folder the user chooses;
     // the message names where they went, or says that they are lost when no folder is chosen.
+    // When logging went off because the connection-data log could not be written, the rows go
+    // the same way (documents folder, else a chosen folder) at any port close, and the message
+    // says why and where; without a folder they stay until the next close, or are lost with the
+    // connection.
     int OnPortClosed();
     int OnOperatingMode(OperatingMode_e mode);
     int OnAddressClaimed(unsigned char address, sCANName& name);
@@ -242,8 +247,12 @@ private:
     void OnOpenFailed(int code);
     void AddNote(const QString& note);
     void SaveCommandLog();
-    // The connection closes and the rows' file could not be written where asked.
-    void SaveCommandLogElsewhere(LogFileFailure failure);
+    // The rows' file could not be written in the log folder (logFolderRefused), or logging ended
+    // with a failed write of the connection-data log before the rows' file was asked for: the rows
+    // go to the documents folder, else to a folder the user chooses. why begins the message (no
+    // period); the message says where the rows went, or what becomes of them without a folder.
+    // True when they were written.
+    bool SaveCommandLogElsewhere(QString why, bool logFolderRefused);
     void OnConnectionLogFailed();
     // Why the library refused to start the log with this result.
     QString LogRefusal(int result);
@@ -269,6 +278,9 @@ private:
     QString m_savedPath;  // the file Save last wrote
     bool m_closing = false;
     bool m_commandLogUnsaved = false;  // rows a failed write left in the command log
+    // Why connection-data logging ended on its own (a write of its file failed), until the next
+    // save of the command log's rows.
+    std::optional<QString> m_loggingEnded;
     int m_modeResends = 0;
     bool m_modeGivenUp = false;
     int m_openRefusal = 0;  // the code of the last refused open, 0 for none

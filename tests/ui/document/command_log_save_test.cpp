@@ -6,16 +6,22 @@
 #include "platform/local_clock.h"
 #include "platform/utc_clock.h"
 #include "tests/ui/support/doc_fixture.h"
+#include "tests/ui/support/fake_library.h"
 #include "ui/document/conn_doc.h"
+#include "zcomms_errors.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -177,6 +183,83 @@ TEST_F(CommandLogSave, RowsAFailedWriteLeftGoToTheDocumentsFolderWhenTheConnecti
               "The command log " + logs + name + " cannot be written: Not a directory. Its rows are in " + documents +
                   name + " instead.");
     EXPECT_EQ(ReadBytes(documents + name), kRows);
+}
+
+TEST_F(CommandLogSave, RowsGatheredWhileALogRanThatAFullDiskEndedAreKeptAtThePortsCloseAndTheMessageSaysWhere)
+{
+    ui_test::FakeLibraryState& fake = ui_test::FakeLibrary();
+    const std::string log = logs + "/COM7 Simulated gate_20261212_130509.log";
+    const std::string stopped = "Connection-data logging stopped when " + log + " could not be written: " +
+                                std::strerror(ENOSPC) + ".";
+    const std::string saidAtOnce =
+        "The connection-data log " + log + " cannot be written: " + std::strerror(ENOSPC) +
+        ". Connection-data logging is now off.";
+    const std::string refusing = root + "/a file/Documents";
+    const std::string chosen = root + "/chosen";
+    const struct {
+        const char* name;
+        bool failsAtClose;  // else the library told of it on its own thread before
+        bool documentsRefuse;
+        bool closing;  // the window closed, else the port box emptied
+        std::vector<std::string> messages;  // after the failure's own
+        std::string file;
+    } cases[] = {
+        {"the port closed after the log failed", false, false, false,
+         {stopped + " The command log's rows are in " + documents + kName + "."}, documents + kName},
+        {"the window closed after the log failed", false, false, true,
+         {stopped + " The command log's rows are in " + documents + kName + "."}, documents + kName},
+        {"the log failed at the port's close", true, false, false,
+         {stopped + " The command log's rows are in " + documents + kName + "."}, documents + kName},
+        {"the documents folder refuses them too", false, true, false,
+         {stopped + " The command log " + refusing + kName +
+              " cannot be written: Not a directory. Choose another folder for its rows? Without one they stay in "
+              "the list until the port closes again.",
+          "The command log's rows are in " + chosen + kName + "."},
+         chosen + kName},
+    };
+    std::ofstream(root + "/a file") << "";
+    QDir().mkpath(QString::fromStdString(chosen));
+    QDir().mkpath(QString::fromStdString(documents));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QString::fromStdString(documents + kName));
+        QFile::remove(QString::fromStdString(chosen + kName));
+        platform::SetDocumentsFolderForTesting(c.documentsRefuse ? refusing : documents);
+        doc.reset();  // the fake library holds one failure callback
+        Open();
+        const qsizetype before = prompts.MessageTexts().size();
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        if (c.failsAtClose) {
+            fake.logFailsAtClose = true;
+        } else {
+            fake.logState = {};
+            fake.logState.failure = ERR_COMMS_LOG_FILE_ERROR;
+            fake.logState.osError = ENOSPC;
+            std::snprintf(fake.logState.path, sizeof fake.logState.path, "%s", log.c_str());
+            std::snprintf(fake.logState.reason, sizeof fake.logState.reason, "%s", std::strerror(ENOSPC));
+            std::thread([&] { fake.logFailureCallback(fake.logFailureContext, ERR_COMMS_LOG_FILE_ERROR); }).join();
+            uiThread.RunPending();
+            ASSERT_FALSE(doc->IsLogging());
+        }
+        // Room is made on the disk; then the close.
+        if (c.documentsRefuse) {
+            prompts.AnswerMessage(ui::PromptAnswer::Yes);
+            prompts.AnswerFolder(QString::fromStdString(chosen));
+        }
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        if (c.closing)
+            doc->OnCloseDocument();
+        else
+            doc->OpenPort(0);
+        std::vector<std::string> shown;
+        for (qsizetype i = before; i < prompts.MessageTexts().size(); ++i)
+            shown.push_back(prompts.MessageTexts()[i].toStdString());
+        std::vector<std::string> expected{saidAtOnce};
+        expected.insert(expected.end(), c.messages.begin(), c.messages.end());
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(ReadBytes(c.file), kRows);
+        EXPECT_EQ(Rows(), 0u);
+    }
 }
 
 }  // namespace

@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
+#include <functional>
 
 using testing::ElementsAre;
 
@@ -24,6 +26,17 @@ namespace {
 
 using DocumentEndToEnd = ui_test::SimulatorFixture;
 constexpr int kPort = 200;
+
+// The message says that the command log's rows went to a file, which holds them.
+void ExpectRowsKept(const QString& message, const QString& log)
+{
+    const QString head = "Connection-data logging stopped when " + log +
+                         " could not be written: No space left on device. The command log's rows are in ";
+    ASSERT_TRUE(message.startsWith(head) && message.endsWith(".txt.")) << message.toStdString();
+    QFile rows(message.mid(head.size()).chopped(1));
+    ASSERT_TRUE(rows.open(QIODevice::ReadOnly)) << rows.fileName().toStdString();
+    EXPECT_TRUE(rows.readAll().contains("  Update Operating Mode  ")) << rows.fileName().toStdString();
+}
 
 TEST_F(DocumentEndToEnd, OpeningTheSimulatorsPortSwitchesItsModeThenAsksForTheBusAndTheSamePortIsBusyForASecondConnection)
 {
@@ -113,10 +126,69 @@ TEST_F(DocumentEndToEnd, AConnectionDataLogOnAFullDiskIsSaidOnceAndLoggingGoesOf
     ASSERT_TRUE(Pump([&] { return main.m_statusPanes->Text(ui::ID_PANE_LOGGING).isEmpty(); }));
     EXPECT_FALSE(main.Action(ui::ID_FILE_LOG_CONNECTION_DATA)->isChecked());
 
-    // The port's close goes on without another word.
+    // The port's close keeps the command log's rows gathered while the log ran, and says where.
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
     doc.OpenPort(0);
     uiThread.RunPending();
-    EXPECT_EQ(prompts.MessageTexts().size(), 1u);
+    ASSERT_EQ(prompts.MessageTexts().size(), 2u);
+    ExpectRowsKept(prompts.MessageTexts().back(), file);
+}
+
+// The log's file that appeared in the folder since `before` was listed.
+QString NewLog(const QDir& folder, const QStringList& before)
+{
+    for (const QString& name : folder.entryList({"*.log"}, QDir::Files))
+        if (!before.contains(name))
+            return folder.filePath(name);
+    return {};
+}
+
+TEST_F(DocumentEndToEnd, ALogThatAFullDiskRefusesAtACloseIsSaidWhereTheCloseIsAsked)
+{
+    const struct {
+        const char* name;
+        std::function<void(CNMEAConnFrame&)> close;
+    } cases[] = {
+        {"the port box emptied", [](CNMEAConnFrame& frame) { frame.GetDocument().OpenPort(0); }},
+        {"the window closed", [](CNMEAConnFrame& frame) { frame.close(); }},
+        {"the program's exit",
+         [&](CNMEAConnFrame&) {
+             prompts.AnswerLastWish(ui::LastWishAnswer{});
+             app->MainFrame()->close();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.reset();
+        MakeApp(&dll);
+        ASSERT_TRUE(app->InitInstance());
+        CNMEAConnFrame& frame = *app->m_connFrames.front();
+        CNMEAConnDoc& doc = frame.GetDocument();
+        doc.OpenPort(kPort);
+        ASSERT_TRUE(doc.IsPortOpen());
+        const QDir logs(QString::fromStdString(app->LogDirectory()));
+        const QStringList before = logs.entryList({"*.log"}, QDir::Files);
+        doc.OnFileLogConnectionData();
+        ASSERT_TRUE(doc.IsLogging());
+        const QString file = NewLog(logs, before);
+        ASSERT_FALSE(file.isEmpty());
+        // The log's rows hold the mode query's.
+        ASSERT_TRUE(Pump([&] { return doc.CommandLog().Rows().Count() > 0; }));
+        ASSERT_EQ(testing_support::FillTheDiskUnder(file.toStdString()), 1);
+
+        // At once, before the port's line of the log could reach the disk at any other time.
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        const qsizetype said = prompts.MessageTexts().size();
+        c.close(frame);
+        ASSERT_EQ(prompts.MessageTexts().size(), said + 2);
+        EXPECT_EQ(prompts.MessageTexts()[said],
+                  "The connection-data log " + file +
+                      " cannot be written: No space left on device. Connection-data logging is now off.");
+        ExpectRowsKept(prompts.MessageTexts()[said + 1], file);
+        uiThread.RunPending();
+        EXPECT_EQ(prompts.MessageTexts().size(), said + 2) << "said twice";
+    }
 }
 
 }  // namespace
