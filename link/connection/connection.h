@@ -13,7 +13,10 @@
 // Destruction: first the library's callbacks cleared (a barrier: none runs afterwards), so that no
 // callback reaches a member, the wrapper included, that is going; then both stores emptied and the
 // posted records discarded, the stores disconnected from the raw events, then the members in
-// reverse order. The wrapper ends the library's handle before the window goes.
+// reverse order. The wrapper ends the library's handle before the window goes. A failure of the
+// library's connection log that the wrapper's close or the handle's end meets here is told to no
+// one: an owner that must hear it closes the port and stops the log first, and takes what they
+// met (TakeLogFailure), as the connection document does when it closes.
 //
 // User-interface thread only, except the callbacks' use of CallbackWrapper and CallbackWindow.
 #pragma once
