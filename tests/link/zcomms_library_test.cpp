@@ -180,6 +180,20 @@ protected:
         return w;
     }
 
+    // Where the tests' connection logs go: the library adds ".log".
+    std::string LogBase() const { return folder.Path() + "/COM3 gateway"; }
+
+    // A wrapper with its port open, the receiver's callbacks registered and its log started at
+    // LogBase().
+    std::unique_ptr<CZCommsWrapper> OpenLogging(Receiver& r)
+    {
+        auto w = OpenWrapper();
+        r.Register(*w);
+        w->SetLogFileName(LogBase().c_str(), false);
+        EXPECT_EQ(w->ToggleLogging(), 0);
+        return w;
+    }
+
     ZCommsStatistics_s Statistics(const CZCommsWrapper& w)
     {
         const auto get = reinterpret_cast<ZCommsGetStatistics_fn>(dlsym(dll.Module(), "ZCommsGetStatistics"));
@@ -1071,12 +1085,9 @@ TEST_F(Library, ReceiveLoadIsTheShareOfTheLinesCapacityInThousandthsOfAPercent)
 
 TEST_F(Library, ConnectionLogRecordsTrafficBothWaysInReadableLines)
 {
-    auto w = OpenWrapper();
     Receiver r;
-    r.Register(*w);
-    const std::string base = folder.Path() + "/COM3 gateway";
-    w->SetLogFileName(base.c_str(), false);
-    ASSERT_EQ(w->ToggleLogging(), 0);
+    auto w = OpenLogging(r);
+    const std::string base = LogBase();
     gateway.SendN2K(Message(127250, 35, 255, {0xFF, 0x00, 0x00, 0xFF, 0x7F, 0xFF, 0x7F, 0xFD}, 1000));
     ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 1; }));
     w->Command_SetStream(STREAM_N2K);
@@ -1105,12 +1116,9 @@ TEST_F(Library, ConnectionLogRecordsTrafficBothWaysInReadableLines)
 
 TEST_F(Library, WhatAClosedPortLoggedIsOnDiskWhileTheLogRunsOn)
 {
-    auto w = OpenWrapper();
     Receiver r;
-    r.Register(*w);
-    const std::string base = folder.Path() + "/COM3 gateway";
-    w->SetLogFileName(base.c_str(), false);
-    ASSERT_EQ(w->ToggleLogging(), 0);
+    auto w = OpenLogging(r);
+    const std::string base = LogBase();
     gateway.SendN2K(Message(127250, 35, 255, {0xFF, 0x00, 0x00, 0xFF, 0x7F, 0xFF, 0x7F, 0xFD}, 1000));
     ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 1; }));
     ASSERT_EQ(w->Close(), 0);
@@ -1131,12 +1139,9 @@ TEST_F(Library, WhatAClosedPortLoggedIsOnDiskWhileTheLogRunsOn)
 
 TEST_F(Library, HandleEndedWithItsPortOpenGivesItsCountersOnceWhenTheLogStops)
 {
-    auto w = OpenWrapper();
     Receiver r;
-    r.Register(*w);
-    const std::string base = folder.Path() + "/COM3 gateway";
-    w->SetLogFileName(base.c_str(), false);
-    ASSERT_EQ(w->ToggleLogging(), 0);
+    auto w = OpenLogging(r);
+    const std::string base = LogBase();
     gateway.SendN2K(Message(127250, 35, 255, {0xFF, 0x00, 0x00, 0xFF, 0x7F, 0xFF, 0x7F, 0xFD}, 1000));
     ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 1; }));
     { CDllLoadZComms another; }  // its exit routine ends every handle, this one with its port open
@@ -1173,12 +1178,9 @@ std::string CounterLine(const std::string& head, uint64_t bytes, uint64_t frames
 
 TEST_F(Library, TheLogsCountersAreThoseOfThePortSinceItOpened)
 {
-    auto w = OpenWrapper();
     Receiver r;
-    r.Register(*w);
-    const std::string base = folder.Path() + "/COM3 gateway";
-    w->SetLogFileName(base.c_str(), false);
-    ASSERT_EQ(w->ToggleLogging(), 0);
+    auto w = OpenLogging(r);
+    const std::string base = LogBase();
     const N2KMsg_s heading = Message(127250, 35, 255, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x01}, 1000);
     std::vector<uint8_t> payload;
     ASSERT_TRUE(gateway::EncodeN2K(heading, payload));
@@ -1346,12 +1348,9 @@ TEST_F(Library, AFailedWriteEndsTheLogAndIsToldOnceWithTheFileAndTheReason)
 
 TEST_F(Library, WhatTheLogHoldsReachesItsFileWhileTheLineIsQuiet)
 {
-    auto w = OpenWrapper();
     Receiver r;
-    r.Register(*w);
-    const std::string base = folder.Path() + "/COM3 gateway";
-    w->SetLogFileName(base.c_str(), false);
-    ASSERT_EQ(w->ToggleLogging(), 0);
+    auto w = OpenLogging(r);
+    const std::string base = LogBase();
     for (int i = 0; i < 10; ++i)
         gateway.SendN2K(Message(127250, 35, 255, {1, 2, 3}, static_cast<uint32_t>(i)));
     ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 10; }));
