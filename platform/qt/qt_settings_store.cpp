@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QVariant>
 
 namespace platform {
@@ -23,11 +24,17 @@ QString Group(std::string_view section)
     return QString::fromUtf8(section.data(), static_cast<qsizetype>(section.size()));
 }
 
+// The file QSettings keeps the organisation's and the application's settings in for the user,
+// found without opening anything. A QSettings made only to ask for it would open and read the
+// organisation's and the system's files too (a named pipe among them holds the start up), and
+// keep what it read of the program's own file, so that the store reading it after would no longer
+// see its faults.
 QString ProgramSettingsFile()
 {
-    // Asked only for its file: read through it, QSettings would also read the organisation's and
-    // the system's files and report their faults as the program's.
-    return QSettings(QtSettingsStore::kOrganisation, QCoreApplication::applicationName()).fileName();
+    return QFileInfo(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+                     QtSettingsStore::kOrganisation + QLatin1Char('/') + QCoreApplication::applicationName() +
+                     QStringLiteral(".conf"))
+        .absoluteFilePath();
 }
 
 }  // namespace

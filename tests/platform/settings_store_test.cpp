@@ -2,6 +2,8 @@
 
 #ifdef KEELSIGHT_WITH_QT
 #include "platform/qt/qt_settings_store.h"
+#include "tests/support/deadline.h"
+#include "tests/support/scoped_environment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -359,10 +364,8 @@ protected:
     ProgramSettingsStore() : m_previousName(QCoreApplication::applicationName())
     {
         QCoreApplication::setApplicationName(QStringLiteral("keelsight"));
-        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-            QSettings::setPath(format, QSettings::UserScope, user);
-            QSettings::setPath(format, QSettings::SystemScope, system);
-        }
+        m_environment.Set("XDG_CONFIG_HOME", user.toStdString());
+        m_environment.Set("XDG_CONFIG_DIRS", system.toStdString());
         QDir().mkpath(user + QStringLiteral("/Zelvane"));
         QDir().mkpath(system + QStringLiteral("/Zelvane"));
     }
@@ -391,6 +394,7 @@ protected:
 
 private:
     QString m_previousName;
+    testing_support::ScopedEnvironment m_environment;
 };
 
 TEST_F(ProgramSettingsStore, IsTheFileUnderTheOrganisationAndTheApplicationsName)
@@ -428,6 +432,94 @@ TEST_F(ProgramSettingsStore, ReadsNoValueFromAnotherFile)
     EXPECT_FALSE(store.ReadString("Session", "LogFileLocation"));
     ASSERT_TRUE(store.WriteString("Session", "Version", "0.2.0.0")) << store.LastFailure();
     EXPECT_EQ(Read(own), "[Session]\nVersion=0.2.0.0\n");
+}
+
+TEST_F(ProgramSettingsStore, OpensNoOtherFileOnTheWayToItsOwn)
+{
+    const QByteArray session("[Session]\nVersion=0.1.0.0\n");
+    Write(own, session);
+    // A named pipe blocks whoever opens it to read until someone opens it to write.
+    for (const QString& other : others)
+        ASSERT_EQ(mkfifo(QFile::encodeName(other).constData(), 0600), 0) << other.toStdString();
+
+    std::future<std::string> started = std::async(std::launch::async, [] {
+        const platform::QtSettingsStore store;
+        return store.ReadString("Session", "Version").value_or("(none)");
+    });
+    // Whatever pipe the start waits on is let go (and noted), so that the test fails rather than hangs.
+    std::vector<std::string> waitedOn;
+    const bool ended = testing_support::WaitFor([&] {
+        for (const QString& other : others) {
+            const int writer = open(QFile::encodeName(other).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                waitedOn.push_back(other.toStdString());
+                close(writer);
+            }
+        }
+        return started.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+    });
+    ASSERT_TRUE(ended) << "the start never ended";
+    EXPECT_EQ(started.get(), "0.1.0.0");
+    EXPECT_EQ(waitedOn, std::vector<std::string>{});
+    EXPECT_EQ(Read(own), session.toStdString());
+}
+
+TEST_F(ProgramSettingsStore, ItsOwnFileIsJudgedAloneWhateverFilesAreBesideIt)
+{
+    const QByteArray damagedFiles[] = {"[Session]\nVersion=0.1.0.0\n[Broken", "a line without an equals sign\n"};
+    const struct {
+        const char* name;
+        QByteArray others;  // empty: no other file
+    } besides[] = {
+        {"no other file", {}},
+        {"sound files", "[Session]\nLogFileLocation=/elsewhere\n"},
+        {"damaged files", "[Session\nVersion=1\n"},
+    };
+    for (const auto& beside : besides) {
+        for (const QByteArray& damaged : damagedFiles) {
+            SCOPED_TRACE(std::string(beside.name) + ": " + damaged.toStdString());
+            for (const QString& other : others) {
+                QFile::remove(other);
+                if (!beside.others.isEmpty())
+                    Write(other, beside.others);
+            }
+            QFile::remove(own + QStringLiteral(".damaged"));
+            Write(own, damaged);
+            {
+                platform::QtSettingsStore store;
+                EXPECT_EQ(store.DamagedCopy(), (own + QStringLiteral(".damaged")).toStdString());
+                EXPECT_TRUE(store.WriteString("Session", "Version", "0.2.0.0")) << store.LastFailure();
+            }
+            EXPECT_EQ(Read(own + QStringLiteral(".damaged")), damaged.toStdString());
+            EXPECT_EQ(Read(own), "[Session]\nVersion=0.2.0.0\n");
+        }
+    }
+}
+
+TEST_F(ProgramSettingsStore, IsWhereTheConfigurationHomeSays)
+{
+    testing_support::ScopedEnvironment environment;
+    const QString home = folder.filePath(QStringLiteral("home"));
+    environment.Set("HOME", home.toStdString());
+    const struct {
+        const char* name;
+        std::optional<std::string> configHome;
+        QString file;
+    } cases[] = {
+        {"set", user.toStdString(), own},
+        {"with a slash after it", user.toStdString() + "/", own},
+        {"not set", std::nullopt, home + QStringLiteral("/.config/Zelvane/keelsight.conf")},
+        {"empty", "", home + QStringLiteral("/.config/Zelvane/keelsight.conf")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.configHome)
+            environment.Set("XDG_CONFIG_HOME", *c.configHome);
+        else
+            environment.Unset("XDG_CONFIG_HOME");
+        const platform::QtSettingsStore store;
+        EXPECT_EQ(store.FileName().toStdString(), c.file.toStdString());
+    }
 }
 
 TEST(QtSettings, ValuesAreInTheNamedSection)
