@@ -125,6 +125,30 @@ bool QtSettingsStore::WriteBinary(std::string_view section, std::string_view nam
     return Flush();
 }
 
+bool QtSettingsStore::Contains(std::string_view section, std::string_view name) const
+{
+    return m_settings->contains(Key(section, name));
+}
+
+bool QtSettingsStore::CopyValue(std::string_view section, std::string_view name, std::string_view toSection,
+                                std::string_view toName)
+{
+    if (!Contains(section, name) || RefusedForWhatCouldNotBeRead())
+        return false;
+    m_settings->setValue(Key(toSection, toName), m_settings->value(Key(section, name)));
+    return Flush();
+}
+
+bool QtSettingsStore::SameValue(std::string_view section, std::string_view name, std::string_view otherSection,
+                                std::string_view otherName) const
+{
+    if (!Contains(section, name) || !Contains(otherSection, otherName))
+        return false;
+    const QVariant value = m_settings->value(Key(section, name));
+    const QVariant other = m_settings->value(Key(otherSection, otherName));
+    return value.metaType() == other.metaType() && value == other;
+}
+
 bool QtSettingsStore::DeleteValue(std::string_view section, std::string_view name)
 {
     if (RefusedForWhatCouldNotBeRead())

@@ -34,6 +34,11 @@ public:
     std::optional<std::string> ReadString(std::string_view section, std::string_view name) const override;
     std::optional<std::vector<uint8_t>> ReadBinary(std::string_view section, std::string_view name) const override;
     bool WriteBinary(std::string_view section, std::string_view name, std::span<const uint8_t> value) override;
+    bool Contains(std::string_view section, std::string_view name) const override;
+    bool CopyValue(std::string_view section, std::string_view name, std::string_view toSection,
+                   std::string_view toName) override;
+    bool SameValue(std::string_view section, std::string_view name, std::string_view otherSection,
+                   std::string_view otherName) const override;
     bool DeleteValue(std::string_view section, std::string_view name) override;
     bool DeleteSection(std::string_view section) override;
     std::string Location() const override;

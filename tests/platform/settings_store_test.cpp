@@ -156,6 +156,46 @@ TEST_P(SettingsContract, DeletingASectionRemovesEveryValueInItAndNothingElse)
     EXPECT_EQ(again->ReadString("Other", "Version"), "kept");
 }
 
+TEST_P(SettingsContract, AValueIsFoundCopiedAndComparedAsItIs)
+{
+    const Bytes blob{0x00, 0xFF, 0x41, 0x42};
+    ASSERT_TRUE(store->WriteString("Session", "Version", "0.1.0.0"));
+    ASSERT_TRUE(store->WriteString("Session", "Empty", ""));
+    ASSERT_TRUE(store->WriteBinary("Session", "Data", blob));
+    ASSERT_TRUE(store->WriteString("Session", "Letters", "AB"));
+    ASSERT_TRUE(store->WriteBinary("Session", "Bytes", Bytes{0x41, 0x42}));
+
+    for (const char* name : {"Version", "Empty", "Data"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(store->Contains("Session", name));
+        EXPECT_FALSE(store->Contains("Aside", name));
+        EXPECT_TRUE(store->CopyValue("Session", name, "Aside", name));
+        EXPECT_TRUE(store->SameValue("Session", name, "Aside", name));
+    }
+    EXPECT_FALSE(store->Contains("Session", "Absent"));
+    EXPECT_FALSE(store->CopyValue("Session", "Absent", "Aside", "Absent"));
+    EXPECT_FALSE(store->Contains("Aside", "Absent"));
+
+    const struct {
+        const char* name;
+        const char* other;
+    } different[] = {
+        {"Version", "Data"},
+        {"Letters", "Bytes"},  // the same bytes, of another kind
+        {"Absent", "Absent"},
+        {"Version", "Absent"},
+    };
+    for (const auto& pair : different)
+        EXPECT_FALSE(store->SameValue("Session", pair.name, "Session", pair.other)) << pair.name << " " << pair.other;
+
+    store.reset();
+    const auto again = open();
+    EXPECT_EQ(again->ReadString("Aside", "Version"), "0.1.0.0");
+    EXPECT_EQ(again->ReadString("Aside", "Empty"), "");
+    EXPECT_EQ(again->ReadBinary("Aside", "Data"), blob);
+    EXPECT_FALSE(again->ReadString("Aside", "Data"));
+}
+
 TEST_P(SettingsContract, TextThatIsNotUtf8IsRefused)
 {
     ASSERT_TRUE(store->WriteString("Session", "LogFileLocation", "/old"));
@@ -520,6 +560,37 @@ TEST_F(ProgramSettingsStore, IsWhereTheConfigurationHomeSays)
         const platform::QtSettingsStore store;
         EXPECT_EQ(store.FileName().toStdString(), c.file.toStdString());
     }
+}
+
+TEST(QtSettings, AValueOfNoKindTheStoreReadsIsThereAndIsCopiedAsItIs)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("keelsight.conf"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("[Session]\nList=two, parts\nRect=@Rect(1 2 3 4)\nNothing=@Invalid()\n");
+    }
+    for (const char* name : {"List", "Rect", "Nothing"}) {
+        SCOPED_TRACE(name);
+        {
+            platform::QtSettingsStore store(file);
+            EXPECT_FALSE(store.ReadString("Session", name));
+            EXPECT_FALSE(store.ReadBinary("Session", name));
+            EXPECT_TRUE(store.Contains("Session", name));
+            ASSERT_TRUE(store.CopyValue("Session", name, "Aside", name)) << store.LastFailure();
+        }
+        const platform::QtSettingsStore again(file);
+        EXPECT_TRUE(again.SameValue("Session", name, "Aside", name));
+        const QSettings raw(file, QSettings::IniFormat);
+        const QVariant stored = raw.value(QStringLiteral("Session/") + name);
+        const QVariant aside = raw.value(QStringLiteral("Aside/") + name);
+        EXPECT_EQ(aside.metaType(), stored.metaType());
+        EXPECT_EQ(aside, stored);
+    }
+    const platform::QtSettingsStore store(file);
+    EXPECT_FALSE(store.SameValue("Session", "List", "Session", "Rect"));
 }
 
 TEST(QtSettings, ValuesAreInTheNamedSection)
