@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMdiArea>
+#include <QSettings>
 #include <QSplitter>
 #include <QTableView>
 
@@ -475,6 +476,14 @@ TEST_F(SessionTest, StoredValuesThatHoldNoUsableSessionStartLikeAFirstStart)
         {"shorter than its fixed part", [&] { Store(cut(52), Version()); }, stored, true},
         {"the first record cut short", [&] { Store(cut(53 + 100), Version()); }, stored, true},
         {"a negative frame count", [&] { Store(WithInt32(good, 4, -3), Version()); }, stored, true},
+        {"a text where the blob should be", [&] {
+             Store(good, Version());
+             settings.WriteString("Session", "Data", "this is not a session");
+         }, stored, true},
+        {"an empty text where the blob should be", [&] {
+             Store(good, Version());
+             settings.WriteString("Session", "Data", "");
+         }, stored, true},
     };
     for (const auto& c : cases) {
         settings.DeleteSection("Session");
@@ -490,6 +499,8 @@ TEST_F(SessionTest, StoredValuesThatHoldNoUsableSessionStartLikeAFirstStart)
                       "The session saved in memory could not be read whole; no connection came back. What was "
                       "stored is kept in its section [Session.damaged] as \"Data\".")
                 << c.name;
+            EXPECT_EQ(settings.ReadBinary("Session.damaged", "Data"), settings.ReadBinary("Session", "Data")) << c.name;
+            EXPECT_EQ(settings.ReadString("Session.damaged", "Data"), settings.ReadString("Session", "Data")) << c.name;
         } else {
             EXPECT_EQ(prompts.MessageTexts().size(), messagesBefore) << c.name;
         }
@@ -922,6 +933,60 @@ TEST_F(SessionTest, ASessionNotReadWholeIsKeptAsideInTheSettingsFile)
     const auto saved = again.ReadBinary("Session", "Data");
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->size(), 297u);
+}
+
+TEST_F(SessionTest, ASessionValueThatIsNoBlobIsSaidAndKeptAsideInTheSettingsFile)
+{
+    const QByteArray values[] = {
+        "this is not a session",
+        "@ByteArray(\\x2\\0\\0\\0\\0\\0",  // cut before its end
+        "@ByteArray(",
+        "two, parts",
+        "@Rect(1 2 3 4)",
+        "@Invalid()",
+    };
+    int n = 0;
+    for (const QByteArray& value : values) {
+        SCOPED_TRACE(value.toStdString());
+        // A file of its own for each: QSettings keeps what it read of a path while its size and time stay.
+        const QString file = folder.path() + QString("/keelsight-%1.conf").arg(++n);
+        const QString kept = "The session saved in " + file +
+                             " could not be read whole; no connection came back. What was stored is kept in its "
+                             "section [Session.damaged] as \"Data\".";
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write("[Session]\nVersion=" + QByteArray::fromStdString(Version()) + "\nData=" + value + "\n");
+        }
+        const QVariant stored = QSettings(file, QSettings::IniFormat).value("Session/Data");
+        {
+            platform::QtSettingsStore store(file);
+            platform::ScopedSettingsStore installed(store);
+            prompts.AnswerMessage(ui::PromptAnswer::Ok);
+            const qsizetype messagesBefore = prompts.MessageTexts().size();
+            Start();
+            ASSERT_EQ(prompts.MessageTexts().size(), messagesBefore + 1);
+            EXPECT_EQ(prompts.MessageTexts().back(), kept);
+            EXPECT_EQ(app->m_connFrames.size(), 1u);
+
+            // Met again at the next start: said again, kept once.
+            Close(Closed());
+            prompts.AnswerMessage(ui::PromptAnswer::Ok);
+            Start();
+            ASSERT_EQ(prompts.MessageTexts().size(), messagesBefore + 2);
+            EXPECT_EQ(prompts.MessageTexts().back(), kept);
+            Close(Yes());
+        }
+        QSettings again(file, QSettings::IniFormat);
+        const QVariant aside = again.value("Session.damaged/Data");
+        EXPECT_EQ(aside.metaType(), stored.metaType());
+        EXPECT_EQ(aside, stored);
+        EXPECT_FALSE(again.contains("Session.damaged/Data.2"));
+        const platform::QtSettingsStore saved(file);
+        const auto blob = saved.ReadBinary("Session", "Data");
+        ASSERT_TRUE(blob);
+        EXPECT_TRUE(ui::session::ReadSession(*blob).whole);
+    }
 }
 
 // A window manager maximises the main window only once it is shown: a maximised connection is first
