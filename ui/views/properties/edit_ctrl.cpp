@@ -62,6 +62,11 @@ void CEditCtrl::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Escape) {
+        Close();
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
 }
 

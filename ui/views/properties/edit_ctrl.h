@@ -2,8 +2,8 @@
 // change that leaves a text its row cannot hold: the last text it held comes back, the caret steps
 // back to where the refused character was typed and the bell sounds. Enter hands its text to the
 // view, which sends it only when it is the user's entry: the value the editor opened with, left as
-// it was or brought back by a refusal, is not. Losing the focus closes it without sending. Escape
-// has no meaning of its own.
+// it was or brought back by a refusal, is not. Escape, and losing the focus, close it without
+// sending.
 #pragma once
 
 #include <QLineEdit>

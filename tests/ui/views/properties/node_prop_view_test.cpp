@@ -401,17 +401,48 @@ TEST_F(NodePropViewTest, ADescriptionSetterSendsOnlyPrintableASCII)
     EXPECT_EQ(Queue(), (std::vector<std::string>{"details 1 'ABC DEF' to 35", "data request 9 to 35"}));
 }
 
-TEST_F(NodePropViewTest, EscapeAndOtherKeysKeepTheEditorAndLosingTheFocusClosesItWithoutSending)
+TEST_F(NodePropViewTest, OtherKeysKeepTheEditorAndLosingTheFocusClosesItWithoutSending)
 {
     view->ShowNode(kNode);
     CEditCtrl* editor = Open(kInstallation1Row);
-    QTest::keyClick(editor, Qt::Key_Escape);
     QTest::keyClick(editor, Qt::Key_Tab);
     EXPECT_EQ(view->Editor(), editor);
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(editor, &out);
     EXPECT_EQ(view->Editor(), nullptr);
     EXPECT_TRUE(Queue().empty());
+}
+
+TEST_F(NodePropViewTest, EscapeClosesTheEditorAndSendsNothing)
+{
+    struct Case {
+        const char* name;
+        int row;
+        const char* typed;  // over the selected value
+    };
+    const Case cases[] = {
+        {"a device instance typed", kDeviceInstanceRow, "7"},
+        {"a system instance typed", kSystemInstanceRow, "3"},
+        {"an instance above its limit", kDeviceInstanceRow, "253"},
+        {"a description typed", kInstallation1Row, "Bow"},
+        {"nothing typed", kInstallation2Row, ""},
+    };
+    view->ShowNode(kNode);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = Value(c.row);
+        QPointer<CEditCtrl> editor = Open(c.row);
+        ASSERT_NE(editor, nullptr);
+        Type(editor, c.typed);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        EXPECT_EQ(view->Editor(), nullptr);
+        ASSERT_FALSE(editor.isNull());
+        EXPECT_FALSE(editor->isVisible());
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(Queue().empty());
+        EXPECT_EQ(Value(c.row), shown);
+    }
+    EXPECT_TRUE(prompts.AllShown().empty());
 }
 
 TEST_F(NodePropViewTest, OnlyOneEditorExistsAndAnOldEditorsFocusLossLeavesTheNewOneOpen)
