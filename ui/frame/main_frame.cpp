@@ -214,16 +214,24 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow*)
         previous->OnMDIActivate(false);
     if (next != nullptr)
         next->OnMDIActivate(true);
-    UpdateCommandUI();
-    UpdateTitle();
+    OnActiveConnectionChanged();
 }
 
 void CMainFrame::OnConnectionGone(CNMEAConnFrame* frame)
 {
     if (m_activeFrame == frame) {
         m_activeFrame = nullptr;
-        UpdateTitle();
+        OnActiveConnectionChanged();
     }
+}
+
+void CMainFrame::OnActiveConnectionChanged()
+{
+    // Keys and buttons are not refreshed by a menu's opening: they follow the change now.
+    UpdateCommandUI();
+    UpdateTitle();
+    if (m_activeFrame == nullptr)
+        ClearConnectionPanes();
 }
 
 void CMainFrame::OnConnectionActivated(CNMEAConnDoc& document)
@@ -341,6 +349,12 @@ void CMainFrame::UpdateStatusPanes()
     // that could not be written): the toolbar's commands follow the panes, menu item and button.
     UpdateCommands([](const ui::Command& command) { return command.tool.position > 0; });
     panes.SetText(ID_PANE_AUTOSAVE, m_autoSave ? QStringLiteral("Autosave") : QString());
+}
+
+void CMainFrame::ClearConnectionPanes()
+{
+    for (const int id : {ID_PANE_PORT, ID_PANE_BAUD_RATE, ID_PANE_PORT_STATE, ID_PANE_TRANSFER_MODE, ID_PANE_LOGGING})
+        m_statusPanes->SetText(id, QString());
 }
 
 void CMainFrame::OnDeviceChange(platform::PortChange change, int port)

@@ -100,7 +100,8 @@ public:
 
     // Every 100 ms: the receive-load meter, the bus-load meter's visibility and the status panes.
     int OnTimer();
-    // The texts of the status panes: the active connection's, and the autosave pane.
+    // The texts of the status panes: the active connection's, and the autosave pane. Without an
+    // active connection the connection's panes are empty.
     void UpdateStatusPanes();
     // A serial port arrived or went: a removed port closes every connection that holds it, and
     // the port box is refilled from a new scan.
@@ -131,6 +132,9 @@ private:
     // The states of the commands the filter picks.
     void UpdateCommands(bool (*picks)(const ui::Command&));
     void OnSubWindowActivated(QMdiSubWindow* window);
+    // The active connection is another one, or none: the commands' states, the title and the panes.
+    void OnActiveConnectionChanged();
+    void ClearConnectionPanes();
     QString ExpectedTitle() const;
     void UpdateTitle();
     void Tile(Qt::Orientation orientation);

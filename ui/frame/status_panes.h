@@ -1,6 +1,6 @@
 // The main frame's status bar: eight panes of fixed width, found by their identifiers; a pane
 // widens only as far as its text needs. The texts come from the active connection and the main
-// frame; without an active connection the connection's panes keep their last text.
+// frame; without an active connection the connection's panes are empty.
 #pragma once
 
 #include "ui/common/command_ids.h"

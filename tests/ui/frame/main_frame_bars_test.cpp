@@ -436,12 +436,15 @@ TEST_F(MainFrameBars, StatusPanesShowTheActiveConnection)
     EXPECT_EQ(Pane(ui::ID_PANE_LOGGING), "Logging");
     Active().OnFileLogConnectionData();
 
-    // Without an active connection its panes keep their last texts.
+    // Without an active connection its panes are empty, from the moment the last one closes.
     Close(app->m_connFrames.front());
+    for (const int id : {ui::ID_PANE_PORT, ui::ID_PANE_BAUD_RATE, ui::ID_PANE_PORT_STATE, ui::ID_PANE_TRANSFER_MODE,
+                         ui::ID_PANE_LOGGING})
+        EXPECT_EQ(Pane(id), "") << id;
     Main().m_autoSave = false;
     Tick();
-    EXPECT_EQ(Pane(ui::ID_PANE_PORT), "COM 7");
-    EXPECT_EQ(Pane(ui::ID_PANE_PORT_STATE), "Open");
+    EXPECT_EQ(Pane(ui::ID_PANE_PORT), "");
+    EXPECT_EQ(Pane(ui::ID_PANE_PORT_STATE), "");
     EXPECT_EQ(Pane(ui::ID_PANE_AUTOSAVE), "");
 }
 

@@ -222,6 +222,51 @@ TEST_F(MainFrameCommands, SaveIsEnabledOnlyWithAnActiveConnection)
     EXPECT_FALSE(Main().OnCommand(ui::ID_FILE_SAVE));
 }
 
+// The keys and buttons follow the active connection as it changes, with no menu opened and no tick
+// between: a key disabled is a key that does nothing.
+TEST_F(MainFrameCommands, TheKeysAndButtonsFollowTheActiveConnectionAsItChanges)
+{
+    QAction* save = Main().Action(ui::ID_FILE_SAVE);
+    QAction* nextPane = Main().Action(ui::ID_NEXT_PANE);
+    QAction* logButton = nullptr;
+    for (QAction* action : ToolBar().actions())
+        if (action->toolTip() == "Toggle Log File")
+            logButton = action;
+    ASSERT_NE(logButton, nullptr);
+    CNMEAConnFrame* logging = app->m_connFrames.front();
+    logging->GetDocument().OpenPort(7);
+    logButton->trigger();
+    ASSERT_TRUE(logging->GetDocument().IsLogging());
+    CNMEAConnFrame* quiet = app->OnFileNewConnection();
+    ASSERT_NE(quiet, nullptr);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool connected;
+        bool logPressed;
+    };
+    const Step steps[] = {
+        {"the new connection", [] {}, true, false},
+        {"the logging one activated", [&] { Main().MdiArea().setActiveSubWindow(logging); }, true, true},
+        {"the quiet one closed behind it", [&] { quiet->close(); }, true, true},
+        {"the last one closed",
+         [&] {
+             logging->close();
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         },
+         false, false},
+        {"a new one", [&] { app->OnFileNewConnection(); }, true, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(Main().ActiveFrame() != nullptr, step.connected) << step.what;
+        EXPECT_EQ(save->isEnabled(), step.connected) << step.what;
+        EXPECT_EQ(nextPane->isEnabled(), step.connected) << step.what;
+        EXPECT_EQ(logButton->isChecked(), step.logPressed) << step.what;
+    }
+}
+
 // Every command of the table: its menu item with its text, its keys, its toolbar button, and each
 // of them reaching the command's handler, seen by what that handler does.
 class CommandTable : public ui_test::AppFixture {
