@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -142,6 +143,7 @@ void CMainFrame::CreateMenus()
         QObject::connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
         m_menus.emplace(spec.menu, menu);
     }
+    QObject::connect(m_menus.at(ui::Menu::Window), &QMenu::aboutToShow, this, [this] { FillWindowList(); });
     for (const ui::Command& command : ui::Commands()) {
         if (command.menu != ui::Menu::None) {
             QMenu* menu = m_menus.at(command.menu);
@@ -151,6 +153,31 @@ void CMainFrame::CreateMenus()
         } else if (command.keys.front() != nullptr) {
             addAction(MakeAction(command));
         }
+    }
+}
+
+void CMainFrame::FillWindowList()
+{
+    QMenu* menu = m_menus.at(ui::Menu::Window);
+    for (QAction* action : std::exchange(m_windowList, {})) {
+        menu->removeAction(action);
+        delete action;
+    }
+    int number = 0;
+    for (CNMEAConnFrame* frame : m_app.ConnFrames()) {
+        if (frame->IsClosing())
+            continue;
+        if (number == 0)
+            m_windowList.push_back(menu->addSeparator());
+        QAction* action = menu->addAction(ui::WindowListText(++number, frame->windowTitle()));
+        action->setCheckable(true);
+        action->setChecked(frame == m_activeFrame);
+        // The frame may go while the menu is open.
+        QObject::connect(action, &QAction::triggered, this, [this, target = QPointer<CNMEAConnFrame>(frame)] {
+            if (target != nullptr && !target->IsClosing())
+                ActivateFrame(target);
+        });
+        m_windowList.push_back(action);
     }
 }
 
@@ -438,6 +465,16 @@ bool CMainFrame::IsStatusBarShown() const
 void CMainFrame::OnWindowCascade()
 {
     m_mdiArea->cascadeSubWindows();
+}
+
+void CMainFrame::OnWindowNext()
+{
+    m_mdiArea->activateNextSubWindow();
+}
+
+void CMainFrame::OnWindowPrevious()
+{
+    m_mdiArea->activatePreviousSubWindow();
 }
 
 void CMainFrame::Tile(Qt::Orientation orientation)

@@ -74,6 +74,10 @@ public:
     // Horizontally: one above another, each the area's full width; vertically: side by side.
     void OnWindowTileHorizontally() { Tile(Qt::Horizontal); }
     void OnWindowTileVertically() { Tile(Qt::Vertical); }
+    // Ctrl+F6 and Ctrl+Shift+F6: the next or previous connection becomes the active one, maximised
+    // when the one before it was.
+    void OnWindowNext();
+    void OnWindowPrevious();
 
     // The active connection changes: the old one is deactivated before the new one is activated.
     void OnConnectionActivated(CNMEAConnDoc& document);
@@ -127,6 +131,9 @@ protected:
 private:
     void CreateMenus();
     void CreateToolBar();
+    // The Window menu's list of the open connections, "&1 <title>" on, the active one checked; made
+    // again each time the menu opens.
+    void FillWindowList();
     // The command's menu item or key, or with a tip its toolbar button.
     QAction* MakeAction(const ui::Command& command, const char* tip = nullptr);
     // The states of the commands the filter picks.
@@ -152,6 +159,8 @@ private:
     // Every command's actions: a menu item or key, and a toolbar button.
     std::vector<std::pair<const ui::Command*, QAction*>> m_commandActions;
     std::map<int, QAction*> m_actions;
+    // The Window menu's list and the separator before it.
+    std::vector<QAction*> m_windowList;
     CNMEAConnFrame* m_activeFrame = nullptr;
     CNMEAConnDoc* m_busLoadDocument = nullptr;
     bool m_settingTitle = false;
