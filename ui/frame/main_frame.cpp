@@ -265,12 +265,8 @@ void CMainFrame::OnConnectionActivated(CNMEAConnDoc& document)
 {
     m_busLoadDocument = &document;
     document.Events().BusLoadReceived.Connect(&m_onBusLoad);
-    // A port found not present shows as none, as it did when its open was refused.
-    SelectPort(document.IsPortMissing() ? 0 : document.Port());
+    ShowPortState(document);
     SelectBaudRate(document.Baud());
-    // A port merely closed keeps the yellow of the deactivation.
-    if (document.IsPortOpen() || document.IsPortRefused())
-        ShowPortState(document);
     ShowBusLoadBar(document.OperatingMode() == OPERATING_MODE_TRANSFER_RECEIVE_ALL);
     UpdateStatusPanes();
 }
@@ -282,6 +278,7 @@ void CMainFrame::OnConnectionDeactivated(CNMEAConnDoc& document)
         m_busLoadDocument = nullptr;
     m_wndCommsBar->ShowPortNotOpen();
     SelectPort(0);
+    m_wndCommsBar->ShowAbsentPort(0);
     ShowBusLoadBar(false);
 }
 
@@ -302,9 +299,12 @@ void CMainFrame::ShowPortRefused()
 
 void CMainFrame::ShowPortState(CNMEAConnDoc& document)
 {
+    const bool absent = document.IsPortAbsent();
+    m_wndCommsBar->ShowAbsentPort(absent ? document.Port() : 0);
+    SelectPort(document.Port());
     if (document.IsPortOpen())
         m_wndCommsBar->SetPortColour(ui::kPortOpen);
-    else if (document.IsPortRefused())
+    else if (document.IsPortRefused() || absent)
         m_wndCommsBar->SetPortColour(ui::kPortInUse);
     else
         m_wndCommsBar->SetPortColour(ui::kPortNotOpen);
@@ -367,6 +367,7 @@ void CMainFrame::UpdateStatusPanes()
     CNMEAConnDoc* document = ActiveDocument();
     if (document != nullptr) {
         panes.SetText(ID_PANE_PORT, document->PanePortText());
+        panes.SetTextColour(ID_PANE_PORT, document->IsPortAbsent() ? ui::kPortInUse : QColor());
         panes.SetText(ID_PANE_BAUD_RATE, document->PaneBaudRateText());
         panes.SetText(ID_PANE_PORT_STATE, document->PanePortStateText());
         panes.SetText(ID_PANE_TRANSFER_MODE, document->PaneTransferModeText());
@@ -382,11 +383,12 @@ void CMainFrame::ClearConnectionPanes()
 {
     for (const int id : {ID_PANE_PORT, ID_PANE_BAUD_RATE, ID_PANE_PORT_STATE, ID_PANE_TRANSFER_MODE, ID_PANE_LOGGING})
         m_statusPanes->SetText(id, QString());
+    m_statusPanes->SetTextColour(ID_PANE_PORT, QColor());
 }
 
 void CMainFrame::OnDeviceChange(platform::PortChange change, int port)
 {
-    if (change == platform::PortChange::Removed && port != 0) {
+    if (port != 0) {
         // Every connection that holds the port, not only the first: one whose open failed holds
         // the number too.
         const std::vector<CNMEAConnFrame*> frames = m_app.ConnFrames();
@@ -394,14 +396,17 @@ void CMainFrame::OnDeviceChange(platform::PortChange change, int port)
             CNMEAConnDoc& document = frame->GetDocument();
             if (frame->IsClosing() || document.Port() != port)
                 continue;
-            document.OnPortRemoved();
+            if (change == platform::PortChange::Removed)
+                document.OnPortRemoved();
+            else
+                document.OnPortArrived();
         }
     }
     m_app.ScannedPorts().Enumerate();
     m_wndCommsBar->FillPortList(m_app.Ports());
-    CNMEAConnDoc* active = ActiveDocument();
-    if (active != nullptr && !active->IsPortOpen())
-        m_wndCommsBar->ShowPortNotOpen();
+    // A port closed by the removal, or a kept one that is back or gone.
+    if (CNMEAConnDoc* active = ActiveDocument())
+        ShowPortState(*active);
     UpdateStatusPanes();
 }
 

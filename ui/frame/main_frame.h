@@ -90,7 +90,9 @@ public:
     void SelectBaudRate(int baud);
     // Red: the port cannot be opened, whatever the reason (the document's message says which).
     void ShowPortRefused();
-    // Green when the document's port is open, red when its last open was refused, else yellow.
+    // The active connection's port in the port box: its entry, named as not present while the
+    // connection keeps a port that is not; green when it is open, red when its last open was
+    // refused or it is not present, else yellow.
     void ShowPortState(CNMEAConnDoc& document);
 
     // The communications bar's handlers: a user opens the port list, chooses a port or a rate.
@@ -107,8 +109,8 @@ public:
     // The texts of the status panes: the active connection's, and the autosave pane. Without an
     // active connection the connection's panes are empty.
     void UpdateStatusPanes();
-    // A serial port arrived or went: a removed port closes every connection that holds it, and
-    // the port box is refilled from a new scan.
+    // A serial port arrived or went: a removed port closes every connection that holds it, one that
+    // arrives is no longer refused as not present, and the port box is refilled from a new scan.
     void OnDeviceChange(platform::PortChange change, int port);
 
     CCommsBar* m_wndCommsBar = nullptr;
