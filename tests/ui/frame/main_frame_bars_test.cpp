@@ -567,27 +567,24 @@ TEST_F(MainFrameBars, AKeptPortThatIsNotPresentShowsAsSuchUntilItIsBackAndIsChos
         const char* name;
         std::function<void()> away;
     };
+    const auto unplug = [&] {
+        Unplug(7);
+        portWatch.Announce(platform::PortChange::Removed, 7);
+    };
+    // A new rate, whose reopen the library refuses as not present.
+    const auto refuse = [&] {
+        ui_test::FakeLibrary().openResultOf[7] = kPortMissing;
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        ChooseBaud(57600);
+        ui_test::FakeLibrary().openResultOf.clear();
+    };
     const Case cases[] = {
-        {"unplugged",
-         [&] {
-             Unplug(7);
-             portWatch.Announce(platform::PortChange::Removed, 7);
-         }},
-        {"refused as not present, the scan still listing it",
-         [&] {
-             ui_test::FakeLibrary().openResultOf[7] = kPortMissing;
-             prompts.AnswerMessage(ui::PromptAnswer::Ok);
-             ChooseBaud(57600);
-             ui_test::FakeLibrary().openResultOf.clear();
-         }},
+        {"unplugged", unplug},
+        {"refused as not present, the scan still listing it", refuse},
         {"refused as not present, then gone from the scan",
          [&] {
-             ui_test::FakeLibrary().openResultOf[7] = kPortMissing;
-             prompts.AnswerMessage(ui::PromptAnswer::Ok);
-             ChooseBaud(57600);
-             ui_test::FakeLibrary().openResultOf.clear();
-             Unplug(7);
-             portWatch.Announce(platform::PortChange::Removed, 7);
+             refuse();
+             unplug();
          }},
     };
     for (const Case& c : cases) {
