@@ -173,7 +173,8 @@ void CMainFrame::FillWindowList()
         action->setCheckable(true);
         action->setChecked(frame == m_activeFrame);
         // The frame may go while the menu is open.
-        QObject::connect(action, &QAction::triggered, this, [this, target = QPointer<CNMEAConnFrame>(frame)] {
+        const QPointer<CNMEAConnFrame> target(frame);
+        QObject::connect(action, &QAction::triggered, this, [this, target] {
             if (target != nullptr && !target->IsClosing())
                 ActivateFrame(target);
         });

@@ -182,7 +182,8 @@ TEST_F(SessionAwayEndToEnd, AGatewayAwayAtStartStaysInTheSessionAndComesBackWith
                                                   "gone. Plug it in and choose it again, or select a different port."});
     EXPECT_EQ(app->MainFrame()->m_wndCommsBar->PortColour(), ui::kPortInUse);
     EXPECT_EQ(app->MainFrame()->m_wndCommsBar->m_cbPort->currentText(), "COM200 (not present)");
-    EXPECT_TRUE(Pump([&] { return app->MainFrame()->m_statusPanes->Text(ui::ID_PANE_PORT) == "COM 200 (not present)"; }));
+    const ui::StatusPanes& panes = *app->MainFrame()->m_statusPanes;
+    EXPECT_TRUE(Pump([&] { return panes.Text(ui::ID_PANE_PORT) == "COM 200 (not present)"; }));
     prompts.AnswerLastWish(ui::LastWishAnswer{});
     app->MainFrame()->close();
     EXPECT_EQ(savedPort(), kSimulatorPort);
