@@ -387,6 +387,18 @@ bool CNMEAConnDoc::IsPortMissing() const
     return m_openRefusal == ERR_COMMS_PORT_NOT_EXIST;
 }
 
+bool CNMEAConnDoc::IsPortAbsent() const
+{
+    const int port = m_wrapper.GetPort();
+    return port != 0 && !m_wrapper.IsOpen() && (IsPortMissing() || !m_services.Ports().HasPort(port));
+}
+
+void CNMEAConnDoc::OnPortArrived()
+{
+    if (IsPortMissing())
+        m_openRefusal = 0;
+}
+
 void CNMEAConnDoc::OnOpenFailed(int code)
 {
     m_openRefusal = code;
@@ -517,6 +529,8 @@ bool CNMEAConnDoc::IsTransferChecked(OperatingMode_e mode) const
 QString CNMEAConnDoc::PanePortText()
 {
     const int port = m_wrapper.GetPort();
+    if (IsPortAbsent())
+        return QStringLiteral("COM %1").arg(port) + ui::kNotPresent;
     return m_services.Ports().HasPort(port) ? QStringLiteral("COM %1").arg(port) : QStringLiteral(" ");
 }
 

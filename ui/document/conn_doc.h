@@ -182,6 +182,11 @@ public:
     // cleared by the next choice of port or rate.
     bool IsPortRefused() const { return m_openRefusal != 0; }
     bool IsPortMissing() const;
+    // The connection keeps a port that is not present: closed, and either not among the ports on
+    // offer or refused as not present at its last open.
+    bool IsPortAbsent() const;
+    // A port arrived with the number the connection keeps: a refusal as not present no longer holds.
+    void OnPortArrived();
     // Submits the command to the controller; a logged one first gets the command log's observer,
     // while a view shows the log.
     void Submit(std::unique_ptr<Command> command, bool logged);
@@ -204,7 +209,8 @@ public:
     bool IsTransferEnabled() const;
     bool IsTransferChecked(OperatingMode_e mode) const;
 
-    // The status panes' texts while this connection is active.
+    // The status panes' texts while this connection is active; a port that is not present is
+    // named as such ("COM 7 (not present)").
     QString PanePortText();
     QString PaneBaudRateText();
     QString PanePortStateText();

@@ -30,7 +30,7 @@ CNMEAConnFrame::CNMEAConnFrame(ui::FrameHost& app, std::unique_ptr<CNMEAConnDoc>
     // it shows a background one's state when that one is activated.
     m_subscriptions.Connect(m_document->PortMissing, [this] {
         if (CMainFrame* main = ActiveMainFrame())
-            main->SelectPort(0);
+            main->ShowPortState(*m_document);
         return 0;
     });
     m_subscriptions.Connect(m_document->PortRefused, [this] {

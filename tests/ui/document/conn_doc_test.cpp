@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <functional>
 #include <cstdio>
 #include <thread>
 
@@ -233,6 +234,46 @@ TEST_F(ConnDoc, ARefusedReopenAtANewRateIsSaidWithThatRateAndTheNextChoiceClears
     doc->OpenPort(7);
     EXPECT_TRUE(doc->IsPortMissing());
     doc->OpenPort(0);
+    EXPECT_FALSE(doc->IsPortRefused());
+}
+
+// The port the connection keeps is not present while it is closed and either no longer among the
+// ports on offer or refused as not present; an arrival of that port ends the refusal, not a busy one.
+TEST_F(ConnDoc, AKeptPortIsNotPresentWhileItIsAwayOrRefusedAsAwayUntilItArrives)
+{
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool absent;
+        QString pane;
+    };
+    const auto refuse = [&](int code, int port) {
+        ui_test::FakeLibrary().openResult = code;
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        doc->OpenPort(port);
+        ui_test::FakeLibrary().openResult = 0;
+    };
+    const Step steps[] = {
+        {"no port", [] {}, false, " "},
+        {"open", [&] { doc->OpenPort(7); }, false, "COM 7"},
+        {"unplugged, not yet scanned again", [&] { doc->OnPortRemoved(); }, false, "COM 7"},
+        {"gone from the ports on offer", [&] { services->m_portList.ports.erase(7); }, true, "COM 7 (not present)"},
+        {"back on offer", [&] { services->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"}; }, false,
+         "COM 7"},
+        {"refused as busy", [&] { refuse(ERR_COMMS_PORT_CANNOT_OPEN, 7); }, false, "COM 7"},
+        {"a busy one arrives", [&] { doc->OnPortArrived(); }, false, "COM 7"},
+        {"refused as not present, still on offer", [&] { refuse(ERR_COMMS_PORT_NOT_EXIST, 7); }, true,
+         "COM 7 (not present)"},
+        {"it arrives", [&] { doc->OnPortArrived(); }, false, "COM 7"},
+        {"a port never on offer refused", [&] { refuse(ERR_COMMS_PORT_NOT_EXIST, 9); }, true, "COM 9 (not present)"},
+        {"an arrival the scan does not list", [&] { doc->OnPortArrived(); }, true, "COM 9 (not present)"},
+        {"the empty entry", [&] { doc->OpenPort(0); }, false, " "},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(doc->IsPortAbsent(), step.absent) << step.what;
+        EXPECT_EQ(doc->PanePortText(), step.pane) << step.what;
+    }
     EXPECT_FALSE(doc->IsPortRefused());
 }
 

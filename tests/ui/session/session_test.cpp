@@ -10,6 +10,8 @@
 #include "ui/frame/comms_bar.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
+#include "ui/frame/port_combo_box.h"
+#include "ui/frame/status_panes.h"
 #include "ui/frame/tabbed_view.h"
 #include "ui/session/session.h"
 #include "ui/views/conn_view.h"
@@ -760,6 +762,9 @@ TEST_F(SessionTest, AConnectionWhoseGatewayIsAwayAtStartKeepsItsPortThroughTheNe
         Start();
         ASSERT_EQ(app->m_connFrames.size(), 1u);
         EXPECT_EQ(app->MainFrame()->m_wndCommsBar->PortColour(), ui::kPortInUse);
+        EXPECT_EQ(app->MainFrame()->m_wndCommsBar->m_cbPort->currentText(), "COM9 (not present)");
+        uiThread.Advance(100);
+        EXPECT_EQ(app->MainFrame()->m_statusPanes->Text(ui::ID_PANE_PORT), "COM 9 (not present)");
         app->MainFrame()->m_autoSave = close.autoSave;
         Close(close.answer);
         ExpectOneSavedConnection(9, 38400);
