@@ -293,7 +293,7 @@ void CNMEAConnDoc::ClosePortAndEmptyStores()
 {
     m_openRefusal = 0;
     if (m_wrapper.IsOpen()) {
-        m_wrapper.Close();
+        m_connection->ClosePort();
         m_device.m_portEvents.Closed.Fire();
     }
     ClearMessages();
@@ -333,7 +333,7 @@ void CNMEAConnDoc::SetBaudRate(int baud)
     m_openRefusal = 0;
     const bool wasOpen = m_wrapper.IsOpen();
     if (wasOpen) {
-        m_wrapper.Close();
+        m_connection->ClosePort();
         m_device.m_portEvents.Closed.Fire();
     }
     m_wrapper.SetBaud(baud);

@@ -156,7 +156,8 @@ public:
     TEvent0<int> ViewsWanted;
 
     // Port 0 closes the port. Fires PortClosed before anything else changes, and PortOpened
-    // after the title is set.
+    // after the title is set. Whatever closes the port drops, at the close, what the closed port
+    // received and the event loop has not handled yet: nothing of it follows PortClosed.
     void OpenPort(int port);
     void SetBaudRate(int baud);
     // The port's device went away (an adapter unplugged): the port closes, as for port 0, but the
