@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -83,6 +85,17 @@ protected:
     {
         view->List().selectionModel()->select(Model().index(row, 0),
                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    // The item of the menu that is up, chosen as with the keys.
+    static void Choose(QWidget& popup, const QString& text)
+    {
+        auto* menu = qobject_cast<QMenu*>(&popup);
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                menu->setActiveAction(action);
+        ASSERT_NE(menu->activeAction(), nullptr);
+        QTest::keyClick(menu, Qt::Key_Return);
     }
     static QStringList Texts(const QMenu& menu)
     {
@@ -452,3 +465,75 @@ TEST_F(DataViewTest, ActivationSelectsTheFirstRowOfTheNodeThePropertyViewShows)
 }
 
 }  // namespace
+
+// A right-click highlights its row and Details follow it; the pop-up menu that comes with it, and
+// the Modify Data Instance dialog run from that menu, leave the highlight and Details on that row
+// when they close, however they close, even while another device is the shown one.
+TEST_F(DataViewTest, AMenuOrTheDialogClosingLeavesTheHighlightOnTheRowTheUserPutItOn)
+{
+    props = std::make_unique<FakeNodeProps>(*doc);
+    OpenPort();
+    const std::vector<uint8_t> battery = {1, 0, 0, 0, 0, 0, 0, 0};
+    const struct {
+        const char* name;
+        std::function<void(QWidget& popup)> close;
+        std::function<int(CModDataInstDlg& dialog)> dialog;  // empty: the menu only
+    } cases[] = {
+        {"Escape on the menu", [](QWidget& popup) { QTest::keyClick(&popup, Qt::Key_Escape); }, {}},
+        {"Modify Data Instance cancelled",
+         [](QWidget& popup) { Choose(popup, "Modify Data Instance"); },
+         [](CModDataInstDlg& dialog) {
+             QTimer::singleShot(0, &dialog, [&dialog] { dialog.CancelButton().click(); });
+             return dialog.exec();
+         }},
+        {"Modify Data Instance sent",
+         [](QWidget& popup) { Choose(popup, "Modify Data Instance"); },
+         [](CModDataInstDlg& dialog) {
+             QTimer::singleShot(0, &dialog, [&dialog] {
+                 dialog.NewValueEdit().setText("2");
+                 dialog.ModifyButton().click();
+             });
+             return dialog.exec();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_test::Link(*doc).m_n2kStock.Clear();
+        sent.clear();
+        Send(Message(127508, 50, battery));
+        Send(Message(127508, 35, battery));
+        Send(Message(127508, 12, battery));
+        Publish();
+        view->show();
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        QTableView& list = view->List();
+        const auto at = [&](int row) { return list.visualRect(Model().index(row, 1)).center(); };
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at(RowOfSource(35)));
+        ASSERT_TRUE(list.hasFocus());
+        ASSERT_EQ(props->address, std::optional<uint8_t>(35));
+        const int row12 = RowOfSource(12);
+        QTest::mouseClick(list.viewport(), Qt::RightButton, {}, at(row12));
+        ASSERT_EQ(view->SelectedRow(), row12);
+        ASSERT_EQ(doc->Selection().Highlighted().entry, Model().EntryAt(row12));
+
+        if (c.dialog)
+            view->m_runDialog = c.dialog;
+        bool closed = false;
+        QTimer::singleShot(0, view.get(), [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                c.close(*popup);
+                closed = true;
+            }
+        });
+        emit list.customContextMenuRequested(at(row12));
+        ASSERT_TRUE(closed) << "the menu came up and was closed";
+        QApplication::processEvents();
+        EXPECT_EQ(sent.size(), std::string(c.name).ends_with("sent") ? 1u : 0u);
+
+        EXPECT_EQ(view->SelectedRow(), row12);
+        EXPECT_EQ(Text(view->SelectedRow(), 2), "12");
+        EXPECT_EQ(doc->Selection().Highlighted().entry, Model().EntryAt(row12)) << "Details stay on the row";
+        view->hide();
+    }
+}
