@@ -223,8 +223,6 @@ void CDataView::OnFirstRowShown(ColumnSet set, int entry)
             HighlightRow(0);
         ShowEntry(entry, true);
     }
-    if (set == ColumnSet::N183)
-        GetDocument().Selection().OpenMessage();
 }
 
 void CDataView::OnClick()

@@ -1,12 +1,14 @@
-// CDataView: the "Data View" tab, the message list of one connection. One row per entry of the
-// message store its column set shows (DataListModel). The highlighted row's message is the
-// connection's highlighted message (conn_selection.h), which Details decodes, however the highlight
-// moved, and none while no row is highlighted. A click, a double click or Up/Down also makes an NMEA
-// 2000 row's sender the shown device; a double click opens the message, and the frame brings a
-// tab forward. Through a port that closes and opens again (a rate change, a replug) the highlight
-// stays on the same message: its row is highlighted again when it arrives again. A header click sorts; a double click on a header divider fits the column to its texts. A
-// right-click on the interval column switches between interval and frequency; on the PGN column
-// of a message that carries a data instance it offers "Modify Data Instance".
+// CDataView: the "Data View" tab, the message list of one connection. One row per entry of the message
+// store its column set shows (DataListModel). The highlighted row's message is the connection's
+// highlighted message (conn_selection.h), which Details decodes, however the highlight moved, and none
+// while no row is highlighted. A click, a double click or Up/Down also makes an NMEA 2000 row's sender
+// the shown device; a double click opens the message, and the frame brings a tab forward: nothing else
+// does, the first row highlighted after the column set came included. Through a port that closes and
+// opens again (a rate change, a replug) the highlight stays on the same message: its row is
+// highlighted again when it arrives again. A header click sorts; a double click on a header divider
+// fits the column to its texts. A right-click on the interval column switches between interval and
+// frequency; on the PGN column of a message that carries a data instance it offers "Modify Data
+// Instance".
 #pragma once
 
 #include "ui/views/conn_view.h"
