@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,6 +31,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -202,6 +204,28 @@ TEST_F(DataViewEndToEnd, ARateChangeKeepsTheHighlightOnTheSameMessage)
                doc->Selection().Highlighted().entry == entry;
     };
     EXPECT_TRUE(Pump(chosenHighlighted)) << "highlighted: row " << view->SelectedRow() << " of " << Model().rowCount();
+}
+
+// The user narrows "Name" and widens "Data"; choosing the rate again closes the port and opens it,
+// and the columns come back as the user left them.
+TEST_F(DataViewEndToEnd, ARateChangeKeepsTheColumnWidthsTheUserGave)
+{
+    ASSERT_TRUE(Pump([&] { return view->ColumnSetMode() == 1 && Model().rowCount() > 0; }));
+    QHeaderView& header = *view->List().horizontalHeader();
+    const auto widths = [&] {
+        std::vector<int> all;
+        for (int c = 0; c < header.count(); ++c)
+            all.push_back(header.sectionSize(c));
+        return all;
+    };
+    header.resizeSection(4, header.sectionSize(4) / 2);
+    header.resizeSection(7, header.sectionSize(7) + 40);
+    const std::vector<int> given = widths();
+
+    doc->SetBaudRate(doc->Baud());
+    ASSERT_EQ(view->ColumnSetMode(), 0);
+    ASSERT_TRUE(Pump([&] { return view->ColumnSetMode() == 1 && Model().rowCount() > 0; }));
+    EXPECT_EQ(widths(), given);
 }
 
 // Qt's event loop runs the user-interface thread here, as in the program, and the view is painted.

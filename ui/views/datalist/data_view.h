@@ -15,11 +15,13 @@
 #include "ui/views/datalist/data_instance.h"
 #include "ui/views/datalist/data_list_model.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CModDataInstDlg;
 class QMenu;
@@ -39,6 +41,12 @@ public:
     void SetN2KColumns();
     void SetN183Columns();
     int ColumnSetMode() const { return static_cast<int>(m_model->Columns()); }
+    // What a saved session keeps of the columns: the set shown, or while none is (the port is
+    // closed) the set shown last, none before any; and that set's column widths. Each set keeps
+    // the widths its columns were given (by the user, a divider's fit or a restored session)
+    // through every change of the set, a port that closes and opens again included.
+    ui::datalist::ColumnSet KeptColumnSet() const;
+    std::vector<int> KeptColumnWidths() const;
 
     // Commands 40039, 40040 and 40041. Modify Data Instance sends its message at once, outside the
     // command queue; a send the port or the library refuses is said with its reason.
@@ -71,6 +79,8 @@ protected:
 
 private:
     void OnRowsRebuilt();
+    // The set about to go keeps its columns' widths; the set that comes gets its own.
+    void KeepColumnWidths();
     void ApplyColumnWidths();
     void OnFirstRowShown(ui::datalist::ColumnSet set, int entry);
     void ShowEntry(int entry, bool withNode);
@@ -87,7 +97,9 @@ private:
     ui::datalist::DataListModel* m_model;
     QTableView* m_list;
     int m_columnUnit = 8;
-    ui::datalist::ColumnSet m_widthsFor = ui::datalist::ColumnSet::None;
+    // By column set: its columns' widths when it was last shown; empty before it was.
+    std::array<std::vector<int>, 3> m_setWidths;
+    ui::datalist::ColumnSet m_lastColumns = ui::datalist::ColumnSet::None;
     // The message highlighted when the port closed, by its store's key: highlighted again when it
     // arrives after the port opens again, unless the user highlights a row first.
     struct KeptHighlight {

@@ -159,6 +159,56 @@ TEST_F(DataViewTest, ColumnWidthsAreWholeColumnUnitsOfTheHeaderFont)
     }
 }
 
+// Each column set keeps the widths the user gave its columns: through a port that closes and opens
+// again (a rate change), whether the gateway's report or the first message brings the set back,
+// through switches to the other set and back, and through a restored session choosing the set.
+TEST_F(DataViewTest, EachColumnSetKeepsTheWidthsTheUserGaveItThroughReopensAndSwitches)
+{
+    QHeaderView& header = *view->List().horizontalHeader();
+    const auto widths = [&] {
+        std::vector<int> all;
+        for (int c = 0; c < header.count(); ++c)
+            all.push_back(header.sectionSize(c));
+        return all;
+    };
+    const auto report = [&](int32_t model) {
+        ui_test::Link(*doc).m_device.m_modelId = model;
+        doc->Events().OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_NORMAL);
+    };
+    const auto close = [&] { doc->Events().PortClosed.Fire(); };
+    const N2KMsg_s heading = Message(127250, 50, {1});
+    const N183Msg_s position = Sentence("$GPRMC,1*00");
+
+    Send(heading);
+    header.resizeSection(4, 100);  // "Name" narrowed
+    header.resizeSection(7, 50);
+    const std::vector<int> n2k = widths();
+    Send(position);
+    header.resizeSection(3, 77);
+    const std::vector<int> n183 = widths();
+    ASSERT_NE(n2k.size(), n183.size());
+
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        const std::vector<int>& expected;
+    } steps[] = {
+        {"NMEA 0183: a reopen, the report first", [&] { close(); report(7); }, n183},
+        {"NMEA 0183: a reopen, a sentence first", [&] { close(); Send(position); }, n183},
+        {"NMEA 2000 after NMEA 0183", [&] { Send(heading); }, n2k},
+        {"NMEA 2000: a reopen, the report first", [&] { close(); report(14); }, n2k},
+        {"NMEA 2000: a reopen, a message first", [&] { close(); Send(heading); }, n2k},
+        {"NMEA 0183 after NMEA 2000", [&] { Send(position); }, n183},
+        {"NMEA 2000 chosen by a restored session", [&] { view->SetN2KColumns(); }, n2k},
+        {"the same again", [&] { view->SetN2KColumns(); }, n2k},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(widths(), step.expected);
+    }
+}
+
 TEST_F(DataViewTest, TheFirstMessageSelectsRowZeroAndTheRowsDriveThePropertyView)
 {
     props = std::make_unique<FakeNodeProps>(*doc);
