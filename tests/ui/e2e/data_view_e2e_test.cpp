@@ -3,6 +3,7 @@
 // a data-instance change made from the list is applied by the simulated tank, and on Qt's own
 // event loop the window keeps responding through a burst at ten times a full bus.
 #include "platform/qt/qt_ui_thread.h"
+#include "tests/ui/support/section_sizes.h"
 #include "tests/ui/support/simulator_fixture.h"
 #include "tests/ui/support/doc_link.h"
 #include "tools/simulator/devices.h"
@@ -212,20 +213,14 @@ TEST_F(DataViewEndToEnd, ARateChangeKeepsTheColumnWidthsTheUserGave)
 {
     ASSERT_TRUE(Pump([&] { return view->ColumnSetMode() == 1 && Model().rowCount() > 0; }));
     QHeaderView& header = *view->List().horizontalHeader();
-    const auto widths = [&] {
-        std::vector<int> all;
-        for (int c = 0; c < header.count(); ++c)
-            all.push_back(header.sectionSize(c));
-        return all;
-    };
     header.resizeSection(4, header.sectionSize(4) / 2);
     header.resizeSection(7, header.sectionSize(7) + 40);
-    const std::vector<int> given = widths();
+    const std::vector<int> given = ui_test::SectionSizes(header);
 
     doc->SetBaudRate(doc->Baud());
     ASSERT_EQ(view->ColumnSetMode(), 0);
     ASSERT_TRUE(Pump([&] { return view->ColumnSetMode() == 1 && Model().rowCount() > 0; }));
-    EXPECT_EQ(widths(), given);
+    EXPECT_EQ(ui_test::SectionSizes(header), given);
 }
 
 // Qt's event loop runs the user-interface thread here, as in the program, and the view is painted.

@@ -5,6 +5,7 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/session_codec/session_values.h"
 #include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/section_sizes.h"
 #include "ui/common/settings_keys.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/comms_bar.h"
@@ -122,12 +123,17 @@ protected:
         Start();
     }
 
+    // The stored blob's session; none without a blob or a session in it.
+    std::optional<Session> SavedSession() const
+    {
+        const auto blob = settings.ReadBinary("Session", "Data");
+        return blob ? ui::session::DecodeSession(*blob) : std::nullopt;
+    }
+
     // The saved session holds one connection, on this port at this rate.
     void ExpectOneSavedConnection(int port, int baud)
     {
-        const auto blob = settings.ReadBinary("Session", "Data");
-        ASSERT_TRUE(blob);
-        const std::optional<Session> saved = ui::session::DecodeSession(*blob);
+        const std::optional<Session> saved = SavedSession();
         ASSERT_TRUE(saved);
         ASSERT_EQ(saved->frames.size(), 1u);
         EXPECT_EQ(saved->frames[0].port, port);
@@ -771,9 +777,7 @@ TEST_F(SessionTest, AMessageListSavedWhileItsPortIsClosedKeepsItsLastColumnsAndT
         c.closePort(frame);
         ASSERT_FALSE(Doc(*app->m_connFrames[0]).IsPortOpen());
         Close(Yes());
-        const auto blob = settings.ReadBinary("Session", "Data");
-        ASSERT_TRUE(blob);
-        const std::optional<Session> saved = ui::session::DecodeSession(*blob);
+        const std::optional<Session> saved = SavedSession();
         ASSERT_TRUE(saved);
         ASSERT_EQ(saved->frames.size(), 1u);
         EXPECT_EQ(saved->frames[0].dataView, shown.dataView);
@@ -782,12 +786,9 @@ TEST_F(SessionTest, AMessageListSavedWhileItsPortIsClosedKeepsItsLastColumnsAndT
         Start();
         CDataView& data = Data(*app->m_connFrames[0]);
         EXPECT_EQ(data.ColumnSetMode(), c.n2k ? 1 : 2);
-        std::vector<int> widths;
-        for (int i = 0; i < data.List().horizontalHeader()->count(); ++i)
-            widths.push_back(data.List().horizontalHeader()->sectionSize(i));
         std::vector<int> given(static_cast<std::size_t>(shown.dataView.count));
         std::iota(given.begin(), given.end(), 40);
-        EXPECT_EQ(widths, given);
+        EXPECT_EQ(ui_test::SectionSizes(*data.List().horizontalHeader()), given);
         Close(Closed());
     }
 }

@@ -1,6 +1,7 @@
 #include "tests/ui/support/doc_fixture.h"
 #include "tests/ui/support/fake_node_props.h"
 #include "tests/ui/support/doc_link.h"
+#include "tests/ui/support/section_sizes.h"
 #include "tests/ui/views/datalist/datalist_test_messages.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/datalist/data_view.h"
@@ -165,12 +166,7 @@ TEST_F(DataViewTest, ColumnWidthsAreWholeColumnUnitsOfTheHeaderFont)
 TEST_F(DataViewTest, EachColumnSetKeepsTheWidthsTheUserGaveItThroughReopensAndSwitches)
 {
     QHeaderView& header = *view->List().horizontalHeader();
-    const auto widths = [&] {
-        std::vector<int> all;
-        for (int c = 0; c < header.count(); ++c)
-            all.push_back(header.sectionSize(c));
-        return all;
-    };
+    const auto widths = [&] { return ui_test::SectionSizes(header); };
     const auto report = [&](int32_t model) {
         ui_test::Link(*doc).m_device.m_modelId = model;
         doc->Events().OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_NORMAL);

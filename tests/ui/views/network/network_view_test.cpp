@@ -114,6 +114,17 @@ protected:
         return *properties;
     }
 
+    // The gateway at 10 and devices at 35 and 36 in the shown list, with a property view.
+    CNodePropView& ListThreeDevices()
+    {
+        CNodePropView& props = AddPropertyView();
+        Claim(10, Name(1, 273, 25, 130));
+        Claim(35, Name(2, 273, 60, 140));
+        Claim(36, Name(3, 273, 60, 140));
+        view->show();
+        return props;
+    }
+
     std::unique_ptr<CNMEAConnDoc> doc;
     std::unique_ptr<CLogView> log;
     std::unique_ptr<CNetworkView> view;
@@ -270,11 +281,7 @@ TEST_F(NetworkViewTest, NewRowsAreSortedInUnlessSortedBySerialNumberWhichResorts
 
 TEST_F(NetworkViewTest, AClickOrAnArrowKeyShowsTheDeviceInThePropertyView)
 {
-    CNodePropView& props = AddPropertyView();
-    Claim(10, Name(1, 273, 25, 130));
-    Claim(35, Name(2, 273, 60, 140));
-    Claim(36, Name(3, 273, 60, 140));
-    view->show();
+    CNodePropView& props = ListThreeDevices();
     QTest::mouseClick(view->List().viewport(), Qt::LeftButton, {},
                       view->List().visualRect(view->Model().index(1, 2)).center());
     EXPECT_EQ(props.NodeAddress(), 35);
@@ -406,11 +413,7 @@ TEST_F(NetworkViewTest, RefreshIsEveryDeviceLeavingForTheViewsThatFollowTheBus)
 // the window (a message, say) leaves the highlight on that row.
 TEST_F(NetworkViewTest, ADialogComingAndGoingLeavesTheHighlightOnTheRowTheUserPutItOn)
 {
-    CNodePropView& props = AddPropertyView();
-    Claim(10, Name(1, 273, 25, 130));
-    Claim(35, Name(2, 273, 60, 140));
-    Claim(36, Name(3, 273, 60, 140));
-    view->show();
+    CNodePropView& props = ListThreeDevices();
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     QTableView& list = view->List();
