@@ -532,6 +532,14 @@ TEST_F(DataViewTest, AMenuOrTheDialogClosingLeavesTheHighlightOnTheRowTheUserPut
              QTimer::singleShot(0, &dialog, [&dialog] { dialog.CancelButton().click(); });
              return dialog.exec();
          }},
+        {"Modify Data Instance cancelled while a new row is placed above",
+         [](QWidget& popup) { Choose(popup, "Modify Data Instance"); },
+         [&](CModDataInstDlg& dialog) {
+             Send(Message(127508, 5, battery));
+             Publish();
+             QTimer::singleShot(0, &dialog, [&dialog] { dialog.CancelButton().click(); });
+             return dialog.exec();
+         }},
         {"Modify Data Instance sent",
          [](QWidget& popup) { Choose(popup, "Modify Data Instance"); },
          [](CModDataInstDlg& dialog) {
@@ -577,9 +585,9 @@ TEST_F(DataViewTest, AMenuOrTheDialogClosingLeavesTheHighlightOnTheRowTheUserPut
         QApplication::processEvents();
         EXPECT_EQ(sent.size(), std::string(c.name).ends_with("sent") ? 1u : 0u);
 
-        EXPECT_EQ(view->SelectedRow(), row12);
+        EXPECT_EQ(view->SelectedRow(), RowOfSource(12));
         EXPECT_EQ(Text(view->SelectedRow(), 2), "12");
-        EXPECT_EQ(doc->Selection().Highlighted().entry, Model().EntryAt(row12)) << "Details stay on the row";
+        EXPECT_EQ(doc->Selection().Highlighted().entry, Model().EntryAt(RowOfSource(12))) << "Details stay on the row";
         view->hide();
     }
 }
