@@ -207,22 +207,6 @@ TEST_F(DataViewEndToEnd, ARateChangeKeepsTheHighlightOnTheSameMessage)
     EXPECT_TRUE(Pump(chosenHighlighted)) << "highlighted: row " << view->SelectedRow() << " of " << Model().rowCount();
 }
 
-// The user narrows "Name" and widens "Data"; choosing the rate again closes the port and opens it,
-// and the columns come back as the user left them.
-TEST_F(DataViewEndToEnd, ARateChangeKeepsTheColumnWidthsTheUserGave)
-{
-    ASSERT_TRUE(Pump([&] { return view->ColumnSetMode() == 1 && Model().rowCount() > 0; }));
-    QHeaderView& header = *view->List().horizontalHeader();
-    header.resizeSection(4, header.sectionSize(4) / 2);
-    header.resizeSection(7, header.sectionSize(7) + 40);
-    const std::vector<int> given = ui_test::SectionSizes(header);
-
-    doc->SetBaudRate(doc->Baud());
-    ASSERT_EQ(view->ColumnSetMode(), 0);
-    ASSERT_TRUE(Pump([&] { return view->ColumnSetMode() == 1 && Model().rowCount() > 0; }));
-    EXPECT_EQ(ui_test::SectionSizes(header), given);
-}
-
 // Qt's event loop runs the user-interface thread here, as in the program, and the view is painted.
 // A probe timer every 10 ms measures how long the loop goes without serving it during a burst of
 // 18,000 messages a second, in the thread's own CPU time: the work the interface does. (The wall
@@ -324,6 +308,22 @@ TEST_F(DataViewEndToEnd, TheWindowKeepsRespondingThroughABurstAtTenTimesAFullBus
         view.reset();
         doc.reset();
     }
+}
+
+// The user narrows "Name" and widens "Data"; choosing the rate again closes the port and opens it,
+// and the columns come back as the user left them.
+TEST_F(DataViewEndToEnd, ARateChangeKeepsTheColumnWidthsTheUserGave)
+{
+    ASSERT_TRUE(Pump([&] { return view->ColumnSetMode() == 1 && Model().rowCount() > 0; }));
+    QHeaderView& header = *view->List().horizontalHeader();
+    header.resizeSection(4, header.sectionSize(4) / 2);
+    header.resizeSection(7, header.sectionSize(7) + 40);
+    const std::vector<int> given = ui_test::SectionSizes(header);
+
+    doc->SetBaudRate(doc->Baud());
+    ASSERT_EQ(view->ColumnSetMode(), 0);
+    ASSERT_TRUE(Pump([&] { return view->ColumnSetMode() == 1 && Model().rowCount() > 0; }));
+    EXPECT_EQ(ui_test::SectionSizes(header), given);
 }
 
 }  // namespace
