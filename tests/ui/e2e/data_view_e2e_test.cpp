@@ -3,9 +3,9 @@
 // a data-instance change made from the list is applied by the simulated tank, and on Qt's own
 // event loop the window keeps responding through a burst at ten times a full bus.
 #include "platform/qt/qt_ui_thread.h"
-#include "tests/ui/support/section_sizes.h"
 #include "tests/ui/support/simulator_fixture.h"
 #include "tests/ui/support/doc_link.h"
+#include "tests/ui/support/section_sizes.h"
 #include "tools/simulator/devices.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/datalist/data_view.h"
