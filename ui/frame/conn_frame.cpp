@@ -170,6 +170,9 @@ void CNMEAConnFrame::OnNextPane()
 
 void CNMEAConnFrame::OnLeftViewActivated()
 {
+    // Only the user's choice of Hardware Config brings the log forward.
+    if (m_left->Rearranging())
+        return;
     CConnView* view = m_left->ActiveView();
     if (view == nullptr || view->Kind() != ViewKind::HardwareConfig)
         return;

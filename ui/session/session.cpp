@@ -190,14 +190,22 @@ QHeaderView* HeaderOf(const CConnView& view)
     return list ? list->horizontalHeader() : nullptr;
 }
 
-ColumnWidths WidthsOf(const QHeaderView& header)
+ColumnWidths WidthsOf(const std::vector<int>& sizes)
 {
     ColumnWidths columns;
-    columns.count = header.count();
-    const int shown = std::min<int>(header.count(), static_cast<int>(kWidthSlots));
-    for (int i = 0; i < shown; ++i)
-        columns.widths[static_cast<std::size_t>(i)] = header.sectionSize(i);
+    columns.count = static_cast<int32_t>(sizes.size());
+    const std::size_t shown = std::min(sizes.size(), kWidthSlots);
+    for (std::size_t i = 0; i < shown; ++i)
+        columns.widths[i] = sizes[i];
     return columns;
+}
+
+ColumnWidths WidthsOf(const QHeaderView& header)
+{
+    std::vector<int> sizes;
+    for (int i = 0; i < header.count(); ++i)
+        sizes.push_back(header.sectionSize(i));
+    return WidthsOf(sizes);
 }
 
 void ApplyWidths(QHeaderView& header, const ColumnWidths& columns)
@@ -278,9 +286,11 @@ ConnFrameSession CaptureFrame(const CNMEAConnFrame& frame)
         const QHeaderView* header = HeaderOf(*view);
         if (slot == nullptr || header == nullptr)
             continue;
-        *slot = WidthsOf(*header);
-        if (const auto* data = dynamic_cast<const CDataView*>(view))
-            record.n2kColumns = data->ColumnSetMode() == static_cast<int>(datalist::ColumnSet::N2K);
+        // While its port is closed the message list shows no columns: it keeps those it showed last.
+        const auto* data = dynamic_cast<const CDataView*>(view);
+        *slot = data != nullptr ? WidthsOf(data->KeptColumnWidths()) : WidthsOf(*header);
+        if (data != nullptr)
+            record.n2kColumns = data->KeptColumnSet() == datalist::ColumnSet::N2K;
     }
     record.port = StoredPort(document.Port());
     record.baud = document.Baud();

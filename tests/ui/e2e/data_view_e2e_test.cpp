@@ -7,6 +7,7 @@
 #include "tests/support/deadline.h"
 #include "tests/ui/support/simulator_fixture.h"
 #include "tests/ui/support/doc_link.h"
+#include "tests/ui/support/section_sizes.h"
 #include "tools/simulator/devices.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/datalist/data_view.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,6 +35,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -345,6 +348,22 @@ TEST_F(DataViewEndToEnd, TheWindowKeepsRespondingThroughABurstAtTenTimesAFullBus
         view.reset();
         doc.reset();
     }
+}
+
+// The user narrows "Name" and widens "Data"; choosing the rate again closes the port and opens it,
+// and the columns come back as the user left them.
+TEST_F(DataViewEndToEnd, ARateChangeKeepsTheColumnWidthsTheUserGave)
+{
+    ASSERT_TRUE(Pump([&] { return view->ColumnSetMode() == 1 && Model().rowCount() > 0; }));
+    QHeaderView& header = *view->List().horizontalHeader();
+    header.resizeSection(4, header.sectionSize(4) / 2);
+    header.resizeSection(7, header.sectionSize(7) + 40);
+    const std::vector<int> given = ui_test::SectionSizes(header);
+
+    doc->SetBaudRate(doc->Baud());
+    ASSERT_EQ(view->ColumnSetMode(), 0);
+    ASSERT_TRUE(Pump([&] { return view->ColumnSetMode() == 1 && Model().rowCount() > 0; }));
+    EXPECT_EQ(ui_test::SectionSizes(header), given);
 }
 
 }  // namespace

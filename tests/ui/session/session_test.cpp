@@ -5,6 +5,7 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/session_codec/session_values.h"
 #include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/section_sizes.h"
 #include "ui/common/settings_keys.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/comms_bar.h"
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,12 +126,17 @@ protected:
         Start();
     }
 
+    // The stored blob's session; none without a blob or a session in it.
+    std::optional<Session> SavedSession() const
+    {
+        const auto blob = settings.ReadBinary("Session", "Data");
+        return blob ? ui::session::DecodeSession(*blob) : std::nullopt;
+    }
+
     // The saved session holds one connection, on this port at this rate.
     void ExpectOneSavedConnection(int port, int baud)
     {
-        const auto blob = settings.ReadBinary("Session", "Data");
-        ASSERT_TRUE(blob);
-        const std::optional<Session> saved = ui::session::DecodeSession(*blob);
+        const std::optional<Session> saved = SavedSession();
         ASSERT_TRUE(saved);
         ASSERT_EQ(saved->frames.size(), 1u);
         EXPECT_EQ(saved->frames[0].port, port);
@@ -737,6 +744,66 @@ TEST_F(SessionTest, APortNotThereIsKeptAndSaidAndARateNoLongerOfferedFallsBackTo
     EXPECT_EQ(odd.Baud(), 115200);
     EXPECT_EQ(Opens(), (std::vector<std::string>{"Open 9 38400", "Open 5 115200"}));
     Close(Closed());
+}
+
+// The message list shows no columns while its port is closed. A session saved then (the gateway
+// unplugged, " - NOT SELECTED - " chosen, a port not there at the start) keeps the column set the
+// list showed last, with the widths the user gave it, and the next start shows that header so.
+TEST_F(SessionTest, AMessageListSavedWhileItsPortIsClosedKeepsItsLastColumnsAndTheirWidths)
+{
+    const struct {
+        const char* name;
+        bool n2k;
+        // Arranges the one connection of a start; its port then closes.
+        std::function<void(CNMEAConnFrame& frame)> closePort;
+    } cases[] = {
+        {"the gateway unplugged", true,
+         [this](CNMEAConnFrame&) {
+             fs::remove(folder.path().toStdString() + "/ports/COM3");
+             portWatch.Announce(platform::PortChange::Removed, 3);
+             fs::create_symlink(folder.path().toStdString() + "/dev/pty-3", folder.path().toStdString() + "/ports/COM3");
+         }},
+        {"NOT SELECTED chosen", false, [](CNMEAConnFrame& frame) { Doc(frame).OpenPort(0); }},
+        {"a port not there at the start", true,
+         [this](CNMEAConnFrame& frame) {
+             Close(Yes());
+             ui_test::FakeLibrary().openResultOf[3] = ERR_COMMS_PORT_NOT_EXIST;
+             prompts.AnswerMessage(ui::PromptAnswer::Ok);
+             Start();
+             ui_test::FakeLibrary().openResultOf.clear();
+             ASSERT_FALSE(Doc(*app->m_connFrames[0]).IsPortOpen());
+             (void)frame;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.DeleteSection("Session");
+        Start();
+        CNMEAConnFrame& frame = *app->m_connFrames[0];
+        Doc(frame).OpenPort(3);
+        c.n2k ? Data(frame).SetN2KColumns() : Data(frame).SetN183Columns();
+        SetWidths(frame, 40);
+        const ConnFrameSession shown = ui::session::CaptureFrame(frame);
+        ASSERT_EQ(shown.dataView.count, c.n2k ? 8 : 7);
+        ASSERT_EQ(shown.dataView.widths[4], 44);
+
+        c.closePort(frame);
+        ASSERT_FALSE(Doc(*app->m_connFrames[0]).IsPortOpen());
+        Close(Yes());
+        const std::optional<Session> saved = SavedSession();
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->frames.size(), 1u);
+        EXPECT_EQ(saved->frames[0].dataView, shown.dataView);
+        EXPECT_EQ(saved->frames[0].n2kColumns, c.n2k);
+
+        Start();
+        CDataView& data = Data(*app->m_connFrames[0]);
+        EXPECT_EQ(data.ColumnSetMode(), c.n2k ? 1 : 2);
+        std::vector<int> given(static_cast<std::size_t>(shown.dataView.count));
+        std::iota(given.begin(), given.end(), 40);
+        EXPECT_EQ(ui_test::SectionSizes(*data.List().horizontalHeader()), given);
+        Close(Closed());
+    }
 }
 
 // A gateway on port 9 saved in the session, then unplugged before the next start.
