@@ -509,6 +509,26 @@ TEST_F(NodePropViewTest, ThePortClosingWhileTheRangeMessageShowsClosesTheEditor)
     EXPECT_TRUE(AllEmpty());
 }
 
+// A port close while the range message shows removes the Properties tab, whose view the box's own
+// loop then deletes (the tab's removal defers it), editor and all, under the editor's key press.
+TEST_F(NodePropViewTest, TheViewDeletedWhileTheRangeMessageShowsIsLeftAlone)
+{
+    Build(realPrompts);
+    view->ShowNode(kNode);
+    QPointer<CEditCtrl> editor = Open(kDeviceInstanceRow);
+    ASSERT_NE(editor, nullptr);
+    Type(editor, "253");
+    ui_test::WhenModalShows answer([&](QWidget* modal) {
+        view.release()->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+    });
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_TRUE(Queue().empty());
+}
+
 TEST_F(NodePropViewTest, ADescriptionSetterSendsOnlyPrintableASCII)
 {
     view->ShowNode(kNode);
