@@ -10,8 +10,10 @@
 # hardware view may use the PGN lists. A file in a folder not in the table below fails the check: a
 # new folder takes its place there, with its library.
 #
-# An include is judged where the compiler would find it: a quoted name is first looked for beside
-# the including file ("../../frame/x.h"), then, like <...>, from the repository root ("ui/frame/x.h").
+# Every file that can be compiled or included is read: sources, headers and the tables the folders
+# include (the .def files). An include is judged where the compiler would find it: a quoted name is
+# first looked for beside the including file ("../../frame/x.h"), then, like <...>, from the
+# repository root ("ui/frame/x.h").
 # Anything that resolves outside ui/ (link/, protocol/, platform/, the comms headers, Qt, the standard
 # library) is not a folder of the user interface and is judged only by the Qt rule.
 #
@@ -155,7 +157,9 @@ foreach(_use IN LISTS _uses)
   endif()
 endforeach()
 
-file(GLOB_RECURSE _files RELATIVE "${ROOT}" "${ROOT}/*.h" "${ROOT}/*.cpp")
+# The tables the folders include (commands.def, views.def) are read as their headers are.
+file(GLOB_RECURSE _files RELATIVE "${ROOT}" "${ROOT}/*.h" "${ROOT}/*.hpp" "${ROOT}/*.cpp" "${ROOT}/*.def"
+     "${ROOT}/*.inc")
 foreach(_file IN LISTS _files)
   _place("${_file}" _from _from_view)
   _rank_of("${_from}" _from_rank)

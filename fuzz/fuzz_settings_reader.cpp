@@ -51,10 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     static const QString system = folder.filePath(QStringLiteral("system"));
     static const QString others[2] = {user + QStringLiteral("/Zelvane.conf"), system + QStringLiteral("/Zelvane.conf")};
     static const bool placed = [] {
-        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-            QSettings::setPath(format, QSettings::UserScope, user);
-            QSettings::setPath(format, QSettings::SystemScope, system);
-        }
+        setenv("XDG_CONFIG_HOME", QFile::encodeName(user).constData(), 1);
+        setenv("XDG_CONFIG_DIRS", QFile::encodeName(system).constData(), 1);
         QDir().mkpath(user + QStringLiteral("/Zelvane"));
         QDir().mkpath(system + QStringLiteral("/Zelvane"));
         for (const QString& other : others)

@@ -29,6 +29,47 @@ bool SettingsStore::WriteInteger(std::string_view section, std::string_view name
     return WriteString(section, name, std::to_string(value));
 }
 
+namespace {
+
+using Either = std::variant<std::string, std::vector<uint8_t>>;
+
+// The value there is, of a kind the store reads; a store that keeps values of other kinds too
+// finds, copies and compares those itself.
+std::optional<Either> ReadEither(const SettingsStore& store, std::string_view section,
+                                                       std::string_view name)
+{
+    if (auto text = store.ReadString(section, name))
+        return Either(std::move(*text));
+    if (auto bytes = store.ReadBinary(section, name))
+        return Either(std::move(*bytes));
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool SettingsStore::Contains(std::string_view section, std::string_view name) const
+{
+    return ReadEither(*this, section, name).has_value();
+}
+
+bool SettingsStore::CopyValue(std::string_view section, std::string_view name, std::string_view toSection,
+                              std::string_view toName)
+{
+    const std::optional<Either> value = ReadEither(*this, section, name);
+    if (!value)
+        return false;
+    if (const auto* text = std::get_if<std::string>(&*value))
+        return WriteString(toSection, toName, *text);
+    return WriteBinary(toSection, toName, std::get<std::vector<uint8_t>>(*value));
+}
+
+bool SettingsStore::SameValue(std::string_view section, std::string_view name, std::string_view otherSection,
+                              std::string_view otherName) const
+{
+    const std::optional<Either> value = ReadEither(*this, section, name);
+    return value && value == ReadEither(*this, otherSection, otherName);
+}
+
 bool IsValidUtf8(std::string_view text)
 {
     for (std::size_t at = 0; at < text.size();)

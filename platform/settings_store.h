@@ -7,6 +7,10 @@
 // InMemorySettingsStore. Reads of a missing value give nothing, so a caller can tell it from an empty
 // text; a value that is not of the kind asked for reads as missing. Writes and deletions report
 // whether the store took them: a store that fails keeps the values it had.
+//
+// A stored file may also hold a value of none of these kinds (one written by hand, say). It reads
+// as missing, but it is there: it can be found, copied and compared as it is, so that what cannot
+// be read need not be lost.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +40,16 @@ public:
     bool WriteString(std::string_view section, std::string_view name, std::string_view value);
     virtual bool WriteBinary(std::string_view section, std::string_view name, std::span<const uint8_t> value) = 0;
     bool WriteInteger(std::string_view section, std::string_view name, int64_t value);
+
+    // Whether a value is there, whatever its kind, even one that reads as none of the kinds.
+    virtual bool Contains(std::string_view section, std::string_view name) const;
+    // Writes the value there is, whatever its kind, under another name too, as it is; false when
+    // there is none or the write is refused.
+    virtual bool CopyValue(std::string_view section, std::string_view name, std::string_view toSection,
+                           std::string_view toName);
+    // Whether both values are there and the same, of the same kind.
+    virtual bool SameValue(std::string_view section, std::string_view name, std::string_view otherSection,
+                           std::string_view otherName) const;
 
     // Deleting what does not exist succeeds.
     virtual bool DeleteValue(std::string_view section, std::string_view name) = 0;

@@ -20,9 +20,11 @@ CPU is the run time of every thread over the window, as a share of one core: the
 /proc/<pid>/stat gives as user and system time in 10 ms ticks, read in nanoseconds from each
 thread's /proc/<pid>/task/<tid>/schedstat, so that a program at rest (a few tens of milliseconds in
 20 s) is not rounded to whole ticks; each run also prints the /proc/<pid>/stat figure. Wake-ups are
-the voluntary context switches of every thread (/proc/<pid>/task/*/status). Programs run
+the voluntary context switches of every thread (/proc/<pid>/task/*/status), each thread counted
+against itself. Programs run
 interleaved (each round starts one program further along) under a private Xvfb display, with a
-fresh settings folder each run. Prints each round, then the medians and their ratios.
+fresh settings folder each run. Prints each round, then the medians, their ratios to the baseline
+and to the floors, and whether each goal (at the head of the code) is met.
 
 Needs: python3, Xvfb (apt-get install xvfb), xev and xwininfo (apt-get install x11-utils), and a
 build with the benchmarks, e.g.
@@ -46,6 +48,15 @@ import time
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 SIM_PORT = 200
 
+# The goals: at rest and under ordinary traffic as ratios to the floors measured in the same run,
+# which no program that keeps the tick, or wakes for each message, can go under; ten times a full
+# bus against the library alone; the start against the bare window.
+REST_GOAL = 1.6
+REST_WAKE_GOAL = 12
+TRAFFIC_GOAL = 2
+BURST_GOAL = 2.5
+START_GOAL = 1.4
+
 
 def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as f:
@@ -66,27 +77,34 @@ def run_times(pid):
 
 
 def voluntary_switches(pid):
-    total = 0
+    """Each thread's voluntary context switches, by thread id."""
+    switches = {}
     for task in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{task}/status") as f:
                 for line in f:
                     if line.startswith("voluntary_ctxt_switches:"):
-                        total += int(line.split()[1])
+                        switches[task] = int(line.split()[1])
         except FileNotFoundError:
             pass  # a thread that ended while the tasks were read
-    return total
+    return switches
+
+
+def since(before, after):
+    """What each thread alive at the end added since the start, summed: a thread is counted against
+    itself, so one that ends in the window takes nothing away, and one that starts counts whole."""
+    return sum(value - before.get(task, 0) for task, value in after.items())
 
 
 def sample(pid, seconds):
     """CPU in percent of one core (run times), wake-ups a second and CPU from /proc/<pid>/stat over
-    `seconds`. A thread that ends in the window had no run time in it counted; one that starts has
-    all of its own."""
+    `seconds`. A thread that ends in the window had no run time or wake-up in it counted; one that
+    starts has all of its own."""
     r0, c0, w0, t0 = run_times(pid), cpu_seconds(pid), voluntary_switches(pid), time.monotonic()
     time.sleep(seconds)
     r1, c1, w1, t1 = run_times(pid), cpu_seconds(pid), voluntary_switches(pid), time.monotonic()
-    ran = sum(ns - r0.get(task, 0) for task, ns in r1.items()) / 1e9
-    return 100.0 * ran / (t1 - t0), (w1 - w0) / (t1 - t0), 100.0 * (c1 - c0) / (t1 - t0)
+    ran = since(r0, r1) / 1e9
+    return 100.0 * ran / (t1 - t0), since(w0, w1) / (t1 - t0), 100.0 * (c1 - c0) / (t1 - t0)
 
 
 class Workplace:
@@ -348,6 +366,14 @@ def median(values, index=None):
     return statistics.median(v if index is None else v[index] for v in values)
 
 
+def ratio(value, base, places=1):
+    return f"{value / base:.{places}f}x" if base > 0 else "-"
+
+
+def met(ok):
+    return "yes" if ok else "no"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build/release", help="the build folder (default build/release)")
@@ -372,16 +398,17 @@ def main():
     place = Workplace(args.build, args.display)
     simulator = None
     summary = []
-    floors = []  # the lines printed beside the table
+    notes = []  # the lines printed beside the table
     try:
         if "rest" in only:
             r = measure_rest(place, args)
-            summary.append(("no port open: CPU / wake-ups a second",
-                            f"{median(r['keelsight'], 0):.3f} % / {median(r['keelsight'], 1):.1f}",
-                            f"{median(r['bare'], 0):.3f} % / {median(r['bare'], 1):.1f}", "",
-                            "<= 0.1 % / <= 12"))
-            floors.append(f"no port open: the bare window with an empty 100 ms timer takes "
-                          f"{median(r['tick'], 0):.3f} % / {median(r['tick'], 1):.1f} wake-ups a second")
+            k, w, b = median(r["keelsight"], 0), median(r["keelsight"], 1), median(r["bare"], 0)
+            f = median(r["tick"], 0)
+            summary.append(("no port open: CPU / wake-ups a second", f"{k:.3f} % / {w:.1f}",
+                            f"{b:.3f} % / {median(r['bare'], 1):.1f}", "",
+                            f"{f:.3f} % / {median(r['tick'], 1):.1f}", ratio(k, f),
+                            f"<= {REST_GOAL}x / <= {REST_WAKE_GOAL}",
+                            met(k <= REST_GOAL * f and w <= REST_WAKE_GOAL)))
         if "traffic" in only or "burst" in only:
             simulator = Simulator(place)
         for burst in (False, True):
@@ -390,38 +417,38 @@ def main():
             r = measure_traffic(place, args, simulator, burst)
             k, b = median(r["keelsight"], 0), median(r["library"], 0)
             rate = median(r["keelsight"] + r["library"], 2)
-            name = f"ten times a full bus (~{rate:,.0f} frames/s)" if burst else \
-                f"ordinary simulator traffic (~{rate:.0f} frames/s)"
-            summary.append((name, f"{k:.2f} %", f"{b:.2f} %", f"{k / b:.1f}x" if b > 0 else "-",
-                            "<= 2.5x" if burst else "<= 3x"))
-            if not burst:
-                f = median(r["floor"], 0)
-                floors.append(f"ordinary traffic: the bare window with the tick and {args.floor_posts} posts a second "
-                              f"takes {f:.2f} %; with the library alone, {b + f:.2f} % "
-                              f"({(b + f) / b:.1f}x the library alone)" if b > 0 else "")
+            if burst:
+                summary.append((f"ten times a full bus (~{rate:,.0f} frames/s)", f"{k:.2f} %", f"{b:.2f} %",
+                                ratio(k, b), "", "", f"<= {BURST_GOAL}x", met(k <= BURST_GOAL * b)))
+            else:
+                f = b + median(r["floor"], 0)
+                summary.append((f"ordinary simulator traffic (~{rate:.0f} frames/s)", f"{k:.2f} %", f"{b:.2f} %",
+                                ratio(k, b), f"{f:.2f} %", ratio(k, f), f"<= {TRAFFIC_GOAL}x",
+                                met(k <= TRAFFIC_GOAL * f)))
         if "start" in only:
             r = measure_start(place, args)
             k, b = median(r["keelsight"]), median(r["bare"])
             summary.append(("start to main window mapped (median)", f"{k:.0f} ms", f"{b:.0f} ms",
-                            f"{k / b:.2f}x", "<= 1.4x"))
+                            ratio(k, b, 2), "", "", f"<= {START_GOAL}x", met(k <= START_GOAL * b)))
             first = median(r["first"])
-            floors.append(f"start: Keelsight's first start, in an empty settings folder, takes {first:.0f} ms "
-                          f"({first / b:.2f}x the bare window)")
+            notes.append(f"start: Keelsight's first start, in an empty settings folder, takes {first:.0f} ms "
+                         f"({ratio(first, b, 2)} the bare window)")
     finally:
         if simulator is not None:
             simulator.close()
         place.close()
 
     print()
-    print("| measure | Keelsight | baseline | ratio | goal |")
-    print("|---|---|---|---|---|")
+    print("| measure | Keelsight | baseline | ratio | floor | to the floor | goal | met |")
+    print("|---|---|---|---|---|---|---|---|")
     for row in summary:
         print("| " + " | ".join(row) + " |")
-    if floors:
-        print()
-        print("Beside the table (the floors do nothing at each wake):")
-        for line in floors:
-            print(f"  {line}")
+    print()
+    print("Floors, measured in the same run and doing nothing at each wake: at rest, the bare window with an")
+    print("empty 100 ms timer; under ordinary traffic, the library alone plus the bare window with that timer")
+    print(f"and {args.floor_posts} events a second posted from another thread.")
+    for line in notes:
+        print(f"  {line}")
     return 0
 
 

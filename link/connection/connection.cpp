@@ -57,3 +57,10 @@ void CConnection::ClearContents()
     m_n183Stock.Clear();
     PurgePostedRecords(this);
 }
+
+int CConnection::ClosePort()
+{
+    const int result = m_wrapper.Close();
+    PurgePostedRecords(this);
+    return result;
+}

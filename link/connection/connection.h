@@ -60,6 +60,12 @@ public:
     // Empties the NMEA 2000 store, then the NMEA 0183 store, then discards the posted records.
     void ClearContents();
 
+    // Closes the port through the wrapper, then discards the posted records, the rest of a batch
+    // being handled included (errors stay queued). The wrapper's close is a barrier: once it has
+    // returned no callback runs, so nothing the closed port received reaches the device afterwards.
+    // Returns the close's result.
+    int ClosePort();
+
     // Any thread. Messages received from the gateway that were lost before they reached the device
     // because the user-interface thread had fallen too far behind.
     uint64_t LostMessages() const { return m_msgWnd.LostMessages(); }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QVariant>
 
 namespace platform {
@@ -23,11 +24,17 @@ QString Group(std::string_view section)
     return QString::fromUtf8(section.data(), static_cast<qsizetype>(section.size()));
 }
 
+// The file QSettings keeps the organisation's and the application's settings in for the user,
+// found without opening anything. A QSettings made only to ask for it would open and read the
+// organisation's and the system's files too (a named pipe among them holds the start up), and
+// keep what it read of the program's own file, so that the store reading it after would no longer
+// see its faults.
 QString ProgramSettingsFile()
 {
-    // Asked only for its file: read through it, QSettings would also read the organisation's and
-    // the system's files and report their faults as the program's.
-    return QSettings(QtSettingsStore::kOrganisation, QCoreApplication::applicationName()).fileName();
+    return QFileInfo(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+                     QtSettingsStore::kOrganisation + QLatin1Char('/') + QCoreApplication::applicationName() +
+                     QStringLiteral(".conf"))
+        .absoluteFilePath();
 }
 
 }  // namespace
@@ -116,6 +123,30 @@ bool QtSettingsStore::WriteBinary(std::string_view section, std::string_view nam
     m_settings->setValue(Key(section, name),
                          QByteArray(reinterpret_cast<const char*>(value.data()), static_cast<qsizetype>(value.size())));
     return Flush();
+}
+
+bool QtSettingsStore::Contains(std::string_view section, std::string_view name) const
+{
+    return m_settings->contains(Key(section, name));
+}
+
+bool QtSettingsStore::CopyValue(std::string_view section, std::string_view name, std::string_view toSection,
+                                std::string_view toName)
+{
+    if (!Contains(section, name) || RefusedForWhatCouldNotBeRead())
+        return false;
+    m_settings->setValue(Key(toSection, toName), m_settings->value(Key(section, name)));
+    return Flush();
+}
+
+bool QtSettingsStore::SameValue(std::string_view section, std::string_view name, std::string_view otherSection,
+                                std::string_view otherName) const
+{
+    if (!Contains(section, name) || !Contains(otherSection, otherName))
+        return false;
+    const QVariant value = m_settings->value(Key(section, name));
+    const QVariant other = m_settings->value(Key(otherSection, otherName));
+    return value.metaType() == other.metaType() && value == other;
 }
 
 bool QtSettingsStore::DeleteValue(std::string_view section, std::string_view name)

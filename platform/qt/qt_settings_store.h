@@ -1,8 +1,8 @@
 // The settings store on QSettings: the program's settings live under the organisation "Zelvane"
 // and the executable's name (~/.config/Zelvane/<executable>.conf), one group per section. Only that
-// file is read: never the organisation's file beside it nor the system's under XDG_CONFIG_DIRS,
-// so that no other file's values or faults reach the program. Every write is flushed at once, so
-// its result says whether the file took it.
+// file is opened: never the organisation's file beside it nor the system's under XDG_CONFIG_DIRS,
+// so that no other file's values or faults reach the program, nor can such a file hold it up.
+// Every write is flushed at once, so its result says whether the file took it.
 //
 // A stored file whose contents cannot be read (damaged, or not a settings file at all) would
 // refuse every later save; it is moved aside whole to "<file>.damaged" and the store starts with
@@ -24,7 +24,8 @@ class QtSettingsStore final : public SettingsStore {
 public:
     // The program's own settings, the store the program starts with; needs the application name
     // (the QCoreApplication gives the executable's name unless someone changed it). The file is
-    // where QSettings keeps the organisation's and the application's, so QSettings::setPath moves it.
+    // where QSettings keeps the organisation's and the application's for the user: in
+    // $XDG_CONFIG_HOME, else ~/.config. No other file is opened to find it.
     QtSettingsStore();
     // Settings in one file of the given path.
     explicit QtSettingsStore(const QString& fileName);
@@ -33,6 +34,11 @@ public:
     std::optional<std::string> ReadString(std::string_view section, std::string_view name) const override;
     std::optional<std::vector<uint8_t>> ReadBinary(std::string_view section, std::string_view name) const override;
     bool WriteBinary(std::string_view section, std::string_view name, std::span<const uint8_t> value) override;
+    bool Contains(std::string_view section, std::string_view name) const override;
+    bool CopyValue(std::string_view section, std::string_view name, std::string_view toSection,
+                   std::string_view toName) override;
+    bool SameValue(std::string_view section, std::string_view name, std::string_view otherSection,
+                   std::string_view otherName) const override;
     bool DeleteValue(std::string_view section, std::string_view name) override;
     bool DeleteSection(std::string_view section) override;
     std::string Location() const override;

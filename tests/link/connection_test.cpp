@@ -111,6 +111,41 @@ TEST_F(ConnectionTest, ClearContentsEmptiesBothStoresAndDropsQueuedRecordsButNot
     EXPECT_EQ(errors.list[0].code, -1176);
 }
 
+// The library's close waits for a callback still running on its thread: what that callback posts
+// before the close returns is the closed port's too.
+class CloseAwaitingACallback final : public CZCommsWrapper {
+public:
+    CloseAwaitingACallback() : CZCommsWrapper(kNoLibrary) {}
+    int Close() override
+    {
+        if (posting != nullptr)
+            posting->m_msgWnd.PostBatch(RegisteredCallbackMessages().N2K_RX_MESSAGE, std::vector<N2KMsg_s>{Heading(3)});
+        return CZCommsWrapper::Close();
+    }
+    CConnection* posting = nullptr;
+};
+
+TEST(ConnectionPortTest, ClosingThePortDropsTheRecordsPostedUntilTheCloseReturnedButNotTheErrors)
+{
+    platform::VirtualUiThread thread;
+    platform::ScopedUiThread installed(thread);
+    auto wrapper = std::make_unique<CloseAwaitingACallback>();
+    CloseAwaitingACallback& closing = *wrapper;
+    CConnection connection(thread, std::move(wrapper));
+    closing.posting = &connection;
+    testing_support::PostedErrors errors(connection);
+    PostRecord(connection, Heading(1));
+    connection.m_msgWnd.PostBatch(RegisteredCallbackMessages().N2K_RX_MESSAGE, std::vector<N2KMsg_s>{Heading(2)});
+    PostErrorMessage(&connection, -1188);
+
+    EXPECT_EQ(connection.ClosePort(), ERR_DLL_NOT_LOADED) << "the close's own result";
+    closing.posting = nullptr;
+    thread.RunPending();
+    EXPECT_TRUE(connection.m_n2kStock.entries.empty());
+    ASSERT_EQ(errors.list.size(), 1u);
+    EXPECT_EQ(errors.list[0].code, -1188);
+}
+
 // A stand-in library that only keeps what is registered with it, as the library's thread would
 // find it when the next message arrives.
 struct HeldCallbacks {

@@ -2,6 +2,8 @@
 
 #ifdef KEELSIGHT_WITH_QT
 #include "platform/qt/qt_settings_store.h"
+#include "tests/support/deadline.h"
+#include "tests/support/scoped_environment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,6 +154,46 @@ TEST_P(SettingsContract, DeletingASectionRemovesEveryValueInItAndNothingElse)
     EXPECT_FALSE(again->ReadString("Session", "Session-only"));
     EXPECT_FALSE(again->ReadBinary("Session", "Show-Time"));
     EXPECT_EQ(again->ReadString("Other", "Version"), "kept");
+}
+
+TEST_P(SettingsContract, AValueIsFoundCopiedAndComparedAsItIs)
+{
+    const Bytes blob{0x00, 0xFF, 0x41, 0x42};
+    ASSERT_TRUE(store->WriteString("Session", "Version", "0.1.0.0"));
+    ASSERT_TRUE(store->WriteString("Session", "Empty", ""));
+    ASSERT_TRUE(store->WriteBinary("Session", "Data", blob));
+    ASSERT_TRUE(store->WriteString("Session", "Letters", "AB"));
+    ASSERT_TRUE(store->WriteBinary("Session", "Bytes", Bytes{0x41, 0x42}));
+
+    for (const char* name : {"Version", "Empty", "Data"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(store->Contains("Session", name));
+        EXPECT_FALSE(store->Contains("Aside", name));
+        EXPECT_TRUE(store->CopyValue("Session", name, "Aside", name));
+        EXPECT_TRUE(store->SameValue("Session", name, "Aside", name));
+    }
+    EXPECT_FALSE(store->Contains("Session", "Absent"));
+    EXPECT_FALSE(store->CopyValue("Session", "Absent", "Aside", "Absent"));
+    EXPECT_FALSE(store->Contains("Aside", "Absent"));
+
+    const struct {
+        const char* name;
+        const char* other;
+    } different[] = {
+        {"Version", "Data"},
+        {"Letters", "Bytes"},  // the same bytes, of another kind
+        {"Absent", "Absent"},
+        {"Version", "Absent"},
+    };
+    for (const auto& pair : different)
+        EXPECT_FALSE(store->SameValue("Session", pair.name, "Session", pair.other)) << pair.name << " " << pair.other;
+
+    store.reset();
+    const auto again = open();
+    EXPECT_EQ(again->ReadString("Aside", "Version"), "0.1.0.0");
+    EXPECT_EQ(again->ReadString("Aside", "Empty"), "");
+    EXPECT_EQ(again->ReadBinary("Aside", "Data"), blob);
+    EXPECT_FALSE(again->ReadString("Aside", "Data"));
 }
 
 TEST_P(SettingsContract, TextThatIsNotUtf8IsRefused)
@@ -359,10 +404,8 @@ protected:
     ProgramSettingsStore() : m_previousName(QCoreApplication::applicationName())
     {
         QCoreApplication::setApplicationName(QStringLiteral("keelsight"));
-        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-            QSettings::setPath(format, QSettings::UserScope, user);
-            QSettings::setPath(format, QSettings::SystemScope, system);
-        }
+        m_environment.Set("XDG_CONFIG_HOME", user.toStdString());
+        m_environment.Set("XDG_CONFIG_DIRS", system.toStdString());
         QDir().mkpath(user + QStringLiteral("/Zelvane"));
         QDir().mkpath(system + QStringLiteral("/Zelvane"));
     }
@@ -391,6 +434,7 @@ protected:
 
 private:
     QString m_previousName;
+    testing_support::ScopedEnvironment m_environment;
 };
 
 TEST_F(ProgramSettingsStore, IsTheFileUnderTheOrganisationAndTheApplicationsName)
@@ -428,6 +472,125 @@ TEST_F(ProgramSettingsStore, ReadsNoValueFromAnotherFile)
     EXPECT_FALSE(store.ReadString("Session", "LogFileLocation"));
     ASSERT_TRUE(store.WriteString("Session", "Version", "0.2.0.0")) << store.LastFailure();
     EXPECT_EQ(Read(own), "[Session]\nVersion=0.2.0.0\n");
+}
+
+TEST_F(ProgramSettingsStore, OpensNoOtherFileOnTheWayToItsOwn)
+{
+    const QByteArray session("[Session]\nVersion=0.1.0.0\n");
+    Write(own, session);
+    // A named pipe blocks whoever opens it to read until someone opens it to write.
+    for (const QString& other : others)
+        ASSERT_EQ(mkfifo(QFile::encodeName(other).constData(), 0600), 0) << other.toStdString();
+
+    std::future<std::string> started = std::async(std::launch::async, [] {
+        const platform::QtSettingsStore store;
+        return store.ReadString("Session", "Version").value_or("(none)");
+    });
+    // Whatever pipe the start waits on is let go (and noted), so that the test fails rather than hangs.
+    std::vector<std::string> waitedOn;
+    const bool ended = testing_support::WaitFor([&] {
+        for (const QString& other : others) {
+            const int writer = open(QFile::encodeName(other).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                waitedOn.push_back(other.toStdString());
+                close(writer);
+            }
+        }
+        return started.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+    });
+    ASSERT_TRUE(ended) << "the start never ended";
+    EXPECT_EQ(started.get(), "0.1.0.0");
+    EXPECT_EQ(waitedOn, std::vector<std::string>{});
+    EXPECT_EQ(Read(own), session.toStdString());
+}
+
+TEST_F(ProgramSettingsStore, ItsOwnFileIsJudgedAloneWhateverFilesAreBesideIt)
+{
+    const QByteArray damagedFiles[] = {"[Session]\nVersion=0.1.0.0\n[Broken", "a line without an equals sign\n"};
+    const struct {
+        const char* name;
+        QByteArray others;  // empty: no other file
+    } besides[] = {
+        {"no other file", {}},
+        {"sound files", "[Session]\nLogFileLocation=/elsewhere\n"},
+        {"damaged files", "[Session\nVersion=1\n"},
+    };
+    for (const auto& beside : besides) {
+        for (const QByteArray& damaged : damagedFiles) {
+            SCOPED_TRACE(std::string(beside.name) + ": " + damaged.toStdString());
+            for (const QString& other : others) {
+                QFile::remove(other);
+                if (!beside.others.isEmpty())
+                    Write(other, beside.others);
+            }
+            QFile::remove(own + QStringLiteral(".damaged"));
+            Write(own, damaged);
+            {
+                platform::QtSettingsStore store;
+                EXPECT_EQ(store.DamagedCopy(), (own + QStringLiteral(".damaged")).toStdString());
+                EXPECT_TRUE(store.WriteString("Session", "Version", "0.2.0.0")) << store.LastFailure();
+            }
+            EXPECT_EQ(Read(own + QStringLiteral(".damaged")), damaged.toStdString());
+            EXPECT_EQ(Read(own), "[Session]\nVersion=0.2.0.0\n");
+        }
+    }
+}
+
+TEST_F(ProgramSettingsStore, IsWhereTheConfigurationHomeSays)
+{
+    testing_support::ScopedEnvironment environment;
+    const QString home = folder.filePath(QStringLiteral("home"));
+    environment.Set("HOME", home.toStdString());
+    const struct {
+        const char* name;
+        std::optional<std::string> configHome;
+        QString file;
+    } cases[] = {
+        {"set", user.toStdString(), own},
+        {"with a slash after it", user.toStdString() + "/", own},
+        {"not set", std::nullopt, home + QStringLiteral("/.config/Zelvane/keelsight.conf")},
+        {"empty", "", home + QStringLiteral("/.config/Zelvane/keelsight.conf")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.configHome)
+            environment.Set("XDG_CONFIG_HOME", *c.configHome);
+        else
+            environment.Unset("XDG_CONFIG_HOME");
+        const platform::QtSettingsStore store;
+        EXPECT_EQ(store.FileName().toStdString(), c.file.toStdString());
+    }
+}
+
+TEST(QtSettings, AValueOfNoKindTheStoreReadsIsThereAndIsCopiedAsItIs)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("keelsight.conf"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("[Session]\nList=two, parts\nRect=@Rect(1 2 3 4)\nNothing=@Invalid()\n");
+    }
+    for (const char* name : {"List", "Rect", "Nothing"}) {
+        SCOPED_TRACE(name);
+        {
+            platform::QtSettingsStore store(file);
+            EXPECT_FALSE(store.ReadString("Session", name));
+            EXPECT_FALSE(store.ReadBinary("Session", name));
+            EXPECT_TRUE(store.Contains("Session", name));
+            ASSERT_TRUE(store.CopyValue("Session", name, "Aside", name)) << store.LastFailure();
+        }
+        const platform::QtSettingsStore again(file);
+        EXPECT_TRUE(again.SameValue("Session", name, "Aside", name));
+        const QSettings raw(file, QSettings::IniFormat);
+        const QVariant stored = raw.value(QStringLiteral("Session/") + name);
+        const QVariant aside = raw.value(QStringLiteral("Aside/") + name);
+        EXPECT_EQ(aside.metaType(), stored.metaType());
+        EXPECT_EQ(aside, stored);
+    }
+    const platform::QtSettingsStore store(file);
+    EXPECT_FALSE(store.SameValue("Session", "List", "Session", "Rect"));
 }
 
 TEST(QtSettings, ValuesAreInTheNamedSection)

@@ -37,6 +37,12 @@ bool Delete(const Key& key)
     return store && store->DeleteValue(key.section, key.name);
 }
 
+bool Contains(const Key& key)
+{
+    const platform::SettingsStore* store = platform::CurrentSettingsStore();
+    return store && store->Contains(key.section, key.name);
+}
+
 bool DeleteSession()
 {
     platform::SettingsStore* store = platform::CurrentSettingsStore();

@@ -45,7 +45,8 @@ inline constexpr Key kSplitClients{kSessionSection, "Split-Clients", ValueKind::
 inline constexpr Key kAllKeys[] = {kVersion, kLogFileLocation, kSessionData, kSessionOnly, kShowTime, kSplitClients};
 
 // Blobs that could not be read whole, kept aside before a save replaces them: "Data", then "Data.2",
-// "Data.3" and on, each a binary value. Not part of the session, so answering "NO" keeps them.
+// "Data.3" and on, each as it was stored (a binary value, or whatever else stood in its place).
+// Not part of the session, so answering "NO" keeps them.
 inline constexpr std::string_view kDamagedSessionSection = "Session.damaged";
 
 // Reads from the installed store; with none installed every value is missing and writes fail.
@@ -54,6 +55,8 @@ std::optional<std::vector<uint8_t>> ReadBinary(const Key& key);
 bool WriteText(const Key& key, std::string_view value);
 bool WriteBinary(const Key& key, std::span<const uint8_t> value);
 bool Delete(const Key& key);
+// Whether the store holds a value under the key, even one that is not of the key's kind.
+bool Contains(const Key& key);
 // Removes the whole session section: every value above.
 bool DeleteSession();
 

@@ -308,7 +308,7 @@ void CNMEAConnDoc::ClosePortAndEmptyStores()
 
 void CNMEAConnDoc::ClosePort()
 {
-    m_wrapper.Close();
+    m_connection->ClosePort();
     // The close wrote the log's port line and flushed the log: a failure is said here, where the
     // close was asked, rather than by a word posted to a window that may be going with it.
     SayLogFailure();
@@ -405,6 +405,18 @@ void CNMEAConnDoc::OnError(CError error)
 bool CNMEAConnDoc::IsPortMissing() const
 {
     return m_openRefusal == ERR_COMMS_PORT_NOT_EXIST;
+}
+
+bool CNMEAConnDoc::IsPortAbsent() const
+{
+    const int port = m_wrapper.GetPort();
+    return port != 0 && !m_wrapper.IsOpen() && (IsPortMissing() || !m_services.Ports().HasPort(port));
+}
+
+void CNMEAConnDoc::OnPortArrived()
+{
+    if (IsPortMissing())
+        m_openRefusal = 0;
 }
 
 void CNMEAConnDoc::OnOpenFailed(int code)
@@ -543,6 +555,8 @@ bool CNMEAConnDoc::IsTransferChecked(OperatingMode_e mode) const
 QString CNMEAConnDoc::PanePortText()
 {
     const int port = m_wrapper.GetPort();
+    if (IsPortAbsent())
+        return QStringLiteral("COM %1").arg(port) + ui::kNotPresent;
     return m_services.Ports().HasPort(port) ? QStringLiteral("COM %1").arg(port) : QStringLiteral(" ");
 }
 

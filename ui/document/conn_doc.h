@@ -158,7 +158,8 @@ public:
 
     // Port 0 closes the port. Fires PortClosed before anything else changes (but for the word
     // that the close could not write the connection-data log), and PortOpened after the title is
-    // set.
+    // set. Whatever closes the port drops, at the close, what the closed port received and the
+    // event loop has not handled yet: nothing of it follows PortClosed.
     void OpenPort(int port);
     void SetBaudRate(int baud);
     // The port's device went away (an adapter unplugged): the port closes, as for port 0, but the
@@ -184,6 +185,11 @@ public:
     // cleared by the next choice of port or rate.
     bool IsPortRefused() const { return m_openRefusal != 0; }
     bool IsPortMissing() const;
+    // The connection keeps a port that is not present: closed, and either not among the ports on
+    // offer or refused as not present at its last open.
+    bool IsPortAbsent() const;
+    // A port arrived with the number the connection keeps: a refusal as not present no longer holds.
+    void OnPortArrived();
     // Submits the command to the controller; a logged one first gets the command log's observer,
     // while a view shows the log.
     void Submit(std::unique_ptr<Command> command, bool logged);
@@ -207,7 +213,8 @@ public:
     bool IsTransferEnabled() const;
     bool IsTransferChecked(OperatingMode_e mode) const;
 
-    // The status panes' texts while this connection is active.
+    // The status panes' texts while this connection is active; a port that is not present is
+    // named as such ("COM 7 (not present)").
     QString PanePortText();
     QString PaneBaudRateText();
     QString PanePortStateText();

@@ -69,8 +69,22 @@ CCommsBar::CCommsBar(QWidget* parent) : QToolBar(parent)
 
 void CCommsBar::FillPortList(const PortList& ports)
 {
+    m_presentPorts = PortBoxEntries(ports);
+    FillPortBox();
+}
+
+void CCommsBar::ShowAbsentPort(int port)
+{
+    if (port == m_absentPort)
+        return;
+    m_absentPort = port;
+    FillPortBox();
+}
+
+void CCommsBar::FillPortBox()
+{
     const int selected = SelectedData(*m_cbPort);
-    const std::vector<PortEntry> entries = PortBoxEntries(ports);
+    const std::vector<PortEntry> entries = WithAbsentPort(m_presentPorts, m_absentPort);
     m_cbPort->clear();
     for (const PortEntry& entry : entries)
         m_cbPort->addItem(entry.text, entry.port);

@@ -39,6 +39,9 @@ public:
     void FillPortList(const PortList& ports);
     void FillBaudList(const std::vector<int32_t>& rates);
     void SelectPort(int port);
+    // The port the active connection keeps though it is not present: its entry says so, kept through
+    // refills, until another port (0 for none) is given. Selects nothing.
+    void ShowAbsentPort(int port);
     void SelectBaudRate(int baud);
     // The port colour, set on the box and redrawn at once.
     void SetPortColour(const QColor& colour);
@@ -59,4 +62,11 @@ public:
     CLed* m_led;
     QColor m_editBkColor = ui::kPortInitial;
     QColor m_editTextColor{0, 0, 0};
+
+private:
+    // Fills the box with the ports present and the absent port, keeping the selected port.
+    void FillPortBox();
+
+    std::vector<ui::PortEntry> m_presentPorts;
+    int m_absentPort = 0;
 };

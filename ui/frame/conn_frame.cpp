@@ -30,7 +30,7 @@ CNMEAConnFrame::CNMEAConnFrame(ui::FrameHost& app, std::unique_ptr<CNMEAConnDoc>
     // it shows a background one's state when that one is activated.
     m_subscriptions.Connect(m_document->PortMissing, [this] {
         if (CMainFrame* main = ActiveMainFrame())
-            main->SelectPort(0);
+            main->ShowPortState(*m_document);
         return 0;
     });
     m_subscriptions.Connect(m_document->PortRefused, [this] {
@@ -170,6 +170,9 @@ void CNMEAConnFrame::OnNextPane()
 
 void CNMEAConnFrame::OnLeftViewActivated()
 {
+    // Only the user's choice of Hardware Config brings the log forward.
+    if (m_left->Rearranging())
+        return;
     CConnView* view = m_left->ActiveView();
     if (view == nullptr || view->Kind() != ViewKind::HardwareConfig)
         return;

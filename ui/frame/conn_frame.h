@@ -99,8 +99,8 @@ private:
     void ApplySplit(int leftWidth);
     void ApplySizer();
     void OnLeftViewActivated();
-    // A double-clicked sentence, or the first one, brings Details forward; a double-clicked NMEA
-    // 2000 message brings forward whichever of Details and Properties is behind.
+    // A double-clicked sentence brings Details forward; a double-clicked NMEA 2000 message brings
+    // forward whichever of Details and Properties is behind.
     void OnMessageOpened();
     void BringToFront(CConnView& view);
     bool IsInFront(CConnView& view) const;

@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -142,6 +143,7 @@ void CMainFrame::CreateMenus()
         QObject::connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
         m_menus.emplace(spec.menu, menu);
     }
+    QObject::connect(m_menus.at(ui::Menu::Window), &QMenu::aboutToShow, this, [this] { FillWindowList(); });
     for (const ui::Command& command : ui::Commands()) {
         if (command.menu != ui::Menu::None) {
             QMenu* menu = m_menus.at(command.menu);
@@ -151,6 +153,32 @@ void CMainFrame::CreateMenus()
         } else if (command.keys.front() != nullptr) {
             addAction(MakeAction(command));
         }
+    }
+}
+
+void CMainFrame::FillWindowList()
+{
+    QMenu* menu = m_menus.at(ui::Menu::Window);
+    for (QAction* action : std::exchange(m_windowList, {})) {
+        menu->removeAction(action);
+        delete action;
+    }
+    int number = 0;
+    for (CNMEAConnFrame* frame : m_app.ConnFrames()) {
+        if (frame->IsClosing())
+            continue;
+        if (number == 0)
+            m_windowList.push_back(menu->addSeparator());
+        QAction* action = menu->addAction(ui::WindowListText(++number, frame->windowTitle()));
+        action->setCheckable(true);
+        action->setChecked(frame == m_activeFrame);
+        // The frame may go while the menu is open.
+        const QPointer<CNMEAConnFrame> target(frame);
+        QObject::connect(action, &QAction::triggered, this, [this, target] {
+            if (target != nullptr && !target->IsClosing())
+                ActivateFrame(target);
+        });
+        m_windowList.push_back(action);
     }
 }
 
@@ -214,28 +242,32 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow*)
         previous->OnMDIActivate(false);
     if (next != nullptr)
         next->OnMDIActivate(true);
-    UpdateCommandUI();
-    UpdateTitle();
+    OnActiveConnectionChanged();
 }
 
 void CMainFrame::OnConnectionGone(CNMEAConnFrame* frame)
 {
     if (m_activeFrame == frame) {
         m_activeFrame = nullptr;
-        UpdateTitle();
+        OnActiveConnectionChanged();
     }
+}
+
+void CMainFrame::OnActiveConnectionChanged()
+{
+    // Keys and buttons are not refreshed by a menu's opening: they follow the change now.
+    UpdateCommandUI();
+    UpdateTitle();
+    if (m_activeFrame == nullptr)
+        ClearConnectionPanes();
 }
 
 void CMainFrame::OnConnectionActivated(CNMEAConnDoc& document)
 {
     m_busLoadDocument = &document;
     document.Events().BusLoadReceived.Connect(&m_onBusLoad);
-    // A port found not present shows as none, as it did when its open was refused.
-    SelectPort(document.IsPortMissing() ? 0 : document.Port());
+    ShowPortState(document);
     SelectBaudRate(document.Baud());
-    // A port merely closed keeps the yellow of the deactivation.
-    if (document.IsPortOpen() || document.IsPortRefused())
-        ShowPortState(document);
     ShowBusLoadBar(document.OperatingMode() == OPERATING_MODE_TRANSFER_RECEIVE_ALL);
     UpdateStatusPanes();
 }
@@ -247,6 +279,7 @@ void CMainFrame::OnConnectionDeactivated(CNMEAConnDoc& document)
         m_busLoadDocument = nullptr;
     m_wndCommsBar->ShowPortNotOpen();
     SelectPort(0);
+    m_wndCommsBar->ShowAbsentPort(0);
     ShowBusLoadBar(false);
 }
 
@@ -267,9 +300,12 @@ void CMainFrame::ShowPortRefused()
 
 void CMainFrame::ShowPortState(CNMEAConnDoc& document)
 {
+    const bool absent = document.IsPortAbsent();
+    m_wndCommsBar->ShowAbsentPort(absent ? document.Port() : 0);
+    SelectPort(document.Port());
     if (document.IsPortOpen())
         m_wndCommsBar->SetPortColour(ui::kPortOpen);
-    else if (document.IsPortRefused())
+    else if (document.IsPortRefused() || absent)
         m_wndCommsBar->SetPortColour(ui::kPortInUse);
     else
         m_wndCommsBar->SetPortColour(ui::kPortNotOpen);
@@ -332,6 +368,7 @@ void CMainFrame::UpdateStatusPanes()
     CNMEAConnDoc* document = ActiveDocument();
     if (document != nullptr) {
         panes.SetText(ID_PANE_PORT, document->PanePortText());
+        panes.SetTextColour(ID_PANE_PORT, document->IsPortAbsent() ? ui::kPortInUse : QColor());
         panes.SetText(ID_PANE_BAUD_RATE, document->PaneBaudRateText());
         panes.SetText(ID_PANE_PORT_STATE, document->PanePortStateText());
         panes.SetText(ID_PANE_TRANSFER_MODE, document->PaneTransferModeText());
@@ -343,9 +380,16 @@ void CMainFrame::UpdateStatusPanes()
     panes.SetText(ID_PANE_AUTOSAVE, m_autoSave ? QStringLiteral("Autosave") : QString());
 }
 
+void CMainFrame::ClearConnectionPanes()
+{
+    for (const int id : {ID_PANE_PORT, ID_PANE_BAUD_RATE, ID_PANE_PORT_STATE, ID_PANE_TRANSFER_MODE, ID_PANE_LOGGING})
+        m_statusPanes->SetText(id, QString());
+    m_statusPanes->SetTextColour(ID_PANE_PORT, QColor());
+}
+
 void CMainFrame::OnDeviceChange(platform::PortChange change, int port)
 {
-    if (change == platform::PortChange::Removed && port != 0) {
+    if (port != 0) {
         // Every connection that holds the port, not only the first: one whose open failed holds
         // the number too.
         const std::vector<CNMEAConnFrame*> frames = m_app.ConnFrames();
@@ -353,14 +397,17 @@ void CMainFrame::OnDeviceChange(platform::PortChange change, int port)
             CNMEAConnDoc& document = frame->GetDocument();
             if (frame->IsClosing() || document.Port() != port)
                 continue;
-            document.OnPortRemoved();
+            if (change == platform::PortChange::Removed)
+                document.OnPortRemoved();
+            else
+                document.OnPortArrived();
         }
     }
     m_app.ScannedPorts().Enumerate();
     m_wndCommsBar->FillPortList(m_app.Ports());
-    CNMEAConnDoc* active = ActiveDocument();
-    if (active != nullptr && !active->IsPortOpen())
-        m_wndCommsBar->ShowPortNotOpen();
+    // A port closed by the removal, or a kept one that is back or gone.
+    if (CNMEAConnDoc* active = ActiveDocument())
+        ShowPortState(*active);
     UpdateStatusPanes();
 }
 
@@ -424,6 +471,16 @@ bool CMainFrame::IsStatusBarShown() const
 void CMainFrame::OnWindowCascade()
 {
     m_mdiArea->cascadeSubWindows();
+}
+
+void CMainFrame::OnWindowNext()
+{
+    m_mdiArea->activateNextSubWindow();
+}
+
+void CMainFrame::OnWindowPrevious()
+{
+    m_mdiArea->activatePreviousSubWindow();
 }
 
 void CMainFrame::Tile(Qt::Orientation orientation)

@@ -74,6 +74,10 @@ public:
     // Horizontally: one above another, each the area's full width; vertically: side by side.
     void OnWindowTileHorizontally() { Tile(Qt::Horizontal); }
     void OnWindowTileVertically() { Tile(Qt::Vertical); }
+    // Ctrl+F6 and Ctrl+Shift+F6: the next or previous connection becomes the active one, maximised
+    // when the one before it was.
+    void OnWindowNext();
+    void OnWindowPrevious();
 
     // The active connection changes: the old one is deactivated before the new one is activated.
     void OnConnectionActivated(CNMEAConnDoc& document);
@@ -86,7 +90,9 @@ public:
     void SelectBaudRate(int baud);
     // Red: the port cannot be opened, whatever the reason (the document's message says which).
     void ShowPortRefused();
-    // Green when the document's port is open, red when its last open was refused, else yellow.
+    // The active connection's port in the port box: its entry, named as not present while the
+    // connection keeps a port that is not; green when it is open, red when its last open was
+    // refused or it is not present, else yellow.
     void ShowPortState(CNMEAConnDoc& document);
 
     // The communications bar's handlers: a user opens the port list, chooses a port or a rate.
@@ -100,10 +106,11 @@ public:
 
     // Every 100 ms: the receive-load meter, the bus-load meter's visibility and the status panes.
     int OnTimer();
-    // The texts of the status panes: the active connection's, and the autosave pane.
+    // The texts of the status panes: the active connection's, and the autosave pane. Without an
+    // active connection the connection's panes are empty.
     void UpdateStatusPanes();
-    // A serial port arrived or went: a removed port closes every connection that holds it, and
-    // the port box is refilled from a new scan.
+    // A serial port arrived or went: a removed port closes every connection that holds it, one that
+    // arrives is no longer refused as not present, and the port box is refilled from a new scan.
     void OnDeviceChange(platform::PortChange change, int port);
 
     CCommsBar* m_wndCommsBar = nullptr;
@@ -126,11 +133,17 @@ protected:
 private:
     void CreateMenus();
     void CreateToolBar();
+    // The Window menu's list of the open connections, "&1 <title>" on, the active one checked; made
+    // again each time the menu opens.
+    void FillWindowList();
     // The command's menu item or key, or with a tip its toolbar button.
     QAction* MakeAction(const ui::Command& command, const char* tip = nullptr);
     // The states of the commands the filter picks.
     void UpdateCommands(bool (*picks)(const ui::Command&));
     void OnSubWindowActivated(QMdiSubWindow* window);
+    // The active connection is another one, or none: the commands' states, the title and the panes.
+    void OnActiveConnectionChanged();
+    void ClearConnectionPanes();
     QString ExpectedTitle() const;
     void UpdateTitle();
     void Tile(Qt::Orientation orientation);
@@ -148,6 +161,8 @@ private:
     // Every command's actions: a menu item or key, and a toolbar button.
     std::vector<std::pair<const ui::Command*, QAction*>> m_commandActions;
     std::map<int, QAction*> m_actions;
+    // The Window menu's list and the separator before it.
+    std::vector<QAction*> m_windowList;
     CNMEAConnFrame* m_activeFrame = nullptr;
     CNMEAConnDoc* m_busLoadDocument = nullptr;
     bool m_settingTitle = false;

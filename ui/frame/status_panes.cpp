@@ -53,6 +53,19 @@ void StatusPanes::SetText(int id, const QString& text)
     pane->setFixedWidth(std::max(kStatusPanes[static_cast<std::size_t>(index)].width, needed));
 }
 
+void StatusPanes::SetTextColour(int id, const QColor& colour)
+{
+    const int index = IndexOf(id);
+    if (index < 0 || m_textColours[static_cast<std::size_t>(index)] == colour)
+        return;
+    m_textColours[static_cast<std::size_t>(index)] = colour;
+    // A palette that sets nothing gives the pane the bar's again.
+    QPalette palette;
+    if (colour.isValid())
+        palette.setColor(QPalette::WindowText, colour);
+    m_panes[static_cast<std::size_t>(index)]->setPalette(palette);
+}
+
 QString StatusPanes::Text(int id) const
 {
     const QLabel* pane = Pane(id);

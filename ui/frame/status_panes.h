@@ -1,10 +1,11 @@
 // The main frame's status bar: eight panes of fixed width, found by their identifiers; a pane
 // widens only as far as its text needs. The texts come from the active connection and the main
-// frame; without an active connection the connection's panes keep their last text.
+// frame; without an active connection the connection's panes are empty.
 #pragma once
 
 #include "ui/common/command_ids.h"
 
+#include <QColor>
 #include <QString>
 
 #include <array>
@@ -36,12 +37,15 @@ public:
     explicit StatusPanes(QStatusBar& bar);
 
     void SetText(int id, const QString& text);
+    // The colour of the pane's text; an invalid colour: the bar's own.
+    void SetTextColour(int id, const QColor& colour);
     // The pane's text; empty for an identifier that is no pane.
     QString Text(int id) const;
     QLabel* Pane(int id) const;
 
 private:
     std::array<QLabel*, kStatusPanes.size()> m_panes{};
+    std::array<QColor, kStatusPanes.size()> m_textColours{};
 };
 
 }  // namespace ui

@@ -8,6 +8,7 @@
 #include <QTabBar>
 
 #include <algorithm>
+#include <utility>
 
 using ui::Column;
 using ui::ViewKind;
@@ -43,6 +44,15 @@ CTabbedView::CTabbedView(Column column, CNMEAConnDoc& document, QWidget* parent)
             ViewsNeeded();
     });
     setTabBar(bar);
+    QObject::connect(this, &QTabWidget::currentChanged, this, [this](int index) {
+        if (!m_rearranging && index >= 0)
+            m_usersFront = KindAt(index);
+    });
+    // A click on the tab already in front chooses it too.
+    QObject::connect(bar, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index >= 0)
+            m_usersFront = KindAt(index);
+    });
 }
 
 CTabbedView::~CTabbedView()
@@ -193,11 +203,21 @@ void CTabbedView::DropView(ViewKind kind)
     }
 }
 
+void CTabbedView::BringBackUsersFront()
+{
+    if (!m_usersFront || KindAt(currentIndex()) == m_usersFront)
+        return;
+    for (int i = 0; i < count(); ++i)
+        if (KindAt(i) == m_usersFront)
+            setCurrentIndex(i);
+}
+
 int CTabbedView::OnOperatingMode(OperatingMode_e)
 {
     const int family = m_document.GatewayFamily();
     if (family == 0)
         return 0;
+    const bool wasRearranging = std::exchange(m_rearranging, true);
     for (const ui::ViewSpec& spec : ui::ViewSpecs()) {
         if (spec.column != m_column || spec.families == ui::kEveryGateway)
             continue;
@@ -206,13 +226,17 @@ int CTabbedView::OnOperatingMode(OperatingMode_e)
         else
             DropView(spec.kind);
     }
+    BringBackUsersFront();
+    m_rearranging = wasRearranging;
     return 0;
 }
 
 int CTabbedView::OnPortClosed()
 {
+    const bool wasRearranging = std::exchange(m_rearranging, true);
     for (const ui::ViewSpec& spec : ui::ViewSpecs())
         if (spec.column == m_column && spec.families != ui::kEveryGateway)
             DropView(spec.kind);
+    m_rearranging = wasRearranging;
     return 0;
 }

@@ -3,6 +3,11 @@
 // port closes; a tab added again takes its own place among the column's tabs, so a port that closes
 // and opens again leaves the tabs in the order they had.
 //
+// The tab the user brought to the front (a click on the tab bar, or whatever the user did that
+// brought it forward) stays the column's choice while its tab is away: when the port's close takes
+// it and a report brings it back, it comes to the front again, unless the user chose another tab in
+// the meantime. The tabs' going and coming moves nothing forward by itself.
+//
 // A view built at its first need has its tab, with its label and in its place, from the start; its
 // page stands in for it until the column is told that views are needed (OnViewsNeeded), which the
 // column itself tells before any query of its views or pages and before a tab whose view is not
@@ -58,6 +63,9 @@ public:
 
     int OnOperatingMode(OperatingMode_e mode);
     int OnPortClosed();
+    // While the column adds or removes the family tabs, or brings the user's tab back: the tab in
+    // front changes, but not by the user.
+    bool Rearranging() const { return m_rearranging; }
 
 private:
     void ViewsNeeded() const;
@@ -67,9 +75,13 @@ private:
     int PlaceOf(ui::ViewKind kind) const;
     void EnsureView(ui::ViewKind kind);
     void DropView(ui::ViewKind kind);
+    // The user's tab to the front again, when it is there and another one is in front.
+    void BringBackUsersFront();
 
     const ui::Column m_column;
     CNMEAConnDoc& m_document;
     ScopedConnections m_subscriptions;
     QMetaObject::Connection m_barChanged;
+    std::optional<ui::ViewKind> m_usersFront;
+    bool m_rearranging = false;
 };

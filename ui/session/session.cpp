@@ -190,14 +190,22 @@ QHeaderView* HeaderOf(const CConnView& view)
     return list ? list->horizontalHeader() : nullptr;
 }
 
-ColumnWidths WidthsOf(const QHeaderView& header)
+ColumnWidths WidthsOf(const std::vector<int>& sizes)
 {
     ColumnWidths columns;
-    columns.count = header.count();
-    const int shown = std::min<int>(header.count(), static_cast<int>(kWidthSlots));
-    for (int i = 0; i < shown; ++i)
-        columns.widths[static_cast<std::size_t>(i)] = header.sectionSize(i);
+    columns.count = static_cast<int32_t>(sizes.size());
+    const std::size_t shown = std::min(sizes.size(), kWidthSlots);
+    for (std::size_t i = 0; i < shown; ++i)
+        columns.widths[i] = sizes[i];
     return columns;
+}
+
+ColumnWidths WidthsOf(const QHeaderView& header)
+{
+    std::vector<int> sizes;
+    for (int i = 0; i < header.count(); ++i)
+        sizes.push_back(header.sectionSize(i));
+    return WidthsOf(sizes);
 }
 
 void ApplyWidths(QHeaderView& header, const ColumnWidths& columns)
@@ -278,9 +286,11 @@ ConnFrameSession CaptureFrame(const CNMEAConnFrame& frame)
         const QHeaderView* header = HeaderOf(*view);
         if (slot == nullptr || header == nullptr)
             continue;
-        *slot = WidthsOf(*header);
-        if (const auto* data = dynamic_cast<const CDataView*>(view))
-            record.n2kColumns = data->ColumnSetMode() == static_cast<int>(datalist::ColumnSet::N2K);
+        // While its port is closed the message list shows no columns: it keeps those it showed last.
+        const auto* data = dynamic_cast<const CDataView*>(view);
+        *slot = data != nullptr ? WidthsOf(data->KeptColumnWidths()) : WidthsOf(*header);
+        if (data != nullptr)
+            record.n2kColumns = data->KeptColumnSet() == datalist::ColumnSet::N2K;
     }
     record.port = StoredPort(document.Port());
     record.baud = document.Baud();
@@ -352,22 +362,23 @@ bool SaveSession(ui::FrameHost& app)
 
 namespace {
 
-// Puts a blob that could not be read whole aside, under the first free name of the damaged
-// sessions' section (or the name of a copy of the very same bytes already there), before a save
-// replaces it. The name, or nothing with the store's reason when it could not be kept.
-std::optional<std::string> KeepAside(const std::vector<uint8_t>& blob, std::string& why)
+// Puts the stored session value that could not be read whole aside as it is (a blob, or whatever
+// stands in its place), under the first free name of the damaged sessions' section (or the name
+// of a copy of the very same value already there), before a save replaces it. The name, or
+// nothing with the store's reason when it could not be kept.
+std::optional<std::string> KeepAside(std::string& why)
 {
     platform::SettingsStore* store = platform::CurrentSettingsStore();
     if (store == nullptr)
         return std::nullopt;
+    const settings::Key& stored = settings::kSessionData;
     for (int n = 1;; ++n) {
         const std::string name = n == 1 ? std::string("Data") : "Data." + std::to_string(n);
-        const std::optional<std::vector<uint8_t>> there = store->ReadBinary(settings::kDamagedSessionSection, name);
-        if (there && *there == blob)
+        if (store->SameValue(settings::kDamagedSessionSection, name, stored.section, stored.name))
             return name;
-        if (there || store->ReadString(settings::kDamagedSessionSection, name))
+        if (store->Contains(settings::kDamagedSessionSection, name))
             continue;
-        if (store->WriteBinary(settings::kDamagedSessionSection, name, blob))
+        if (store->CopyValue(stored.section, stored.name, settings::kDamagedSessionSection, name))
             return name;
         why = store->LastFailure();
         return std::nullopt;
@@ -376,7 +387,7 @@ std::optional<std::string> KeepAside(const std::vector<uint8_t>& blob, std::stri
 
 // Says at start that the stored session could not be read whole, how much of it came back and
 // where what was stored is kept.
-void SayDamagedSession(ui::FrameHost& app, const std::vector<uint8_t>& blob, std::size_t restored)
+void SayDamagedSession(ui::FrameHost& app, std::size_t restored)
 {
     const platform::SettingsStore* store = platform::CurrentSettingsStore();
     const QString where = store ? QString::fromStdString(store->Location()) : QString();
@@ -385,7 +396,7 @@ void SayDamagedSession(ui::FrameHost& app, const std::vector<uint8_t>& blob, std
                                              : QStringLiteral("%1 connections came back").arg(restored);
     QString text = QStringLiteral("The session saved in %1 could not be read whole; %2.").arg(where, cameBack);
     std::string why;
-    if (const std::optional<std::string> name = KeepAside(blob, why))
+    if (const std::optional<std::string> name = KeepAside(why))
         text += QStringLiteral(" What was stored is kept in its section [%1] as \"%2\".")
                     .arg(QString::fromUtf8(settings::kDamagedSessionSection.data(),
                                            static_cast<qsizetype>(settings::kDamagedSessionSection.size())),
@@ -422,11 +433,16 @@ bool LoadSession(ui::FrameHost& app)
         return false;
     app.LogDirectory() = settings::ReadText(settings::kLogFileLocation).value_or(std::string());
     const std::optional<std::vector<uint8_t>> data = settings::ReadBinary(settings::kSessionData);
-    if (!data)
+    if (!data) {
+        // A value that is there but is no blob at all (a text, or a blob's text cut before its
+        // end) holds no session either: said and kept aside as a blob that holds none.
+        if (settings::Contains(settings::kSessionData))
+            SayDamagedSession(app, 0);
         return false;
+    }
     const SessionReading reading = ReadSession(*data);
     if (!reading.session) {
-        SayDamagedSession(app, *data, 0);
+        SayDamagedSession(app, 0);
         return false;
     }
     const Session& session = *reading.session;
@@ -461,7 +477,7 @@ bool LoadSession(ui::FrameHost& app)
             frames[front]->showMaximized();
     }
     if (!reading.whole)
-        SayDamagedSession(app, *data, frames.size());
+        SayDamagedSession(app, frames.size());
     return true;
 }
 

@@ -32,10 +32,11 @@ std::vector<int32_t> CaptureSplitClients(const ui::FrameHost& app);
 bool SaveSession(ui::FrameHost& app);
 
 // Restores the stored session; false when there is none to restore (no "Version" or another one,
-// no "Data", a blob that holds no session), and then only the log directory may have been read.
-// The frame whose record is maximised ends active and maximised; without one, the last. A blob
-// not read whole is said, with the number of connections that came back, and kept aside in the
-// damaged sessions' section (settings_keys.h) before a save can replace it.
+// no "Data", a "Data" that is no blob, a blob that holds no session), and then only the log
+// directory may have been read. The frame whose record is maximised ends active and maximised;
+// without one, the last. A "Data" not read whole (a blob that is not, or a value that is no blob)
+// is said, with the number of connections that came back, and kept aside in the damaged
+// sessions' section (settings_keys.h) before a save can replace it.
 bool LoadSession(ui::FrameHost& app);
 // One restored connection: port and rate, column set and widths, split (in proportion to the
 // client width it was saved in, 0 when not known), placement fitted to the main window's area;

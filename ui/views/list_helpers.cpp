@@ -26,17 +26,29 @@ void CReportListCtrl::keyPressEvent(QKeyEvent* event)
         onArrowKey();
 }
 
+bool CReportListCtrl::MovesWithinTheWindow(const QFocusEvent& event)
+{
+    switch (event.reason()) {
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason:
+        return false;
+    default:
+        return true;
+    }
+}
+
 void CReportListCtrl::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
-    if (onFocusIn)
+    if (onFocusIn && MovesWithinTheWindow(*event))
         onFocusIn();
 }
 
 void CReportListCtrl::focusOutEvent(QFocusEvent* event)
 {
     QTableView::focusOutEvent(event);
-    if (onFocusOut)
+    if (onFocusOut && MovesWithinTheWindow(*event))
         onFocusOut();
 }
 

@@ -13,8 +13,10 @@ class QWidget;
 
 namespace ui {
 
-// Up and Down call onArrowKey once the selection has moved; gaining and losing the focus call
-// onFocusIn and onFocusOut. A change to a few cells repaints those cells alone.
+// Up and Down call onArrowKey once the selection has moved; the focus coming in from another part
+// of the window, or going to one, calls onFocusIn and onFocusOut. The focus that leaves for a
+// pop-up menu, a dialog or another window and comes back when it closes calls neither: the list
+// was never left for another view. A change to a few cells repaints those cells alone.
 class CReportListCtrl final : public QTableView {
 public:
     using QTableView::QTableView;
@@ -28,6 +30,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override;
+
+private:
+    static bool MovesWithinTheWindow(const QFocusEvent& event);
 };
 
 // A report list that fills the view, showing the model, set up as SetUpReportList does.

@@ -22,3 +22,22 @@ TEST(ProgramWindow, CaptionIsTheProgramName)
 {
     EXPECT_EQ(ui::ProgramCaption(), QStringLiteral("Keelsight"));
 }
+
+TEST(ProgramWindow, AWindowListEntryIsItsNumberAndTitleWithTheFirstNineNumbersAsKeys)
+{
+    struct Case {
+        int number;
+        QString title;
+        QString text;
+    };
+    const Case cases[] = {
+        {1, "COM7: Simulated gateway", "&1 COM7: Simulated gateway"},
+        {9, "NMEA Connection", "&9 NMEA Connection"},
+        {10, "NMEA Connection", "10 NMEA Connection"},
+        {32, "NMEA Connection", "32 NMEA Connection"},
+        {2, "Fish & Chips && more.nmea", "&2 Fish && Chips &&&& more.nmea"},
+        {3, "", "&3 "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::WindowListText(c.number, c.title), c.text) << c.number;
+}

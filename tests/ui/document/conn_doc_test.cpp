@@ -13,11 +13,14 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -236,6 +239,126 @@ TEST_F(ConnDoc, ARefusedReopenAtANewRateIsSaidWithThatRateAndTheNextChoiceClears
     EXPECT_TRUE(doc->IsPortMissing());
     doc->OpenPort(0);
     EXPECT_FALSE(doc->IsPortRefused());
+}
+
+// The port the connection keeps is not present while it is closed and either no longer among the
+// ports on offer or refused as not present; an arrival of that port ends the refusal, not a busy one.
+TEST_F(ConnDoc, AKeptPortIsNotPresentWhileItIsAwayOrRefusedAsAwayUntilItArrives)
+{
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool absent;
+        QString pane;
+    };
+    const auto refuse = [&](int code, int port) {
+        ui_test::FakeLibrary().openResult = code;
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        doc->OpenPort(port);
+        ui_test::FakeLibrary().openResult = 0;
+    };
+    const Step steps[] = {
+        {"no port", [] {}, false, " "},
+        {"open", [&] { doc->OpenPort(7); }, false, "COM 7"},
+        {"unplugged, not yet scanned again", [&] { doc->OnPortRemoved(); }, false, "COM 7"},
+        {"gone from the ports on offer", [&] { services->m_portList.ports.erase(7); }, true, "COM 7 (not present)"},
+        {"back on offer", [&] { services->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"}; }, false,
+         "COM 7"},
+        {"refused as busy", [&] { refuse(ERR_COMMS_PORT_CANNOT_OPEN, 7); }, false, "COM 7"},
+        {"a busy one arrives", [&] { doc->OnPortArrived(); }, false, "COM 7"},
+        {"refused as not present, still on offer", [&] { refuse(ERR_COMMS_PORT_NOT_EXIST, 7); }, true,
+         "COM 7 (not present)"},
+        {"it arrives", [&] { doc->OnPortArrived(); }, false, "COM 7"},
+        {"a port never on offer refused", [&] { refuse(ERR_COMMS_PORT_NOT_EXIST, 9); }, true, "COM 9 (not present)"},
+        {"an arrival the scan does not list", [&] { doc->OnPortArrived(); }, true, "COM 9 (not present)"},
+        {"the empty entry", [&] { doc->OpenPort(0); }, false, " "},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(doc->IsPortAbsent(), step.absent) << step.what;
+        EXPECT_EQ(doc->PanePortText(), step.pane) << step.what;
+    }
+    EXPECT_FALSE(doc->IsPortRefused());
+}
+
+// What the closed port's callbacks posted and the user-interface thread has not handled yet goes
+// at the close, however the port closes: after "closed" no message reaches a store and no reply
+// reaches the gateway's object. (The library's close is a barrier, so nothing is posted after it.)
+TEST_F(ConnDoc, WhatTheClosedPortPostedAndWasNotYetHandledIsDroppedAtTheClose)
+{
+    const struct {
+        const char* how;
+        void (*close)(CNMEAConnDoc&);
+        std::vector<std::string> after;
+    } cases[] = {
+        {"the empty entry", [](CNMEAConnDoc& d) { d.OpenPort(0); }, {"closed"}},
+        {"a rate change", [](CNMEAConnDoc& d) { d.SetBaudRate(9600); }, {"closed", "opened COM7: Simulated gateway"}},
+        {"the adapter unplugged", [](CNMEAConnDoc& d) { d.OnPortRemoved(); }, {"closed"}},
+        {"the same port again", [](CNMEAConnDoc& d) { d.OpenPort(7); }, {"closed", "opened COM7: Simulated gateway"}},
+    };
+    CConnection& link = ui_test::Link(*doc);
+    const CallbackMessages& ids = RegisteredCallbackMessages();
+    ScopedConnections watch;
+    watch.Connect(doc->N2KMessages().Updated, [&](const N2KMsg_s&, int) {
+        events.push_back("row");
+        return 0;
+    });
+    watch.Connect(doc->N183Messages().Updated, [&](const N183Msg_s&, int) {
+        events.push_back("sentence");
+        return 0;
+    });
+    watch.Connect(link.m_device.m_decodeEvents.OperationMode, [&](sDecodeOperatingMode&) {
+        events.push_back("reply");
+        return 0;
+    });
+    N2KMsg_s heading{};
+    heading.pgn = 127250;
+    N183Msg_s sentence{};
+    const std::string rmc = "$GPRMC,,V,,,,,,,,,,N*53";
+    sentence.length = static_cast<uint32_t>(rmc.size());
+    std::copy(rmc.begin(), rmc.end(), sentence.text);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        doc->OpenPort(7);
+        uiThread.RunPending();
+        events.clear();
+        link.m_msgWnd.PostBatch(ids.N2K_RX_MESSAGE, std::vector<N2KMsg_s>{heading, heading});
+        link.m_msgWnd.PostBatch(ids.N183_RX_MESSAGE, std::vector<N183Msg_s>{sentence});
+        link.m_msgWnd.Post(ids.OPERATION_MODE_MESSAGE, 0, 0,
+                           std::make_unique<platform::PostedCopy<sDecodeOperatingMode>>(sDecodeOperatingMode{}));
+        c.close(*doc);
+        uiThread.RunPending();
+        EXPECT_EQ(events, c.after);
+        EXPECT_EQ(uiThread.QueuedMessageCount(), 0u);
+    }
+}
+
+// A port closed by a handler of a received message (say, from a box it opened) takes the rest of
+// that message's batch with it.
+TEST_F(ConnDoc, APortClosedWhileABatchIsHandledTakesTheRestOfTheBatch)
+{
+    CConnection& link = ui_test::Link(*doc);
+    doc->OpenPort(7);
+    events.clear();
+    ScopedConnections watch;
+    watch.Connect(doc->N2KMessages().Updated, [&](const N2KMsg_s& msg, int) {
+        events.push_back("row " + std::to_string(msg.data[0]));
+        return 0;
+    });
+    watch.Connect(link.m_device.m_decodeEvents.N2KRx, [&](N2KMsg_s& msg) {
+        if (msg.data[0] == 2)
+            doc->OpenPort(0);
+        return 0;
+    });
+    std::vector<N2KMsg_s> batch(4);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        batch[i].pgn = 127250;
+        batch[i].data[0] = static_cast<uint8_t>(i + 1);
+    }
+    link.m_msgWnd.PostBatch(RegisteredCallbackMessages().N2K_RX_MESSAGE, batch);
+    link.m_msgWnd.PostBatch(RegisteredCallbackMessages().N2K_RX_MESSAGE, std::vector<N2KMsg_s>{batch[0]});
+    uiThread.RunPending();
+    EXPECT_THAT(events, ElementsAre("row 1", "row 2", "closed"));
 }
 
 // A command the connection sends once it has followed its gateway to a new rate.

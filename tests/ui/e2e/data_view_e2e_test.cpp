@@ -1,20 +1,25 @@
 // The data view against the gateway simulator through the real communications library: every
 // message kind of the simulated network gets its row with the interval the simulator sends it at,
-// a data-instance change made from the list is applied by the simulated tank, and on Qt's own
-// event loop the window keeps responding through a burst at ten times a full bus.
+// a data-instance change made from the list is applied by the simulated tank, no row follows a
+// port closed in a burst, and on Qt's own event loop the window keeps responding through a burst at
+// ten times a full bus.
 #include "platform/qt/qt_ui_thread.h"
+#include "tests/support/deadline.h"
 #include "tests/ui/support/simulator_fixture.h"
 #include "tests/ui/support/doc_link.h"
+#include "tests/ui/support/section_sizes.h"
 #include "tools/simulator/devices.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/datalist/data_view.h"
 #include "ui/views/datalist/mod_data_inst_dlg.h"
+#include "ui/views/detail/detail_view.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,6 +35,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -204,6 +210,43 @@ TEST_F(DataViewEndToEnd, ARateChangeKeepsTheHighlightOnTheSameMessage)
     EXPECT_TRUE(Pump(chosenHighlighted)) << "highlighted: row " << view->SelectedRow() << " of " << Model().rowCount();
 }
 
+// Choosing no port in the middle of a burst: what the library had handed over and the interface had
+// not shown yet goes with the close, so the emptied list stays empty and the Details, which showed
+// the highlighted message, decode nothing more.
+TEST_F(DataViewEndToEnd, NoRowAndNoDecodeFollowTheCloseOfAPortInABurst)
+{
+    CDetailedView details(*doc);
+    details.OnInitialUpdate();
+    ASSERT_TRUE(Pump([&] { return Model().rowCount() > 0; }));
+    view->List().selectionModel()->select(Model().index(0, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->OnClick();
+    ASSERT_EQ(details.Tree().topLevelItemCount(), 1);
+
+    bool closed = false;
+    int arrivedAfterClose = 0;
+    ScopedConnections watch;
+    watch.Connect(doc->Events().PortClosed, [&] {
+        closed = true;
+        return 0;
+    });
+    watch.Connect(doc->N2KMessages().Updated, [&](const N2KMsg_s&, int) {
+        arrivedAfterClose += closed;
+        return 0;
+    });
+    Control("burst 10x 2");
+    // The burst's copies wait in the queue, not yet handled, when the port closes.
+    ASSERT_TRUE(testing_support::WaitFor([&] { return uiThread.QueuedMessageCount() >= 500; }));
+    doc->OpenPort(0);
+    ASSERT_TRUE(closed);
+    const uint64_t later = uiThread.Now() + 500;
+    ASSERT_TRUE(Pump([&] { return uiThread.Now() >= later; }));
+    EXPECT_EQ(arrivedAfterClose, 0);
+    EXPECT_EQ(Model().rowCount(), 0);
+    EXPECT_EQ(details.Tree().topLevelItemCount(), 0);
+    EXPECT_EQ(details.ShownIndex(), -1);
+}
+
 // Qt's event loop runs the user-interface thread here, as in the program, and the view is painted.
 // A probe timer every 10 ms measures how long the loop goes without serving it during a burst of
 // 18,000 messages a second, in the thread's own CPU time: the work the interface does. (The wall
@@ -305,6 +348,22 @@ TEST_F(DataViewEndToEnd, TheWindowKeepsRespondingThroughABurstAtTenTimesAFullBus
         view.reset();
         doc.reset();
     }
+}
+
+// The user narrows "Name" and widens "Data"; choosing the rate again closes the port and opens it,
+// and the columns come back as the user left them.
+TEST_F(DataViewEndToEnd, ARateChangeKeepsTheColumnWidthsTheUserGave)
+{
+    ASSERT_TRUE(Pump([&] { return view->ColumnSetMode() == 1 && Model().rowCount() > 0; }));
+    QHeaderView& header = *view->List().horizontalHeader();
+    header.resizeSection(4, header.sectionSize(4) / 2);
+    header.resizeSection(7, header.sectionSize(7) + 40);
+    const std::vector<int> given = ui_test::SectionSizes(header);
+
+    doc->SetBaudRate(doc->Baud());
+    ASSERT_EQ(view->ColumnSetMode(), 0);
+    ASSERT_TRUE(Pump([&] { return view->ColumnSetMode() == 1 && Model().rowCount() > 0; }));
+    EXPECT_EQ(ui_test::SectionSizes(header), given);
 }
 
 }  // namespace

@@ -72,14 +72,15 @@ TEST_F(MainFrameEndToEnd, APickedPortComesAliveAndAnUnpluggedOneCloses)
     ASSERT_TRUE(Pump([&] { return LedBright(); }));
 
     StopSimulator();
-    ASSERT_TRUE(Pump([&] { return Bar().m_cbPort->findData(kSimulatorPort) < 0; }));
+    ASSERT_TRUE(Pump([&] { return !app->m_portList.HasPort(kSimulatorPort); }));
     EXPECT_FALSE(Doc().IsPortOpen());
     EXPECT_EQ(Doc().GetTitle(), "USB device has been unplugged");
     EXPECT_EQ(app->m_connFrames.front()->windowTitle(), "USB device has been unplugged");
-    EXPECT_EQ(Bar().m_cbPort->currentText(), " - NOT SELECTED - ");
-    EXPECT_EQ(Bar().PortColour(), ui::kPortNotOpen);
+    EXPECT_EQ(Bar().m_cbPort->currentText(), "COM200 (not present)");
+    EXPECT_EQ(Bar().PortColour(), ui::kPortInUse);
     ASSERT_TRUE(Pump([&] { return Pane(ui::ID_PANE_PORT_STATE) == "Close"; }));
-    EXPECT_EQ(Pane(ui::ID_PANE_PORT), " ");
+    EXPECT_EQ(Pane(ui::ID_PANE_PORT), "COM 200 (not present)");
+    EXPECT_EQ(Doc().Port(), kSimulatorPort);
 }
 
 // The user picks the gateway's port again after its adapter went and before the port watch has
@@ -97,7 +98,7 @@ TEST_F(MainFrameEndToEnd, APortWhoseDeviceIsGoneIsSaidToBeNotPresentAndTheBoxTur
     EXPECT_EQ(prompts.MessageTexts(), QStringList{"COM port 200 is not present: it is unplugged, or its device is "
                                                   "gone. Plug it in and choose it again, or select a different port."});
     EXPECT_EQ(Bar().PortColour(), ui::kPortInUse);
-    EXPECT_EQ(Bar().m_cbPort->currentText(), " - NOT SELECTED - ");
+    EXPECT_EQ(Bar().m_cbPort->currentText(), "COM200 (not present)");
     EXPECT_FALSE(Doc().IsPortOpen());
     EXPECT_EQ(Doc().Port(), kSimulatorPort);
 }

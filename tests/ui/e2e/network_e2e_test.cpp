@@ -1,7 +1,8 @@
 // The network view and the node property view against the gateway simulator through the real
 // communications library: every simulated device and the gateway itself appear with their product
-// and configuration information, and instance and description changes made in the property view's
-// editors, to a device and to the gateway, come back in both views.
+// and configuration information, instance and description changes made in the property view's
+// editors, to a device and to the gateway, come back in both views, and an instance out of range
+// never reaches the device.
 #include "tests/ui/support/doc_link.h"
 #include "tests/ui/support/simulator_fixture.h"
 #include "tools/simulator/devices.h"
@@ -19,6 +20,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,12 +99,13 @@ protected:
         QTest::keyClick(editor, Qt::Key_Return);
         EXPECT_EQ(properties->Editor(), nullptr);
     }
-    int LogRowsWith(const std::string& action, const std::string& result) const
+    // The command log's rows of the action with the result, or with any result when none is given.
+    int LogRowsWith(const std::string& action, const std::optional<std::string>& result) const
     {
         int count = 0;
         const CLogRows& rows = log->List().Log().Rows();
         for (std::size_t r = 0; r < rows.Count(); ++r)
-            if (rows.Row(r).cells[2] == action && rows.Row(r).cells[3] == result)
+            if (rows.Row(r).cells[2] == action && (!result || rows.Row(r).cells[3] == *result))
                 ++count;
         return count;
     }
@@ -160,6 +163,55 @@ TEST_F(NetworkEndToEnd, EveryDeviceIsListedAndItsInstanceAndDescriptionChangesCo
         EXPECT_EQ(Value(kInstallation1Row), devices[address == devices.front().address ? 0 : 3].config.installation1);
     }
     EXPECT_EQ(LogRowsWith("Change Device Instance", "Passed"), 2);
+}
+
+// An instance the field cannot hold is refused on Enter with its range and never reaches the device;
+// what the user types next is what the device keeps.
+TEST_F(NetworkEndToEnd, AnInstanceAboveItsRangeIsRefusedOnEnterAndTheDeviceGetsOnlyWhatIsTypedNext)
+{
+    doc->OpenPort(kSimulatorPort);
+    ASSERT_TRUE(Pump([&] { return Idle() && EveryDeviceComplete(); }));
+    const uint8_t address = devices[3].address;
+    properties->ShowNode(address);
+    const std::string deviceInstance = Value(kDeviceInstanceRow);
+    const std::string systemInstance = Value(kSystemInstanceRow);
+    ASSERT_NE(deviceInstance, "25");
+
+    struct Case {
+        int row;
+        const char* typed;
+        const char* said;
+    };
+    for (const Case& c : {Case{kDeviceInstanceRow, "253", "Enter an integer between 0 and 252."},
+                          Case{kSystemInstanceRow, "13", "Enter an integer between 0 and 12."}}) {
+        SCOPED_TRACE(c.typed);
+        properties->OnClick(properties->Model().index(c.row, 1));
+        CEditCtrl* editor = properties->Editor();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, c.typed);
+        ASSERT_EQ(editor->text(), c.typed);
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_FALSE(prompts.MessageTexts().empty());
+        EXPECT_EQ(prompts.MessageTexts().back(), c.said);
+        EXPECT_TRUE(Idle()) << "nothing queued";
+        ASSERT_EQ(properties->Editor(), editor);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        EXPECT_EQ(properties->Editor(), nullptr);
+    }
+    const uint64_t later = uiThread.Now() + 2 * CNodePropView::kRefreshPeriodMs;
+    ASSERT_TRUE(Pump([&] { return uiThread.Now() >= later; }));
+    EXPECT_EQ(Value(kDeviceInstanceRow), deviceInstance);
+    EXPECT_EQ(Value(kSystemInstanceRow), systemInstance);
+    EXPECT_EQ(LogRowsWith("Change Device Instance", std::nullopt), 0);
+    EXPECT_EQ(LogRowsWith("Change System Instance", std::nullopt), 0);
+
+    Edit(kDeviceInstanceRow, "25");
+    ASSERT_TRUE(Pump([&] { return Idle() && Value(kDeviceInstanceRow) == "25"; })) << Value(kDeviceInstanceRow);
+    EXPECT_EQ(Cell(address, ui::network::kDeviceInstanceColumn), "25");
+    EXPECT_EQ(LogRowsWith("Change Device Instance", std::nullopt), 1);
+    EXPECT_EQ(LogRowsWith("Change Device Instance", "Passed"), 1);
 }
 
 // What the user sees in the editor when pressing Enter is what the device keeps and shows back:

@@ -9,6 +9,8 @@
 #include "ui/frame/comms_bar.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
+#include "ui/frame/port_combo_box.h"
+#include "ui/frame/status_panes.h"
 #include "ui/session/session.h"
 #include "ui/views/conn_view.h"
 #include "ui/views/datalist/data_view.h"
@@ -179,6 +181,9 @@ TEST_F(SessionAwayEndToEnd, AGatewayAwayAtStartStaysInTheSessionAndComesBackWith
     EXPECT_EQ(prompts.MessageTexts(), QStringList{"COM port 200 is not present: it is unplugged, or its device is "
                                                   "gone. Plug it in and choose it again, or select a different port."});
     EXPECT_EQ(app->MainFrame()->m_wndCommsBar->PortColour(), ui::kPortInUse);
+    EXPECT_EQ(app->MainFrame()->m_wndCommsBar->m_cbPort->currentText(), "COM200 (not present)");
+    const ui::StatusPanes& panes = *app->MainFrame()->m_statusPanes;
+    EXPECT_TRUE(Pump([&] { return panes.Text(ui::ID_PANE_PORT) == "COM 200 (not present)"; }));
     prompts.AnswerLastWish(ui::LastWishAnswer{});
     app->MainFrame()->close();
     EXPECT_EQ(savedPort(), kSimulatorPort);

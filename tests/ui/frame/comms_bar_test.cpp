@@ -95,6 +95,44 @@ TEST_F(CommsBarTest, RefillKeepsTheSelectedPortAndFallsBackToTheEmptyEntry)
     EXPECT_TRUE(portChoices.empty());
 }
 
+// The port a connection keeps while it is not present: its entry stays through refills until
+// the connection no longer keeps it there, and a user may choose it again.
+TEST_F(CommsBarTest, AKeptPortThatIsNotPresentHasItsEntryUntilItIsNoLongerAbsent)
+{
+    bar.ShowAbsentPort(7);
+    bar.SelectPort(7);
+    EXPECT_EQ(Data(*bar.m_cbPort), (std::vector<int>{0, 10, 200, 3, 7}));
+    EXPECT_EQ(bar.m_cbPort->currentText(), QString("COM7 (not present)"));
+
+    ports.ports[1] = {"COM1", "Built-in"};
+    bar.FillPortList(ports);
+    EXPECT_EQ(Data(*bar.m_cbPort), (std::vector<int>{0, 10, 1, 200, 3, 7}));
+    EXPECT_EQ(bar.SelectedPort(), 7);
+    EXPECT_EQ(bar.m_cbPort->currentText(), QString("COM7 (not present)"));
+
+    bar.SelectPort(0);
+    bar.show();
+    bar.m_cbPort->setFocus();
+    QTest::keyClick(bar.m_cbPort, Qt::Key_End);
+    EXPECT_EQ(portChoices, (std::vector<int>{7}));
+
+    // The port back in the list: its own entry, under the same number.
+    ports.ports[7] = {"COM7", "FT232"};
+    bar.FillPortList(ports);
+    bar.ShowAbsentPort(0);
+    EXPECT_EQ(Data(*bar.m_cbPort), (std::vector<int>{0, 10, 1, 200, 3, 7}));
+    EXPECT_EQ(bar.SelectedPort(), 7);
+    EXPECT_EQ(bar.m_cbPort->currentText(), QString("COM7: FT232"));
+
+    bar.ShowAbsentPort(200);
+    EXPECT_EQ(bar.m_cbPort->itemText(bar.m_cbPort->findData(200)), QString("COM200 (not present)"));
+    EXPECT_EQ(bar.SelectedPort(), 7);
+    ports.ports.erase(7);
+    bar.FillPortList(ports);
+    EXPECT_EQ(bar.SelectedPort(), 0) << "a port neither listed nor kept";
+    EXPECT_EQ(portChoices, (std::vector<int>{7}));
+}
+
 TEST_F(CommsBarTest, OnlyAUsersChoiceReachesTheOwner)
 {
     bar.show();

@@ -30,7 +30,9 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTableView>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -212,6 +214,75 @@ TEST_F(ConnFrame, AReopenedPortLeavesTheListsUnitItsSortAndTheTabsAsTheUserLeftT
     Doc().CancelQueue();
     Doc().OpenPort(0);
     DeleteLater();
+}
+
+// A port that closes and opens again (a rate change) takes the family tabs away until the
+// gateway's report; each column then shows in front the tab the user had there, once it is there
+// again, unless the user chose another tab in the meantime. Bringing it back brings nothing else
+// forward.
+TEST_F(ConnFrame, TheTabsTheUserHadInFrontComeBackInFrontWhenTheyAreThereAgain)
+{
+    struct Click {
+        Column column;
+        const char* label;
+    };
+    const struct {
+        const char* name;
+        std::vector<Click> before;      // the user's clicks on the tabs while the port is open
+        std::vector<Click> meanwhile;   // and while the family tabs are gone
+        std::vector<int32_t> reports;   // the gateway's reports after the reopen
+        const char* left;
+        const char* right;
+    } cases[] = {
+        {"Network View and Properties",
+         {{Column::Left, "Network View"}, {Column::Right, "Properties"}}, {}, {kFamily2Model},
+         "Network View", "Properties"},
+        {"Hardware Config, then Details on the right",
+         {{Column::Left, "Hardware Config"}, {Column::Right, "Details"}}, {}, {kFamily2Model},
+         "Hardware Config", "Details"},
+        {"Hardware Config of an NMEA 0183 gateway", {{Column::Left, "Hardware Config"}}, {}, {kFamily1Model},
+         "Hardware Config", "Log"},
+        {"tabs an NMEA 0183 gateway has not, back with an NMEA 2000 one",
+         {{Column::Left, "Network View"}, {Column::Right, "Properties"}}, {}, {kFamily1Model, kFamily2Model},
+         "Network View", "Properties"},
+        {"the user chooses other tabs meanwhile",
+         {{Column::Left, "Network View"}, {Column::Right, "Properties"}},
+         {{Column::Left, "Data View"}, {Column::Right, "Details"}}, {kFamily2Model},
+         "Data View", "Details"},
+    };
+    frame->show();
+    const auto click = [this](const Click& c) {
+        CTabbedView& pane = frame->Pane(c.column);
+        const int index = static_cast<int>(pane.TabLabels().indexOf(c.label));
+        ASSERT_GE(index, 0) << c.label;
+        QTest::mouseClick(pane.tabBar(), Qt::LeftButton, {}, pane.tabBar()->tabRect(index).center());
+        ASSERT_EQ(pane.currentIndex(), index) << c.label;
+    };
+    const auto front = [this](Column column) {
+        const CTabbedView& pane = frame->Pane(column);
+        return pane.tabText(pane.currentIndex()).toStdString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc().OpenPort(7);
+        Report(kFamily2Model);
+        frame->Pane(Column::Left).setCurrentIndex(0);
+        frame->Pane(Column::Right).setCurrentIndex(0);
+        for (const Click& before : c.before)
+            click(before);
+
+        Doc().SetBaudRate(Doc().Baud() == 38400 ? 115200 : 38400);
+        ASSERT_TRUE(Doc().IsPortOpen());
+        for (const Click& meanwhile : c.meanwhile)
+            click(meanwhile);
+        for (int32_t model : c.reports)
+            Report(model);
+        EXPECT_EQ(front(Column::Left), c.left);
+        EXPECT_EQ(front(Column::Right), c.right);
+        Doc().CancelQueue();
+        Doc().OpenPort(0);
+        DeleteLater();
+    }
 }
 
 TEST_F(ConnFrame, ARemovedViewStopsHearingEventsAtOnceAndIsDeletedOnlyLater)

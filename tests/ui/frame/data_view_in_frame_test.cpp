@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -102,16 +103,26 @@ TEST_F(DataViewInFrame, DoubleClicksTakeTurnsBetweenDetailsAndProperties)
     EXPECT_EQ(RightFront(), detail);
 }
 
-TEST_F(DataViewInFrame, TheFirstSentenceShowsItsDecodeInTheFrontDetailsTab)
+// The first sentence, at the start and after each reopen of the port, is decoded in Details,
+// whichever tab is in front; only the user's double click brings Details forward.
+TEST_F(DataViewInFrame, TheFirstSentenceShowsItsDecodeInDetailsAndLeavesTheFrontTabAlone)
 {
-    frame->Pane(ui::Column::Right).setCurrentIndex(2);
-    Send(Sentence("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A"));
-    EXPECT_EQ(view->SelectedRow(), 0);
-    EXPECT_EQ(detail->ShownStore(), DetailStore_e::N183);
-    EXPECT_EQ(detail->ShownIndex(), 0);
-    EXPECT_EQ(RightFront(), detail);
-    EXPECT_TRUE(props->shown.empty()) << "sentences have no sender to show";
-    frame->Pane(ui::Column::Right).setCurrentWidget(props);
+    QWidget* log = frame->Pane(ui::Column::Right).widget(2);
+    for (const char* when : {"at the start", "after a reopen"}) {
+        SCOPED_TRACE(when);
+        frame->Pane(ui::Column::Right).setCurrentWidget(log);
+        // The reopened port's first sentence comes before the gateway's report.
+        if (std::string(when) == "after a reopen")
+            Doc().Events().PortClosed.Fire();
+        Send(Sentence("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A"));
+        EXPECT_EQ(view->SelectedRow(), 0);
+        EXPECT_EQ(detail->ShownStore(), DetailStore_e::N183);
+        EXPECT_EQ(detail->ShownIndex(), 0);
+        EXPECT_EQ(RightFront(), log);
+        if (std::string(when) == "at the start") {
+            EXPECT_TRUE(props->shown.empty()) << "sentences have no sender to show";
+        }
+    }
     view->OnDblClick();
     EXPECT_EQ(RightFront(), detail);
 }

@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QImage>
+#include <QLabel>
 #include <QMdiArea>
 #include <QToolBar>
 
@@ -69,6 +70,7 @@ protected:
     CNMEAConnDoc& Active() { return *Main().ActiveDocument(); }
     QColor Colour() { return Bar().PortColour(); }
     QString Pane(int id) { return Main().m_statusPanes->Text(id); }
+    QColor PaneColour(int id) { return Main().m_statusPanes->Pane(id)->palette().color(QPalette::WindowText); }
     bool BusMeterShown() { return !Main().m_wndBusLoadBar->isHidden(); }
     QString BusMeter() { return Main().m_wndBusLoadBar->m_meter->DisplayText(); }
     QString RxMeter() { return Main().m_wndRxLoadBar->m_meter->DisplayText(); }
@@ -146,20 +148,22 @@ TEST_F(MainFrameBars, APortChoiceColoursTheBoxByWhatTheOpenDid)
         int port;
         QColor colour;
         int selected;
+        QString shown;
         QStringList messages;
     };
     const Case cases[] = {
-        {"opened", 0, 7, ui::kPortOpen, 7, {}},
-        {"in use", kPortBusy, 9, ui::kPortInUse, 9, {"COM port 9 already open. Please select a different port."}},
-        {"gone", kPortMissing, 9, ui::kPortInUse, 0,
+        {"opened", 0, 7, ui::kPortOpen, 7, "COM7: ", {}},
+        {"in use", kPortBusy, 9, ui::kPortInUse, 9, "COM9: ",
+         {"COM port 9 already open. Please select a different port."}},
+        {"gone", kPortMissing, 9, ui::kPortInUse, 9, "COM9 (not present)",
          {"COM port 9 is not present: it is unplugged, or its device is gone. Plug it in and choose it again, or "
           "select a different port."}},
-        {"not permitted", ERR_COMMS_PORT_ACCESS_DENIED, 9, ui::kPortInUse, 9,
+        {"not permitted", ERR_COMMS_PORT_ACCESS_DENIED, 9, ui::kPortInUse, 9, "COM9: ",
          {"You do not have the right to open COM port 9. Ask for access to its device (on Linux, membership of the "
           "group that owns it, often \"dialout\"), or select a different port."}},
-        {"other failure", -1, 7, ui::kPortInUse, 7,
+        {"other failure", -1, 7, ui::kPortInUse, 7, "COM7: ",
          {"COM port 7 cannot be opened at 115200 bit/s: Unspecified error! [-1]"}},
-        {"the empty entry", 0, 0, ui::kPortNotOpen, 0, {}},
+        {"the empty entry", 0, 0, ui::kPortNotOpen, 0, " - NOT SELECTED - ", {}},
     };
     for (const Case& c : cases) {
         CNMEAConnFrame* frame = NewConnection();
@@ -180,6 +184,7 @@ TEST_F(MainFrameBars, APortChoiceColoursTheBoxByWhatTheOpenDid)
         Active().Events().PortOpened.Disconnect(&onOpened);
         EXPECT_EQ(Colour(), c.colour) << c.name;
         EXPECT_EQ(Bar().SelectedPort(), c.selected) << c.name;
+        EXPECT_EQ(Bar().m_cbPort->currentText(), c.shown) << c.name;
         EXPECT_EQ(prompts.MessageTexts().mid(shownBefore), c.messages) << c.name;
         if (c.openResult == 0 && c.port != 0) {
             EXPECT_EQ(colourWhileOpening, ui::kPortNotOpen) << c.name;
@@ -271,7 +276,9 @@ TEST_F(MainFrameBars, ABackgroundConnectionLeavesTheBarToTheActiveOneAndShowsIts
     Activate(a);
     Tick();
     EXPECT_EQ(Colour(), ui::kPortInUse);
-    EXPECT_EQ(Bar().SelectedPort(), 0) << "a port not present shows as none";
+    EXPECT_EQ(Bar().SelectedPort(), 7) << "a port not present shows as itself";
+    EXPECT_EQ(Bar().m_cbPort->currentText(), "COM7 (not present)");
+    EXPECT_EQ(Pane(ui::ID_PANE_PORT), "COM 7 (not present)");
     EXPECT_EQ(Bar().SelectedBaudRate(), 57600);
     EXPECT_EQ(Pane(ui::ID_PANE_BAUD_RATE), "57600");
     EXPECT_EQ(Pane(ui::ID_PANE_PORT_STATE), "Close");
@@ -436,12 +443,15 @@ TEST_F(MainFrameBars, StatusPanesShowTheActiveConnection)
     EXPECT_EQ(Pane(ui::ID_PANE_LOGGING), "Logging");
     Active().OnFileLogConnectionData();
 
-    // Without an active connection its panes keep their last texts.
+    // Without an active connection its panes are empty, from the moment the last one closes.
     Close(app->m_connFrames.front());
+    for (const int id : {ui::ID_PANE_PORT, ui::ID_PANE_BAUD_RATE, ui::ID_PANE_PORT_STATE, ui::ID_PANE_TRANSFER_MODE,
+                         ui::ID_PANE_LOGGING})
+        EXPECT_EQ(Pane(id), "") << id;
     Main().m_autoSave = false;
     Tick();
-    EXPECT_EQ(Pane(ui::ID_PANE_PORT), "COM 7");
-    EXPECT_EQ(Pane(ui::ID_PANE_PORT_STATE), "Open");
+    EXPECT_EQ(Pane(ui::ID_PANE_PORT), "");
+    EXPECT_EQ(Pane(ui::ID_PANE_PORT_STATE), "");
     EXPECT_EQ(Pane(ui::ID_PANE_AUTOSAVE), "");
 }
 
@@ -529,14 +539,87 @@ TEST_F(MainFrameBars, ARemovedPortClosesEveryConnectionHoldingItAndTheListIsRefi
     }
     EXPECT_TRUE(other->GetDocument().IsPortOpen());
     EXPECT_EQ(other->GetDocument().GetTitle(), "COM9: ");
-    EXPECT_THAT(PortEntries(), ElementsAre(0, 9));
-    EXPECT_EQ(Bar().m_cbPort->currentText(), " - NOT SELECTED - ");
-    EXPECT_EQ(Colour(), ui::kPortNotOpen);
+    EXPECT_THAT(PortEntries(), ElementsAre(0, 7, 9)) << "the kept port's entry";
+    EXPECT_EQ(Bar().m_cbPort->currentText(), "COM7 (not present)");
+    EXPECT_EQ(Colour(), ui::kPortInUse);
     EXPECT_EQ(Pane(ui::ID_PANE_PORT_STATE), "Close");
+    EXPECT_EQ(Pane(ui::ID_PANE_PORT), "COM 7 (not present)");
+    EXPECT_EQ(PaneColour(ui::ID_PANE_PORT), ui::kPortInUse);
 
     Activate(other);
     EXPECT_EQ(Colour(), ui::kPortOpen);
     EXPECT_EQ(Bar().SelectedPort(), 9);
+    EXPECT_THAT(PortEntries(), ElementsAre(0, 9)) << "only the active connection's kept port is listed";
+    EXPECT_EQ(Pane(ui::ID_PANE_PORT), "COM 9");
+    EXPECT_NE(PaneColour(ui::ID_PANE_PORT), ui::kPortInUse);
+
+    Activate(refused);
+    EXPECT_EQ(Bar().m_cbPort->currentText(), "COM7 (not present)");
+    EXPECT_EQ(Colour(), ui::kPortInUse);
+    EXPECT_EQ(Pane(ui::ID_PANE_PORT), "COM 7 (not present)");
+}
+
+// A port found not present, away at its removal or refused as such, is shown as itself until it is
+// back; then it is listed as present, closed, and choosing it reopens it.
+TEST_F(MainFrameBars, AKeptPortThatIsNotPresentShowsAsSuchUntilItIsBackAndIsChosenAgain)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> away;
+    };
+    const auto unplug = [&] {
+        Unplug(7);
+        portWatch.Announce(platform::PortChange::Removed, 7);
+    };
+    // A new rate, whose reopen the library refuses as not present.
+    const auto refuse = [&] {
+        ui_test::FakeLibrary().openResultOf[7] = kPortMissing;
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        ChooseBaud(57600);
+        ui_test::FakeLibrary().openResultOf.clear();
+    };
+    const Case cases[] = {
+        {"unplugged", unplug},
+        {"refused as not present, the scan still listing it", refuse},
+        {"refused as not present, then gone from the scan",
+         [&] {
+             refuse();
+             unplug();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNMEAConnFrame* frame = NewConnection();
+        ChoosePort(7);
+        ASSERT_EQ(Colour(), ui::kPortOpen);
+        c.away();
+        ASSERT_FALSE(Active().IsPortOpen());
+        Tick();
+        EXPECT_EQ(Bar().SelectedPort(), 7);
+        EXPECT_EQ(Bar().m_cbPort->currentText(), "COM7 (not present)");
+        EXPECT_EQ(Colour(), ui::kPortInUse);
+        EXPECT_EQ(Pane(ui::ID_PANE_PORT), "COM 7 (not present)");
+        EXPECT_EQ(PaneColour(ui::ID_PANE_PORT), ui::kPortInUse);
+
+        // Back: the watch tells of it, unless it never saw it go.
+        if (!app->m_portList.HasPort(7)) {
+            Plug(7);
+            portWatch.Announce(platform::PortChange::Arrived, 7);
+            Tick();
+            EXPECT_EQ(Active().Port(), 7);
+            EXPECT_EQ(Bar().SelectedPort(), 7);
+            EXPECT_EQ(Bar().m_cbPort->currentText(), "COM7: ");
+            EXPECT_EQ(Colour(), ui::kPortNotOpen);
+            EXPECT_EQ(Pane(ui::ID_PANE_PORT), "COM 7");
+            EXPECT_NE(PaneColour(ui::ID_PANE_PORT), ui::kPortInUse);
+        }
+
+        ChoosePort(7);
+        EXPECT_TRUE(Active().IsPortOpen());
+        EXPECT_EQ(Colour(), ui::kPortOpen);
+        EXPECT_THAT(PortEntries(), ElementsAre(0, 7, 9));
+        Close(frame);
+    }
 }
 
 TEST_F(MainFrameBars, AnArrivalRefillsTheListAndKeepsTheChoice)

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
 
 #include <algorithm>
@@ -116,6 +117,7 @@ TEST_F(MainFrameCommands, TheMenusTheirKeysAndTheToolbarInTheirOrder)
     for (QAction* action : Main().actions())
         keys << Describe(*action);
     EXPECT_THAT(keys, ElementsAre("Open [Ctrl+O]", "Save [Ctrl+S]", "Next Pane [F6]", "Previous Pane [Shift+F6]",
+                                  "Next Window [Ctrl+F6]", "Previous Window [Ctrl+Shift+F6]",
                                   "Undo [Ctrl+Z, Alt+Backspace]", "Cut [Ctrl+X, Shift+Del]",
                                   "Copy [Ctrl+C, Ctrl+Ins]", "Paste [Ctrl+V, Shift+Ins]"));
 
@@ -222,6 +224,121 @@ TEST_F(MainFrameCommands, SaveIsEnabledOnlyWithAnActiveConnection)
     EXPECT_FALSE(Main().OnCommand(ui::ID_FILE_SAVE));
 }
 
+// The keys and buttons follow the active connection as it changes, with no menu opened and no tick
+// between: a key disabled is a key that does nothing.
+TEST_F(MainFrameCommands, TheKeysAndButtonsFollowTheActiveConnectionAsItChanges)
+{
+    QAction* save = Main().Action(ui::ID_FILE_SAVE);
+    QAction* nextPane = Main().Action(ui::ID_NEXT_PANE);
+    QAction* logButton = nullptr;
+    for (QAction* action : ToolBar().actions())
+        if (action->toolTip() == "Toggle Log File")
+            logButton = action;
+    ASSERT_NE(logButton, nullptr);
+    CNMEAConnFrame* logging = app->m_connFrames.front();
+    logging->GetDocument().OpenPort(7);
+    logButton->trigger();
+    ASSERT_TRUE(logging->GetDocument().IsLogging());
+    CNMEAConnFrame* quiet = app->OnFileNewConnection();
+    ASSERT_NE(quiet, nullptr);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool connected;
+        bool logPressed;
+    };
+    const Step steps[] = {
+        {"the new connection", [] {}, true, false},
+        {"the logging one activated", [&] { Main().MdiArea().setActiveSubWindow(logging); }, true, true},
+        {"the quiet one closed behind it", [&] { quiet->close(); }, true, true},
+        {"the last one closed",
+         [&] {
+             logging->close();
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         },
+         false, false},
+        {"a new one", [&] { app->OnFileNewConnection(); }, true, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(Main().ActiveFrame() != nullptr, step.connected) << step.what;
+        EXPECT_EQ(save->isEnabled(), step.connected) << step.what;
+        EXPECT_EQ(nextPane->isEnabled(), step.connected) << step.what;
+        EXPECT_EQ(logButton->isChecked(), step.logPressed) << step.what;
+    }
+}
+
+// Three connections, the active one maximised: the Window menu lists them with the active one checked, and a user
+// reaches any of them from it, or with Ctrl+F6 and Ctrl+Shift+F6, without restoring one.
+TEST_F(MainFrameCommands, TheWindowMenuListsTheConnectionsAndTheKeysMoveAmongThemMaximised)
+{
+    QMenu* window = nullptr;
+    for (QAction* action : Main().menuBar()->actions())
+        if (action->text() == "&Window")
+            window = action->menu();
+    ASSERT_NE(window, nullptr);
+    // The menu as it opens: each entry's text, "*" after the checked one.
+    const auto entries = [&] {
+        emit window->aboutToShow();
+        QStringList lines;
+        for (QAction* action : window->actions())
+            lines << (action->isSeparator() ? "---" : action->text() + (action->isChecked() ? " *" : ""));
+        return lines;
+    };
+    const auto choose = [&](const QString& text) {
+        emit window->aboutToShow();
+        for (QAction* action : window->actions())
+            if (action->text() == text)
+                action->trigger();
+    };
+    const QStringList arrangements = {"&Cascade", "&Tile Horizontally", "&Tile Vertically"};
+
+    Main().show();
+    CNMEAConnFrame* first = app->m_connFrames.front();
+    first->GetDocument().OpenPort(7);
+    CNMEAConnFrame* second = app->OnFileNewConnection();
+    CNMEAConnFrame* third = app->OnFileNewConnection();
+    ASSERT_NE(third, nullptr);
+    third->GetDocument().SetTitle("Fish & Chips.nmea");
+    ASSERT_TRUE(third->isMaximized());
+    EXPECT_EQ(entries(), (arrangements + QStringList{"---", "&1 COM7: Simulated gateway", "&2 NMEA Connection",
+                                                     "&3 Fish && Chips.nmea *"}));
+
+    choose("&1 COM7: Simulated gateway");
+    EXPECT_EQ(Main().ActiveFrame(), first);
+    EXPECT_TRUE(first->isMaximized());
+    EXPECT_EQ(entries(), (arrangements + QStringList{"---", "&1 COM7: Simulated gateway *", "&2 NMEA Connection",
+                                                     "&3 Fish && Chips.nmea"}));
+
+    Main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+    struct Step {
+        Qt::KeyboardModifiers modifiers;
+        CNMEAConnFrame* active;
+    };
+    const Step steps[] = {
+        {Qt::ControlModifier, second},
+        {Qt::ControlModifier, third},
+        {Qt::ControlModifier, first},
+        {Qt::ControlModifier | Qt::ShiftModifier, third},
+        {Qt::ControlModifier | Qt::ShiftModifier, second},
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(&Main(), Qt::Key_F6, step.modifiers);
+        EXPECT_EQ(Main().ActiveFrame(), step.active) << step.active->windowTitle().toStdString();
+        EXPECT_TRUE(step.active->isMaximized());
+        EXPECT_EQ(Main().windowTitle(), "Keelsight - [" + step.active->windowTitle() + "]");
+    }
+
+    second->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(entries(), (arrangements + QStringList{"---", "&1 COM7: Simulated gateway", "&2 Fish && Chips.nmea *"}));
+    delete first;
+    delete third;
+    EXPECT_EQ(entries(), arrangements);
+}
+
 // Every command of the table: its menu item with its text, its keys, its toolbar button, and each
 // of them reaching the command's handler, seen by what that handler does.
 class CommandTable : public ui_test::AppFixture {
@@ -294,6 +411,11 @@ std::map<int, CommandTable::Effect> CommandTable::Effects()
         ASSERT_NE(app->OnFileNewConnection(), nullptr);
         QApplication::processEvents();
     };
+    const auto threeConnections = [this] {
+        ASSERT_NE(app->OnFileNewConnection(), nullptr);
+        ASSERT_NE(app->OnFileNewConnection(), nullptr);
+    };
+    const auto isActive = [this](std::size_t index) { return Main().ActiveFrame() == app->m_connFrames.at(index); };
     const auto second = [this] { return app->m_connFrames.at(1)->geometry(); };
     const auto area = [this] { return Main().MdiArea().viewport()->rect(); };
     const auto focusOnTheLeft = [this] { Frame().Pane(ui::Column::Left).currentWidget()->setFocus(); };
@@ -364,6 +486,9 @@ std::map<int, CommandTable::Effect> CommandTable::Effects()
                                 return Doc().GetTitle() == "harbour.nmea" &&
                                        QFileInfo::exists(folder.path() + "/harbour.nmea");
                             }}},
+        // From the third of three, the next is the first and the previous the second.
+        {ui::ID_NEXT_WINDOW, {threeConnections, [=] { return isActive(0); }}},
+        {ui::ID_PREV_WINDOW, {threeConnections, [=] { return isActive(1); }}},
         {ui::ID_NEXT_PANE, {focusOnTheLeft, focusOnTheRight}},
         {ui::ID_PREV_PANE, {focusOnTheLeft, focusOnTheRight}},
         {ui::ID_EDIT_UNDO, {noteThePrompts, unchanged}},

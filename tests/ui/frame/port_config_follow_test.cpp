@@ -15,6 +15,7 @@
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/status_panes.h"
+#include "ui/frame/tabbed_view.h"
 #include "ui/views/commandlog/log_list.h"
 #include "ui/views/commandlog/log_view.h"
 
@@ -299,4 +300,31 @@ TEST_F(PortConfigFollowTest, APortClosedWhileTheWatchdogWaitsStaysClosed)
     EXPECT_EQ(Doc().Baud(), 115200) << "the tab the port close removed acts no more";
     EXPECT_TRUE(Queue().empty());
     EXPECT_THAT(ui_test::FakeLibrary().calls, testing::Not(testing::Contains(testing::StartsWith("Open"))));
+}
+
+// Apply is pressed in Hardware Config, with Details chosen in the right column since; once the
+// connection has followed and the gateway reports again, both columns show what they showed.
+TEST_F(PortConfigFollowTest, TheTabsInFrontAtApplyAreInFrontAgainOnceTheGatewayReportsAtTheNewRate)
+{
+    CNMEAConnFrame& frame = *Main().ActiveFrame();
+    CTabbedView& left = frame.Pane(ui::Column::Left);
+    CTabbedView& right = frame.Pane(ui::Column::Right);
+    left.setCurrentWidget(View());
+    right.setCurrentWidget(frame.FindView(ui::ViewKind::Details));
+    CHardwareConfigView* view = View();
+    Doc().Events().PortBaudReceived.Fire(115200);
+    ChooseRate(*view->m_portBaudBox, 38400);
+    view->OnApply();
+    GatewayAcceptsRate(38400);
+    for (int ms = 0; ms < 6000 && Doc().Baud() != 38400; ++ms)
+        uiThread.Advance(1);
+    ASSERT_TRUE(Doc().IsPortOpen());
+    ASSERT_EQ(View(), nullptr) << "the close took the tab";
+    Doc().CancelQueue();
+
+    ui_test::ReportOperatingMode(ui_test::Link(Doc()).m_device, kNmea2000Gateway, OPERATING_MODE_TRANSFER_NORMAL);
+    ASSERT_NE(View(), nullptr);
+    EXPECT_EQ(left.currentWidget(), View());
+    EXPECT_EQ(right.currentWidget(), frame.FindView(ui::ViewKind::Details));
+    Doc().CancelQueue();
 }

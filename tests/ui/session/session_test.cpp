@@ -5,11 +5,14 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/session_codec/session_values.h"
 #include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/section_sizes.h"
 #include "ui/common/settings_keys.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/comms_bar.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
+#include "ui/frame/port_combo_box.h"
+#include "ui/frame/status_panes.h"
 #include "ui/frame/tabbed_view.h"
 #include "ui/session/session.h"
 #include "ui/views/conn_view.h"
@@ -22,12 +25,14 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMdiArea>
+#include <QSettings>
 #include <QSplitter>
 #include <QTableView>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,12 +126,17 @@ protected:
         Start();
     }
 
+    // The stored blob's session; none without a blob or a session in it.
+    std::optional<Session> SavedSession() const
+    {
+        const auto blob = settings.ReadBinary("Session", "Data");
+        return blob ? ui::session::DecodeSession(*blob) : std::nullopt;
+    }
+
     // The saved session holds one connection, on this port at this rate.
     void ExpectOneSavedConnection(int port, int baud)
     {
-        const auto blob = settings.ReadBinary("Session", "Data");
-        ASSERT_TRUE(blob);
-        const std::optional<Session> saved = ui::session::DecodeSession(*blob);
+        const std::optional<Session> saved = SavedSession();
         ASSERT_TRUE(saved);
         ASSERT_EQ(saved->frames.size(), 1u);
         EXPECT_EQ(saved->frames[0].port, port);
@@ -475,6 +485,14 @@ TEST_F(SessionTest, StoredValuesThatHoldNoUsableSessionStartLikeAFirstStart)
         {"shorter than its fixed part", [&] { Store(cut(52), Version()); }, stored, true},
         {"the first record cut short", [&] { Store(cut(53 + 100), Version()); }, stored, true},
         {"a negative frame count", [&] { Store(WithInt32(good, 4, -3), Version()); }, stored, true},
+        {"a text where the blob should be", [&] {
+             Store(good, Version());
+             settings.WriteString("Session", "Data", "this is not a session");
+         }, stored, true},
+        {"an empty text where the blob should be", [&] {
+             Store(good, Version());
+             settings.WriteString("Session", "Data", "");
+         }, stored, true},
     };
     for (const auto& c : cases) {
         settings.DeleteSection("Session");
@@ -490,6 +508,8 @@ TEST_F(SessionTest, StoredValuesThatHoldNoUsableSessionStartLikeAFirstStart)
                       "The session saved in memory could not be read whole; no connection came back. What was "
                       "stored is kept in its section [Session.damaged] as \"Data\".")
                 << c.name;
+            EXPECT_EQ(settings.ReadBinary("Session.damaged", "Data"), settings.ReadBinary("Session", "Data")) << c.name;
+            EXPECT_EQ(settings.ReadString("Session.damaged", "Data"), settings.ReadString("Session", "Data")) << c.name;
         } else {
             EXPECT_EQ(prompts.MessageTexts().size(), messagesBefore) << c.name;
         }
@@ -726,6 +746,66 @@ TEST_F(SessionTest, APortNotThereIsKeptAndSaidAndARateNoLongerOfferedFallsBackTo
     Close(Closed());
 }
 
+// The message list shows no columns while its port is closed. A session saved then (the gateway
+// unplugged, " - NOT SELECTED - " chosen, a port not there at the start) keeps the column set the
+// list showed last, with the widths the user gave it, and the next start shows that header so.
+TEST_F(SessionTest, AMessageListSavedWhileItsPortIsClosedKeepsItsLastColumnsAndTheirWidths)
+{
+    const struct {
+        const char* name;
+        bool n2k;
+        // Arranges the one connection of a start; its port then closes.
+        std::function<void(CNMEAConnFrame& frame)> closePort;
+    } cases[] = {
+        {"the gateway unplugged", true,
+         [this](CNMEAConnFrame&) {
+             fs::remove(folder.path().toStdString() + "/ports/COM3");
+             portWatch.Announce(platform::PortChange::Removed, 3);
+             fs::create_symlink(folder.path().toStdString() + "/dev/pty-3", folder.path().toStdString() + "/ports/COM3");
+         }},
+        {"NOT SELECTED chosen", false, [](CNMEAConnFrame& frame) { Doc(frame).OpenPort(0); }},
+        {"a port not there at the start", true,
+         [this](CNMEAConnFrame& frame) {
+             Close(Yes());
+             ui_test::FakeLibrary().openResultOf[3] = ERR_COMMS_PORT_NOT_EXIST;
+             prompts.AnswerMessage(ui::PromptAnswer::Ok);
+             Start();
+             ui_test::FakeLibrary().openResultOf.clear();
+             ASSERT_FALSE(Doc(*app->m_connFrames[0]).IsPortOpen());
+             (void)frame;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.DeleteSection("Session");
+        Start();
+        CNMEAConnFrame& frame = *app->m_connFrames[0];
+        Doc(frame).OpenPort(3);
+        c.n2k ? Data(frame).SetN2KColumns() : Data(frame).SetN183Columns();
+        SetWidths(frame, 40);
+        const ConnFrameSession shown = ui::session::CaptureFrame(frame);
+        ASSERT_EQ(shown.dataView.count, c.n2k ? 8 : 7);
+        ASSERT_EQ(shown.dataView.widths[4], 44);
+
+        c.closePort(frame);
+        ASSERT_FALSE(Doc(*app->m_connFrames[0]).IsPortOpen());
+        Close(Yes());
+        const std::optional<Session> saved = SavedSession();
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->frames.size(), 1u);
+        EXPECT_EQ(saved->frames[0].dataView, shown.dataView);
+        EXPECT_EQ(saved->frames[0].n2kColumns, c.n2k);
+
+        Start();
+        CDataView& data = Data(*app->m_connFrames[0]);
+        EXPECT_EQ(data.ColumnSetMode(), c.n2k ? 1 : 2);
+        std::vector<int> given(static_cast<std::size_t>(shown.dataView.count));
+        std::iota(given.begin(), given.end(), 40);
+        EXPECT_EQ(ui_test::SectionSizes(*data.List().horizontalHeader()), given);
+        Close(Closed());
+    }
+}
+
 // A gateway on port 9 saved in the session, then unplugged before the next start.
 TEST_F(SessionTest, AConnectionWhoseGatewayIsAwayAtStartKeepsItsPortThroughTheNextSave)
 {
@@ -749,6 +829,9 @@ TEST_F(SessionTest, AConnectionWhoseGatewayIsAwayAtStartKeepsItsPortThroughTheNe
         Start();
         ASSERT_EQ(app->m_connFrames.size(), 1u);
         EXPECT_EQ(app->MainFrame()->m_wndCommsBar->PortColour(), ui::kPortInUse);
+        EXPECT_EQ(app->MainFrame()->m_wndCommsBar->m_cbPort->currentText(), "COM9 (not present)");
+        uiThread.Advance(100);
+        EXPECT_EQ(app->MainFrame()->m_statusPanes->Text(ui::ID_PANE_PORT), "COM 9 (not present)");
         app->MainFrame()->m_autoSave = close.autoSave;
         Close(close.answer);
         ExpectOneSavedConnection(9, 38400);
@@ -922,6 +1005,60 @@ TEST_F(SessionTest, ASessionNotReadWholeIsKeptAsideInTheSettingsFile)
     const auto saved = again.ReadBinary("Session", "Data");
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->size(), 297u);
+}
+
+TEST_F(SessionTest, ASessionValueThatIsNoBlobIsSaidAndKeptAsideInTheSettingsFile)
+{
+    const QByteArray values[] = {
+        "this is not a session",
+        "@ByteArray(\\x2\\0\\0\\0\\0\\0",  // cut before its end
+        "@ByteArray(",
+        "two, parts",
+        "@Rect(1 2 3 4)",
+        "@Invalid()",
+    };
+    int n = 0;
+    for (const QByteArray& value : values) {
+        SCOPED_TRACE(value.toStdString());
+        // A file of its own for each: QSettings keeps what it read of a path while its size and time stay.
+        const QString file = folder.path() + QString("/keelsight-%1.conf").arg(++n);
+        const QString kept = "The session saved in " + file +
+                             " could not be read whole; no connection came back. What was stored is kept in its "
+                             "section [Session.damaged] as \"Data\".";
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write("[Session]\nVersion=" + QByteArray::fromStdString(Version()) + "\nData=" + value + "\n");
+        }
+        const QVariant stored = QSettings(file, QSettings::IniFormat).value("Session/Data");
+        {
+            platform::QtSettingsStore store(file);
+            platform::ScopedSettingsStore installed(store);
+            prompts.AnswerMessage(ui::PromptAnswer::Ok);
+            const qsizetype messagesBefore = prompts.MessageTexts().size();
+            Start();
+            ASSERT_EQ(prompts.MessageTexts().size(), messagesBefore + 1);
+            EXPECT_EQ(prompts.MessageTexts().back(), kept);
+            EXPECT_EQ(app->m_connFrames.size(), 1u);
+
+            // Met again at the next start: said again, kept once.
+            Close(Closed());
+            prompts.AnswerMessage(ui::PromptAnswer::Ok);
+            Start();
+            ASSERT_EQ(prompts.MessageTexts().size(), messagesBefore + 2);
+            EXPECT_EQ(prompts.MessageTexts().back(), kept);
+            Close(Yes());
+        }
+        QSettings again(file, QSettings::IniFormat);
+        const QVariant aside = again.value("Session.damaged/Data");
+        EXPECT_EQ(aside.metaType(), stored.metaType());
+        EXPECT_EQ(aside, stored);
+        EXPECT_FALSE(again.contains("Session.damaged/Data.2"));
+        const platform::QtSettingsStore saved(file);
+        const auto blob = saved.ReadBinary("Session", "Data");
+        ASSERT_TRUE(blob);
+        EXPECT_TRUE(ui::session::ReadSession(*blob).whole);
+    }
 }
 
 // A window manager maximises the main window only once it is shown: a maximised connection is first

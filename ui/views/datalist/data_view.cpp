@@ -55,6 +55,7 @@ CDataView::CDataView(CNMEAConnDoc& document, QWidget* parent)
     QObject::connect(m_list, &QTableView::doubleClicked, this, [this] { OnDblClick(); });
     QObject::connect(m_list, &QTableView::customContextMenuRequested, this,
                      [this](const QPoint& position) { OnRClick(position); });
+    QObject::connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { KeepColumnWidths(); });
     QObject::connect(m_model, &QAbstractItemModel::modelReset, this, [this] { OnRowsRebuilt(); });
     QObject::connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                      [this] { FollowHighlight(); });
@@ -181,11 +182,39 @@ void CDataView::OnRowsRebuilt()
     FollowHighlight();
 }
 
+void CDataView::KeepColumnWidths()
+{
+    const ColumnSet set = m_model->Columns();
+    if (set == ColumnSet::None)
+        return;
+    m_setWidths[static_cast<std::size_t>(set)] = KeptColumnWidths();
+}
+
 void CDataView::ApplyColumnWidths()
 {
-    const auto columns = ui::datalist::ColumnsOf(m_model->Columns());
+    const ColumnSet set = m_model->Columns();
+    const auto columns = ui::datalist::ColumnsOf(set);
+    const std::vector<int>& kept = m_setWidths[static_cast<std::size_t>(set)];
+    const bool own = kept.size() == columns.size();
     for (std::size_t c = 0; c < columns.size(); ++c)
-        m_list->setColumnWidth(static_cast<int>(c), columns[c].widthUnits * m_columnUnit);
+        m_list->setColumnWidth(static_cast<int>(c), own ? kept[c] : columns[c].widthUnits * m_columnUnit);
+    if (set != ColumnSet::None)
+        m_lastColumns = set;
+}
+
+ColumnSet CDataView::KeptColumnSet() const
+{
+    return m_model->Columns() != ColumnSet::None ? m_model->Columns() : m_lastColumns;
+}
+
+std::vector<int> CDataView::KeptColumnWidths() const
+{
+    if (m_model->Columns() == ColumnSet::None)
+        return m_setWidths[static_cast<std::size_t>(m_lastColumns)];
+    std::vector<int> widths;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        widths.push_back(m_list->columnWidth(c));
+    return widths;
 }
 
 int CDataView::SelectedRow() const
@@ -223,8 +252,6 @@ void CDataView::OnFirstRowShown(ColumnSet set, int entry)
             HighlightRow(0);
         ShowEntry(entry, true);
     }
-    if (set == ColumnSet::N183)
-        GetDocument().Selection().OpenMessage();
 }
 
 void CDataView::OnClick()

@@ -1,23 +1,27 @@
-// CDataView: the "Data View" tab, the message list of one connection. One row per entry of the
-// message store its column set shows (DataListModel). The highlighted row's message is the
-// connection's highlighted message (conn_selection.h), which Details decodes, however the highlight
-// moved, and none while no row is highlighted. A click, a double click or Up/Down also makes an NMEA
-// 2000 row's sender the shown device; a double click opens the message, and the frame brings a
-// tab forward. Through a port that closes and opens again (a rate change, a replug) the highlight
-// stays on the same message: its row is highlighted again when it arrives again. A header click sorts; a double click on a header divider fits the column to its texts. A
-// right-click on the interval column switches between interval and frequency; on the PGN column
-// of a message that carries a data instance it offers "Modify Data Instance".
+// CDataView: the "Data View" tab, the message list of one connection. One row per entry of the message
+// store its column set shows (DataListModel). The highlighted row's message is the connection's
+// highlighted message (conn_selection.h), which Details decodes, however the highlight moved, and none
+// while no row is highlighted. A click, a double click or Up/Down also makes an NMEA 2000 row's sender
+// the shown device; a double click opens the message, and the frame brings a tab forward: nothing else
+// does, the first row highlighted after the column set came included. Through a port that closes and
+// opens again (a rate change, a replug) the highlight stays on the same message: its row is
+// highlighted again when it arrives again. A header click sorts; a double click on a header divider
+// fits the column to its texts. A right-click on the interval column switches between interval and
+// frequency; on the PGN column of a message that carries a data instance it offers "Modify Data
+// Instance".
 #pragma once
 
 #include "ui/views/conn_view.h"
 #include "ui/views/datalist/data_instance.h"
 #include "ui/views/datalist/data_list_model.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CModDataInstDlg;
 class QMenu;
@@ -37,6 +41,12 @@ public:
     void SetN2KColumns();
     void SetN183Columns();
     int ColumnSetMode() const { return static_cast<int>(m_model->Columns()); }
+    // What a saved session keeps of the columns: the set shown, or while none is (the port is
+    // closed) the set shown last, none before any; and that set's column widths. Each set keeps
+    // the widths its columns were given (by the user, a divider's fit or a restored session)
+    // through every change of the set, a port that closes and opens again included.
+    ui::datalist::ColumnSet KeptColumnSet() const;
+    std::vector<int> KeptColumnWidths() const;
 
     // Commands 40039, 40040 and 40041. Modify Data Instance sends its message at once, outside the
     // command queue; a send the port or the library refuses is said with its reason.
@@ -69,6 +79,8 @@ protected:
 
 private:
     void OnRowsRebuilt();
+    // The set about to go keeps its columns' widths; the set that comes gets its own.
+    void KeepColumnWidths();
     void ApplyColumnWidths();
     void OnFirstRowShown(ui::datalist::ColumnSet set, int entry);
     void ShowEntry(int entry, bool withNode);
@@ -85,7 +97,9 @@ private:
     ui::datalist::DataListModel* m_model;
     QTableView* m_list;
     int m_columnUnit = 8;
-    ui::datalist::ColumnSet m_widthsFor = ui::datalist::ColumnSet::None;
+    // By column set: its columns' widths when it was last shown; empty before it was.
+    std::array<std::vector<int>, 3> m_setWidths;
+    ui::datalist::ColumnSet m_lastColumns = ui::datalist::ColumnSet::None;
     // The message highlighted when the port closed, by its store's key: highlighted again when it
     // arrives after the port opens again, unless the user highlights a row first.
     struct KeptHighlight {

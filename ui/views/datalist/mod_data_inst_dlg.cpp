@@ -1,6 +1,7 @@
 #include "ui/views/datalist/mod_data_inst_dlg.h"
 
 #include "ui/common/caption.h"
+#include "ui/common/integer_entry.h"
 #include "ui/common/prompts.h"
 
 #include <QComboBox>
@@ -149,11 +150,11 @@ void CModDataInstDlg::accept()
     const bool integers = UpdateData();
     const int maximum = Maximum();
     if (!integers && !IsDigitRun(m_newEdit->text())) {
-        Refuse(QStringLiteral("Enter an integer."));
+        Refuse(ui::EnterIntegerText());
         return;
     }
     if (!integers || m_newValue < 0 || m_newValue > maximum) {
-        Refuse(QStringLiteral("Enter an integer between 0 and %1.").arg(maximum));
+        Refuse(ui::EnterIntegerInRangeText(maximum));
         return;
     }
     QDialog::accept();

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 
 #include <algorithm>
 #include <optional>
@@ -23,7 +24,25 @@ void CEditCtrl::Close()
     m_closing = true;
     onEnter = nullptr;
     hide();
-    deleteLater();
+    // While a refusal's message shows, a key press of this editor is still under way.
+    if (!m_refusing)
+        deleteLater();
+}
+
+void CEditCtrl::Refuse(const std::function<void()>& say)
+{
+    const QPointer<CEditCtrl> self(this);
+    m_refusing = true;
+    say();
+    if (self.isNull())
+        return;
+    m_refusing = false;
+    if (m_closing) {
+        deleteLater();
+        return;
+    }
+    setFocus();
+    selectAll();
 }
 
 void CEditCtrl::Open(const QString& shown)
@@ -38,7 +57,7 @@ void CEditCtrl::OnTextChanged()
 {
     const QString current = text();
     const std::optional<std::string> bytes = ui::ToCp1252Exact(current);
-    if (bytes && ui::properties::IsValidEditText(m_row, *bytes)) {
+    if (bytes && ui::properties::EditorTakes(m_row, *bytes)) {
         m_lastValidText = current;
         if (!m_setting)
             m_entered = true;
@@ -62,11 +81,17 @@ void CEditCtrl::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Escape) {
+        Close();
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
 }
 
 void CEditCtrl::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    Close();
+    if (!m_refusing)
+        Close();
 }

@@ -1,9 +1,9 @@
 // CEditCtrl: the editor laid over an editable value of the node property list. It refuses any
-// change that leaves a text its row cannot hold: the last text it held comes back, the caret steps
-// back to where the refused character was typed and the bell sounds. Enter hands its text to the
-// view, which sends it only when it is the user's entry: the value the editor opened with, left as
-// it was or brought back by a refusal, is not. Losing the focus closes it without sending. Escape
-// has no meaning of its own.
+// change that leaves a text its row does not take (node_prop_rows.h, EditorTakes): the last text it
+// held comes back, the caret steps back to where the refused character was typed and the bell
+// sounds. Enter hands its text to the view, which sends it only when it is the user's entry: the
+// value the editor opened with, left as it was or brought back by a refusal, is not. Escape, and
+// losing the focus, close it without sending.
 #pragma once
 
 #include <QLineEdit>
@@ -25,6 +25,10 @@ public:
     // Hides the editor and deletes it later; nothing further reaches the view. Safe to call twice.
     void Close();
     bool IsClosing() const { return m_closing; }
+    // Refuses the entry on Enter: runs `say` (a modal message), through whose focus loss the editor
+    // stays open; it then has the focus back with its text selected, to be typed over. Closed while
+    // the message showed, it is deleted only after.
+    void Refuse(const std::function<void()>& say);
 
     // Called with the editor on Enter (the view reads its text, then closes it).
     std::function<void(CEditCtrl&)> onEnter;
@@ -41,6 +45,7 @@ private:
     const int m_row;
     QString m_lastValidText;
     bool m_closing = false;
+    bool m_refusing = false;
     bool m_entered = false;
     // The text is being put in by the editor itself, not typed.
     bool m_setting = false;

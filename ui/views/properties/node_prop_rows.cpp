@@ -58,6 +58,8 @@ bool IsInstanceRow(int row) { return row == kSystemInstanceRow || row == kDevice
 
 bool IsPrintableAscii(char c) { return c >= ' ' && c <= '~'; }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 }  // namespace
 
 std::string_view NodePropLabel(int row)
@@ -135,11 +137,23 @@ bool IsValidEditText(int row, std::string_view text)
     return false;
 }
 
+bool EditorTakes(int row, std::string_view text)
+{
+    if (IsInstanceRow(row))
+        return std::all_of(text.begin(), text.end(), IsDigit);
+    return IsValidEditText(row, text);
+}
+
+bool IsAboveEditLimit(int row, std::string_view text)
+{
+    return IsInstanceRow(row) && EditorTakes(row, text) && !ParseInstanceText(text, EditLimit(row));
+}
+
 std::optional<uint8_t> ParseInstanceText(std::string_view text, unsigned limit)
 {
     unsigned value = 0;
     for (const char c : text) {
-        if (c < '0' || c > '9')
+        if (!IsDigit(c))
             return std::nullopt;
         // Held just above the limit, so a long run of digits can neither wrap nor come back in range.
         value = std::min(value * 10 + static_cast<unsigned>(c - '0'), limit + 1);

@@ -61,11 +61,18 @@ bool IsEditableRow(int row);
 // The most an editable row's value may be: 12 for the system instance, 252 for the device instance,
 // and for the descriptions the most bytes, 70. 0 for any other row.
 unsigned EditLimit(int row);
-// Whether an editor of the row may hold the text (Windows-1252): for the instances, decimal digits
-// only whose value (0 for no digits) is within the limit, so a user can clear the field to type
-// anew; for the descriptions, at most 70 printable ASCII characters (0x20 to 0x7E), since the field
-// is sent as ASCII and a device's text reads back only up to its first byte above 127.
+// Whether the row's field can hold the text (Windows-1252): for the instances, decimal digits only
+// whose value (0 for no digits) is within the limit; for the descriptions, at most 70 printable
+// ASCII characters (0x20 to 0x7E), since the field is sent as ASCII and a device's text reads back
+// only up to its first byte above 127.
 bool IsValidEditText(int row, std::string_view text);
+// Whether an editor of the row takes the text as it is typed: for the instances, any run of decimal
+// digits, none included, so a user can clear the field to type anew and a value above the limit
+// stays as typed until Enter refuses it; for the descriptions, what the field can hold.
+bool EditorTakes(int row, std::string_view text);
+// Whether the text, taken by an instance row's editor, is a value above the row's limit: Enter
+// then says the range and sends nothing.
+bool IsAboveEditLimit(int row, std::string_view text);
 // The instance a text of decimal digits stands for, no digits counting as 0; empty for any other
 // character or a value above `limit`, however many digits it has.
 std::optional<uint8_t> ParseInstanceText(std::string_view text, unsigned limit);

@@ -1,6 +1,9 @@
 #include "ui/views/properties/node_prop_view.h"
 
 #include "ui/document/doc_services.h"
+#include "ui/common/caption.h"
+#include "ui/common/integer_entry.h"
+#include "ui/common/prompts.h"
 #include "ui/common/text.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/list_helpers.h"
@@ -158,6 +161,12 @@ void CNodePropView::OnEditorEnter(CEditCtrl& editor)
     const int row = editor.Row();
     const QString text = editor.text();
     const bool entered = editor.HoldsEntry();
+    if (entered && IsAboveEditLimit(row, ui::ToCp1252(text))) {
+        ui::Prompts& prompts = GetDocument().Prompts();
+        const QString said = ui::EnterIntegerInRangeText(static_cast<int>(EditLimit(row)));
+        editor.Refuse([&prompts, &said] { prompts.Message(said, ui::ProgramCaption()); });
+        return;
+    }
     CloseEditor();
     if (!entered)
         return;

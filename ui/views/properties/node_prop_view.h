@@ -4,7 +4,9 @@
 // the four peach values opens an editor over it; Enter there queues the change for the node shown.
 // An emptied instance field holds no value, and the value the editor opened with (left as it was,
 // or brought back after a refused character) is none of the user's: Enter there closes the editor
-// and sends nothing.
+// and sends nothing. An instance above its limit is refused on Enter with a message naming the
+// range ("Enter an integer between 0 and 252."); nothing is sent and the editor stays open with
+// the entry selected.
 //
 // A node the bus model holds no record for shows no values at all and takes no edit, so an edit
 // always goes to the device whose values are on screen. The view holds at most one editor; choosing

@@ -1,6 +1,7 @@
 #include "tests/ui/support/doc_fixture.h"
 #include "tests/ui/support/fake_node_props.h"
 #include "tests/ui/support/doc_link.h"
+#include "tests/ui/support/section_sizes.h"
 #include "tests/ui/views/datalist/datalist_test_messages.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/datalist/data_view.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -84,6 +87,17 @@ protected:
         view->List().selectionModel()->select(Model().index(row, 0),
                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
+    // The item of the menu that is up, chosen as with the keys.
+    static void Choose(QWidget& popup, const QString& text)
+    {
+        auto* menu = qobject_cast<QMenu*>(&popup);
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                menu->setActiveAction(action);
+        ASSERT_NE(menu->activeAction(), nullptr);
+        QTest::keyClick(menu, Qt::Key_Return);
+    }
     static QStringList Texts(const QMenu& menu)
     {
         QStringList texts;
@@ -143,6 +157,51 @@ TEST_F(DataViewTest, ColumnWidthsAreWholeColumnUnitsOfTheHeaderFont)
             EXPECT_EQ(Model().headerData(c, Qt::Horizontal).toString(), columns[static_cast<std::size_t>(c)].header);
             EXPECT_EQ(view->List().columnWidth(c), columns[static_cast<std::size_t>(c)].widthUnits * view->ColumnUnit());
         }
+    }
+}
+
+// Each column set keeps the widths the user gave its columns: through a port that closes and opens
+// again (a rate change), whether the gateway's report or the first message brings the set back,
+// through switches to the other set and back, and through a restored session choosing the set.
+TEST_F(DataViewTest, EachColumnSetKeepsTheWidthsTheUserGaveItThroughReopensAndSwitches)
+{
+    QHeaderView& header = *view->List().horizontalHeader();
+    const auto widths = [&] { return ui_test::SectionSizes(header); };
+    const auto report = [&](int32_t model) {
+        ui_test::Link(*doc).m_device.m_modelId = model;
+        doc->Events().OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_NORMAL);
+    };
+    const auto close = [&] { doc->Events().PortClosed.Fire(); };
+    const N2KMsg_s heading = Message(127250, 50, {1});
+    const N183Msg_s position = Sentence("$GPRMC,1*00");
+
+    Send(heading);
+    header.resizeSection(4, 100);  // "Name" narrowed
+    header.resizeSection(7, 50);
+    const std::vector<int> n2k = widths();
+    Send(position);
+    header.resizeSection(3, 77);
+    const std::vector<int> n183 = widths();
+    ASSERT_NE(n2k.size(), n183.size());
+
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        const std::vector<int>& expected;
+    } steps[] = {
+        {"NMEA 0183: a reopen, the report first", [&] { close(); report(7); }, n183},
+        {"NMEA 0183: a reopen, a sentence first", [&] { close(); Send(position); }, n183},
+        {"NMEA 2000 after NMEA 0183", [&] { Send(heading); }, n2k},
+        {"NMEA 2000: a reopen, the report first", [&] { close(); report(14); }, n2k},
+        {"NMEA 2000: a reopen, a message first", [&] { close(); Send(heading); }, n2k},
+        {"NMEA 0183 after NMEA 2000", [&] { Send(position); }, n183},
+        {"NMEA 2000 chosen by a restored session", [&] { view->SetN2KColumns(); }, n2k},
+        {"the same again", [&] { view->SetN2KColumns(); }, n2k},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(widths(), step.expected);
     }
 }
 
@@ -452,3 +511,83 @@ TEST_F(DataViewTest, ActivationSelectsTheFirstRowOfTheNodeThePropertyViewShows)
 }
 
 }  // namespace
+
+// A right-click highlights its row and Details follow it; the pop-up menu that comes with it, and
+// the Modify Data Instance dialog run from that menu, leave the highlight and Details on that row
+// when they close, however they close, even while another device is the shown one.
+TEST_F(DataViewTest, AMenuOrTheDialogClosingLeavesTheHighlightOnTheRowTheUserPutItOn)
+{
+    props = std::make_unique<FakeNodeProps>(*doc);
+    OpenPort();
+    const std::vector<uint8_t> battery = {1, 0, 0, 0, 0, 0, 0, 0};
+    const struct {
+        const char* name;
+        std::function<void(QWidget& popup)> close;
+        std::function<int(CModDataInstDlg& dialog)> dialog;  // empty: the menu only
+    } cases[] = {
+        {"Escape on the menu", [](QWidget& popup) { QTest::keyClick(&popup, Qt::Key_Escape); }, {}},
+        {"Modify Data Instance cancelled",
+         [](QWidget& popup) { Choose(popup, "Modify Data Instance"); },
+         [](CModDataInstDlg& dialog) {
+             QTimer::singleShot(0, &dialog, [&dialog] { dialog.CancelButton().click(); });
+             return dialog.exec();
+         }},
+        {"Modify Data Instance cancelled while a new row is placed above",
+         [](QWidget& popup) { Choose(popup, "Modify Data Instance"); },
+         [&](CModDataInstDlg& dialog) {
+             Send(Message(127508, 5, battery));
+             Publish();
+             QTimer::singleShot(0, &dialog, [&dialog] { dialog.CancelButton().click(); });
+             return dialog.exec();
+         }},
+        {"Modify Data Instance sent",
+         [](QWidget& popup) { Choose(popup, "Modify Data Instance"); },
+         [](CModDataInstDlg& dialog) {
+             QTimer::singleShot(0, &dialog, [&dialog] {
+                 dialog.NewValueEdit().setText("2");
+                 dialog.ModifyButton().click();
+             });
+             return dialog.exec();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_test::Link(*doc).m_n2kStock.Clear();
+        sent.clear();
+        Send(Message(127508, 50, battery));
+        Send(Message(127508, 35, battery));
+        Send(Message(127508, 12, battery));
+        Publish();
+        view->show();
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        QTableView& list = view->List();
+        const auto at = [&](int row) { return list.visualRect(Model().index(row, 1)).center(); };
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at(RowOfSource(35)));
+        ASSERT_TRUE(list.hasFocus());
+        ASSERT_EQ(props->address, std::optional<uint8_t>(35));
+        const int row12 = RowOfSource(12);
+        QTest::mouseClick(list.viewport(), Qt::RightButton, {}, at(row12));
+        ASSERT_EQ(view->SelectedRow(), row12);
+        ASSERT_EQ(doc->Selection().Highlighted().entry, Model().EntryAt(row12));
+
+        if (c.dialog)
+            view->m_runDialog = c.dialog;
+        bool closed = false;
+        QTimer::singleShot(0, view.get(), [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                c.close(*popup);
+                closed = true;
+            }
+        });
+        emit list.customContextMenuRequested(at(row12));
+        ASSERT_TRUE(closed) << "the menu came up and was closed";
+        QApplication::processEvents();
+        EXPECT_EQ(sent.size(), std::string(c.name).ends_with("sent") ? 1u : 0u);
+
+        EXPECT_EQ(view->SelectedRow(), RowOfSource(12));
+        EXPECT_EQ(Text(view->SelectedRow(), 2), "12");
+        EXPECT_EQ(doc->Selection().Highlighted().entry, Model().EntryAt(RowOfSource(12))) << "Details stay on the row";
+        view->hide();
+    }
+}

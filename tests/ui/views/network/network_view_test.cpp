@@ -13,10 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -109,6 +112,17 @@ protected:
         properties->OnInitialUpdate();
         tabs->setCurrentIndex(0);
         return *properties;
+    }
+
+    // The gateway at 10 and devices at 35 and 36 in the shown list, with a property view.
+    CNodePropView& ListThreeDevices()
+    {
+        CNodePropView& props = AddPropertyView();
+        Claim(10, Name(1, 273, 25, 130));
+        Claim(35, Name(2, 273, 60, 140));
+        Claim(36, Name(3, 273, 60, 140));
+        view->show();
+        return props;
     }
 
     std::unique_ptr<CNMEAConnDoc> doc;
@@ -267,11 +281,7 @@ TEST_F(NetworkViewTest, NewRowsAreSortedInUnlessSortedBySerialNumberWhichResorts
 
 TEST_F(NetworkViewTest, AClickOrAnArrowKeyShowsTheDeviceInThePropertyView)
 {
-    CNodePropView& props = AddPropertyView();
-    Claim(10, Name(1, 273, 25, 130));
-    Claim(35, Name(2, 273, 60, 140));
-    Claim(36, Name(3, 273, 60, 140));
-    view->show();
+    CNodePropView& props = ListThreeDevices();
     QTest::mouseClick(view->List().viewport(), Qt::LeftButton, {},
                       view->List().visualRect(view->Model().index(1, 2)).center());
     EXPECT_EQ(props.NodeAddress(), 35);
@@ -398,3 +408,28 @@ TEST_F(NetworkViewTest, RefreshIsEveryDeviceLeavingForTheViewsThatFollowTheBus)
 }
 
 }  // namespace
+
+// A right-click highlights its row without showing the device; a dialog that comes and goes over
+// the window (a message, say) leaves the highlight on that row.
+TEST_F(NetworkViewTest, ADialogComingAndGoingLeavesTheHighlightOnTheRowTheUserPutItOn)
+{
+    CNodePropView& props = ListThreeDevices();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QTableView& list = view->List();
+    const auto at = [&](uint8_t address) {
+        return list.visualRect(view->Model().index(view->Model().RowOf(address), 2)).center();
+    };
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at(35));
+    ASSERT_TRUE(list.hasFocus());
+    ASSERT_EQ(props.NodeAddress(), 35);
+    QTest::mouseClick(list.viewport(), Qt::RightButton, {}, at(36));
+    ASSERT_EQ(view->SelectedRow(), view->Model().RowOf(36));
+
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.reject(); });
+    dialog.exec();
+    QApplication::processEvents();
+    EXPECT_EQ(view->SelectedRow(), view->Model().RowOf(36));
+    EXPECT_EQ(props.NodeAddress(), 35);
+}

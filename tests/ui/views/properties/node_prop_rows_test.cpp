@@ -166,6 +166,38 @@ TEST(NodePropEdit, WhatEachEditorMayHold)
         EXPECT_EQ(IsEditableRow(row), row == 2 || row == 5 || row == 18 || row == 19) << row;
 }
 
+TEST(NodePropEdit, WhatAnEditorTakesAsTypedAndWhatEnterRefusesForItsRange)
+{
+    struct Case {
+        int row;
+        std::string text;
+        bool takes;
+        bool aboveLimit;
+    };
+    const Case cases[] = {
+        {kSystemInstanceRow, "", true, false},
+        {kSystemInstanceRow, "12", true, false},
+        {kSystemInstanceRow, "13", true, true},
+        {kSystemInstanceRow, "0013", true, true},
+        {kSystemInstanceRow, "a", false, false},
+        {kSystemInstanceRow, "-1", false, false},
+        {kDeviceInstanceRow, "252", true, false},
+        {kDeviceInstanceRow, "253", true, true},
+        {kDeviceInstanceRow, "4294967297", true, true},
+        {kDeviceInstanceRow, std::string(40, '9'), true, true},
+        {kDeviceInstanceRow, "25 3", false, false},
+        {kInstallation1Row, std::string(70, 'x'), true, false},
+        {kInstallation1Row, std::string(71, 'x'), false, false},
+        {kInstallation1Row, "999", true, false},
+        {kInstallation2Row, "ABC\xB0" "DEF", false, false},
+        {kManufacturerInformationRow, "1", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EditorTakes(c.row, c.text), c.takes) << c.row << " '" << c.text << "'";
+        EXPECT_EQ(IsAboveEditLimit(c.row, c.text), c.aboveLimit) << c.row << " '" << c.text << "'";
+    }
+}
+
 TEST(NodePropEdit, InstanceTextsParseWithoutWrapping)
 {
     EXPECT_EQ(ParseInstanceText("", 12), std::optional<uint8_t>(0));

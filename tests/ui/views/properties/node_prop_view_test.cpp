@@ -3,6 +3,7 @@
 #include "link/commands/n2k_requests.h"
 #include "tests/ui/support/doc_fixture.h"
 #include "tests/ui/support/doc_link.h"
+#include "tests/ui/support/modal.h"
 #include "tests/ui/views/properties/node_records.h"
 #include "ui/document/conn_doc.h"
 #include "ui/views/commandlog/log_list.h"
@@ -15,6 +16,8 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -32,9 +35,14 @@ constexpr uint8_t kNode = 35;
 
 class NodePropViewTest : public ui_test::DocFixture {
 protected:
-    NodePropViewTest()
+    NodePropViewTest() { Build(prompts); }
+    ~NodePropViewTest() override { TearDownViews(); }
+
+    // The document and its views over services that ask `asked`.
+    void Build(ui::Prompts& asked)
     {
-        MakeServices();
+        TearDownViews();
+        services = std::make_unique<ui_test::FakeDocServices>(asked, SerialRoots());
         doc = CNMEAConnDoc::Create(*services, library.get());
         log = std::make_unique<CLogView>(*doc);
         log->OnInitialUpdate();
@@ -46,7 +54,7 @@ protected:
         ui_test::Link(*doc).m_bus.nodes[kNode] = ui_test::FullNodeRecord();
         ui_test::Link(*doc).m_bus.nodes[kGateway] = ui_test::FullNodeRecord();
     }
-    ~NodePropViewTest() override
+    void TearDownViews()
     {
         view.reset();
         log.reset();
@@ -108,6 +116,8 @@ protected:
         return lines;
     }
 
+    // The program's own message boxes, for a test to build the document over instead.
+    ui::QtPrompts realPrompts;
     std::unique_ptr<CNMEAConnDoc> doc;
     std::unique_ptr<CLogView> log;
     std::unique_ptr<CNodePropView> view;
@@ -249,7 +259,7 @@ TEST_F(NodePropViewTest, OnlyTheEditableValueCellsOpenAnEditorHoldingTheShownTex
     EXPECT_EQ(view->Editor()->Row(), kSystemInstanceRow);
 }
 
-TEST_F(NodePropViewTest, TheEditorRefusesACharacterThatBreaksItsRowsLimitWithABeepAndTheCaretBack)
+TEST_F(NodePropViewTest, TheEditorRefusesACharacterItsRowCannotTakeWithABeepAndTheCaretBack)
 {
     struct Case {
         const char* name;
@@ -262,11 +272,13 @@ TEST_F(NodePropViewTest, TheEditorRefusesACharacterThatBreaksItsRowsLimitWithABe
     };
     const Case cases[] = {
         {"a letter in the device instance", kDeviceInstanceRow, "1", "a", "1", 1, 1},
-        {"253 refused at its last digit", kDeviceInstanceRow, "", "253", "25", 2, 1},
+        {"253 kept whole, for Enter to refuse", kDeviceInstanceRow, "", "253", "253", 3, 0},
         {"252 accepted", kDeviceInstanceRow, "", "252", "252", 3, 0},
-        {"13 refused as a system instance", kSystemInstanceRow, "", "13", "1", 1, 1},
+        {"13 kept whole as a system instance", kSystemInstanceRow, "", "13", "13", 2, 0},
+        {"a digit after 12 is not dropped", kSystemInstanceRow, "12", "0", "120", 3, 0},
         {"a long run of zeros stays a number", kSystemInstanceRow, "", "000000000000000000009", "000000000000000000009", 21, 0},
-        {"a long run of nines", kDeviceInstanceRow, "", "99999999999", "99", 2, 9},
+        {"a long run of nines", kDeviceInstanceRow, "", "99999999999", "99999999999", 11, 0},
+        {"a minus sign", kSystemInstanceRow, "", "-1", "1", 1, 1},
         {"a degree sign in a description", kInstallation1Row, "", "ABC\u00B0DEF", "ABCDEF", 6, 1},
         {"a letter above 127 in a description", kInstallation2Row, "Helm", "\u00E9", "Helm", 4, 1},
         {"a character outside the code page", kInstallation2Row, "Helm", "\u0141", "Helm", 4, 1},
@@ -390,6 +402,133 @@ TEST_F(NodePropViewTest, EnterSendsOnlyAValueTheUserEntered)
     }
 }
 
+TEST_F(NodePropViewTest, EnterWithAnInstanceAboveItsLimitSaysTheRangeSendsNothingAndKeepsTheEntry)
+{
+    struct Case {
+        const char* name;
+        int row;
+        const char* typed;  // over the selected value
+        const char* said;
+    };
+    const Case cases[] = {
+        {"device instance 253", kDeviceInstanceRow, "253", "Enter an integer between 0 and 252."},
+        {"system instance 13", kSystemInstanceRow, "13", "Enter an integer between 0 and 12."},
+        {"leading zeros do not hide the value", kSystemInstanceRow, "0013", "Enter an integer between 0 and 12."},
+        {"a run of digits too long for any integer", kDeviceInstanceRow, "99999999999",
+         "Enter an integer between 0 and 252."},
+    };
+    view->ShowNode(kNode);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->CancelQueue();
+        const std::size_t shownBefore = prompts.AllShown().size();
+        const QString shown = Value(c.row);
+        CEditCtrl* editor = Open(c.row);
+        ASSERT_NE(editor, nullptr);
+        Type(editor, QString::fromUtf8(c.typed));
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_EQ(prompts.AllShown().size(), shownBefore + 1);
+        EXPECT_EQ(prompts.AllShown().back().text, c.said);
+        EXPECT_EQ(prompts.AllShown().back().caption, "Keelsight");
+        EXPECT_TRUE(Queue().empty());
+        EXPECT_EQ(Value(c.row), shown);
+        ASSERT_EQ(view->Editor(), editor) << "the editor stays open for the user to type anew";
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->text(), c.typed);
+        EXPECT_EQ(editor->selectedText(), c.typed) << "ready to be typed over";
+
+        Type(editor, "7");
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(view->Editor(), nullptr);
+        EXPECT_EQ(Queue(), std::vector<std::string>{(c.row == kDeviceInstanceRow ? "device instance 7 to 35 logged"
+                                                                                 : "system instance 7 to 35 logged")});
+    }
+}
+
+// The real message box takes the focus from the editor while it shows; the editor is still there,
+// with the focus back, once the box is answered.
+TEST_F(NodePropViewTest, TheRangeMessageBoxTakingTheFocusLeavesTheEditorOpen)
+{
+    Build(realPrompts);
+    view->ShowNode(kNode);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    CEditCtrl* editor = Open(kDeviceInstanceRow);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->hasFocus());
+    Type(editor, "253");
+    QString said;
+    bool focusWhileShown = true;
+    ui_test::WhenModalShows answer([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        said = box->text();
+        // As a window system does: the box comes to the front and takes the keyboard.
+        QApplication::setActiveWindow(box);
+        focusWhileShown = editor->hasFocus();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(said, "Enter an integer between 0 and 252.");
+    EXPECT_FALSE(focusWhileShown);
+    ASSERT_EQ(view->Editor(), editor);
+    EXPECT_TRUE(editor->isVisible());
+    QApplication::setActiveWindow(view.get());
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_EQ(editor->text(), "253");
+    EXPECT_EQ(editor->selectedText(), "253");
+    EXPECT_TRUE(Queue().empty());
+}
+
+// The port can close while the message is up: the editor goes with the values, and nothing is sent.
+TEST_F(NodePropViewTest, ThePortClosingWhileTheRangeMessageShowsClosesTheEditor)
+{
+    Build(realPrompts);
+    view->ShowNode(kNode);
+    QPointer<CEditCtrl> editor = Open(kDeviceInstanceRow);
+    ASSERT_NE(editor, nullptr);
+    Type(editor, "300");
+    bool editorKeptWhileShown = false;
+    ui_test::WhenModalShows answer([&](QWidget* modal) {
+        doc->Events().PortClosed.Fire();
+        // Events of the box's own loop, a deferred deletion among them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        editorKeptWhileShown = !editor.isNull();
+        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+    });
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(editorKeptWhileShown) << "not deleted under its own key press";
+    EXPECT_EQ(view->Editor(), nullptr);
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_FALSE(editor->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull()) << "deleted once the key press is over";
+    EXPECT_TRUE(Queue().empty());
+    EXPECT_TRUE(AllEmpty());
+}
+
+// A port close while the range message shows removes the Properties tab, whose view the box's own
+// loop then deletes (the tab's removal defers it), editor and all, under the editor's key press.
+TEST_F(NodePropViewTest, TheViewDeletedWhileTheRangeMessageShowsIsLeftAlone)
+{
+    Build(realPrompts);
+    view->ShowNode(kNode);
+    QPointer<CEditCtrl> editor = Open(kDeviceInstanceRow);
+    ASSERT_NE(editor, nullptr);
+    Type(editor, "253");
+    ui_test::WhenModalShows answer([&](QWidget* modal) {
+        view.release()->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+    });
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_TRUE(Queue().empty());
+}
+
 TEST_F(NodePropViewTest, ADescriptionSetterSendsOnlyPrintableASCII)
 {
     view->ShowNode(kNode);
@@ -401,17 +540,48 @@ TEST_F(NodePropViewTest, ADescriptionSetterSendsOnlyPrintableASCII)
     EXPECT_EQ(Queue(), (std::vector<std::string>{"details 1 'ABC DEF' to 35", "data request 9 to 35"}));
 }
 
-TEST_F(NodePropViewTest, EscapeAndOtherKeysKeepTheEditorAndLosingTheFocusClosesItWithoutSending)
+TEST_F(NodePropViewTest, OtherKeysKeepTheEditorAndLosingTheFocusClosesItWithoutSending)
 {
     view->ShowNode(kNode);
     CEditCtrl* editor = Open(kInstallation1Row);
-    QTest::keyClick(editor, Qt::Key_Escape);
     QTest::keyClick(editor, Qt::Key_Tab);
     EXPECT_EQ(view->Editor(), editor);
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(editor, &out);
     EXPECT_EQ(view->Editor(), nullptr);
     EXPECT_TRUE(Queue().empty());
+}
+
+TEST_F(NodePropViewTest, EscapeClosesTheEditorAndSendsNothing)
+{
+    struct Case {
+        const char* name;
+        int row;
+        const char* typed;  // over the selected value
+    };
+    const Case cases[] = {
+        {"a device instance typed", kDeviceInstanceRow, "7"},
+        {"a system instance typed", kSystemInstanceRow, "3"},
+        {"an instance above its limit", kDeviceInstanceRow, "253"},
+        {"a description typed", kInstallation1Row, "Bow"},
+        {"nothing typed", kInstallation2Row, ""},
+    };
+    view->ShowNode(kNode);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = Value(c.row);
+        QPointer<CEditCtrl> editor = Open(c.row);
+        ASSERT_NE(editor, nullptr);
+        Type(editor, c.typed);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        EXPECT_EQ(view->Editor(), nullptr);
+        ASSERT_FALSE(editor.isNull());
+        EXPECT_FALSE(editor->isVisible());
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(Queue().empty());
+        EXPECT_EQ(Value(c.row), shown);
+    }
+    EXPECT_TRUE(prompts.AllShown().empty());
 }
 
 TEST_F(NodePropViewTest, OnlyOneEditorExistsAndAnOldEditorsFocusLossLeavesTheNewOneOpen)
