@@ -35,8 +35,7 @@ using Either = std::variant<std::string, std::vector<uint8_t>>;
 
 // The value there is, of a kind the store reads; a store that keeps values of other kinds too
 // finds, copies and compares those itself.
-std::optional<Either> ReadEither(const SettingsStore& store, std::string_view section,
-                                                       std::string_view name)
+std::optional<Either> ReadEither(const SettingsStore& store, std::string_view section, std::string_view name)
 {
     if (auto text = store.ReadString(section, name))
         return Either(std::move(*text));

@@ -208,8 +208,10 @@ void CTabbedView::BringBackUsersFront()
     if (!m_usersFront || KindAt(currentIndex()) == m_usersFront)
         return;
     for (int i = 0; i < count(); ++i)
-        if (KindAt(i) == m_usersFront)
+        if (KindAt(i) == m_usersFront) {
             setCurrentIndex(i);
+            return;
+        }
 }
 
 int CTabbedView::OnOperatingMode(OperatingMode_e)

@@ -1,11 +1,11 @@
 #include "ui/views/properties/node_prop_view.h"
 
-#include "ui/document/doc_services.h"
 #include "ui/common/caption.h"
 #include "ui/common/integer_entry.h"
 #include "ui/common/prompts.h"
 #include "ui/common/text.h"
 #include "ui/document/conn_doc.h"
+#include "ui/document/doc_services.h"
 #include "ui/views/list_helpers.h"
 
 #include <QHeaderView>
