@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -24,6 +25,13 @@ void CReportListCtrl::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
     if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && onArrowKey)
         onArrowKey();
+}
+
+void CReportListCtrl::mousePressEvent(QMouseEvent* event)
+{
+    QTableView::mousePressEvent(event);
+    if (event->button() == Qt::RightButton && onRightClick && indexAt(event->position().toPoint()).isValid())
+        onRightClick();
 }
 
 bool CReportListCtrl::MovesWithinTheWindow(const QFocusEvent& event)

@@ -1,7 +1,7 @@
 // What the connection's list views share: their bold list font, the report-list set-up (grid,
 // whole-row single selection, no editing, no sort indicator, headers that report clicks), the
 // header divider's fit of a column to its texts, and the list control that tells its view about
-// Up/Down and focus changes.
+// Up/Down, right-clicks and focus changes.
 #pragma once
 
 #include <QFont>
@@ -13,8 +13,9 @@ class QWidget;
 
 namespace ui {
 
-// Up and Down call onArrowKey once the selection has moved; the focus coming in from another part
-// of the window, or going to one, calls onFocusIn and onFocusOut. The focus that leaves for a
+// Up and Down call onArrowKey once the selection has moved, and a right button pressed on a row
+// calls onRightClick once the selection has moved there; the focus coming in from another part of
+// the window, or going to one, calls onFocusIn and onFocusOut. The focus that leaves for a
 // pop-up menu, a dialog or another window and comes back when it closes calls neither: the list
 // was never left for another view. A change to a few cells repaints those cells alone.
 class CReportListCtrl final : public QTableView {
@@ -22,11 +23,13 @@ public:
     using QTableView::QTableView;
 
     std::function<void()> onArrowKey;
+    std::function<void()> onRightClick;
     std::function<void()> onFocusIn;
     std::function<void()> onFocusOut;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override;

@@ -27,6 +27,7 @@ CNetworkView::CNetworkView(CNMEAConnDoc& document, QWidget* parent)
     QObject::connect(header, &QHeaderView::sectionClicked, this, [this](int column) { OnHeaderItemClick(column); });
     QObject::connect(m_list, &QTableView::clicked, this, [this](const QModelIndex& index) { OnClick(index.row()); });
     list->onArrowKey = [this] { OnClick(SelectedRow()); };
+    list->onRightClick = [this] { OnClick(SelectedRow()); };
     list->onFocusIn = [this] { OnActivateView(); };
     list->onFocusOut = [this] { OnActivateView(); };
 }

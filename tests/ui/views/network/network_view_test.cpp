@@ -409,8 +409,8 @@ TEST_F(NetworkViewTest, RefreshIsEveryDeviceLeavingForTheViewsThatFollowTheBus)
 
 }  // namespace
 
-// A right-click highlights its row without showing the device; a dialog that comes and goes over
-// the window (a message, say) leaves the highlight on that row.
+// A right-click shows its row's device as a click does; a dialog that comes and goes over the
+// window (a message, say) leaves the highlight and Properties on that row.
 TEST_F(NetworkViewTest, ADialogComingAndGoingLeavesTheHighlightOnTheRowTheUserPutItOn)
 {
     CNodePropView& props = ListThreeDevices();
@@ -425,11 +425,12 @@ TEST_F(NetworkViewTest, ADialogComingAndGoingLeavesTheHighlightOnTheRowTheUserPu
     ASSERT_EQ(props.NodeAddress(), 35);
     QTest::mouseClick(list.viewport(), Qt::RightButton, {}, at(36));
     ASSERT_EQ(view->SelectedRow(), view->Model().RowOf(36));
+    ASSERT_EQ(props.NodeAddress(), 36);
 
     QDialog dialog;
     QTimer::singleShot(0, &dialog, [&dialog] { dialog.reject(); });
     dialog.exec();
     QApplication::processEvents();
     EXPECT_EQ(view->SelectedRow(), view->Model().RowOf(36));
-    EXPECT_EQ(props.NodeAddress(), 35);
+    EXPECT_EQ(props.NodeAddress(), 36);
 }
