@@ -1,12 +1,17 @@
-// A connection window's lists and Properties in step under the user's mouse: whichever row a click
-// or a right-click puts a list's highlight on, Properties shows that row's device, through a menu
-// closed with Escape and an edit begun in Properties.
+// A connection window's lists, Details and Properties in step under the user's mouse: whichever row
+// a click or a right-click puts a list's highlight on, Details shows that row's message and
+// Properties that row's device, through a menu closed with Escape, an edit begun in Properties and
+// a round trip through the tabs.
 #include "link/commands/n2k_requests.h"
 #include "tests/ui/support/app_fixture.h"
 #include "tests/ui/support/doc_link.h"
+#include "tests/ui/views/datalist/datalist_test_messages.h"
 #include "ui/document/conn_doc.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/tabbed_view.h"
+#include "ui/views/datalist/data_columns.h"
+#include "ui/views/datalist/data_view.h"
+#include "ui/views/detail/detail_view.h"
 #include "ui/views/network/network_view.h"
 #include "ui/views/properties/node_prop_rows.h"
 #include "ui/views/properties/node_prop_view.h"
@@ -23,11 +28,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 using ui::Column;
+using ui::datalist::DataListModel;
 
 class ViewsInStep : public ui_test::AppFixture {
 protected:
@@ -39,7 +46,9 @@ protected:
         frame->show();
         frame->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+        data = frame->FindView<CDataView>();
         network = frame->FindView<CNetworkView>();
+        details = frame->FindView<CDetailedView>();
         properties = frame->FindView<CNodePropView>();
     }
     ~ViewsInStep() override { delete frame; }
@@ -51,6 +60,11 @@ protected:
         name.uniqueNumber = 1000u + address;
         name.industryGroup = 4;
         ui_test::Link(Doc()).m_bus.ProcessAddressClaim(address, name);
+    }
+    void Send(uint32_t pgn, uint8_t source)
+    {
+        N2KMsg_s message = datalist_test::Message(pgn, source, {source, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70});
+        ui_test::Link(Doc()).m_n2kStock.OnMessage(message);
     }
     void ClickTab(Column column, const QString& label)
     {
@@ -105,7 +119,9 @@ protected:
     }
 
     CNMEAConnFrame* frame;
+    CDataView* data;
     CNetworkView* network;
+    CDetailedView* details;
     CNodePropView* properties;
 };
 
@@ -152,6 +168,56 @@ TEST_F(ViewsInStep, TheNetworkListsHighlightAndPropertiesNameOneDeviceAndAnEditG
         EXPECT_EQ(Doc().Selection().Shown().address, step.device);
     }
     EXPECT_EQ(QueuedEdits(), std::vector<std::string>{"instance 3 to 80"});
+}
+
+// Click row 3, right-click row 24 and Escape (on the interval column's menu, or on the list where
+// the click brings up none), then the Network View tab and back: the data list's highlight and
+// Details stay on row 24, and Properties on its sender, throughout.
+TEST_F(ViewsInStep, TheDataListsHighlightAndDetailsComeBackFromATabRoundTripWhereTheUserLeftThem)
+{
+    // Two kinds from each of fifteen devices: the rows of a device stand together.
+    for (uint8_t source = 20; source < 35; ++source) {
+        Claim(source);
+        Send(127250, source);
+        Send(127488, source);
+    }
+    uiThread.Advance(DataListModel::kPublishPeriodMs);
+    QTableView& list = data->List();
+    const auto columnOf = [&](std::string_view header) {
+        for (int column = 0; column < data->Model().columnCount(); ++column)
+            if (data->Model().HeaderText(column) == header)
+                return column;
+        return -1;
+    };
+    const auto sender = [&](int row) {
+        return static_cast<int>(Doc().N2KMessages().entries[static_cast<std::size_t>(data->Model().EntryAt(row))]
+                                    .message.source);
+    };
+    for (const std::string_view header : {ui::datalist::kIntervalHeader, std::string_view("SRC")}) {
+        SCOPED_TRACE(std::string(header));
+        const int column = columnOf(header);
+        ASSERT_GE(column, 0);
+        ClickTab(Column::Left, "Data View");
+        const struct {
+            const char* name;
+            std::function<void()> act;
+            int row;
+        } steps[] = {
+            {"a click on row 3", [&] { QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, At(list, 3, 2)); }, 3},
+            {"a right-click on row 24 and Escape", [&] { RightClickThenEscape(list, At(list, 24, column)); }, 24},
+            {"the Network View tab", [&] { ClickTab(Column::Left, "Network View"); }, 24},
+            {"the Data View tab again", [&] { ClickTab(Column::Left, "Data View"); }, 24},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.name);
+            step.act();
+            EXPECT_EQ(data->SelectedRow(), step.row);
+            EXPECT_EQ(details->ShownStore(), DetailStore_e::N2K);
+            EXPECT_EQ(details->ShownIndex(), data->Model().EntryAt(step.row));
+            EXPECT_EQ(PropertiesDevice(), sender(step.row));
+        }
+        EXPECT_EQ(HighlightedDevice(), sender(24));
+    }
 }
 
 }  // namespace

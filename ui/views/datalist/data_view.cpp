@@ -60,6 +60,7 @@ CDataView::CDataView(CNMEAConnDoc& document, QWidget* parent)
     QObject::connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                      [this] { FollowHighlight(); });
     list->onArrowKey = [this] { OnClick(); };
+    list->onRightClick = [this] { OnClick(); };
     list->onFocusIn = [this] { OnActivateView(); };
     m_model->firstRowShown = [this](ColumnSet set, int entry) { OnFirstRowShown(set, entry); };
     m_runDialog = [](CModDataInstDlg& dialog) { return dialog.exec(); };

@@ -1,14 +1,15 @@
 // CDataView: the "Data View" tab, the message list of one connection. One row per entry of the message
 // store its column set shows (DataListModel). The highlighted row's message is the connection's
 // highlighted message (conn_selection.h), which Details decodes, however the highlight moved, and none
-// while no row is highlighted. A click, a double click or Up/Down also makes an NMEA 2000 row's sender
-// the shown device; a double click opens the message, and the frame brings a tab forward: nothing else
-// does, the first row highlighted after the column set came included. Through a port that closes and
-// opens again (a rate change, a replug) the highlight stays on the same message: its row is
-// highlighted again when it arrives again. A header click sorts; a double click on a header divider
-// fits the column to its texts. A right-click on the interval column switches between interval and
-// frequency; on the PGN column of a message that carries a data instance it offers "Modify Data
-// Instance".
+// while no row is highlighted. A click, a right-click, a double click or Up/Down also makes an NMEA
+// 2000 row's sender the shown device, so that activation, which highlights a row of the shown device,
+// finds the highlight where the user left it; a double click opens the message, and the frame brings
+// a tab forward: nothing else does, the first row highlighted after the column set came included.
+// Through a port that closes and opens again (a rate change, a replug) the highlight stays on the same
+// message: its row is highlighted again when it arrives again. A header click sorts; a double click
+// on a header divider fits the column to its texts. A right-click on the interval column switches
+// between interval and frequency; on the PGN column of a message that carries a data instance it
+// offers "Modify Data Instance".
 #pragma once
 
 #include "ui/views/conn_view.h"
@@ -54,8 +55,8 @@ public:
     void OnShowInterval();
     void OnModifyDataInstance();
 
-    // What a click on a row, a double click, a header click, a divider double click and a
-    // right-click do; the widgets' signals call these.
+    // What a click on a row (a right-click's press included), a double click, a header click, a
+    // divider double click and a right-click's menu do; the widgets' signals call these.
     void OnClick();
     void OnDblClick();
     void OnHeaderItemClick(int column);

@@ -512,9 +512,9 @@ TEST_F(DataViewTest, ActivationSelectsTheFirstRowOfTheNodeThePropertyViewShows)
 
 }  // namespace
 
-// A right-click highlights its row and Details follow it; the pop-up menu that comes with it, and
-// the Modify Data Instance dialog run from that menu, leave the highlight and Details on that row
-// when they close, however they close, even while another device is the shown one.
+// A right-click highlights its row, Details follow it and its sender is the shown device, as after a
+// click; the pop-up menu that comes with it, and the Modify Data Instance dialog run from that menu,
+// leave the highlight, Details and the shown device on that row when they close, however they close.
 TEST_F(DataViewTest, AMenuOrTheDialogClosingLeavesTheHighlightOnTheRowTheUserPutItOn)
 {
     props = std::make_unique<FakeNodeProps>(*doc);
@@ -570,6 +570,7 @@ TEST_F(DataViewTest, AMenuOrTheDialogClosingLeavesTheHighlightOnTheRowTheUserPut
         QTest::mouseClick(list.viewport(), Qt::RightButton, {}, at(row12));
         ASSERT_EQ(view->SelectedRow(), row12);
         ASSERT_EQ(doc->Selection().Highlighted().entry, Model().EntryAt(row12));
+        ASSERT_EQ(props->address, std::optional<uint8_t>(12));
 
         if (c.dialog)
             view->m_runDialog = c.dialog;
@@ -588,6 +589,7 @@ TEST_F(DataViewTest, AMenuOrTheDialogClosingLeavesTheHighlightOnTheRowTheUserPut
         EXPECT_EQ(view->SelectedRow(), RowOfSource(12));
         EXPECT_EQ(Text(view->SelectedRow(), 2), "12");
         EXPECT_EQ(doc->Selection().Highlighted().entry, Model().EntryAt(RowOfSource(12))) << "Details stay on the row";
+        EXPECT_EQ(props->address, std::optional<uint8_t>(12));
         view->hide();
     }
 }
