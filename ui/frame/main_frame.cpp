@@ -258,8 +258,10 @@ void CMainFrame::OnActiveConnectionChanged()
     // Keys and buttons are not refreshed by a menu's opening: they follow the change now.
     UpdateCommandUI();
     UpdateTitle();
-    if (m_activeFrame == nullptr)
+    if (m_activeFrame == nullptr) {
         ClearConnectionPanes();
+        m_wndRxLoadBar->SetLoad(0);
+    }
 }
 
 void CMainFrame::OnConnectionActivated(CNMEAConnDoc& document)

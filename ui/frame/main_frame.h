@@ -141,7 +141,8 @@ private:
     // The states of the commands the filter picks.
     void UpdateCommands(bool (*picks)(const ui::Command&));
     void OnSubWindowActivated(QMdiSubWindow* window);
-    // The active connection is another one, or none: the commands' states, the title and the panes.
+    // The active connection is another one, or none: the commands' states, the title, the panes and,
+    // with none, the receive-load meter at 0, which the tick reads only from a connection.
     void OnActiveConnectionChanged();
     void ClearConnectionPanes();
     QString ExpectedTitle() const;

@@ -357,6 +357,27 @@ TEST_F(MainFrameBars, TheReceiveMeterReadsThousandthsOfAPercentEveryTenthOfASeco
     }
 }
 
+// Closing the last connection while it receives leaves the meter as it is with no connection at
+// all: 0 %, without a bar, at once and at every tick after.
+TEST_F(MainFrameBars, WithNoConnectionLeftTheReceiveMeterReadsZero)
+{
+    CTextProgressCtrl& meter = *Main().m_wndRxLoadBar->m_meter;
+    const QImage atZero = meter.grab().toImage();
+    Active().OpenPort(7);
+    ui_test::FakeLibrary().rxLoading = 39000;
+    Tick();
+    ASSERT_EQ(RxMeter(), "PC Receive Load (39%)");
+    ASSERT_FALSE(meter.grab().toImage() == atZero);
+
+    Close(app->m_connFrames.front());
+    ASSERT_EQ(Main().ActiveDocument(), nullptr);
+    for (const char* when : {"at once", "a tick later"}) {
+        EXPECT_EQ(RxMeter(), "PC Receive Load (0%)") << when;
+        EXPECT_TRUE(meter.grab().toImage() == atZero) << when << ": the meter looks as at 0 %";
+        Tick();
+    }
+}
+
 TEST_F(MainFrameBars, TheBusMeterShowsOnlyForOperatingModeTwoAndFollowsTheReports)
 {
     EXPECT_EQ(BusMeter(), "NMEA 2000 Bus Load (0%)");
