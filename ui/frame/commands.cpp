@@ -40,6 +40,12 @@ constexpr CommandState Checked(bool checked)
 
 constexpr CommandHandler<ApplicationTarget> kInert{[](const ApplicationTarget&) {}};
 
+// The connection windows' arrangement and order: nothing to act on without one.
+CommandState WithAConnection(const ApplicationTarget& target)
+{
+    return {.enabled = target.main.ActiveFrame() != nullptr};
+}
+
 // A connection's Transfer items follow the mode its gateway reports, and only an NMEA 2000
 // gateway takes them; without a connection they follow the mode the next connection will ask for.
 template <OperatingMode_e mode>

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -136,6 +137,13 @@ TEST_F(MainFrameCommands, EachItemsStateFollowsTheActiveConnectionOrWithoutOneTh
         std::function<void()> arrange;
         std::map<std::string, std::string> differences;
     };
+    // With no connection, the items of the commands that need one are disabled too.
+    const auto withoutAConnection = [](std::map<std::string, std::string> differences) {
+        for (const char* item : {"File/Log Connection Data", "View/Refresh", "Window/Cascade", "Window/Tile Horizontally",
+                                 "Window/Tile Vertically", "Toolbar/Refresh", "Toolbar/Toggle Log File"})
+            differences[item] = "-";
+        return differences;
+    };
     const auto doc = [&]() -> CNMEAConnDoc& { return *Main().ActiveDocument(); };
     const auto report = [&](int32_t model, OperatingMode_e mode) {
         ui_test::Link(doc()).m_device.m_modelId = model;
@@ -180,9 +188,9 @@ TEST_F(MainFrameCommands, EachItemsStateFollowsTheActiveConnectionOrWithoutOneTh
              Main().OnCommand(ui::ID_VIEW_STATUS_BAR);
              delete app->m_connFrames.front();
          },
-         {{"Edit/Preferences.../Transfer: Receive All", "+x"}}},
+         withoutAConnection({{"Edit/Preferences.../Transfer: Receive All", "+x"}})},
         {"no connection, the desired mode Normal", [&] { Main().OnCommand(ui::ID_TRANSFER_NORMAL); },
-         {{"Edit/Preferences.../Transfer: Normal", "+x"}}},
+         withoutAConnection({{"Edit/Preferences.../Transfer: Normal", "+x"}})},
     };
     const std::map<std::string, std::string> plain = {
         {"File/New Connection", "+"},
@@ -544,24 +552,60 @@ TEST_F(CommandTable, EachCommandsItemKeysAndButtonAreThereAndReachItsHandler)
     }
 }
 
-// Without an active connection a command that acts only on one is disabled and does nothing; the
-// others reach the application's handler.
-TEST_F(CommandTable, WithoutAConnectionACommandWithoutAnApplicationHandlerIsDisabled)
+// Without an active connection every command that needs one is disabled, its menu item, keys and
+// toolbar button alike, and nothing comes of it; the others reach the application's handler.
+TEST_F(CommandTable, WithoutAConnectionEveryCommandThatNeedsOneIsDisabledAndDoesNothing)
 {
-    Start(false);
+    // Every command of the table: whether it needs a connection.
+    const std::map<int, bool> needsAConnection = {
+        {ui::ID_FILE_NEW_CONNECTION, false},
+        {ui::ID_FILE_LOG_CONNECTION_DATA, true},
+        {ui::ID_APP_EXIT, false},
+        {ui::ID_TRANSFER_RECEIVE_ALL, false},
+        {ui::ID_TRANSFER_NORMAL, false},
+        {ui::ID_CHOOSE_LOG_DIRECTORY, false},
+        {ui::ID_AUTO_SAVE_CHANGES, false},
+        {ui::ID_VIEW_TOOLBAR, false},
+        {ui::ID_VIEW_STATUS_BAR, false},
+        {ui::ID_VIEW_REFRESH, true},
+        {ui::ID_WINDOW_CASCADE, true},
+        {ui::ID_WINDOW_TILE_HORZ, true},
+        {ui::ID_WINDOW_TILE_VERT, true},
+        {ui::ID_APP_ABOUT, false},
+        {ui::ID_FILE_OPEN, false},
+        {ui::ID_FILE_SAVE, true},
+        {ui::ID_NEXT_WINDOW, true},
+        {ui::ID_PREV_WINDOW, true},
+        {ui::ID_NEXT_PANE, true},
+        {ui::ID_PREV_PANE, true},
+        {ui::ID_EDIT_UNDO, false},
+        {ui::ID_EDIT_CUT, false},
+        {ui::ID_EDIT_COPY, false},
+        {ui::ID_EDIT_PASTE, false},
+    };
     for (const ui::Command& command : ui::Commands()) {
         SCOPED_TRACE(command.id);
-        const bool needsAConnection = !command.application;
-        EXPECT_EQ(Main().Action(command.id)->isEnabled(), !needsAConnection);
-        if (QAction* button = ButtonOf(command)) {
-            EXPECT_EQ(button->isEnabled(), !needsAConnection);
+        const auto needs = needsAConnection.find(command.id);
+        ASSERT_NE(needs, needsAConnection.end()) << "a command the table here does not know";
+        Start(false);
+        EXPECT_EQ(Main().Action(command.id)->isEnabled(), !needs->second);
+        QAction* button = ButtonOf(command);
+        if (button != nullptr) {
+            EXPECT_EQ(button->isEnabled(), !needs->second);
         }
-        if (needsAConnection) {
-            EXPECT_FALSE(Main().OnCommand(command.id));
-        }
+        if (!needs->second)
+            continue;
+        const std::size_t shown = prompts.AllShown().size();
+        const std::vector<std::string> calls = ui_test::FakeLibrary().calls;
+        for (QAction* action : {Main().Action(command.id), button})
+            if (action != nullptr)
+                action->trigger();
+        Main().OnCommand(command.id);
+        EXPECT_TRUE(app->m_connFrames.empty());
+        EXPECT_EQ(prompts.AllShown().size(), shown);
+        EXPECT_EQ(ui_test::FakeLibrary().calls, calls);
     }
-    EXPECT_FALSE(Main().Action(ui::ID_FILE_SAVE)->isEnabled());
-    EXPECT_FALSE(Main().Action(ui::ID_NEXT_PANE)->isEnabled());
+    EXPECT_EQ(needsAConnection.size(), ui::Commands().size());
 
     struct Case {
         int id;
@@ -571,8 +615,6 @@ TEST_F(CommandTable, WithoutAConnectionACommandWithoutAnApplicationHandlerIsDisa
         {ui::ID_TRANSFER_NORMAL, [this] { return app->m_desiredOperatingMode == OPERATING_MODE_TRANSFER_NORMAL; }},
         {ui::ID_TRANSFER_RECEIVE_ALL,
          [this] { return app->m_desiredOperatingMode == OPERATING_MODE_TRANSFER_RECEIVE_ALL; }},
-        {ui::ID_FILE_LOG_CONNECTION_DATA, [this] { return app->m_connFrames.empty(); }},
-        {ui::ID_VIEW_REFRESH, [this] { return app->m_connFrames.empty(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -582,6 +624,48 @@ TEST_F(CommandTable, WithoutAConnectionACommandWithoutAnApplicationHandlerIsDisa
         Main().Action(c.id)->trigger();
         EXPECT_TRUE(c.done());
         EXPECT_TRUE(ui_test::FakeLibrary().calls.empty());
+    }
+}
+
+// Without a connection the toolbar buttons of the commands that need one look disabled: greyed,
+// unlike the same button with a connection, and flat under the pointer, where an enabled button
+// rises.
+TEST_F(CommandTable, WithoutAConnectionTheButtonsOfTheCommandsThatNeedOneAreGreyedAndStayFlatUnderThePointer)
+{
+    const struct {
+        const char* tip;
+        bool needsAConnection;
+    } cases[] = {{"About", false}, {"Refresh", true}, {"Toggle Log File", true}};
+    const auto buttonFor = [this](const char* tip) {
+        for (QAction* action : ToolBar().actions())
+            if (action->toolTip() == tip)
+                return ToolBar().widgetForAction(action);
+        return static_cast<QWidget*>(nullptr);
+    };
+    const auto showMain = [this] {
+        Main().show();
+        Main().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+    };
+    std::map<std::string, QImage> connected;
+    Start(true);
+    showMain();
+    for (const auto& c : cases)
+        connected[c.tip] = buttonFor(c.tip)->grab().toImage();
+
+    Start(false);
+    showMain();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tip);
+        QWidget* button = buttonFor(c.tip);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->isEnabled(), !c.needsAConnection);
+        const QImage still = button->grab().toImage();
+        EXPECT_EQ(still == connected[c.tip], !c.needsAConnection) << "greyed";
+        QTest::mouseMove(button, button->rect().center());
+        ASSERT_TRUE(button->underMouse());
+        EXPECT_EQ(button->grab().toImage() == still, c.needsAConnection) << "raised under the pointer";
+        QTest::mouseMove(Main().statusBar(), Main().statusBar()->rect().center());
     }
 }
 
