@@ -1,5 +1,7 @@
 #include "ui/views/list_helpers.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -18,10 +20,34 @@ constexpr int kMaxCellText = 259;
 // The most cells of a changed range that are handed to the view one by one.
 constexpr int kMaxCellsApart = 64;
 
+bool AsksForMenu(const QKeyEvent& key)
+{
+    return (key.key() == Qt::Key_Menu && key.modifiers() == Qt::NoModifier) ||
+           (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
+}
+
 }  // namespace
+
+bool CReportListCtrl::event(QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu && onKeyboardMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        event->accept();
+        onKeyboardMenu();
+        return true;
+    }
+    return QTableView::event(event);
+}
 
 void CReportListCtrl::keyPressEvent(QKeyEvent* event)
 {
+    if (AsksForMenu(*event)) {
+        const QPoint at = viewport()->mapTo(this, visualRect(currentIndex()).center());
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
+        QCoreApplication::sendEvent(this, &request);
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
     if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && onArrowKey)
         onArrowKey();
@@ -82,6 +108,14 @@ void CReportListCtrl::dataChanged(const QModelIndex& topLeft, const QModelIndex&
             QTableView::dataChanged(cell, cell, roles);
         }
     }
+}
+
+QPoint RowMenuPlace(QTableView& list, int row, int column)
+{
+    const QModelIndex cell = list.model()->index(row, column);
+    list.scrollTo(cell);
+    const QRect shown = list.visualRect(cell) & list.viewport()->rect();
+    return list.viewport()->mapToGlobal(shown.center());
 }
 
 CReportListCtrl* AddReportList(QWidget& view, QAbstractItemModel* model)

@@ -1,7 +1,7 @@
 // What the connection's list views share: their bold list font, the report-list set-up (grid,
 // whole-row single selection, no editing, no sort indicator, headers that report clicks), the
 // header divider's fit of a column to its texts, and the list control that tells its view about
-// Up/Down, right-clicks and focus changes.
+// Up/Down, right-clicks and focus changes, and about a menu asked for from the keyboard.
 #pragma once
 
 #include <QFont>
@@ -18,6 +18,11 @@ namespace ui {
 // the window, or going to one, calls onFocusIn and onFocusOut. The focus that leaves for a
 // pop-up menu, a dialog or another window and comes back when it closes calls neither: the list
 // was never left for another view. A change to a few cells repaints those cells alone.
+// The Menu key and Shift+F10 ask for a menu as a right-click does, with the keyboard as its reason;
+// a keyboard request calls onKeyboardMenu, for the view to show its highlighted row's menu at that
+// row (RowMenuPlace), where a right-click's goes to customContextMenuRequested. A request the
+// window system makes of itself is served too: X11 sends one ahead of the Menu key's press, and
+// the press then goes to the menu that is up, so that one press brings up one menu.
 class CReportListCtrl final : public QTableView {
 public:
     using QTableView::QTableView;
@@ -26,8 +31,10 @@ public:
     std::function<void()> onRightClick;
     std::function<void()> onFocusIn;
     std::function<void()> onFocusOut;
+    std::function<void()> onKeyboardMenu;
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -37,6 +44,10 @@ protected:
 private:
     static bool MovesWithinTheWindow(const QFocusEvent& event);
 };
+
+// Where a menu asked for from the keyboard shows: the cell, in the row and the column the menu is
+// for, is scrolled into view, and the place is its middle, on screen.
+QPoint RowMenuPlace(QTableView& list, int row, int column);
 
 // A report list that fills the view, showing the model, set up as SetUpReportList does.
 CReportListCtrl* AddReportList(QWidget& view, QAbstractItemModel* model);

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QTest>
 
+#include <functional>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -102,6 +106,66 @@ TEST_F(ReportList, AChangeToManyCellsStillRepaintsEveryOneOfThem)
     const std::multiset<Cell> painted = PaintedAfter(wholeColumns);
     for (const Cell& cell : CellsOf(wholeColumns))
         EXPECT_EQ(painted.count(cell), 1u) << cell.first << ", " << cell.second;
+}
+
+// The keys that ask for a menu from the keyboard, each press once; any other key, and a mouse's
+// request, ask for none. A keyboard request from elsewhere (the window system sends one ahead of the
+// Menu key's press, which then goes to the menu that is up) is served as well.
+TEST_F(ReportList, TheMenuKeyAndShiftF10AskForTheKeyboardMenuOnce)
+{
+    int asked = 0;
+    int rightClicks = 0;
+    list.onKeyboardMenu = [&] { ++asked; };
+    list.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&list, &QWidget::customContextMenuRequested, [&] { ++rightClicks; });
+    const QPoint inRow = list.visualRect(model.index(3, 2)).center();
+    const struct {
+        const char* name;
+        std::function<void()> press;
+        int asked;
+    } cases[] = {
+        {"Menu", [&] { QTest::keyClick(&list, Qt::Key_Menu); }, 1},
+        {"Shift+F10", [&] { QTest::keyClick(&list, Qt::Key_F10, Qt::ShiftModifier); }, 1},
+        {"F10", [&] { QTest::keyClick(&list, Qt::Key_F10); }, 0},
+        {"Ctrl+F10", [&] { QTest::keyClick(&list, Qt::Key_F10, Qt::ControlModifier); }, 0},
+        {"Down", [&] { QTest::keyClick(&list, Qt::Key_Down); }, 0},
+        {"the window system's request for the Menu key",
+         [&] {
+             QContextMenuEvent request(QContextMenuEvent::Keyboard, inRow, list.viewport()->mapToGlobal(inRow));
+             QApplication::sendEvent(&list, &request);
+         },
+         1},
+        {"a right-click",
+         [&] {
+             QContextMenuEvent request(QContextMenuEvent::Mouse, inRow, list.viewport()->mapToGlobal(inRow));
+             QApplication::sendEvent(list.viewport(), &request);
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked = 0;
+        rightClicks = 0;
+        c.press();
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(rightClicks, std::string_view(c.name) == "a right-click" ? 1 : 0);
+    }
+}
+
+// A row out of sight comes into view, with the cell the menu is for, and the menu's place is the
+// middle of that cell on screen.
+TEST_F(ReportList, AKeyboardMenuIsPlacedAtItsCellBroughtIntoView)
+{
+    list.resize(300, 200);
+    list.scrollToTop();
+    QApplication::processEvents();
+    for (const Cell& cell : {Cell{25, 6}, Cell{0, 0}, Cell{12, 3}}) {
+        SCOPED_TRACE(::testing::PrintToString(cell));
+        const QPoint place = ui::RowMenuPlace(list, cell.first, cell.second);
+        const QRect shown = list.visualRect(model.index(cell.first, cell.second));
+        ASSERT_TRUE(list.viewport()->rect().contains(shown)) << "the cell is in view";
+        EXPECT_EQ(place, list.viewport()->mapToGlobal(shown.center()));
+    }
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ CDataView::CDataView(CNMEAConnDoc& document, QWidget* parent)
     list->onArrowKey = [this] { OnClick(); };
     list->onRightClick = [this] { OnClick(); };
     list->onFocusIn = [this] { OnActivateView(); };
+    list->onKeyboardMenu = [this] { OnKeyboardMenu(); };
     m_model->firstRowShown = [this](ColumnSet set, int entry) { OnFirstRowShown(set, entry); };
     m_runDialog = [](CModDataInstDlg& dialog) { return dialog.exec(); };
 }
@@ -313,6 +314,29 @@ void CDataView::OnRClick(const QPoint& position)
         return;
     if (std::unique_ptr<QMenu> menu = MakeContextMenu(column))
         menu->exec(m_list->viewport()->mapToGlobal(position));
+}
+
+void CDataView::OnKeyboardMenu()
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    int column = m_list->currentIndex().column();
+    std::unique_ptr<QMenu> menu = column >= 0 ? MakeContextMenu(column) : nullptr;
+    if (menu == nullptr) {
+        column = PGNColumn();
+        menu = column >= 0 ? MakeContextMenu(column) : nullptr;
+    }
+    if (menu != nullptr)
+        menu->exec(ui::RowMenuPlace(*m_list, row, column));
+}
+
+int CDataView::PGNColumn() const
+{
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        if (m_model->HeaderText(column) == "PGN")
+            return column;
+    return -1;
 }
 
 void CDataView::OnShowFrequency() { m_model->SetHeaderIntervalForm(IntervalForm::Hertz); }

@@ -9,7 +9,9 @@
 // message: its row is highlighted again when it arrives again. A header click sorts; a double click
 // on a header divider fits the column to its texts. A right-click on the interval column switches
 // between interval and frequency; on the PGN column of a message that carries a data instance it
-// offers "Modify Data Instance".
+// offers "Modify Data Instance". The Menu key and Shift+F10 bring up, at the highlighted row, the menu a
+// right-click on the row's cell in the current column brings up, and where that column offers none,
+// the row's own: its PGN cell's.
 #pragma once
 
 #include "ui/views/conn_view.h"
@@ -94,6 +96,10 @@ private:
     void OnArrived(ui::datalist::ColumnSet set, int entry);
     void HighlightRow(int row);
     void OnRClick(const QPoint& position);
+    // The menu asked for from the keyboard, for the highlighted row, at that row.
+    void OnKeyboardMenu();
+    // The column headed "PGN", or -1.
+    int PGNColumn() const;
 
     ui::datalist::DataListModel* m_model;
     QTableView* m_list;

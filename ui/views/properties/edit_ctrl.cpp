@@ -23,6 +23,9 @@ void CEditCtrl::Close()
         return;
     m_closing = true;
     onEnter = nullptr;
+    // The keyboard goes back to the list under the editor, not to the window's next control.
+    if (hasFocus() && parentWidget() != nullptr)
+        parentWidget()->setFocus(Qt::OtherFocusReason);
     hide();
     // While a refusal's message shows, a key press of this editor is still under way.
     if (!m_refusing)

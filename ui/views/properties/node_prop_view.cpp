@@ -9,6 +9,7 @@
 #include "ui/views/list_helpers.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -17,6 +18,24 @@
 #include <utility>
 
 using namespace ui::properties;
+
+namespace {
+
+bool OpensEditor(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier)
+        return false;
+    switch (key.key()) {
+    case Qt::Key_F2:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
 
 CNodePropView::CNodePropView(CNMEAConnDoc& document, QWidget* parent)
     : CConnView(ui::ViewKind::NodeProperties, document, parent), m_model(new CNodePropModel(this)),
@@ -36,6 +55,7 @@ CNodePropView::CNodePropView(CNMEAConnDoc& document, QWidget* parent)
     QObject::connect(header, &QHeaderView::sectionHandleDoubleClicked, this,
                      [this](int column) { OnHeaderDividerDblClick(column); });
     QObject::connect(m_list, &QTableView::clicked, this, [this](const QModelIndex& index) { OnClick(index); });
+    m_list->installEventFilter(this);
 
     m_refreshTimer.SetPeriod(kRefreshPeriodMs);
     m_timerSubscription.Connect(m_refreshTimer.Elapsed, [this] { return OnRefreshTimer(); });
@@ -125,11 +145,27 @@ int CNodePropView::ClearValues()
     return 0;
 }
 
-void CNodePropView::OnClick(const QModelIndex& index)
+void CNodePropView::OnClick(const QModelIndex& index) { OpenEditor(index); }
+
+bool CNodePropView::OnEditKey()
+{
+    const QModelIndex current = m_list->currentIndex();
+    return current.isValid() && OpenEditor(m_model->index(current.row(), CNodePropModel::kValueColumn));
+}
+
+bool CNodePropView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A key that opens no editor goes on to the list.
+    if (watched == m_list && event->type() == QEvent::KeyPress && OpensEditor(*static_cast<QKeyEvent*>(event)))
+        return OnEditKey();
+    return CConnView::eventFilter(watched, event);
+}
+
+bool CNodePropView::OpenEditor(const QModelIndex& index)
 {
     if (!index.isValid() || index.column() != CNodePropModel::kValueColumn || !IsEditableRow(index.row()) ||
         !m_valuesShown || !CanTakeEdits(m_nodeAddress))
-        return;
+        return false;
     CloseEditor();
     auto* editor = new CEditCtrl(index.row(), m_list->viewport());
     m_editor = editor;
@@ -140,6 +176,7 @@ void CNodePropView::OnClick(const QModelIndex& index)
     editor->show();
     editor->selectAll();
     editor->setFocus();
+    return true;
 }
 
 CEditCtrl* CNodePropView::Editor() const

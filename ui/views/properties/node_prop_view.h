@@ -1,7 +1,8 @@
 // CNodePropView: the "Properties" tab, everything the bus model knows of one NMEA 2000 device
 // (node): the connection's shown device (conn_selection.h), refreshed every second while a node is
 // shown. A click on one of
-// the four peach values opens an editor over it; Enter there queues the change for the node shown.
+// the four peach values opens an editor over it, and so do F2, Enter and Space on its row while the
+// list has the keyboard; Enter there queues the change for the node shown.
 // An emptied instance field holds no value, and the value the editor opened with (left as it was,
 // or brought back after a refused character) is none of the user's: Enter there closes the editor
 // and sends nothing. An instance above its limit is refused on Enter with a message naming the
@@ -65,7 +66,13 @@ public:
     QTableView& List() const { return *m_list; }
     const Timer& RefreshTimer() const { return m_refreshTimer; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    bool OpenEditor(const QModelIndex& index);
+    // F2, Enter or Space on the list's current row: its value's editor opens as at a click.
+    bool OnEditKey();
     void FollowSelection();
     void LeaveSelection();
     void Display(uint8_t address);

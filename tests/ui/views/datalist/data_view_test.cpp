@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -104,6 +106,55 @@ protected:
         for (const QAction* a : menu.actions())
             texts << a->text() + (a->isChecked() ? " [x]" : "") + " " + a->data().toString();
         return texts;
+    }
+
+    // What the menu that `ask` brings up offers and where it shows on screen, read before `close`
+    // (Escape unless given) closes it; nothing when no menu comes up.
+    struct MenuShown {
+        QStringList texts;
+        QPoint at;
+    };
+    std::optional<MenuShown> MenuBroughtUpBy(const std::function<void()>& ask,
+                                             const std::function<void(QWidget& popup)>& close = {})
+    {
+        std::optional<MenuShown> shown;
+        QTimer::singleShot(0, view.get(), [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr)
+                return;
+            shown = MenuShown{Texts(*menu), menu->pos()};
+            if (close)
+                close(*menu);
+            else
+                QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        ask();
+        // With no menu up, the check runs here.
+        QApplication::processEvents();
+        return shown;
+    }
+    // A right-click on the cell, as the window system reports it to the list.
+    void RightClick(int row, int column)
+    {
+        const QPoint at = view->List().visualRect(Model().index(row, column)).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->List().viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->List().viewport(), &click);
+    }
+    // The row's whole width on screen.
+    QRect RowOnScreen(int row)
+    {
+        QTableView& list = view->List();
+        const QRect rect(0, list.rowViewportPosition(row), list.viewport()->width(), list.rowHeight(row));
+        return QRect(list.viewport()->mapToGlobal(rect.topLeft()), rect.size());
+    }
+    // The view shown in the active window, its list with the keyboard.
+    QTableView& FocusList()
+    {
+        view->show();
+        view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        view->List().setFocus();
+        return view->List();
     }
 
     // What Details is told through the selection: the highlighted entry, and "shown" or "cleared"
@@ -276,6 +327,87 @@ TEST_F(DataViewTest, ThePGNColumnOffersModifyDataInstanceOnlyForASelectedInstanc
     Send(Sentence("$GPRMC,1*00"));
     Select(0);
     EXPECT_EQ(view->MakeContextMenu(1), nullptr) << "NMEA 0183 columns";
+}
+
+// The keys on the highlighted row bring up what a right-click there does: the menu of the cell the
+// keyboard stands on where its column has one, else the row's own, its PGN cell's; placed on the row.
+TEST_F(DataViewTest, TheMenuKeyAndShiftF10OpenTheHighlightedRowsMenuAtTheRow)
+{
+    Send(Message(127508, 17, {1, 0, 0, 0, 0, 0, 0, 0}));     // Battery Status
+    Send(Message(127505, 19, {0x31, 0x20, 0x4E, 0, 0, 0, 0, 0}));  // Fluid Level
+    Send(Message(127250, 18, {1, 0, 0, 0, 0, 0, 0, 0}));     // Vessel Heading
+    Publish();
+    QTableView& list = FocusList();
+    const int pgn = 1;
+    const int interval = Model().IntervalColumn();
+    const QStringList modify = {"Modify Data Instance 40041"};
+    const QStringList intervalForms = {"Frequency (Hz) 40039", "Interval (second) [x] 40040"};
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"Menu", Qt::Key_Menu, Qt::NoModifier}, {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier}};
+    const struct {
+        const char* name;
+        uint8_t source;
+        int keyboardColumn;  // the column of the list's current cell
+        int clickedColumn;   // where a right-click brings up the same
+        QStringList offered;
+    } rows[] = {
+        {"a Battery row", 17, 0, pgn, modify},
+        {"a Fluid Level row", 19, 4, pgn, modify},
+        {"a Battery row's PGN cell", 17, pgn, pgn, modify},
+        {"a Battery row's interval cell", 17, interval, interval, intervalForms},
+        {"a Heading row", 18, 0, pgn, {}},
+    };
+    for (const auto& k : keys)
+        for (const auto& r : rows) {
+            SCOPED_TRACE(std::string(k.name) + " on " + r.name);
+            const int row = RowOfSource(r.source);
+            Select(row);
+            list.selectionModel()->setCurrentIndex(Model().index(row, r.keyboardColumn), QItemSelectionModel::NoUpdate);
+            const std::optional<MenuShown> clicked = MenuBroughtUpBy([&] { RightClick(row, r.clickedColumn); });
+            const std::optional<MenuShown> keyed = MenuBroughtUpBy([&] { QTest::keyClick(&list, k.key, k.modifiers); });
+            EXPECT_EQ(view->SelectedRow(), row);
+            if (r.offered.isEmpty()) {
+                EXPECT_FALSE(clicked.has_value());
+                EXPECT_FALSE(keyed.has_value());
+                continue;
+            }
+            ASSERT_TRUE(clicked.has_value());
+            ASSERT_TRUE(keyed.has_value());
+            EXPECT_EQ(clicked->texts, r.offered);
+            EXPECT_EQ(keyed->texts, r.offered);
+            EXPECT_TRUE(RowOnScreen(row).contains(keyed->at))
+                << keyed->at.x() << "," << keyed->at.y() << " outside the row";
+        }
+}
+
+// The row out of sight comes into view for its menu, and what the menu does is for that row.
+TEST_F(DataViewTest, TheMenuKeyBringsTheHighlightedRowIntoViewAndModifiesItsMessage)
+{
+    OpenPort();
+    for (uint8_t source = 20; source < 60; ++source)
+        Send(Message(127508, source, {1, 0, 0, 0, 0, 0, 0, 0}));
+    Publish();
+    QTableView& list = FocusList();
+    const int row = RowOfSource(57);
+    Select(row);
+    list.scrollToTop();
+    ASSERT_FALSE(list.viewport()->rect().intersects(list.visualRect(Model().index(row, 0))));
+    view->m_runDialog = [](CModDataInstDlg& dialog) {
+        dialog.NewValueEdit().setText("2");
+        dialog.ModifyButton().click();
+        return dialog.result();
+    };
+    const std::optional<MenuShown> shown = MenuBroughtUpBy([&] { QTest::keyClick(&list, Qt::Key_Menu); },
+                                                           [](QWidget& popup) { Choose(popup, "Modify Data Instance"); });
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(list.viewport()->rect().contains(list.visualRect(Model().index(row, 1))));
+    EXPECT_TRUE(RowOnScreen(row).contains(shown->at));
+    QApplication::processEvents();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].destination, 57);
 }
 
 TEST_F(DataViewTest, ModifySendsWriteFieldsToTheMessagesSourceAtOnceWithOrWithoutANodeShown)

@@ -23,6 +23,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,14 @@ protected:
         if (editor != nullptr)
             editor->beep = [this] { ++beeps; };
         return editor;
+    }
+    // The list, with the keyboard in it, in the active window.
+    QTableView& FocusList()
+    {
+        view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        view->List().setFocus();
+        return view->List();
     }
     // Types the text a key at a time, each key giving one character, as any keyboard layout may.
     static void Type(QWidget* widget, const QString& text)
@@ -257,6 +266,100 @@ TEST_F(NodePropViewTest, OnlyTheEditableValueCellsOpenAnEditorHoldingTheShownTex
                       view->List().visualRect(view->Model().index(kSystemInstanceRow, 1)).center());
     ASSERT_NE(view->Editor(), nullptr);
     EXPECT_EQ(view->Editor()->Row(), kSystemInstanceRow);
+}
+
+// The keys that open an editor from the keyboard, against every row, with the row's current cell
+// in either column: an editable row opens its editor as a click on its value does, with the
+// keyboard in it; any other row opens none. Escape gives the keyboard back to the list.
+TEST_F(NodePropViewTest, F2EnterAndSpaceOnAnEditableRowOpenItsEditorAsAClickDoes)
+{
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {
+        {"F2", Qt::Key_F2, Qt::NoModifier},
+        {"Return", Qt::Key_Return, Qt::NoModifier},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+        {"Space", Qt::Key_Space, Qt::NoModifier},
+    };
+    const std::set<int> editable = {kSystemInstanceRow, kDeviceInstanceRow, kInstallation1Row, kInstallation2Row};
+    view->ShowNode(kNode);
+    QTableView& list = FocusList();
+    for (const auto& k : keys)
+        for (int row = 0; row < kNodePropRowCount; ++row)
+            for (int column : {0, 1}) {
+                SCOPED_TRACE(std::string(k.name) + " on row " + std::to_string(row) + ", column " +
+                             std::to_string(column));
+                list.setCurrentIndex(view->Model().index(row, column));
+                QTest::keyClick(&list, k.key, k.modifiers);
+                CEditCtrl* editor = view->Editor();
+                ASSERT_EQ(editor != nullptr, editable.contains(row));
+                if (editor == nullptr) {
+                    EXPECT_TRUE(list.hasFocus());
+                    continue;
+                }
+                EXPECT_EQ(editor->Row(), row);
+                EXPECT_EQ(editor->text(), Value(row));
+                EXPECT_EQ(editor->selectedText(), Value(row));
+                EXPECT_EQ(editor->geometry(), list.visualRect(view->Model().index(row, 1)));
+                EXPECT_TRUE(editor->hasFocus());
+                QTest::keyClick(editor, Qt::Key_Escape);
+                EXPECT_EQ(view->Editor(), nullptr);
+                EXPECT_TRUE(list.hasFocus()) << "the keyboard is back on the list";
+            }
+    EXPECT_TRUE(Queue().empty());
+}
+
+// From the keyboard alone: the row's editor opens, Enter sends what was typed and the list has the
+// keyboard again, for the next row.
+TEST_F(NodePropViewTest, AnEditOpenedFromTheKeyboardIsSentByEnterAndTheKeyboardGoesBackToTheList)
+{
+    view->ShowNode(kNode);
+    QTableView& list = FocusList();
+    list.setCurrentIndex(view->Model().index(kDeviceInstanceRow, 0));
+    QTest::keyClick(&list, Qt::Key_F2);
+    ASSERT_NE(view->Editor(), nullptr);
+    Type(view->Editor(), "7");
+    QTest::keyClick(view->Editor(), Qt::Key_Return);
+    EXPECT_EQ(view->Editor(), nullptr);
+    EXPECT_TRUE(list.hasFocus());
+
+    QTest::keyClick(&list, Qt::Key_Down, Qt::NoModifier);
+    QTest::keyClick(&list, Qt::Key_Down, Qt::NoModifier);
+    ASSERT_EQ(list.currentIndex().row(), kUniqueIdRow);
+    QTest::keyClick(&list, Qt::Key_Return);
+    EXPECT_EQ(view->Editor(), nullptr) << "the unique number takes no edit";
+    for (int down = kUniqueIdRow; down < kInstallation1Row; ++down)
+        QTest::keyClick(&list, Qt::Key_Down, Qt::NoModifier);
+    QTest::keyClick(&list, Qt::Key_Return);
+    ASSERT_NE(view->Editor(), nullptr);
+    EXPECT_EQ(view->Editor()->Row(), kInstallation1Row);
+    Type(view->Editor(), "Bow");
+    QTest::keyClick(view->Editor(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(list.hasFocus());
+    EXPECT_EQ(Queue(), (std::vector<std::string>{"device instance 7 to 35 logged", "details 1 'Bow' to 35",
+                                                 "data request 9 to 35"}));
+}
+
+// A node without a record and a closed port show no values: no key opens an editor.
+TEST_F(NodePropViewTest, NoKeyOpensAnEditorWhileNoValuesAreShown)
+{
+    QTableView& list = FocusList();
+    for (const bool portClosed : {false, true}) {
+        SCOPED_TRACE(portClosed ? "port closed" : "a node without a record");
+        if (portClosed) {
+            view->ShowNode(kNode);
+            doc->Events().PortClosed.Fire();
+        } else {
+            view->ShowNode(77);
+        }
+        for (Qt::Key key : {Qt::Key_F2, Qt::Key_Return, Qt::Key_Space}) {
+            list.setCurrentIndex(view->Model().index(kDeviceInstanceRow, 1));
+            QTest::keyClick(&list, key);
+            EXPECT_EQ(view->Editor(), nullptr) << key;
+        }
+    }
 }
 
 TEST_F(NodePropViewTest, TheEditorRefusesACharacterItsRowCannotTakeWithABeepAndTheCaretBack)
