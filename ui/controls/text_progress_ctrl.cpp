@@ -158,8 +158,9 @@ void CTextProgressCtrl::paintEvent(QPaintEvent*)
     if (m_lower >= m_upper)
         return;
     QPainter painter(this);
-    painter.setPen(palette().color(QPalette::Dark));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    // The frame as the ground the areas are filled over: filled rectangles cover every pixel of a
+    // screen of any device pixel ratio, where a line one point wide may fall between them.
+    painter.fillRect(rect(), palette().color(QPalette::Dark));
     const QRect inside = rect().adjusted(kEdgeWidth, kEdgeWidth, -kEdgeWidth, -kEdgeWidth);
     const PixelRect inner{inside.left(), inside.top(), inside.left() + inside.width(),
                           inside.top() + inside.height()};
