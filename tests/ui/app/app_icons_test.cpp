@@ -1,5 +1,6 @@
 #include "resources/icons/icon_pixels.h"
 #include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/scaled_render.h"
 #include "ui/common/app_icons.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 
 namespace {
@@ -145,6 +147,42 @@ TEST_F(AppIcons, AnIconReadsEachPictureOnlyWhenItsSizeIsFirstAskedFor)
     EXPECT_EQ(ui::IconPicturesRead(), before + 1) << "read once";
     EXPECT_EQ(icon.pixmap(20, 20).size(), QSize(20, 20)) << "from the 24-pixel picture, scaled down";
     EXPECT_EQ(ui::IconPicturesRead(), before + 2);
+}
+
+// The toolbar's pictures are drawn for the device pixel ratio they are shown at, enabled or not: on a
+// screen of 1.5 or 2 each has the pixels of that screen, not the picture of the ratio 1 smoothed up,
+// and it is the same drawing in the same place.
+TEST_F(AppIcons, EachToolbarPictureIsDrawnForTheDevicePixelRatioItIsShownAt)
+{
+    const QSize tool(16, 15);
+    for (QIcon (*make)() : {ui::AboutToolIcon, ui::RefreshToolIcon, ui::LogToolIcon}) {
+        const QIcon icon = make();
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            const QImage atOne = icon.pixmap(tool, 1.0, mode).toImage();
+            ASSERT_EQ(atOne.size(), tool);
+            for (const qreal ratio : {1.5, 2.0}) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << " at the ratio " << ratio);
+                const QPixmap shown = icon.pixmap(tool, ratio, mode);
+                EXPECT_EQ(shown.devicePixelRatio(), ratio);
+                EXPECT_EQ(shown.size(), QSize(qRound(16 * ratio), qRound(15 * ratio)));
+                const QImage picture = shown.toImage();
+                EXPECT_LT(ui_test::DifferenceFromRatioOne(picture, atOne), 20.0);
+                if (ratio == 2.0) {
+                    EXPECT_GE(ui_test::SquaresWithDetail(picture, 2), 20);
+                    EXPECT_NE(picture, atOne.scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                           .convertToFormat(picture.format()));
+                    // Painted straight into a picture of that ratio, it is the same.
+                    QImage painted(picture.size(), picture.format());
+                    painted.setDevicePixelRatio(ratio);
+                    painted.fill(Qt::transparent);
+                    QPainter painter(&painted);
+                    icon.paint(&painter, QRect(QPoint(), tool), Qt::AlignCenter, mode);
+                    painter.end();
+                    EXPECT_EQ(painted, picture);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <cstdlib>
+
 namespace ui_test {
 
 // The widget painted as it is on a screen of `ratio`: a picture of its size times the ratio in
@@ -42,6 +44,26 @@ inline int SquaresWithDetail(const QImage& picture, int block, QRect area = {})
             squares += uniform ? 0 : 1;
         }
     return squares;
+}
+
+// How far a picture drawn for another device pixel ratio is from the one drawn at 1, brought down
+// to its size: the mean difference of the colour and opacity channels, 0 to 255. Up to about 15 for
+// the same drawing, whose edges and lines fall on other pixels; 30 and more for the drawing of the
+// ratio 1 left at its size in the corner.
+inline double DifferenceFromRatioOne(const QImage& drawn, const QImage& atOne)
+{
+    const QImage down = drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                            .scaled(atOne.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage one = atOne.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    double sum = 0;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x) {
+            const QRgb a = down.pixel(x, y);
+            const QRgb b = one.pixel(x, y);
+            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) +
+                   std::abs(qAlpha(a) - qAlpha(b));
+        }
+    return sum / (4.0 * one.width() * one.height());
 }
 
 }  // namespace ui_test
