@@ -40,10 +40,12 @@ public:
         return m_loaded.pixmap(size, mode, state);
     }
 
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    // Qt asks in the screen's pixels, the size it wants times the ratio, and gives the picture its
+    // ratio itself.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override
     {
-        Load(size * scale);
-        return m_loaded.pixmap(size, scale, mode, state);
+        Load(size);
+        return m_loaded.pixmap(size, 1.0, mode, state);
     }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override

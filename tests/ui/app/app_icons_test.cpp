@@ -97,8 +97,10 @@ TEST_F(AppIcons, EachIconComesDrawnAtEverySizeAWindowManagerAsksFor)
 
 // The window system is given the very pictures the PNGs hold: at each size an icon lists (every one
 // of them goes into an X11 window's icon property) and at any size between or beyond them, each
-// icon gives what an icon holding the decoded PNGs gives, pixel for pixel.
-TEST_F(AppIcons, EachIconGivesThePicturesOfItsPngsAtEverySize)
+// icon gives what an icon holding the decoded PNGs gives, pixel for pixel. So does a window's
+// title bar on a screen of any device pixel ratio: a 16-point icon on a screen of 2 is the 32-pixel
+// picture, not a larger one thinned out.
+TEST_F(AppIcons, EachIconGivesThePicturesOfItsPngsAtEverySizeAndDevicePixelRatio)
 {
     for (const NamedIcon& named : kIcons) {
         SCOPED_TRACE(named.name);
@@ -107,10 +109,17 @@ TEST_F(AppIcons, EachIconGivesThePicturesOfItsPngsAtEverySize)
         for (int size : kDrawnSizes)
             ASSERT_EQ(Png(named.name, size).size(), QSize(size, size)) << "every PNG read";
         EXPECT_EQ(icon.availableSizes(), pngs.availableSizes());
-        for (int size : {16, 24, 32, 48, 64, 128, 256, 8, 20, 40, 100, 200, 300}) {
-            SCOPED_TRACE(size);
-            EXPECT_TRUE(SamePixels(Picture(icon, size), Picture(pngs, size)));
+        for (const qreal ratio : {1.0, 1.5, 2.0}) {
+            for (int size : {16, 24, 32, 48, 64, 128, 256, 8, 20, 40, 100, 200, 300}) {
+                SCOPED_TRACE(testing::Message() << size << " at the ratio " << ratio);
+                const QPixmap shown = icon.pixmap(QSize(size, size), ratio);
+                const QPixmap expected = pngs.pixmap(QSize(size, size), ratio);
+                EXPECT_EQ(shown.devicePixelRatio(), expected.devicePixelRatio());
+                EXPECT_TRUE(SamePixels(shown.toImage(), expected.toImage()));
+            }
         }
+        EXPECT_TRUE(SamePixels(icon.pixmap(QSize(16, 16), 2.0).toImage(),
+                               Png(named.name, 32).convertToFormat(QImage::Format_ARGB32_Premultiplied)));
     }
 }
 
