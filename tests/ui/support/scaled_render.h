@@ -25,9 +25,9 @@ inline QImage RenderAt(QWidget& widget, qreal ratio, const QColor& ground = Qt::
 }
 
 // How many of the picture's `block` x `block` squares (counted from its top-left corner) inside
-// `area` (in its pixels; the whole picture when empty) hold more than one colour. A picture of the ratio 1 with each pixel made a
-// square of `block`, as a painter blows it up, has none; one drawn for the ratio `block` has them
-// wherever an edge or a shade crosses a square.
+// `area` (in its pixels; the whole picture when empty) hold more than one colour. A picture of the
+// ratio 1 with each pixel made a square of `block`, as a painter blows it up, has none; one drawn
+// for the ratio `block` has them wherever an edge or a shade crosses a square.
 inline int SquaresWithDetail(const QImage& picture, int block, QRect area = {})
 {
     if (area.isEmpty())
