@@ -140,10 +140,16 @@ QString CTextProgressCtrl::DisplayText() const
     return ProgressCaption(m_caption, m_showPercent, ProgressFraction(m_pos, GetRange()));
 }
 
+// 100 is the one percentage of three digits, and the digits of a desktop's fonts are of one width.
+QString CTextProgressCtrl::LongestText() const
+{
+    return ProgressCaption(m_caption, m_showPercent, 1.0);
+}
+
 QSize CTextProgressCtrl::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(DisplayText()) + 12, metrics.height() + 6};
+    return {metrics.horizontalAdvance(LongestText()) + 12, metrics.height() + 6};
 }
 
 int CTextProgressCtrl::OnMarqueeTimer()
