@@ -101,7 +101,7 @@ TEST_F(LedTest, PaintsTheCellWithItsMagentaLeftTransparent)
     EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::white));  // the cell's magenta corner
 }
 
-// On a screen of two or three device pixels to the point the lamp is drawn with the screen's pixels:
+// On a screen of a device pixel ratio of 2 or 3 the lamp is drawn with the screen's pixels:
 // its round edge and its glow have detail inside the squares that stand for one pixel of the
 // ratio 1, and it covers the same place as there.
 TEST_F(LedTest, IsDrawnWithThePixelsOfItsScreensDevicePixelRatio)
