@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPixmap>
 
 namespace {
 
@@ -13,24 +12,35 @@ constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 
 // The picture: a sea at dusk with the program's name.
-QPixmap AboutPicture()
+void DrawAboutPicture(QPainter& painter)
 {
-    QPixmap picture(kWidth, kHeight);
-    QPainter painter(&picture);
     QLinearGradient sky(0, 0, 0, kHeight);
     sky.setColorAt(0.0, QColor(12, 34, 72));
     sky.setColorAt(0.6, QColor(36, 92, 140));
     sky.setColorAt(0.61, QColor(10, 60, 96));
     sky.setColorAt(1.0, QColor(4, 28, 52));
-    painter.fillRect(picture.rect(), sky);
+    painter.fillRect(QRect(0, 0, kWidth, kHeight), sky);
     painter.setPen(QColor(230, 240, 250));
     QFont font = painter.font();
     font.setPointSize(28);
     font.setBold(true);
     painter.setFont(font);
     painter.drawText(QRect(0, 120, kWidth, 60), Qt::AlignCenter, QStringLiteral("Keelsight"));
-    return picture;
 }
+
+// The picture drawn at each paint, so that it has the pixels of the screen it is shown on at any
+// device pixel ratio.
+class AboutPicture final : public QWidget {
+public:
+    explicit AboutPicture(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        DrawAboutPicture(painter);
+    }
+};
 
 }  // namespace
 
@@ -38,8 +48,8 @@ CAboutDlg::CAboutDlg(QString fileVersion, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_fileVersion(std::move(fileVersion))
 {
     setFixedSize(kWidth, kHeight);
-    m_picture = new QLabel(this);
-    m_picture->setPixmap(AboutPicture());
+    m_picture = new AboutPicture(this);
+    m_picture->setObjectName(QStringLiteral("picture"));
     m_picture->setGeometry(0, 0, kWidth, kHeight);
     m_picture->installEventFilter(this);
     m_version = new QLabel(QStringLiteral("[version]"), this);

@@ -19,6 +19,6 @@ protected:
 
 private:
     QString m_fileVersion;
-    QLabel* m_picture;
+    QWidget* m_picture;
     QLabel* m_version;
 };

@@ -4,12 +4,16 @@
 
 #include <QIconEngine>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -36,10 +40,12 @@ public:
         return m_loaded.pixmap(size, mode, state);
     }
 
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    // Qt asks in the screen's pixels, the size it wants times the ratio, and gives the picture its
+    // ratio itself.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override
     {
-        Load(size * scale);
-        return m_loaded.pixmap(size, scale, mode, state);
+        Load(size);
+        return m_loaded.pixmap(size, 1.0, mode, state);
     }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
@@ -109,16 +115,89 @@ namespace {
 
 constexpr QSize kToolSize{16, 15};
 
-template <class Draw>
-QIcon ToolIcon(Draw draw)
+using Drawing = void (*)(QPainter&);
+
+// A toolbar picture, drawn in a box of kToolSize, drawn again for each size in pixels it is first
+// asked at, so that a screen of any device pixel ratio gets a picture of its own pixels and not one
+// blown up. Nothing is drawn until a size is asked for. Each drawing is held by an icon of its own
+// that answers the request, so that a disabled button's picture is made from it as the style makes
+// any other.
+class DrawnAtEveryScale final : public QIconEngine {
+public:
+    explicit DrawnAtEveryScale(Drawing draw) : m_draw(draw) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Picture(size, mode, state, 1.0);
+    }
+
+    // Qt asks in the screen's pixels, the size it wants times the ratio.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return Picture(size, mode, state, scale);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        // The pixels painted into: the painter's device is a widget's when the widget is rendered
+        // into a picture of another ratio.
+        const qreal scale = painter->paintEngine()->paintDevice()->devicePixelRatio();
+        const QPixmap picture = Picture(rect.size() * scale, mode, state, scale);
+        const QSizeF box = picture.deviceIndependentSize();
+        painter->drawPixmap(QRectF(rect.x() + (rect.width() - box.width()) / 2,
+                                   rect.y() + (rect.height() - box.height()) / 2, box.width(), box.height()),
+                            picture, QRectF(picture.rect()));
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return Fit(size); }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {kToolSize}; }
+
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("KeelsightDrawnAtEveryScale"); }
+    QIconEngine* clone() const override { return new DrawnAtEveryScale(*this); }
+
+private:
+    // The box scaled to fit the size, rounded to whole pixels.
+    static QSize Fit(const QSize& size)
+    {
+        const qreal scale =
+            std::min(qreal(size.width()) / kToolSize.width(), qreal(size.height()) / kToolSize.height());
+        return {qRound(kToolSize.width() * scale), qRound(kToolSize.height() * scale)};
+    }
+
+    QPixmap Picture(const QSize& pixels, QIcon::Mode mode, QIcon::State state, qreal scale)
+    {
+        const QSize box = Fit(pixels);
+        if (box.isEmpty())
+            return {};
+        QIcon& drawn = m_drawn[std::pair(box.width(), box.height())];
+        if (drawn.isNull())
+            drawn = QIcon(Draw(box));
+        // Asked at the ratio 1, so that the icon gives the drawing's own pixels.
+        QPixmap picture = drawn.pixmap(box, 1.0, mode, state);
+        picture.setDevicePixelRatio(scale);
+        return picture;
+    }
+
+    QPixmap Draw(const QSize& pixels) const
+    {
+        QPixmap picture(pixels);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(qreal(pixels.width()) / kToolSize.width(), qreal(pixels.height()) / kToolSize.height());
+        m_draw(painter);
+        return picture;
+    }
+
+    Drawing m_draw;
+    std::map<std::pair<int, int>, QIcon> m_drawn;
+};
+
+QIcon ToolIcon(Drawing draw)
 {
-    QPixmap picture(kToolSize);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    draw(painter);
-    painter.end();
-    return QIcon(picture);
+    return QIcon(new DrawnAtEveryScale(draw));
 }
 
 }  // namespace

@@ -3,14 +3,13 @@
 #include "ui/controls/led_geometry.h"
 #include "ui/controls/led_strip.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
 using namespace ui;
 
 CLed::CLed(QWidget* parent) : QWidget(parent)
 {
-    m_strip = QPixmap::fromImage(MakeLedStrip());
-    m_strip.setMask(m_strip.createMaskFromColor(kLedTransparent, Qt::MaskInColor));
     m_onFlashTimer = [this] { return OnTimer(); };
     m_flashTimer.Elapsed.Connect(&m_onFlashTimer);
 }
@@ -27,9 +26,20 @@ QSize CLed::sizeHint() const
 
 void CLed::DrawFrame(QPainter& painter)
 {
+    // The pixels painted into, a window's or a picture's a widget is rendered into: the painter's
+    // device is the widget.
+    const qreal ratio = painter.paintEngine()->paintDevice()->devicePixelRatio();
+    if (m_strip.isNull() || m_stripRatio != ratio) {
+        m_strip = QPixmap::fromImage(MakeLedStrip(ratio));
+        m_strip.setMask(m_strip.createMaskFromColor(kLedTransparent, Qt::MaskInColor));
+        m_stripRatio = ratio;
+    }
     const LedPoint origin = LedDrawOrigin(width(), height());
     const LedPoint cell = LedSourceCell(m_row, m_column, m_rowExtra);
-    painter.drawPixmap(QPoint(origin.x, origin.y), m_strip, QRect(cell.x, cell.y, kLedSize, kLedSize));
+    // The source is in the strip's own pixels.
+    const qreal scale = m_strip.devicePixelRatio();
+    painter.drawPixmap(QRectF(origin.x, origin.y, kLedSize, kLedSize), m_strip,
+                       QRectF(cell.x * scale, cell.y * scale, kLedSize * scale, kLedSize * scale));
 }
 
 void CLed::Blink()

@@ -1,7 +1,7 @@
-// A 16 x 16 lamp cut from the lamp strip. The owner picks the cell by setting m_row, m_column and
-// m_rowExtra and then calls update(); Blink lights the bright column for 300 ms, and a blink during a
-// flash restarts the 300 ms. The flash runs on the link layer's Timer, so a user-interface thread
-// must be installed for the lamp to go dark again.
+// A 16 x 16 lamp cut from the lamp strip, drawn for the device pixel ratio it is painted at. The
+// owner picks the cell by setting m_row, m_column and m_rowExtra and then calls update(); Blink lights
+// the bright column for 300 ms, and a blink during a flash restarts the 300 ms. The flash runs on the
+// link layer's Timer, so a user-interface thread must be installed for the lamp to go dark again.
 #pragma once
 
 #include "link/events/timer.h"
@@ -43,7 +43,9 @@ private:
     // Paints the lamp at the next paint when the column changes.
     void SetColumn(ui::LedColumn column);
 
+    // Made at the first paint, and again when a paint has another device pixel ratio.
     QPixmap m_strip;
+    qreal m_stripRatio = 0;
     Timer m_flashTimer;
     boost::function<int()> m_onFlashTimer;
 };

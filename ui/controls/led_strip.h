@@ -8,7 +8,9 @@ namespace ui {
 
 inline const QColor kLedTransparent{255, 0, 255};
 
-// 48 x 128 pixels; everything outside the lamps is kLedTransparent.
-QImage MakeLedStrip();
+// The strip drawn for a screen of `ratio` device pixels to the logical one: 48 x 128 logical
+// pixels, each cell 16 x ratio (rounded) pixels wide, and the picture's device pixel ratio that
+// cell width over 16. Everything outside the lamps is kLedTransparent.
+QImage MakeLedStrip(qreal ratio = 1.0);
 
 }  // namespace ui

@@ -140,10 +140,16 @@ QString CTextProgressCtrl::DisplayText() const
     return ProgressCaption(m_caption, m_showPercent, ProgressFraction(m_pos, GetRange()));
 }
 
+// 100 is the one percentage of three digits, and the digits of a desktop's fonts are of one width.
+QString CTextProgressCtrl::LongestText() const
+{
+    return ProgressCaption(m_caption, m_showPercent, 1.0);
+}
+
 QSize CTextProgressCtrl::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(DisplayText()) + 12, metrics.height() + 6};
+    return {metrics.horizontalAdvance(LongestText()) + 12, metrics.height() + 6};
 }
 
 int CTextProgressCtrl::OnMarqueeTimer()
@@ -158,8 +164,9 @@ void CTextProgressCtrl::paintEvent(QPaintEvent*)
     if (m_lower >= m_upper)
         return;
     QPainter painter(this);
-    painter.setPen(palette().color(QPalette::Dark));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    // The frame as the ground the areas are filled over: filled rectangles cover every pixel of a
+    // screen of any device pixel ratio, where a line one point wide may fall between them.
+    painter.fillRect(rect(), palette().color(QPalette::Dark));
     const QRect inside = rect().adjusted(kEdgeWidth, kEdgeWidth, -kEdgeWidth, -kEdgeWidth);
     const PixelRect inner{inside.left(), inside.top(), inside.left() + inside.width(),
                           inside.top() + inside.height()};

@@ -59,7 +59,10 @@ public:
     const QString& Caption() const { return m_caption; }
     // The caption as painted, with the percentage when shown.
     QString DisplayText() const;
+    // The widest text the meter can show: its caption, with the percentage at 100 when shown.
+    QString LongestText() const;
 
+    // Room for the longest text in the meter's font, with a margin.
     QSize sizeHint() const override;
 
     // Shared by every marquee, so two bars in the marquee form at once disturb each other.

@@ -2,11 +2,13 @@
 
 #include "ui/controls/text_progress_ctrl.h"
 
+#include <QEvent>
+
 CLoadingBar::CLoadingBar(QWidget* parent) : QToolBar(parent)
 {
     m_meter = new CTextProgressCtrl(this);
     m_meter->setObjectName(QStringLiteral("meter"));
-    m_meter->setFixedSize(173, 20);
+    FitMeter();
     addWidget(m_meter);
 }
 
@@ -17,6 +19,19 @@ void CLoadingBar::InitMeter(const QString& caption)
     m_meter->SetBarColor(ui::kLoadBarColour);
     m_meter->SetCaption(caption);
     setWindowTitle(caption.trimmed());
+    FitMeter();
+}
+
+void CLoadingBar::changeEvent(QEvent* event)
+{
+    QToolBar::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FitMeter();
+}
+
+void CLoadingBar::FitMeter()
+{
+    m_meter->setFixedSize(m_meter->sizeHint().expandedTo(QSize(173, 20)));
 }
 
 void CLoadingBar::SetLoad(int value)

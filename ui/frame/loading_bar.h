@@ -1,5 +1,6 @@
 // CLoadingBar: one load meter band of the main frame: an orange text progress bar from 0 to 100
-// with its caption and the percentage. A load outside the range leaves the meter as it was.
+// with its caption and the percentage. A load outside the range leaves the meter as it was. The
+// meter is 173 x 20, or larger where its font needs room for its longest text.
 #pragma once
 
 #include <QString>
@@ -23,4 +24,10 @@ public:
     void SetLoad(int value);
 
     CTextProgressCtrl* m_meter;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FitMeter();
 };

@@ -1,5 +1,6 @@
 #include "resources/icons/icon_pixels.h"
 #include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/scaled_render.h"
 #include "ui/common/app_icons.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 
 namespace {
@@ -95,8 +97,10 @@ TEST_F(AppIcons, EachIconComesDrawnAtEverySizeAWindowManagerAsksFor)
 
 // The window system is given the very pictures the PNGs hold: at each size an icon lists (every one
 // of them goes into an X11 window's icon property) and at any size between or beyond them, each
-// icon gives what an icon holding the decoded PNGs gives, pixel for pixel.
-TEST_F(AppIcons, EachIconGivesThePicturesOfItsPngsAtEverySize)
+// icon gives what an icon holding the decoded PNGs gives, pixel for pixel. So does a window's
+// title bar on a screen of any device pixel ratio: a 16-point icon on a screen of 2 is the 32-pixel
+// picture, not a larger one thinned out.
+TEST_F(AppIcons, EachIconGivesThePicturesOfItsPngsAtEverySizeAndDevicePixelRatio)
 {
     for (const NamedIcon& named : kIcons) {
         SCOPED_TRACE(named.name);
@@ -105,10 +109,17 @@ TEST_F(AppIcons, EachIconGivesThePicturesOfItsPngsAtEverySize)
         for (int size : kDrawnSizes)
             ASSERT_EQ(Png(named.name, size).size(), QSize(size, size)) << "every PNG read";
         EXPECT_EQ(icon.availableSizes(), pngs.availableSizes());
-        for (int size : {16, 24, 32, 48, 64, 128, 256, 8, 20, 40, 100, 200, 300}) {
-            SCOPED_TRACE(size);
-            EXPECT_TRUE(SamePixels(Picture(icon, size), Picture(pngs, size)));
+        for (const qreal ratio : {1.0, 1.5, 2.0}) {
+            for (int size : {16, 24, 32, 48, 64, 128, 256, 8, 20, 40, 100, 200, 300}) {
+                SCOPED_TRACE(testing::Message() << size << " at the ratio " << ratio);
+                const QPixmap shown = icon.pixmap(QSize(size, size), ratio);
+                const QPixmap expected = pngs.pixmap(QSize(size, size), ratio);
+                EXPECT_EQ(shown.devicePixelRatio(), expected.devicePixelRatio());
+                EXPECT_TRUE(SamePixels(shown.toImage(), expected.toImage()));
+            }
         }
+        EXPECT_TRUE(SamePixels(icon.pixmap(QSize(16, 16), 2.0).toImage(),
+                               Png(named.name, 32).convertToFormat(QImage::Format_ARGB32_Premultiplied)));
     }
 }
 
@@ -145,6 +156,42 @@ TEST_F(AppIcons, AnIconReadsEachPictureOnlyWhenItsSizeIsFirstAskedFor)
     EXPECT_EQ(ui::IconPicturesRead(), before + 1) << "read once";
     EXPECT_EQ(icon.pixmap(20, 20).size(), QSize(20, 20)) << "from the 24-pixel picture, scaled down";
     EXPECT_EQ(ui::IconPicturesRead(), before + 2);
+}
+
+// The toolbar's pictures are drawn for the device pixel ratio they are shown at, enabled or not: on a
+// screen of 1.5 or 2 each has the pixels of that screen, not the picture of the ratio 1 smoothed up,
+// and it is the same drawing in the same place.
+TEST_F(AppIcons, EachToolbarPictureIsDrawnForTheDevicePixelRatioItIsShownAt)
+{
+    const QSize tool(16, 15);
+    for (QIcon (*make)() : {ui::AboutToolIcon, ui::RefreshToolIcon, ui::LogToolIcon}) {
+        const QIcon icon = make();
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            const QImage atOne = icon.pixmap(tool, 1.0, mode).toImage();
+            ASSERT_EQ(atOne.size(), tool);
+            for (const qreal ratio : {1.5, 2.0}) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << " at the ratio " << ratio);
+                const QPixmap shown = icon.pixmap(tool, ratio, mode);
+                EXPECT_EQ(shown.devicePixelRatio(), ratio);
+                EXPECT_EQ(shown.size(), QSize(qRound(16 * ratio), qRound(15 * ratio)));
+                const QImage picture = shown.toImage();
+                EXPECT_LT(ui_test::DifferenceFromRatioOne(picture, atOne), 20.0);
+                if (ratio == 2.0) {
+                    EXPECT_GE(ui_test::SquaresWithDetail(picture, 2), 20);
+                    EXPECT_NE(picture, atOne.scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                           .convertToFormat(picture.format()));
+                    // Painted straight into a picture of that ratio, it is the same.
+                    QImage painted(picture.size(), picture.format());
+                    painted.setDevicePixelRatio(ratio);
+                    painted.fill(Qt::transparent);
+                    QPainter painter(&painted);
+                    icon.paint(&painter, QRect(QPoint(), tool), Qt::AlignCenter, mode);
+                    painter.end();
+                    EXPECT_EQ(painted, picture);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

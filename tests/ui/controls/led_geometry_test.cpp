@@ -49,20 +49,32 @@ TEST(LedCell, IsCentredOnlyInAnAreaOfAtLeastSixteenBySixteen)
         EXPECT_EQ(LedDrawOrigin(c.width, c.height), c.origin) << c.width << " x " << c.height;
 }
 
-TEST(LedStrip, HoldsEveryLampOnATransparentGround)
+// At every device pixel ratio the strip has the same cells, in pixels of that ratio.
+TEST(LedStrip, HoldsEveryLampOnATransparentGroundAtEveryDevicePixelRatio)
 {
-    const QImage strip = MakeLedStrip();
-    ASSERT_EQ(strip.size(), QSize(48, 128));
-    for (int row = 0; row < kLedStripRows; ++row) {
-        for (int column = 0; column < kLedStripColumns; ++column) {
-            const QPoint corner(column * kLedSize, row * kLedSize);
-            EXPECT_EQ(strip.pixelColor(corner), kLedTransparent) << row << "," << column;
-            EXPECT_NE(strip.pixelColor(corner + QPoint(8, 8)), kLedTransparent) << row << "," << column;
+    struct Case {
+        qreal ratio;
+        int cellPixels;
+    };
+    for (const Case& c : {Case{1, 16}, Case{1.25, 20}, Case{1.5, 24}, Case{2, 32}, Case{3, 48}}) {
+        SCOPED_TRACE(c.ratio);
+        const QImage strip = MakeLedStrip(c.ratio);
+        ASSERT_EQ(strip.size(), QSize(3 * c.cellPixels, 8 * c.cellPixels));
+        EXPECT_EQ(strip.devicePixelRatio(), c.ratio);
+        EXPECT_EQ(strip.deviceIndependentSize(), QSizeF(48, 128));
+        for (int row = 0; row < kLedStripRows; ++row) {
+            for (int column = 0; column < kLedStripColumns; ++column) {
+                const QPoint corner(column * c.cellPixels, row * c.cellPixels);
+                EXPECT_EQ(strip.pixelColor(corner), kLedTransparent) << row << "," << column;
+                EXPECT_NE(strip.pixelColor(corner + QPoint(c.cellPixels / 2, c.cellPixels / 2)), kLedTransparent)
+                    << row << "," << column;
+            }
         }
+        // The bright lamp outshines the dark one of the same colour.
+        const QPoint green(c.cellPixels / 2, LedRowOffset(LedColour::Green, false) * c.cellPixels / kLedSize +
+                                                 c.cellPixels / 2);
+        EXPECT_GT(strip.pixelColor(green).green(), strip.pixelColor(green + QPoint(c.cellPixels, 0)).green());
     }
-    // The bright lamp outshines the dark one of the same colour.
-    const QPoint green(8, LedRowOffset(LedColour::Green, false) + 8);
-    EXPECT_GT(strip.pixelColor(green).green(), strip.pixelColor(green + QPoint(kLedSize, 0)).green());
 }
 
 }  // namespace

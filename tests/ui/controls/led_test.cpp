@@ -3,6 +3,7 @@
 #include "ui/controls/led_geometry.h"
 #include "platform/virtual_ui_thread.h"
 #include "tests/ui/support/paint_counter.h"
+#include "tests/ui/support/scaled_render.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,24 @@ protected:
     }
 
     bool Bright() const { return led.m_column == static_cast<int32_t>(LedColumn::Bright); }
+
+    // A white 20 x 20 ground with the lamp over all of it, so the lamp's cell is centred at (2, 2).
+    struct WhiteGround {
+        explicit WhiteGround(CLed& lamp) : led(lamp)
+        {
+            QPalette palette;
+            palette.setColor(QPalette::Window, Qt::white);
+            widget.setPalette(palette);
+            widget.setAutoFillBackground(true);
+            widget.resize(20, 20);
+            led.setParent(&widget);
+            led.setGeometry(0, 0, 20, 20);
+        }
+        ~WhiteGround() { led.setParent(nullptr); }
+
+        QWidget widget;
+        CLed& led;
+    };
 
     platform::VirtualUiThread thread;
     platform::ScopedUiThread scope{thread};
@@ -72,22 +91,43 @@ TEST_F(LedTest, StaysBrightUntilThreeHundredMillisecondsAfterTheLastBlink)
 
 TEST_F(LedTest, PaintsTheCellWithItsMagentaLeftTransparent)
 {
-    QWidget ground;
-    QPalette palette;
-    palette.setColor(QPalette::Window, Qt::white);
-    ground.setPalette(palette);
-    ground.setAutoFillBackground(true);
-    ground.resize(20, 20);
-    led.setParent(&ground);
-    led.setGeometry(0, 0, 20, 20);
+    WhiteGround ground(led);
     led.Blink();
 
-    const QImage image = ground.grab().toImage();
+    const QImage image = ground.widget.grab().toImage();
     const QColor centre = image.pixelColor(10, 10);  // the lamp's middle, centred at (2, 2)
     EXPECT_GT(centre.green(), 150);
     EXPECT_LT(centre.blue(), centre.green());
     EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::white));  // the cell's magenta corner
-    led.setParent(nullptr);
+}
+
+// On a screen of a device pixel ratio of 2 or 3 the lamp is drawn with the screen's pixels:
+// its round edge and its glow have detail inside the squares that stand for one pixel of the
+// ratio 1, and it covers the same place as there.
+TEST_F(LedTest, IsDrawnWithThePixelsOfItsScreensDevicePixelRatio)
+{
+    WhiteGround ground(led);
+    led.Blink();
+    const auto lampPixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
+        return count;
+    };
+    const int atOne = lampPixels(ui_test::RenderAt(ground.widget, 1));
+
+    for (const int ratio : {2, 3}) {
+        SCOPED_TRACE(ratio);
+        const QImage image = ui_test::RenderAt(ground.widget, ratio);
+        ASSERT_EQ(image.size(), QSize(20 * ratio, 20 * ratio));
+        // The lamp's cell, at (2, 2) and 16 wide.
+        const QRect lamp(2 * ratio, 2 * ratio, 16 * ratio, 16 * ratio);
+        EXPECT_GE(ui_test::SquaresWithDetail(image, ratio, lamp), 20) << "the lamp of the ratio 1, blown up";
+        EXPECT_GT(image.pixelColor(10 * ratio, 10 * ratio).green(), 150);
+        EXPECT_EQ(image.pixelColor(lamp.topLeft()), QColor(Qt::white)) << "the cell's magenta corner";
+        EXPECT_NEAR(lampPixels(image), atOne * ratio * ratio, atOne * ratio * ratio / 5) << "the same lamp";
+    }
 }
 
 // The bus-load reports come about once a second; the lamp is painted by the event loop when its

@@ -2,6 +2,7 @@
 
 #include "platform/virtual_ui_thread.h"
 #include "tests/ui/support/paint_counter.h"
+#include "tests/ui/support/scaled_render.h"
 
 #include <gtest/gtest.h>
 
@@ -165,11 +166,10 @@ TEST_F(TextProgressTest, ANewPositionRepaintsTheMeterAloneAndItsPaintCoversItWho
     EXPECT_EQ(meterPaints.paints, 1);
     EXPECT_EQ(bandPaints.paints, 0) << "the band behind the meter is not painted again";
 
+    // On a screen of any device pixel ratio, each of its pixels.
     const QColor unpainted(255, 0, 255);
-    const auto leftUnpainted = [&](CTextProgressCtrl& control) {
-        QImage image(control.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(unpainted);
-        control.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    const auto leftUnpainted = [&](CTextProgressCtrl& control, qreal ratio) {
+        const QImage image = ui_test::RenderAt(control, ratio, unpainted, QWidget::RenderFlags());
         int count = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -178,16 +178,19 @@ TEST_F(TextProgressTest, ANewPositionRepaintsTheMeterAloneAndItsPaintCoversItWho
     };
     meter.resize(173, 20);
     meter.SetCaption("PC Receive Load ");
-    for (const bool marquee : {false, true}) {
-        meter.SetMarquee(marquee, 50);
-        for (const int position : {0, 1, 42, 99, 100}) {
-            meter.SetPos(position);
-            EXPECT_EQ(leftUnpainted(meter), 0) << "position " << position << (marquee ? " in a marquee" : "");
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        for (const bool marquee : {false, true}) {
+            meter.SetMarquee(marquee, 50);
+            for (const int position : {0, 1, 42, 99, 100}) {
+                meter.SetPos(position);
+                EXPECT_EQ(leftUnpainted(meter, ratio), 0)
+                    << "position " << position << (marquee ? " in a marquee" : "") << " at the ratio " << ratio;
+            }
         }
     }
     meter.SetMarquee(false, 50);
     meter.SetRange(50, 50);
-    EXPECT_EQ(leftUnpainted(meter), meter.width() * meter.height()) << "an empty range paints nothing";
+    EXPECT_EQ(leftUnpainted(meter, 1), meter.width() * meter.height()) << "an empty range paints nothing";
 }
 
 }  // namespace
