@@ -1,0 +1,158 @@
+// The main window from the keyboard alone, with the keys a user presses: every list and tree is one
+// stop in the tab order.
+#include "tests/ui/support/app_fixture.h"
+#include "tests/ui/support/doc_link.h"
+#include "tests/ui/views/datalist/datalist_test_messages.h"
+#include "ui/document/conn_doc.h"
+#include "ui/frame/conn_frame.h"
+#include "ui/frame/main_frame.h"
+#include "ui/frame/tabbed_view.h"
+#include "ui/views/commandlog/log_view.h"
+#include "ui/views/datalist/data_list_model.h"
+#include "ui/views/datalist/data_view.h"
+#include "ui/views/detail/detail_view.h"
+#include "ui/views/hwconfig/hardware_config_view.h"
+#include "ui/views/network/network_view.h"
+#include "ui/views/pgnlists/pgn_list_ctrl.h"
+#include "ui/views/pgnlists/rx_pgn_list_ctrl.h"
+#include "ui/views/properties/node_prop_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHeaderView>
+#include <QTest>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ui::Column;
+using ui::ViewKind;
+
+constexpr int32_t kNmea2000GatewayModel = 14;
+
+std::string Describe(const QWidget* widget)
+{
+    if (widget == nullptr)
+        return "no widget";
+    return widget->metaObject()->className() + std::string(" ") + widget->objectName().toStdString();
+}
+
+class KeyboardWays : public ui_test::AppFixture {
+protected:
+    KeyboardWays()
+    {
+        MakeApp();
+        app->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"};
+        EXPECT_TRUE(app->InitInstance());
+        Main().resize(1200, 800);
+        Main().show();
+        Main().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Main()));
+    }
+
+    CMainFrame& Main() { return *app->MainFrame(); }
+    CNMEAConnFrame& Frame() { return *Main().ActiveFrame(); }
+    CNMEAConnDoc& Doc() { return Frame().GetDocument(); }
+    static QWidget* Focus() { return QApplication::focusWidget(); }
+    // The key as the user presses it: to the widget that has the focus.
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(Focus() != nullptr ? Focus() : static_cast<QWidget*>(&Main()), key, modifiers);
+    }
+
+    // Port 7 open on an NMEA 2000 gateway, with rows in every list: three devices on the bus, three
+    // messages in the list (the first decoded in Details, its sender in Properties) and two lines in
+    // the log.
+    void FillEveryList()
+    {
+        Doc().OpenPort(7);
+        ui_test::Link(Doc()).m_device.m_modelId = kNmea2000GatewayModel;
+        Doc().Events().OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_NORMAL);
+        CConnection& link = ui_test::Link(Doc());
+        for (uint8_t address : {10, 35, 36}) {
+            sCANName name{};
+            name.uniqueNumber = address;
+            name.manufacturerCode = 273;
+            name.industryGroup = 4;
+            link.m_bus.ProcessAddressClaim(address, name);
+        }
+        for (uint8_t source : {35, 36, 10}) {
+            N2KMsg_s message = datalist_test::Message(127250, source, {source, 1, 2, 3, 4, 5, 6, 7});
+            link.m_n2kStock.OnMessage(message);
+        }
+        uiThread.Advance(ui::datalist::DataListModel::kPublishPeriodMs);
+        for (const char* line : {"Harbour", "Quay"})
+            Frame().FindView<CLogView>()->AddLine(line, "", "");
+        QApplication::processEvents();
+    }
+};
+
+// Tab and Shift+Tab leave a list or tree for the next or previous control and come back to it in
+// one stop; the arrow keys move its highlight. Each list has rows, so that a list that moves
+// through its cells at Tab keeps the focus.
+TEST_F(KeyboardWays, EveryListAndTreeIsOneStopInTheTabOrderAndTheArrowsMoveItsHighlight)
+{
+    FillEveryList();
+    struct Case {
+        const char* name;
+        ViewKind kind;
+        std::function<QAbstractItemView*(CNMEAConnFrame&)> list;
+    };
+    const Case cases[] = {
+        {"message list", ViewKind::Data, [](CNMEAConnFrame& f) { return &f.FindView<CDataView>()->List(); }},
+        {"network list", ViewKind::Network, [](CNMEAConnFrame& f) { return &f.FindView<CNetworkView>()->List(); }},
+        {"transmitted PGNs", ViewKind::HardwareConfig,
+         [](CNMEAConnFrame& f) -> QAbstractItemView* { return f.FindView<CHardwareConfigView>()->m_txListCtrl; }},
+        {"received PGNs", ViewKind::HardwareConfig,
+         [](CNMEAConnFrame& f) -> QAbstractItemView* { return f.FindView<CHardwareConfigView>()->m_rxListCtrl; }},
+        {"decode tree", ViewKind::Details, [](CNMEAConnFrame& f) { return &f.FindView<CDetailedView>()->Tree(); }},
+        {"properties", ViewKind::NodeProperties,
+         [](CNMEAConnFrame& f) { return &f.FindView<CNodePropView>()->List(); }},
+        {"command log", ViewKind::CommandLog, [](CNMEAConnFrame& f) { return &f.FindView<CLogView>()->List(); }},
+    };
+    std::set<QAbstractItemView*> tabled;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QAbstractItemView* list = c.list(Frame());
+        tabled.insert(list);
+        Frame().Pane(ui::ColumnOf(c.kind)).setCurrentWidget(Frame().FindView(c.kind));
+        const QAbstractItemModel& rows = *list->model();
+        ASSERT_TRUE(rows.rowCount() >= 2 || rows.hasChildren(rows.index(0, 0))) << "rows to move among";
+        list->setFocus(Qt::MouseFocusReason);
+        list->setCurrentIndex(list->model()->index(0, 0));
+        ASSERT_EQ(Focus(), list);
+        const QModelIndex highlight = list->currentIndex();
+
+        Press(Qt::Key_Tab);
+        EXPECT_NE(Focus(), list) << "Tab stays in the list";
+        EXPECT_EQ(list->currentIndex(), highlight);
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(Focus(), list) << "Shift+Tab goes to " << Describe(Focus());
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_NE(Focus(), list) << "Shift+Tab stays in the list";
+        EXPECT_EQ(list->currentIndex(), highlight);
+        Press(Qt::Key_Tab);
+        EXPECT_EQ(Focus(), list) << "Tab goes to " << Describe(Focus());
+
+        Press(Qt::Key_Down);
+        EXPECT_NE(list->currentIndex(), highlight) << "Down moves the highlight";
+        Press(Qt::Key_Up);
+        EXPECT_EQ(list->currentIndex().row(), highlight.row()) << "Up moves it back";
+        EXPECT_EQ(Focus(), list);
+    }
+
+    // A list of the window that this table does not hold is a list no one has tried.
+    std::set<QAbstractItemView*> lists;
+    for (QAbstractItemView* list : Frame().findChildren<QAbstractItemView*>())
+        if (qobject_cast<QHeaderView*>(list) == nullptr && list->window() == &Main())
+            lists.insert(list);
+    EXPECT_EQ(lists, tabled);
+}
+
+}  // namespace
