@@ -168,6 +168,14 @@ void CNMEAConnFrame::OnNextPane()
         target->setFocus(Qt::TabFocusReason);
 }
 
+void CNMEAConnFrame::StepTab(int step)
+{
+    QWidget* focus = window()->focusWidget();
+    for (CTabbedView* column : {m_left, m_right})
+        if (column->isAncestorOf(focus))
+            column->StepFront(step);
+}
+
 void CNMEAConnFrame::OnLeftViewActivated()
 {
     // Only the user's choice of Hardware Config brings the log forward.

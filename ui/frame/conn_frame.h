@@ -59,6 +59,11 @@ public:
     void OnViewRefresh();
     // F6 and Shift+F6: the keyboard focus moves to the other column.
     void OnNextPane();
+    // Ctrl+PgDn and Ctrl+PgUp (or Ctrl+Tab and Ctrl+Shift+Tab): the next or the previous tab of the
+    // column that has the focus comes to the front, with the focus in its view; nothing while
+    // neither column has the focus.
+    void OnNextTab() { StepTab(1); }
+    void OnPrevTab() { StepTab(-1); }
 
     // Closed or being destroyed: no longer a connection to activate.
     bool IsClosing() const { return m_documentClosed; }
@@ -98,6 +103,7 @@ private:
     int MinColumnWidth(ui::Column column) const;
     void ApplySplit(int leftWidth);
     void ApplySizer();
+    void StepTab(int step);
     void OnLeftViewActivated();
     // A double-clicked sentence brings Details forward; a double-clicked NMEA 2000 message brings
     // forward whichever of Details and Properties is behind.

@@ -1,5 +1,6 @@
 // The main window from the keyboard alone, with the keys a user presses: every list and tree is one
-// stop in the tab order.
+// stop in the tab order; Ctrl+PgDn and Ctrl+PgUp, or Ctrl+Tab and Ctrl+Shift+Tab, bring the next or
+// previous tab of the column that has the focus forward.
 #include "tests/ui/support/app_fixture.h"
 #include "tests/ui/support/doc_link.h"
 #include "tests/ui/views/datalist/datalist_test_messages.h"
@@ -22,6 +23,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QTest>
 
 #include <functional>
@@ -153,6 +155,67 @@ TEST_F(KeyboardWays, EveryListAndTreeIsOneStopInTheTabOrderAndTheArrowsMoveItsHi
         if (qobject_cast<QHeaderView*>(list) == nullptr && list->window() == &Main())
             lists.insert(list);
     EXPECT_EQ(lists, tabled);
+}
+
+// Round the tabs of each column, with each key: the tab comes forward with the focus in its view,
+// from a list, a tree or a Hardware Config control alike, while the other column and the message
+// list's highlight stay as they were.
+TEST_F(KeyboardWays, TheTabKeysBringTheNextOrPreviousTabOfTheFocusedColumnForwardWithTheFocusInItsView)
+{
+    FillEveryList();
+    QAbstractItemView& messages = Frame().FindView<CDataView>()->List();
+    messages.setCurrentIndex(messages.model()->index(0, 0));
+    struct Key {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int step;
+    };
+    const Key keys[] = {
+        {"Ctrl+PgDn", Qt::Key_PageDown, Qt::ControlModifier, 1},
+        {"Ctrl+PgUp", Qt::Key_PageUp, Qt::ControlModifier, -1},
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, 1},
+        // As the window system sends Shift+Tab.
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, -1},
+    };
+    for (const Column column : {Column::Left, Column::Right}) {
+        CTabbedView& pane = Frame().Pane(column);
+        CTabbedView& other = Frame().Pane(column == Column::Left ? Column::Right : Column::Left);
+        ASSERT_EQ(pane.count(), 3);
+        for (const Key& key : keys) {
+            SCOPED_TRACE(std::string(key.name) + (column == Column::Left ? " on the left" : " on the right"));
+            pane.setCurrentIndex(0);
+            if (column == Column::Left)
+                messages.setFocus();
+            else
+                Frame().FindView<CDetailedView>()->Tree().setFocus();
+            int otherFront = other.currentIndex();
+            for (int press = 1; press <= 3; ++press) {
+                Press(key.key, key.modifiers);
+                const int front = ((press * key.step) % 3 + 3) % 3;
+                EXPECT_EQ(pane.currentIndex(), front) << "press " << press;
+                QWidget* view = pane.widget(front);
+                EXPECT_TRUE(view->isAncestorOf(Focus())) << "the focus in " << Describe(Focus());
+                EXPECT_EQ(qobject_cast<QScrollArea*>(Focus()), nullptr) << "on a control, not on the page under it";
+                // As a click on its tab does, Hardware Config brings the log forward.
+                if (view == Frame().FindView(ViewKind::HardwareConfig))
+                    otherFront = other.indexOf(Frame().FindView(ViewKind::CommandLog));
+                EXPECT_EQ(other.currentIndex(), otherFront);
+            }
+        }
+    }
+    EXPECT_EQ(messages.currentIndex().row(), 0);
+
+    // The keys are the column's, not the connection windows'.
+    CNMEAConnFrame* first = &Frame();
+    ASSERT_NE(app->OnFileNewConnection(), nullptr);
+    Main().ActivateFrame(first);
+    first->FindView<CDataView>()->List().setFocus();
+    Press(Qt::Key_Tab, Qt::ControlModifier);
+    Press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    Press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Main().ActiveFrame(), first);
+    EXPECT_EQ(first->Pane(Column::Left).currentIndex(), 1);
 }
 
 }  // namespace

@@ -117,6 +117,7 @@ TEST_F(MainFrameCommands, TheMenusTheirKeysAndTheToolbarInTheirOrder)
     for (QAction* action : Main().actions())
         keys << Describe(*action);
     EXPECT_THAT(keys, ElementsAre("Open [Ctrl+O]", "Save [Ctrl+S]", "Next Pane [F6]", "Previous Pane [Shift+F6]",
+                                  "Next Tab [Ctrl+PgDown, Ctrl+Tab]", "Previous Tab [Ctrl+PgUp, Ctrl+Shift+Tab]",
                                   "Next Window [Ctrl+F6]", "Previous Window [Ctrl+Shift+F6]",
                                   "Undo [Ctrl+Z, Alt+Backspace]", "Cut [Ctrl+X, Shift+Del]",
                                   "Copy [Ctrl+C, Ctrl+Ins]", "Paste [Ctrl+V, Shift+Ins]"));
@@ -420,6 +421,11 @@ std::map<int, CommandTable::Effect> CommandTable::Effects()
     const auto area = [this] { return Main().MdiArea().viewport()->rect(); };
     const auto focusOnTheLeft = [this] { Frame().Pane(ui::Column::Left).currentWidget()->setFocus(); };
     const auto focusOnTheRight = [this] { return Frame().Pane(ui::Column::Right).isAncestorOf(Main().focusWidget()); };
+    // The left column's tab that many places on from the first is in front, with the focus in its view.
+    const auto leftFront = [this](int index) {
+        CTabbedView& left = Frame().Pane(ui::Column::Left);
+        return left.currentIndex() == index && left.currentWidget()->isAncestorOf(Main().focusWidget());
+    };
     auto promptsBefore = std::make_shared<std::size_t>(0);
     const auto noteThePrompts = [this, promptsBefore] { *promptsBefore = prompts.AllShown().size(); };
     const auto unchanged = [this, promptsBefore] {
@@ -491,6 +497,8 @@ std::map<int, CommandTable::Effect> CommandTable::Effects()
         {ui::ID_PREV_WINDOW, {threeConnections, [=] { return isActive(1); }}},
         {ui::ID_NEXT_PANE, {focusOnTheLeft, focusOnTheRight}},
         {ui::ID_PREV_PANE, {focusOnTheLeft, focusOnTheRight}},
+        {ui::ID_NEXT_TAB, {focusOnTheLeft, [=] { return leftFront(1); }}},
+        {ui::ID_PREV_TAB, {focusOnTheLeft, [=] { return leftFront(2); }}},
         {ui::ID_EDIT_UNDO, {noteThePrompts, unchanged}},
         {ui::ID_EDIT_CUT, {noteThePrompts, unchanged}},
         {ui::ID_EDIT_COPY, {noteThePrompts, unchanged}},
