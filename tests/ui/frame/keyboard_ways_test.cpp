@@ -1,12 +1,15 @@
 // The main window from the keyboard alone, with the keys a user presses: every list and tree is one
 // stop in the tab order; Ctrl+PgDn and Ctrl+PgUp, or Ctrl+Tab and Ctrl+Shift+Tab, bring the next or
-// previous tab of the column that has the focus forward.
+// previous tab of the column that has the focus forward; F6 and Shift+F6 go round the two columns and
+// the port box.
 #include "tests/ui/support/app_fixture.h"
 #include "tests/ui/support/doc_link.h"
 #include "tests/ui/views/datalist/datalist_test_messages.h"
 #include "ui/document/conn_doc.h"
+#include "ui/frame/comms_bar.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
+#include "ui/frame/port_combo_box.h"
 #include "ui/frame/tabbed_view.h"
 #include "ui/views/commandlog/log_view.h"
 #include "ui/views/datalist/data_list_model.h"
@@ -216,6 +219,47 @@ TEST_F(KeyboardWays, TheTabKeysBringTheNextOrPreviousTabOfTheFocusedColumnForwar
     Press(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(Main().ActiveFrame(), first);
     EXPECT_EQ(first->Pane(Column::Left).currentIndex(), 1);
+}
+
+// F6 goes from the left column to the right one, to the port box and back to the left; Shift+F6 the
+// other way round. From the port box Tab reaches the baud box, and the arrow keys choose a port.
+TEST_F(KeyboardWays, F6AndShiftF6GoRoundTheColumnsAndThePortBoxWhereTheArrowsChooseAPort)
+{
+    CCommsBar& bar = *Main().m_wndCommsBar;
+    CTabbedView& left = Frame().Pane(Column::Left);
+    CTabbedView& right = Frame().Pane(Column::Right);
+    struct Step {
+        const char* keys;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<bool(QWidget*)> reached;
+    };
+    const auto in = [](QWidget& place) { return [&place](QWidget* focus) { return place.isAncestorOf(focus); }; };
+    const auto at = [](QWidget* place) { return [place](QWidget* focus) { return focus == place; }; };
+    const Step steps[] = {
+        {"F6 from the left", Qt::Key_F6, Qt::NoModifier, in(right)},
+        {"F6 from the right", Qt::Key_F6, Qt::NoModifier, at(bar.m_cbPort)},
+        {"Tab from the port box", Qt::Key_Tab, Qt::NoModifier, at(bar.m_cbBaud)},
+        {"Shift+Tab from the baud box", Qt::Key_Backtab, Qt::ShiftModifier, at(bar.m_cbPort)},
+        {"F6 from the port box", Qt::Key_F6, Qt::NoModifier, in(left)},
+        {"Shift+F6 from the left", Qt::Key_F6, Qt::ShiftModifier, at(bar.m_cbPort)},
+        {"Shift+F6 from the port box", Qt::Key_F6, Qt::ShiftModifier, in(right)},
+        {"Shift+F6 from the right", Qt::Key_F6, Qt::ShiftModifier, in(left)},
+        {"F6 from the baud box", Qt::Key_F6, Qt::NoModifier, in(left)},
+    };
+    Frame().FindView<CDataView>()->List().setFocus();
+    for (const Step& step : steps) {
+        if (std::string(step.keys) == "F6 from the baud box")
+            bar.m_cbBaud->setFocus();
+        Press(step.key, step.modifiers);
+        EXPECT_TRUE(step.reached(Focus())) << step.keys << ": the focus in " << Describe(Focus());
+    }
+
+    Press(Qt::Key_F6, Qt::ShiftModifier);
+    ASSERT_EQ(Focus(), bar.m_cbPort);
+    Press(Qt::Key_Down);
+    EXPECT_EQ(Doc().Port(), 7);
+    EXPECT_TRUE(Doc().IsPortOpen());
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include "tests/ui/support/modal.h"
 #include "tests/ui/support/doc_link.h"
 #include "ui/document/conn_doc.h"
+#include "ui/frame/comms_bar.h"
 #include "ui/frame/commands.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
+#include "ui/frame/port_combo_box.h"
 #include "ui/frame/tabbed_view.h"
 #include "ui/views/conn_view.h"
 
@@ -421,6 +423,7 @@ std::map<int, CommandTable::Effect> CommandTable::Effects()
     const auto area = [this] { return Main().MdiArea().viewport()->rect(); };
     const auto focusOnTheLeft = [this] { Frame().Pane(ui::Column::Left).currentWidget()->setFocus(); };
     const auto focusOnTheRight = [this] { return Frame().Pane(ui::Column::Right).isAncestorOf(Main().focusWidget()); };
+    const auto focusOnThePortBox = [this] { return Main().focusWidget() == Main().m_wndCommsBar->m_cbPort; };
     // The left column's tab that many places on from the first is in front, with the focus in its view.
     const auto leftFront = [this](int index) {
         CTabbedView& left = Frame().Pane(ui::Column::Left);
@@ -496,7 +499,7 @@ std::map<int, CommandTable::Effect> CommandTable::Effects()
         {ui::ID_NEXT_WINDOW, {threeConnections, [=] { return isActive(0); }}},
         {ui::ID_PREV_WINDOW, {threeConnections, [=] { return isActive(1); }}},
         {ui::ID_NEXT_PANE, {focusOnTheLeft, focusOnTheRight}},
-        {ui::ID_PREV_PANE, {focusOnTheLeft, focusOnTheRight}},
+        {ui::ID_PREV_PANE, {focusOnTheLeft, focusOnThePortBox}},
         {ui::ID_NEXT_TAB, {focusOnTheLeft, [=] { return leftFront(1); }}},
         {ui::ID_PREV_TAB, {focusOnTheLeft, [=] { return leftFront(2); }}},
         {ui::ID_EDIT_UNDO, {noteThePrompts, unchanged}},
