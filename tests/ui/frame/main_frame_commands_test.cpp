@@ -131,6 +131,20 @@ TEST_F(MainFrameCommands, TheMenusTheirKeysAndTheToolbarInTheirOrder)
     EXPECT_THAT(buttons, ElementsAre("About (icon)", "---", "Refresh (icon)", "---", "Toggle Log File (check) (icon)"));
 }
 
+// A key two commands took would be ambiguous, and the window would run neither.
+TEST(CommandKeys, NoTwoCommandsTakeTheSameKey)
+{
+    std::map<QString, int> owners;
+    for (const ui::Command& command : ui::Commands())
+        for (const char* key : command.keys) {
+            if (key == nullptr)
+                continue;
+            const QString portable = QKeySequence(QString::fromLatin1(key)).toString(QKeySequence::PortableText);
+            const auto [owner, added] = owners.emplace(portable, command.id);
+            EXPECT_TRUE(added) << portable.toStdString() << ": " << owner->second << " and " << command.id;
+        }
+}
+
 // What changes from one situation to the next; every other item is enabled and unchecked.
 TEST_F(MainFrameCommands, EachItemsStateFollowsTheActiveConnectionOrWithoutOneTheApplication)
 {
