@@ -245,12 +245,12 @@ TEST_F(KeyboardWays, F6AndShiftF6GoRoundTheColumnsAndThePortBoxWhereTheArrowsCho
         {"Shift+F6 from the left", Qt::Key_F6, Qt::ShiftModifier, at(bar.m_cbPort)},
         {"Shift+F6 from the port box", Qt::Key_F6, Qt::ShiftModifier, in(right)},
         {"Shift+F6 from the right", Qt::Key_F6, Qt::ShiftModifier, in(left)},
+        {"Shift+F6 from the left again", Qt::Key_F6, Qt::ShiftModifier, at(bar.m_cbPort)},
+        {"Tab from the port box again", Qt::Key_Tab, Qt::NoModifier, at(bar.m_cbBaud)},
         {"F6 from the baud box", Qt::Key_F6, Qt::NoModifier, in(left)},
     };
     Frame().FindView<CDataView>()->List().setFocus();
     for (const Step& step : steps) {
-        if (std::string(step.keys) == "F6 from the baud box")
-            bar.m_cbBaud->setFocus();
         Press(step.key, step.modifiers);
         EXPECT_TRUE(step.reached(Focus())) << step.keys << ": the focus in " << Describe(Focus());
     }
