@@ -110,6 +110,11 @@ void CCommsBar::SelectBaudRate(int baud)
     SelectData(*m_cbBaud, baud);
 }
 
+void CCommsBar::FocusPortBox()
+{
+    m_cbPort->setFocus(Qt::TabFocusReason);
+}
+
 int CCommsBar::SelectedPort() const
 {
     return SelectedData(*m_cbPort);

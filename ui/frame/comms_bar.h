@@ -43,6 +43,8 @@ public:
     // refills, until another port (0 for none) is given. Selects nothing.
     void ShowAbsentPort(int port);
     void SelectBaudRate(int baud);
+    // The keyboard focus to the port box, as F6 gives it.
+    void FocusPortBox();
     // The port colour, set on the box and redrawn at once.
     void SetPortColour(const QColor& colour);
     void ShowPortNotOpen() { SetPortColour(ui::kPortNotOpen); }

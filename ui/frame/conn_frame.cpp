@@ -2,6 +2,7 @@
 
 #include "ui/common/app_icons.h"
 #include "ui/document/conn_doc.h"
+#include "ui/frame/comms_bar.h"
 #include "ui/frame/frame_host.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/tabbed_view.h"
@@ -159,13 +160,31 @@ void CNMEAConnFrame::OnViewRefresh()
         view->Refresh();
 }
 
-void CNMEAConnFrame::OnNextPane()
+void CNMEAConnFrame::StepPane(int step)
 {
-    CTabbedView* target = m_left->isAncestorOf(window()->focusWidget()) ? m_right : m_left;
-    if (QWidget* w = target->currentWidget())
-        w->setFocus(Qt::TabFocusReason);
+    CMainFrame* main = m_app.MainFrame();
+    CCommsBar* bar = main != nullptr && main->isAncestorOf(this) ? main->m_wndCommsBar : nullptr;
+    std::vector<QWidget*> stops = {m_left, m_right};
+    if (bar != nullptr)
+        stops.push_back(bar);
+    const int count = static_cast<int>(stops.size());
+    QWidget* focus = window()->focusWidget();
+    int next = 0;
+    for (int i = 0; i < count; ++i)
+        if (stops[i]->isAncestorOf(focus))
+            next = ((i + step) % count + count) % count;
+    if (stops[next] == bar)
+        bar->FocusPortBox();
     else
-        target->setFocus(Qt::TabFocusReason);
+        static_cast<CTabbedView*>(stops[next])->FocusFrontView();
+}
+
+void CNMEAConnFrame::StepTab(int step)
+{
+    QWidget* focus = window()->focusWidget();
+    for (CTabbedView* column : {m_left, m_right})
+        if (column->isAncestorOf(focus))
+            column->StepFront(step);
 }
 
 void CNMEAConnFrame::OnLeftViewActivated()

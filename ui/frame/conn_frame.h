@@ -57,8 +57,16 @@ public:
 
     // View > Refresh: the left column's active view only.
     void OnViewRefresh();
-    // F6 and Shift+F6: the keyboard focus moves to the other column.
-    void OnNextPane();
+    // F6: the keyboard focus goes round the left column, the right column (each into its view in
+    // front) and the main window's port box; Shift+F6 the other way round. From anywhere else
+    // either goes to the left column.
+    void OnNextPane() { StepPane(1); }
+    void OnPrevPane() { StepPane(-1); }
+    // Ctrl+PgDn and Ctrl+PgUp (or Ctrl+Tab and Ctrl+Shift+Tab): the next or the previous tab of the
+    // column that has the focus comes to the front, with the focus in its view; nothing while
+    // neither column has the focus.
+    void OnNextTab() { StepTab(1); }
+    void OnPrevTab() { StepTab(-1); }
 
     // Closed or being destroyed: no longer a connection to activate.
     bool IsClosing() const { return m_documentClosed; }
@@ -98,6 +106,8 @@ private:
     int MinColumnWidth(ui::Column column) const;
     void ApplySplit(int leftWidth);
     void ApplySizer();
+    void StepPane(int step);
+    void StepTab(int step);
     void OnLeftViewActivated();
     // A double-clicked sentence brings Details forward; a double-clicked NMEA 2000 message brings
     // forward whichever of Details and Properties is behind.

@@ -51,11 +51,13 @@ void CPortComboBox::paintEvent(QPaintEvent*)
     const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     painter.setPen(m_textColor);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, currentText());
+    // The focus as a ring inside the border, in the colour the style rings the baud box with: a
+    // style's own focus mark over the field is faint on these colours, and would shade the colour
+    // that says the port's state.
     if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = text;
-        focus.backgroundColor = m_bkColor;
-        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        painter.setPen(palette().color(QPalette::Highlight));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(field.adjusted(1, 1, -2, -2));
+        painter.drawRect(field.adjusted(2, 2, -3, -3));
     }
 }

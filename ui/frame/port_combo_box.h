@@ -1,5 +1,6 @@
 // The communications bar's port box: a drop-down list whose field and list show the port colour,
-// and which tells its owner before it drops down (the owner may open a connection then).
+// and which tells its owner before it drops down (the owner may open a connection then). With the
+// focus its field has a ring inside its border.
 #pragma once
 
 #include <QColor>

@@ -4,6 +4,7 @@
 #include "ui/document/conn_doc.h"
 #include "ui/views/conn_view.h"
 
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabBar>
 
@@ -136,6 +137,38 @@ void CTabbedView::ViewsNeeded() const
         OnViewsNeeded();
     else
         const_cast<CTabbedView*>(this)->BuildDeferredViews();
+}
+
+void CTabbedView::StepFront(int step)
+{
+    if (count() == 0)
+        return;
+    setCurrentIndex(((currentIndex() + step) % count() + count()) % count());
+    FocusFrontView();
+}
+
+void CTabbedView::FocusFrontView()
+{
+    QWidget* page = currentWidget();
+    if (page == nullptr) {
+        setFocus(Qt::TabFocusReason);
+        return;
+    }
+    // A scroll area that carries a page of controls is no control itself.
+    const auto isControl = [page](QWidget* widget) {
+        return widget != nullptr && page->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+               widget->isEnabled() && widget->isVisibleTo(page) && qobject_cast<QScrollArea*>(widget) == nullptr;
+    };
+    QWidget* target = page->focusWidget();
+    if (!isControl(target)) {
+        target = page;
+        for (QWidget* next = page->nextInFocusChain(); next != page; next = next->nextInFocusChain())
+            if (isControl(next) && next->focusProxy() == nullptr) {
+                target = next;
+                break;
+            }
+    }
+    target->setFocus(Qt::TabFocusReason);
 }
 
 void CTabbedView::RemoveView(CConnView* view)

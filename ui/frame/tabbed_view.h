@@ -52,6 +52,14 @@ public:
     // own deferred views.
     std::function<void()> OnViewsNeeded;
 
+    // The tab `step` places on from the one in front, round from the last to the first, comes to the
+    // front as the user's choice, and the focus goes into its view (FocusFrontView).
+    void StepFront(int step);
+    // The focus into the view in front: to the control in it that had the focus last, else to its
+    // first control in the tab order (a scroll area holding a page of controls is none), else to
+    // the view itself.
+    void FocusFrontView();
+
     // Removes the tab of the view: its subscriptions end now, the widget is deleted later.
     void RemoveView(CConnView* view);
     CConnView* ActiveView() const;

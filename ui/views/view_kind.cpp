@@ -2,6 +2,8 @@
 
 #include "ui/views/conn_view.h"
 
+#include <QAbstractItemView>
+
 namespace ui {
 
 namespace {
@@ -54,7 +56,11 @@ bool Serves(GatewayFamilies families, int family)
 CConnView* CreateView(ViewKind kind, CNMEAConnDoc& document, QWidget* parent)
 {
     const ViewSpec* spec = Find(kind);
-    return spec != nullptr ? spec->make(document, parent) : new CConnView(kind, document, parent);
+    CConnView* view = spec != nullptr ? spec->make(document, parent) : new CConnView(kind, document, parent);
+    // A table view takes Tab to move from cell to cell, round and round, so the focus never leaves it.
+    for (QAbstractItemView* list : view->findChildren<QAbstractItemView*>())
+        list->setTabKeyNavigation(false);
+    return view;
 }
 
 }  // namespace ui

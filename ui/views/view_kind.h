@@ -63,7 +63,9 @@ Built BuiltWhen(ViewKind kind);
 bool Serves(GatewayFamilies families, int family);
 
 // A new view of the kind for the document, not yet initially updated. Never null: a kind outside
-// the table gets an empty view.
+// the table gets an empty view. Each list and tree the view has made by then is one stop in the
+// tab order: Tab and Shift+Tab leave it for the next or previous control, the arrow keys move
+// its highlight.
 CConnView* CreateView(ViewKind kind, CNMEAConnDoc& document, QWidget* parent = nullptr);
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QTest>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,40 @@ TEST_F(CommsBarTest, PortColourReachesTheBoxAndItsList)
         const QImage field = bar.m_cbPort->grab().toImage();
         EXPECT_EQ(field.pixelColor(3, field.height() / 2), colour) << colour.name().toStdString();
         EXPECT_EQ(bar.m_cbPort->view()->palette().color(QPalette::Base), colour);
+    }
+}
+
+// The box's colour says the port's state, so the focus shows as a ring inside its border, clearly
+// unlike each colour, on all four sides, with the field inside it in the port colour still.
+TEST_F(CommsBarTest, ThePortBoxShowsAFocusRingOnEachPortColour)
+{
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    bar.show();
+    bar.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    for (const QColor& colour : {ui::kPortNotOpen, ui::kPortOpen, ui::kPortInUse}) {
+        SCOPED_TRACE(colour.name().toStdString());
+        bar.SetPortColour(colour);
+        bar.m_cbBaud->setFocus(Qt::TabFocusReason);
+        ASSERT_FALSE(bar.m_cbPort->hasFocus());
+        const QImage without = bar.m_cbPort->grab().toImage();
+        bar.m_cbPort->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(bar.m_cbPort->hasFocus());
+        const QImage with = bar.m_cbPort->grab().toImage();
+
+        const int w = with.width();
+        const int h = with.height();
+        const struct {
+            const char* side;
+            QPoint inside;
+        } sides[] = {{"left", {1, h / 2}}, {"top", {w / 2, 1}}, {"right", {w - 2, h / 2}}, {"bottom", {w / 2, h - 2}}};
+        for (const auto& side : sides) {
+            EXPECT_EQ(without.pixelColor(side.inside), colour) << side.side << " without the focus";
+            EXPECT_GT(distance(with.pixelColor(side.inside), colour), 150) << side.side << " with the focus";
+        }
+        EXPECT_EQ(with.pixelColor(3, h / 2), colour) << "the field inside the ring";
     }
 }
 

@@ -5,9 +5,11 @@
 #include "tests/ui/support/modal.h"
 #include "tests/ui/support/doc_link.h"
 #include "ui/document/conn_doc.h"
+#include "ui/frame/comms_bar.h"
 #include "ui/frame/commands.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
+#include "ui/frame/port_combo_box.h"
 #include "ui/frame/tabbed_view.h"
 #include "ui/views/conn_view.h"
 
@@ -118,6 +120,7 @@ TEST_F(MainFrameCommands, TheMenusTheirKeysAndTheToolbarInTheirOrder)
     for (QAction* action : Main().actions())
         keys << Describe(*action);
     EXPECT_THAT(keys, ElementsAre("Open [Ctrl+O]", "Save [Ctrl+S]", "Next Pane [F6]", "Previous Pane [Shift+F6]",
+                                  "Next Tab [Ctrl+PgDown, Ctrl+Tab]", "Previous Tab [Ctrl+PgUp, Ctrl+Shift+Tab]",
                                   "Next Window [Ctrl+F6]", "Previous Window [Ctrl+Shift+F6]",
                                   "Undo [Ctrl+Z, Alt+Backspace]", "Cut [Ctrl+X, Shift+Del]",
                                   "Copy [Ctrl+C, Ctrl+Ins]", "Paste [Ctrl+V, Shift+Ins]"));
@@ -127,6 +130,20 @@ TEST_F(MainFrameCommands, TheMenusTheirKeysAndTheToolbarInTheirOrder)
         buttons << (action->isSeparator() ? "---" : action->toolTip() + (action->isCheckable() ? " (check)" : "") +
                                                         Keys(*action) + (action->icon().isNull() ? "" : " (icon)"));
     EXPECT_THAT(buttons, ElementsAre("About (icon)", "---", "Refresh (icon)", "---", "Toggle Log File (check) (icon)"));
+}
+
+// A key two commands took would be ambiguous, and the window would run neither.
+TEST(CommandKeys, NoTwoCommandsTakeTheSameKey)
+{
+    std::map<QString, int> owners;
+    for (const ui::Command& command : ui::Commands())
+        for (const char* key : command.keys) {
+            if (key == nullptr)
+                continue;
+            const QString portable = QKeySequence(QString::fromLatin1(key)).toString(QKeySequence::PortableText);
+            const auto [owner, added] = owners.emplace(portable, command.id);
+            EXPECT_TRUE(added) << portable.toStdString() << ": " << owner->second << " and " << command.id;
+        }
 }
 
 // What changes from one situation to the next; every other item is enabled and unchecked.
@@ -428,6 +445,12 @@ std::map<int, CommandTable::Effect> CommandTable::Effects()
     const auto area = [this] { return Main().MdiArea().viewport()->rect(); };
     const auto focusOnTheLeft = [this] { Frame().Pane(ui::Column::Left).currentWidget()->setFocus(); };
     const auto focusOnTheRight = [this] { return Frame().Pane(ui::Column::Right).isAncestorOf(Main().focusWidget()); };
+    const auto focusOnThePortBox = [this] { return Main().focusWidget() == Main().m_wndCommsBar->m_cbPort; };
+    // The left column's tab that many places on from the first is in front, with the focus in its view.
+    const auto leftFront = [this](int index) {
+        CTabbedView& left = Frame().Pane(ui::Column::Left);
+        return left.currentIndex() == index && left.currentWidget()->isAncestorOf(Main().focusWidget());
+    };
     auto promptsBefore = std::make_shared<std::size_t>(0);
     const auto noteThePrompts = [this, promptsBefore] { *promptsBefore = prompts.AllShown().size(); };
     const auto unchanged = [this, promptsBefore] {
@@ -498,7 +521,9 @@ std::map<int, CommandTable::Effect> CommandTable::Effects()
         {ui::ID_NEXT_WINDOW, {threeConnections, [=] { return isActive(0); }}},
         {ui::ID_PREV_WINDOW, {threeConnections, [=] { return isActive(1); }}},
         {ui::ID_NEXT_PANE, {focusOnTheLeft, focusOnTheRight}},
-        {ui::ID_PREV_PANE, {focusOnTheLeft, focusOnTheRight}},
+        {ui::ID_PREV_PANE, {focusOnTheLeft, focusOnThePortBox}},
+        {ui::ID_NEXT_TAB, {focusOnTheLeft, [=] { return leftFront(1); }}},
+        {ui::ID_PREV_TAB, {focusOnTheLeft, [=] { return leftFront(2); }}},
         {ui::ID_EDIT_UNDO, {noteThePrompts, unchanged}},
         {ui::ID_EDIT_CUT, {noteThePrompts, unchanged}},
         {ui::ID_EDIT_COPY, {noteThePrompts, unchanged}},
@@ -578,6 +603,8 @@ TEST_F(CommandTable, WithoutAConnectionEveryCommandThatNeedsOneIsDisabledAndDoes
         {ui::ID_PREV_WINDOW, true},
         {ui::ID_NEXT_PANE, true},
         {ui::ID_PREV_PANE, true},
+        {ui::ID_NEXT_TAB, true},
+        {ui::ID_PREV_TAB, true},
         {ui::ID_EDIT_UNDO, false},
         {ui::ID_EDIT_CUT, false},
         {ui::ID_EDIT_COPY, false},
