@@ -1432,6 +1432,25 @@ TEST_F(Library, AQuietPortsThreadSleepsWithNoLogOrALogThatHasWrittenEverything)
     }
 }
 
+TEST_F(Library, APortsThreadEndsWhenTheLineIsLostWhileItsLogHasLinesToWriteOut)
+{
+    Receiver r;
+    std::unique_ptr<CZCommsWrapper> w;
+    const std::set<pid_t> started = testing_support::ThreadsStartedBy([&] { w = OpenLogging(r); });
+    ASSERT_EQ(started.size(), 1u);
+    for (int i = 0; i < 3; ++i)
+        gateway.SendN2K(Message(127250, 35, 255, {1, 2, 3}, static_cast<uint32_t>(i)));
+    ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 3; }));
+    gateway.Vanish();
+    EXPECT_TRUE(WaitFor([&] { return !testing_support::ThreadRuns(*started.begin()); }))
+        << "the port's thread lives on after the line is lost";
+    const std::optional<std::string> log = ReadLog(LogBase());
+    EXPECT_EQ(Occurrences(log, " RX N2K "), 3u) << log.value_or("no log");
+    EXPECT_EQ(Occurrences(log, " the line is lost: "), 1u) << log.value_or("no log");
+    EXPECT_TRUE(w->IsLogging());
+    ASSERT_EQ(w->ToggleLogging(), 0);
+}
+
 TEST_F(Library, AFailedLastLineAtTheHandlesEndIsToldBeforeTheEndReturns)
 {
     const std::string base = folder.Path() + "/COM3 gateway";
