@@ -12,6 +12,9 @@ built with the same flags (bench/desktop):
                        thread, doing nothing with them: with the library alone, the floor of any
                        window that wakes for each message as it comes
   ten times a full bus the same during the simulator's "burst 10x": CPU
+  quiet port           the communications library alone on the simulator's port once the
+                       simulator is silent ("silence 600"): wake-ups a second of its I/O thread,
+                       which has nothing to do
   start                exec to the main window mapped, against the bare Qt window: Keelsight's
                        everyday start, with the settings folder an earlier run left (the serial-port
                        map, no session); its first start, in an empty settings folder, is printed too
@@ -88,6 +91,11 @@ def voluntary_switches(pid):
         except FileNotFoundError:
             pass  # a thread that ended while the tasks were read
     return switches
+
+
+def without_main_thread(pid, by_thread):
+    """The figures of every thread but the process's first."""
+    return {task: value for task, value in by_thread.items() if task != str(pid)}
 
 
 def since(before, after):
@@ -327,6 +335,28 @@ def measure_traffic(place, args, simulator, burst):
     return results
 
 
+def measure_quiet(place, args, simulator):
+    """The library alone on the simulator's port, traffic first and then the simulator silent: the
+    wake-ups a second of its threads but the main one, which waits for the end signal and nothing
+    else, so of the port's I/O thread."""
+    results = []
+    for _ in range(args.rounds):
+        process = place.start("library", port=SIM_PORT)
+        time.sleep(args.settle + 2)
+        if process.poll() is not None:
+            raise SystemExit("the library alone did not open the simulator's port")
+        simulator.command("silence 600")
+        time.sleep(1)  # what the simulator sent before is read
+        w0, t0 = without_main_thread(process.pid, voluntary_switches(process.pid)), time.monotonic()
+        time.sleep(args.rest_seconds)
+        w1, t1 = without_main_thread(process.pid, voluntary_switches(process.pid)), time.monotonic()
+        simulator.command("silence 0")
+        stop(process)
+        results.append(since(w0, w1) / (t1 - t0))
+        print(f"  quiet port: the library's I/O thread {results[-1]:.2f} wake-ups/s", flush=True)
+    return results
+
+
 def measure_start(place, args):
     """Keelsight's everyday start, in a copy of the home an earlier run left (its settings folder
     with the serial-port map, no session: the program is ended before it saves one), and its first
@@ -387,7 +417,7 @@ def main():
                              "about the simulator's ordinary rate)")
     parser.add_argument("--settle", type=float, default=3, help="seconds after start before sampling (default 3)")
     parser.add_argument("--display", default=":97", help="the Xvfb display to use (default :97)")
-    parser.add_argument("--only", default="rest,traffic,burst,start",
+    parser.add_argument("--only", default="rest,traffic,burst,quiet,start",
                         help="which measures, comma-separated (default all)")
     args = parser.parse_args()
     for tool in ("Xvfb", "xev", "xwininfo", "stdbuf"):
@@ -409,7 +439,7 @@ def main():
                             f"{f:.3f} % / {median(r['tick'], 1):.1f}", ratio(k, f),
                             f"<= {REST_GOAL}x / <= {REST_WAKE_GOAL}",
                             met(k <= REST_GOAL * f and w <= REST_WAKE_GOAL)))
-        if "traffic" in only or "burst" in only:
+        if only & {"traffic", "burst", "quiet"}:
             simulator = Simulator(place)
         for burst in (False, True):
             if ("burst" if burst else "traffic") not in only:
@@ -425,6 +455,10 @@ def main():
                 summary.append((f"ordinary simulator traffic (~{rate:.0f} frames/s)", f"{k:.2f} %", f"{b:.2f} %",
                                 ratio(k, b), f"{f:.2f} %", ratio(k, f), f"<= {TRAFFIC_GOAL}x",
                                 met(k <= TRAFFIC_GOAL * f)))
+        if "quiet" in only:
+            w = median(measure_quiet(place, args, simulator))
+            notes.append(f"quiet port: the communications library alone on the silent simulator's port wakes its "
+                         f"I/O thread {w:.2f} times a second (goal 0: {met(w == 0)})")
         if "start" in only:
             r = measure_start(place, args)
             k, b = median(r["keelsight"]), median(r["bare"])

@@ -102,6 +102,7 @@ int Connection::Open(int port, int baud)
     m_session = std::move(session);
     m_session->installed = true;
     m_installed.notify_all();
+    m_log.SetWakeForUnwritten([session = m_session.get()] { session->ScheduleLogFlush(); });
     m_log.Note(StateText() + " opened");
     lock.unlock();
     if (replaced)
@@ -133,6 +134,8 @@ std::unique_ptr<PortSession> Connection::TakeSession()
 {
     if (!m_session)
         return nullptr;
+    // The close writes out what the log holds; the session is not woken for it.
+    m_log.SetWakeForUnwritten(nullptr);
     m_log.Note(StateText() + " closed");
     std::unique_ptr<PortSession> session = std::move(m_session);
     session->stopping = true;
@@ -494,21 +497,22 @@ void Connection::OnLineLost(PortSession& session, const std::string& reason)
     Delivery delivery(*this, session);
     session.decoder.Finish(delivery);
     FoldDecoderCounters(session);
-    m_log.Note("the line is lost: " + reason);
     session.lost = true;
+    m_log.Note("the line is lost: " + reason);
+    // The I/O thread ends with the line: nothing would write this out later.
+    m_log.SyncWritten();
     TellLogFailure(&session);
 }
 
-bool Connection::OnTick(PortSession& session)
+void Connection::OnLogFlushDue(PortSession& session)
 {
     {
         std::lock_guard lock(m_mutex);
         if (session.stopping)
-            return false;
+            return;
     }
     m_log.SyncWritten();
     TellLogFailure(&session);
-    return true;
 }
 
 void Connection::OnWriteFailed(PortSession& session, const std::string& reason)
@@ -521,6 +525,7 @@ void Connection::OnWriteFailed(PortSession& session, const std::string& reason)
         session.lost = true;
     }
     m_log.Note("a write failed, the line is lost: " + reason);
+    m_log.SyncWritten();
     TellLogFailure(&session);
 }
 

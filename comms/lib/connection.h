@@ -70,9 +70,8 @@ public:
     // From the I/O thread. OnBytes returns false once the session is stopping.
     bool OnBytes(PortSession& session, std::span<const uint8_t> bytes);
     void OnLineLost(PortSession& session, const std::string& reason);
-    // From the I/O thread, traffic or not: what the log holds reaches its file. False once the
-    // session is stopping.
-    bool OnTick(PortSession& session);
+    // From the I/O thread, when the log woke it for lines not yet written out: they reach the file.
+    void OnLogFlushDue(PortSession& session);
     void OnWriteFailed(PortSession& session, const std::string& reason);
 
 private:

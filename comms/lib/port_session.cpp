@@ -51,7 +51,7 @@ bool IsSupportedBaud(int baud)
 }
 
 PortSession::PortSession(std::string path, int baud)
-    : m_path(std::move(path)), m_baud(baud), m_opened(std::chrono::steady_clock::now()), m_port(m_io), m_tick(m_io)
+    : m_path(std::move(path)), m_baud(baud), m_opened(std::chrono::steady_clock::now()), m_port(m_io), m_logFlush(m_io)
 {
 }
 
@@ -145,7 +145,6 @@ int PortSession::Start(std::shared_ptr<Connection> owner)
             try {
                 if (owner->AwaitInstalled(*this)) {
                     StartRead();
-                    StartTick();
                     m_io.run();
                 }
             } catch (...) {
@@ -168,8 +167,10 @@ void PortSession::StartRead()
 {
     m_port.async_read_some(boost::asio::buffer(m_readBuffer), [this](const boost::system::error_code& ec, size_t n) {
         if (ec) {
-            if (ec != boost::asio::error::operation_aborted)
+            if (ec != boost::asio::error::operation_aborted) {
                 m_owner->OnLineLost(*this, ec.message());
+                m_logFlush.cancel();
+            }
             return;
         }
         if (m_owner->OnBytes(*this, {m_readBuffer.data(), n}))
@@ -177,12 +178,25 @@ void PortSession::StartRead()
     });
 }
 
-void PortSession::StartTick()
+void PortSession::ScheduleLogFlush()
 {
-    m_tick.expires_after(TrafficLog::kSyncInterval / 2);
-    m_tick.async_wait([this](const boost::system::error_code& ec) {
-        if (!ec && m_owner->OnTick(*this))
-            StartTick();
+    if (lost || m_logFlushDue.exchange(true))
+        return;
+    boost::asio::post(m_io, [this] { ArmLogFlush(); });
+}
+
+void PortSession::ArmLogFlush()
+{
+    if (lost) {
+        m_logFlushDue = false;
+        return;
+    }
+    m_logFlush.expires_after(TrafficLog::kSyncInterval / 2);
+    m_logFlush.async_wait([this](const boost::system::error_code& ec) {
+        // Cleared before the flush: a line written during it asks for the next one.
+        m_logFlushDue = false;
+        if (!ec)
+            m_owner->OnLogFlushDue(*this);
     });
 }
 
@@ -214,8 +228,10 @@ void PortSession::WriteNext()
     boost::asio::async_write(m_port, boost::asio::buffer(m_txInFlight),
                              [this](const boost::system::error_code& ec, size_t) {
                                  if (ec) {
-                                     if (ec != boost::asio::error::operation_aborted)
+                                     if (ec != boost::asio::error::operation_aborted) {
                                          m_owner->OnWriteFailed(*this, ec.message());
+                                         m_logFlush.cancel();
+                                     }
                                      std::lock_guard lock(m_txMutex);
                                      m_txPending.clear();
                                      m_writing = false;

@@ -1,6 +1,7 @@
 // One open serial port of a handle and the I/O thread that serves it. Reading, deframing and the
-// callbacks all run on that thread; writes from any thread are queued and sent by it. It also ticks
-// the connection (Connection::OnTick) twice in the traffic log's sync interval, traffic or not.
+// callbacks all run on that thread; writes from any thread are queued and sent by it. The thread
+// wakes only for the line, for writes and for a log flush that is due, so that it sleeps while the
+// line is quiet and ends once the line is lost and nothing is left to write.
 #pragma once
 
 #include "comms/core/frame_codec.h"
@@ -55,6 +56,10 @@ public:
 
     // Queues bytes for the line. 0, or -1170 when too much is already waiting.
     int Write(std::span<const uint8_t> bytes);
+    // From any thread: the I/O thread has the connection write out its log
+    // (Connection::OnLogFlushDue) half of the log's sync interval from now, unless a flush is due
+    // already. Nothing once the line is lost.
+    void ScheduleLogFlush();
 
     const std::string& Path() const { return m_path; }
     int Baud() const { return m_baud; }
@@ -77,7 +82,7 @@ private:
     PortSession(std::string path, int baud);
 
     void StartRead();
-    void StartTick();
+    void ArmLogFlush();
     void WriteNext();
 
     std::string m_path;
@@ -85,7 +90,8 @@ private:
     std::chrono::steady_clock::time_point m_opened;
     boost::asio::io_context m_io;
     boost::asio::serial_port m_port;
-    boost::asio::steady_timer m_tick;
+    boost::asio::steady_timer m_logFlush;  // only on the I/O thread
+    std::atomic<bool> m_logFlushDue{false};
     std::thread m_thread;
     Connection* m_owner = nullptr;  // kept alive by the I/O thread while it runs
     std::array<uint8_t, 4096> m_readBuffer;

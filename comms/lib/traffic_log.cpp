@@ -163,9 +163,12 @@ void TrafficLog::WriteLine(const char* tag, std::string_view text)
         Fail(LastError());
         return;
     }
+    const bool wasWrittenOut = !m_unsynced;
     m_unsynced = true;
     if (now - m_synced >= kSyncInterval)
         Sync();
+    else if (wasWrittenOut && m_wakeForUnwritten)
+        m_wakeForUnwritten();
 }
 
 void TrafficLog::SyncWritten()
@@ -173,6 +176,12 @@ void TrafficLog::SyncWritten()
     std::lock_guard lock(m_mutex);
     if (m_file && m_unsynced)
         Sync();
+}
+
+void TrafficLog::SetWakeForUnwritten(std::function<void()> wake)
+{
+    std::lock_guard lock(m_mutex);
+    m_wakeForUnwritten = std::move(wake);
 }
 
 bool TrafficLog::Sync()

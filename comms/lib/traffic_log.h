@@ -5,8 +5,8 @@
 // A write that fails (a full disk, an I/O error, the file removed) ends the log at once: the file is
 // closed, nothing more is written, and the failure is kept for State and noticed once
 // (TakeFailureNotice) for the owner to tell. What is written reaches the file within a second,
-// whether more lines come or not (SyncWritten, from the open port's I/O thread), and at every port
-// close, so a failure shows soon after it happens.
+// whether more lines come or not (SyncWritten, from the open port's I/O thread, which the log wakes
+// when a line is left to write), and at every port close, so a failure shows soon after it happens.
 #pragma once
 
 #include "zcomms_api.h"
@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -52,10 +53,15 @@ public:
     void Note(std::string_view text);
     // A frame that was dropped or not understood, described after what; described only when a log runs.
     void NoteFrame(std::string_view what, uint8_t kind, std::span<const uint8_t> payload);
-    // Writes out to the file what was written since it last was, if anything: called at least
-    // twice in kSyncInterval while a port is open, so the last lines before a quiet spell reach
-    // the file, and a failure to write them ends the log, as at any other write.
+    // Writes out to the file what was written since it last was, if anything, so that the last
+    // lines before a quiet spell reach the file; a failure to write them ends the log, as at any
+    // other write.
     void SyncWritten();
+    // Called, with the log's lock held, each time a line goes into a log that had nothing left to
+    // write out: the owner has SyncWritten called within half of kSyncInterval. It must take no
+    // lock held by anyone writing to the log. Empty, nobody is woken: lines then reach the file
+    // with the next line a second after the last write-out, or at a port close or a stop.
+    void SetWakeForUnwritten(std::function<void()> wake);
 
     // True once for each log that a failed write ended, on whichever thread asks first.
     bool TakeFailureNotice() { return m_failureNotice.exchange(false); }
@@ -83,6 +89,7 @@ private:
     Clock::time_point m_started;
     Clock::time_point m_synced;
     bool m_unsynced = false;  // lines written since the last sync
+    std::function<void()> m_wakeForUnwritten;
 
     int m_failure = 0;
     int m_osError = 0;

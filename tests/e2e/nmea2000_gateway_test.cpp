@@ -2,6 +2,7 @@
 // communications library: the replies it waits for, the devices on the bus, live traffic, a refused
 // command and a baud change that the program's port follows.
 #include "tests/e2e/simulated_gateway.h"
+#include "tests/support/threads.h"
 
 #include <dlfcn.h>
 
@@ -263,6 +264,23 @@ TEST_F(Nmea2000Gateway, FaultsOnDemandAreCountedByTheLibraryAndTrafficGoesOn)
     }));
     const size_t before = receiver.N2K().size();
     ASSERT_TRUE(WaitFor([&] { return receiver.N2K().size() > before + 10; }));
+}
+
+TEST_F(Nmea2000Gateway, TheLibrarysThreadEndsWhenTheGatewayGoesAway)
+{
+    // The fixture's open started the port's thread among others of the test; a reopen shows which it is.
+    ASSERT_EQ(receiverWrapper->Close(), 0);
+    const std::set<pid_t> started =
+        testing_support::ThreadsStartedBy([&] { EXPECT_EQ(receiverWrapper->Open(), 0); });
+    ASSERT_EQ(started.size(), 1u);
+    const size_t before = receiver.N2K().size();
+    ASSERT_TRUE(WaitFor([&] { return receiver.N2K().size() > before; }));
+    StopSimulator();
+    EXPECT_TRUE(WaitFor([&] { return !testing_support::ThreadRuns(*started.begin()); }))
+        << "the port's thread lives on after the line is gone";
+    EXPECT_EQ(receiverWrapper->Command_GetOperatingMode(), ERR_COMMS_WRITE_FAILED);
+    EXPECT_EQ(receiverWrapper->Close(), 0);
+    EXPECT_EQ(receiver.ReadErrors(), 0);
 }
 
 }  // namespace

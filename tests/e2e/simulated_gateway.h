@@ -218,6 +218,8 @@ protected:
     }
 
     void StartSimulator() { m_simulator.Start(options); }
+    // The simulator ends and its terminal closes, as when the gateway is pulled out.
+    void StopSimulator() { m_simulator.Stop(); }
 
     // Opens COM200 through the wrapper, with the program's callbacks registered.
     CZCommsWrapper& OpenPort(int baud = 115200)

@@ -6,6 +6,7 @@
 #include "link/comms/zcomms_wrapper.h"
 #include "tests/link/pty_gateway.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/threads.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,9 @@
 #include <memory>
 #include <sstream>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -154,6 +157,16 @@ uint32_t U32(const Bytes& b, size_t offset)
     uint32_t v;
     std::memcpy(&v, b.data() + offset, 4);
     return v;
+}
+
+// How many times `what` is in the text; none in no text.
+std::size_t Occurrences(const std::optional<std::string>& text, std::string_view what)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text ? text->find(what) : std::string::npos; at != std::string::npos;
+         at = text->find(what, at + 1))
+        ++count;
+    return count;
 }
 
 // The whole of the library's log file named by `base`, or nothing when there is none.
@@ -1348,22 +1361,93 @@ TEST_F(Library, AFailedWriteEndsTheLogAndIsToldOnceWithTheFileAndTheReason)
 
 TEST_F(Library, WhatTheLogHoldsReachesItsFileWhileTheLineIsQuiet)
 {
-    Receiver r;
-    auto w = OpenLogging(r);
-    const std::string base = LogBase();
-    for (int i = 0; i < 10; ++i)
-        gateway.SendN2K(Message(127250, 35, 255, {1, 2, 3}, static_cast<uint32_t>(i)));
-    ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 10; }));
-    // No line follows the tenth.
-    const auto rxLines = [&] {
-        const std::optional<std::string> log = ReadLog(base);
-        std::size_t lines = 0;
-        for (std::size_t at = log ? log->find(" RX N2K ") : std::string::npos; at != std::string::npos;
-             at = log->find(" RX N2K ", at + 1))
-            ++lines;
-        return lines;
+    // Each writes lines and then nothing more, from the port's thread or from the caller's.
+    const struct {
+        const char* name;
+        std::function<void(CZCommsWrapper&, Receiver&)> write;
+        const char* line;
+        std::size_t count;
+    } cases[] = {
+        {"received traffic",
+         [&](CZCommsWrapper&, Receiver& r) {
+             for (int i = 0; i < 10; ++i)
+                 gateway.SendN2K(Message(127250, 35, 255, {1, 2, 3}, static_cast<uint32_t>(i)));
+             ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 10; }));
+         },
+         " RX N2K ", 10},
+        {"a command sent",
+         [&](CZCommsWrapper& w, Receiver&) {
+             ASSERT_EQ(w.Command_GetOperatingMode(), 0);
+             ASSERT_TRUE(gateway.NextFrame());
+         },
+         " TX CMD stream 0 GetOperatingMode\r\n", 1},
+        {"the port reopened",
+         [](CZCommsWrapper& w, Receiver&) {
+             ASSERT_EQ(w.Close(), 0);
+             ASSERT_EQ(w.Open(), 0);
+         },
+         " baud opened\r\n", 1},
+        // Last: the gateway is gone after it.
+        {"the line lost", [&](CZCommsWrapper&, Receiver&) { gateway.Vanish(); }, " the line is lost: ", 1},
     };
-    EXPECT_TRUE(WaitFor([&] { return rxLines() == 10; })) << ReadLog(base).value_or("no log");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove((LogBase() + ".log").c_str());
+        Receiver r;
+        auto w = OpenLogging(r);
+        c.write(*w, r);
+        EXPECT_TRUE(WaitFor([&] { return Occurrences(ReadLog(LogBase()), c.line) == c.count; }))
+            << ReadLog(LogBase()).value_or("no log");
+        ASSERT_EQ(w->ToggleLogging(), 0);
+    }
+}
+
+TEST_F(Library, AQuietPortsThreadSleepsWithNoLogOrALogThatHasWrittenEverything)
+{
+    for (const bool logging : {false, true}) {
+        SCOPED_TRACE(logging ? "a log whose lines are all in its file" : "no log");
+        std::remove((LogBase() + ".log").c_str());
+        Receiver r;
+        std::unique_ptr<CZCommsWrapper> w;
+        const std::set<pid_t> started = testing_support::ThreadsStartedBy([&] {
+            if (logging) {
+                w = OpenLogging(r);
+            } else {
+                w = OpenWrapper();
+                r.Register(*w);
+            }
+        });
+        ASSERT_EQ(started.size(), 1u) << "the open started no thread of its own, or more than one";
+        for (int i = 0; i < 3; ++i)
+            gateway.SendN2K(Message(127250, 35, 255, {1, 2, 3}, static_cast<uint32_t>(i)));
+        ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 3; }));
+        if (logging) {
+            ASSERT_TRUE(WaitFor([&] { return Occurrences(ReadLog(LogBase()), " RX N2K ") == 3; }));
+        }
+        EXPECT_EQ(testing_support::WakeUpsIn(*started.begin(), 1s), std::optional<uint64_t>(0))
+            << "the port's thread wakes with nothing to do";
+        if (logging) {
+            ASSERT_EQ(w->ToggleLogging(), 0);
+        }
+    }
+}
+
+TEST_F(Library, APortsThreadEndsWhenTheLineIsLostWhileItsLogHasLinesToWriteOut)
+{
+    Receiver r;
+    std::unique_ptr<CZCommsWrapper> w;
+    const std::set<pid_t> started = testing_support::ThreadsStartedBy([&] { w = OpenLogging(r); });
+    ASSERT_EQ(started.size(), 1u);
+    for (int i = 0; i < 3; ++i)
+        gateway.SendN2K(Message(127250, 35, 255, {1, 2, 3}, static_cast<uint32_t>(i)));
+    ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 3; }));
+    gateway.Vanish();
+    EXPECT_TRUE(WaitFor([&] { return !testing_support::ThreadRuns(*started.begin()); }))
+        << "the port's thread lives on after the line is lost";
+    const std::optional<std::string> log = ReadLog(LogBase());
+    EXPECT_EQ(Occurrences(log, " RX N2K "), 3u) << log.value_or("no log");
+    EXPECT_EQ(Occurrences(log, " the line is lost: "), 1u) << log.value_or("no log");
+    EXPECT_TRUE(w->IsLogging());
     ASSERT_EQ(w->ToggleLogging(), 0);
 }
 
