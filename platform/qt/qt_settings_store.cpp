@@ -1,5 +1,7 @@
 #include "platform/qt/qt_settings_store.h"
 
+#include "platform/ini_text.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
@@ -37,6 +39,17 @@ QString ProgramSettingsFile()
         .absoluteFilePath();
 }
 
+// QSettings reads such a file without a fault, each value cut before its end taking the lines
+// after it; a save would then write what it read over them.
+bool ReadAcrossLines(const QString& file)
+{
+    QFile stored(file);
+    if (!stored.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stored.readAll();
+    return IniTextReadsAcrossLines(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+}
+
 }  // namespace
 
 QtSettingsStore::QtSettingsStore() : QtSettingsStore(ProgramSettingsFile()) {}
@@ -52,6 +65,8 @@ void QtSettingsStore::JudgeTheStoredFile()
     m_settings->allKeys();  // reads the file
     switch (m_settings->status()) {
     case QSettings::NoError:
+        if (ReadAcrossLines(m_settings->fileName()))
+            PutAside();
         return;
     case QSettings::FormatError:
         PutAside();

@@ -6,7 +6,8 @@
 //
 // A stored file whose contents cannot be read (damaged, or not a settings file at all) would
 // refuse every later save; it is moved aside whole to "<file>.damaged" and the store starts with
-// no values. A file that is there but cannot be opened (one the user may not read) is not damaged:
+// no values. So is one that QSettings would read a value of across lines (ini_text.h: a value cut
+// before its closing quote takes the keys below it), which the next save would write over. A file that is there but cannot be opened (one the user may not read) is not damaged:
 // it is left as it is, and the store starts with no values and refuses every write (ReadFailure).
 #pragma once
 

@@ -260,13 +260,22 @@ TEST(QtSettings, AWriteTheFileCannotTakeIsReported)
 
 TEST(QtSettings, AFileThatCannotBeReadIsPutAsideWholeAndSavesGoToAFreshOne)
 {
-    const std::string cases[] = {
-        std::string("\xFF\xFE\x00\x01\x9C\x00\x00\x07random bytes", 20),
-        "a line without an equals sign\n",
-        "[Session\nVersion=1\n",
+    const struct {
+        const char* name;
+        std::string damaged;
+    } cases[] = {
+        {"bytes that are no text", std::string("\xFF\xFE\x00\x01\x9C\x00\x00\x07random bytes", 20)},
+        {"a line without an equals sign", "a line without an equals sign\n"},
+        {"a section header cut short", "[Session\nVersion=1\n"},
+        // QSettings reads these without a fault, each losing keys into one value.
+        {"a quoted value cut with keys and a section below",
+         "[Session]\nData=\"@ByteArray(\\x2\\0\\0,\nLogFileLocation=/home/anna/logs\nVersion=0.1.0.0\n"
+         "[Session.damaged]\nData=\"@ByteArray(\\x1,)\"\n"},
+        {"a quoted value cut at the end of the file", "[Session]\nLogFileLocation=/home/anna/logs\nData=\"@ByteA"},
+        {"a line continued onto a key", "[Session]\nSession-only=1a2b\\\nLogFileLocation=/home/anna/logs\n"},
     };
-    for (const std::string& damaged : cases) {
-        SCOPED_TRACE(damaged);
+    for (const auto& [name, damaged] : cases) {
+        SCOPED_TRACE(name);
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
         const QString file = folder.filePath(QStringLiteral("keelsight.conf"));
@@ -285,8 +294,36 @@ TEST(QtSettings, AFileThatCannotBeReadIsPutAsideWholeAndSavesGoToAFreshOne)
         EXPECT_EQ(copy.readAll().toStdString(), damaged);
         const platform::QtSettingsStore again(file);
         EXPECT_EQ(again.ReadString("Session", "Version"), "0.1.0.0");
+        EXPECT_FALSE(again.Contains("Session", "LogFileLocation"));
         EXPECT_EQ(again.DamagedCopy(), "");
     }
+}
+
+// Quotes, backslashes, line ends and the characters that end or split a value, in names and values.
+TEST(QtSettings, AFileAsQSettingsWritesItIsNeverPutAside)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("keelsight.conf"));
+    Bytes everyByte(256);
+    for (std::size_t i = 0; i < everyByte.size(); ++i)
+        everyByte[i] = static_cast<uint8_t>(i);
+    const std::string texts[] = {
+        "\"quoted\" and \\back\\slashes\\", "a;b=c,d", " spaces around ", "two\nlines\r\nand\ta tab",
+        "ends in a backslash\\", "\"", "@ByteArray(not one", "; not a comment",
+    };
+    const std::string section = "Sec\"t;o=n [x]";
+    {
+        platform::QtSettingsStore store(file);
+        ASSERT_TRUE(store.WriteBinary(section, "K \"x\\", everyByte)) << store.LastFailure();
+        for (std::size_t i = 0; i < std::size(texts); ++i)
+            ASSERT_TRUE(store.WriteString("Session", "Text" + std::to_string(i), texts[i])) << store.LastFailure();
+    }
+    const platform::QtSettingsStore again(file);
+    EXPECT_EQ(again.DamagedCopy(), "");
+    EXPECT_EQ(again.ReadBinary(section, "K \"x\\"), everyByte);
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(again.ReadString("Session", "Text" + std::to_string(i)), texts[i]) << i;
 }
 
 TEST(QtSettings, ACopyPutAsideAtAnEarlierStartIsKeptWhenTheFileIsDamagedAgain)
