@@ -1,5 +1,6 @@
 #include "platform/qt/qt_settings_store.h"
 
+#include "platform/documents_folder.h"
 #include "platform/ini_text.h"
 
 #include <QByteArray>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QVariant>
 
 namespace platform {
@@ -26,17 +26,18 @@ QString Group(std::string_view section)
     return QString::fromUtf8(section.data(), static_cast<qsizetype>(section.size()));
 }
 
-// The file QSettings keeps the organisation's and the application's settings in for the user,
-// found without opening anything. A QSettings made only to ask for it would open and read the
-// organisation's and the system's files too (a named pipe among them holds the start up), and
-// keep what it read of the program's own file, so that the store reading it after would no longer
-// see its faults.
+// The program's own file in the user's configuration folder, where the port map is too; none when
+// there is no such folder. Found without opening anything: a QSettings made only to ask for it
+// would open and read the organisation's and the system's files too (a named pipe among them holds
+// the start up), and keep what it read of the program's own file, so that the store reading it
+// after would no longer see its faults.
 QString ProgramSettingsFile()
 {
-    return QFileInfo(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
-                     QtSettingsStore::kOrganisation + QLatin1Char('/') + QCoreApplication::applicationName() +
-                     QStringLiteral(".conf"))
-        .absoluteFilePath();
+    const std::string folder = UserConfigFolder();
+    if (folder.empty())
+        return {};
+    return QFile::decodeName(folder.c_str()) + QLatin1Char('/') + QCoreApplication::applicationName() +
+           QStringLiteral(".conf");
 }
 
 // QSettings reads such a file without a fault, each value cut before its end taking the lines
@@ -55,8 +56,12 @@ bool ReadAcrossLines(const QString& file)
 QtSettingsStore::QtSettingsStore() : QtSettingsStore(ProgramSettingsFile()) {}
 
 QtSettingsStore::QtSettingsStore(const QString& fileName)
-    : m_settings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
 {
+    if (fileName.isEmpty()) {
+        m_readFailure = kNoConfigHome;
+        return;
+    }
+    m_settings = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
     JudgeTheStoredFile();
 }
 
@@ -98,9 +103,14 @@ void QtSettingsStore::PutAside()
 
 QtSettingsStore::~QtSettingsStore() = default;
 
+QVariant QtSettingsStore::Value(std::string_view section, std::string_view name) const
+{
+    return m_settings ? m_settings->value(Key(section, name)) : QVariant();
+}
+
 std::optional<std::string> QtSettingsStore::ReadString(std::string_view section, std::string_view name) const
 {
-    const QVariant value = m_settings->value(Key(section, name));
+    const QVariant value = Value(section, name);
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     return value.toString().toStdString();
@@ -108,7 +118,7 @@ std::optional<std::string> QtSettingsStore::ReadString(std::string_view section,
 
 std::optional<std::vector<uint8_t>> QtSettingsStore::ReadBinary(std::string_view section, std::string_view name) const
 {
-    const QVariant value = m_settings->value(Key(section, name));
+    const QVariant value = Value(section, name);
     if (value.typeId() != QMetaType::QByteArray)
         return std::nullopt;
     const QByteArray bytes = value.toByteArray();
@@ -119,7 +129,8 @@ bool QtSettingsStore::RefusedForWhatCouldNotBeRead()
 {
     if (m_readFailure.empty())
         return false;
-    m_lastFailure = "it could not be read at start (" + m_readFailure + ")";
+    m_lastFailure =
+        m_settings ? "it could not be read at start (" + m_readFailure + ")" : "there is no configuration folder";
     return true;
 }
 
@@ -142,7 +153,7 @@ bool QtSettingsStore::WriteBinary(std::string_view section, std::string_view nam
 
 bool QtSettingsStore::Contains(std::string_view section, std::string_view name) const
 {
-    return m_settings->contains(Key(section, name));
+    return m_settings && m_settings->contains(Key(section, name));
 }
 
 bool QtSettingsStore::CopyValue(std::string_view section, std::string_view name, std::string_view toSection,
@@ -159,8 +170,8 @@ bool QtSettingsStore::SameValue(std::string_view section, std::string_view name,
 {
     if (!Contains(section, name) || !Contains(otherSection, otherName))
         return false;
-    const QVariant value = m_settings->value(Key(section, name));
-    const QVariant other = m_settings->value(Key(otherSection, otherName));
+    const QVariant value = Value(section, name);
+    const QVariant other = Value(otherSection, otherName);
     return value.metaType() == other.metaType() && value == other;
 }
 
@@ -182,12 +193,12 @@ bool QtSettingsStore::DeleteSection(std::string_view section)
 
 QString QtSettingsStore::FileName() const
 {
-    return m_settings->fileName();
+    return m_settings ? m_settings->fileName() : QString();
 }
 
 std::string QtSettingsStore::Location() const
 {
-    return QFile::encodeName(m_settings->fileName()).toStdString();
+    return QFile::encodeName(FileName()).toStdString();
 }
 
 bool QtSettingsStore::Flush()

@@ -1,6 +1,7 @@
 #include "platform/settings_store.h"
 
 #ifdef KEELSIGHT_WITH_QT
+#include "platform/port_map.h"
 #include "platform/qt/qt_settings_store.h"
 #include "tests/support/deadline.h"
 #include "tests/support/scoped_environment.h"
@@ -573,29 +574,44 @@ TEST_F(ProgramSettingsStore, ItsOwnFileIsJudgedAloneWhateverFilesAreBesideIt)
     }
 }
 
-TEST_F(ProgramSettingsStore, IsWhereTheConfigurationHomeSays)
+// The settings file and the port map, with the ports folder beside it, follow one configuration home.
+TEST_F(ProgramSettingsStore, IsInTheConfigurationHomeThePortMapIsIn)
 {
     testing_support::ScopedEnvironment environment;
-    const QString home = folder.filePath(QStringLiteral("home"));
-    environment.Set("HOME", home.toStdString());
+    environment.Unset("KEELSIGHT_PORTS_DIR");
+    const std::string home = folder.filePath(QStringLiteral("home")).toStdString();
+    const std::string homeConfig = home + "/.config";
+    const std::optional<std::string> notSet;
     const struct {
         const char* name;
         std::optional<std::string> configHome;
-        QString file;
+        std::optional<std::string> home;
+        std::string expected;  // empty: none
     } cases[] = {
-        {"set", user.toStdString(), own},
-        {"with a slash after it", user.toStdString() + "/", own},
-        {"not set", std::nullopt, home + QStringLiteral("/.config/Zelvane/keelsight.conf")},
-        {"empty", "", home + QStringLiteral("/.config/Zelvane/keelsight.conf")},
+        {"absolute", user.toStdString(), home, user.toStdString()},
+        {"absolute, with a slash after it", user.toStdString() + "/", home, user.toStdString()},
+        {"absolute, with no HOME", user.toStdString(), notSet, user.toStdString()},
+        {"not set", notSet, home, homeConfig},
+        {"empty", "", home, homeConfig},
+        {"relative", "rel/cfg", home, homeConfig},
+        {"relative, with no HOME", "rel/cfg", notSet, ""},
+        {"not set, with no HOME", notSet, notSet, ""},
+        {"not set, with an empty HOME", notSet, "", ""},
+        {"not set, with a relative HOME", notSet, "rel/home", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.configHome)
-            environment.Set("XDG_CONFIG_HOME", *c.configHome);
-        else
-            environment.Unset("XDG_CONFIG_HOME");
+        for (const auto& [variable, value] : {std::pair{"XDG_CONFIG_HOME", c.configHome}, std::pair{"HOME", c.home}}) {
+            if (value)
+                environment.Set(variable, *value);
+            else
+                environment.Unset(variable);
+        }
+        const std::string zelvane = c.expected + "/Zelvane";
         const platform::QtSettingsStore store;
-        EXPECT_EQ(store.FileName().toStdString(), c.file.toStdString());
+        EXPECT_EQ(store.Location(), c.expected.empty() ? "" : zelvane + "/keelsight.conf");
+        EXPECT_EQ(platform::PortMapFile(), c.expected.empty() ? "" : zelvane + "/serial-ports.map");
+        EXPECT_EQ(platform::PortsFolder(), c.expected.empty() ? "" : zelvane + "/ports");
     }
 }
 

@@ -1031,6 +1031,28 @@ TEST_F(SessionTest, ASessionNotReadWholeIsSaidWithWhatCameBackAndKeptAsideBefore
     Close(Closed());
 }
 
+TEST_F(SessionTest, WithNoConfigurationFolderTheStartSaysWhatIsNotKeptAndASaveSaysItCannotBeMade)
+{
+    testing_support::ScopedEnvironment environment;
+    environment.Set("XDG_CONFIG_HOME", "relative/config");
+    environment.Unset("HOME");
+    const fs::path startedIn = folder.path().toStdString() + "/started-in";
+    fs::create_directory(startedIn);
+    const testing_support::ScopedWorkingFolder working(startedIn);
+    platform::QtSettingsStore store;
+    platform::ScopedSettingsStore installed(store);
+    ASSERT_EQ(StartSayingOneMessage(),
+              "There is no configuration folder: neither XDG_CONFIG_HOME nor HOME names an absolute folder. The "
+              "program starts with its defaults, cannot save its settings, and gives serial devices no port numbers.");
+    EXPECT_EQ(app->m_connFrames.size(), 1u);
+
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Close(Yes());
+    EXPECT_EQ(prompts.MessageTexts().back(), "The settings could not be saved: there is no configuration folder.");
+    EXPECT_FALSE(store.ReadString("Session", "Version"));
+    EXPECT_TRUE(fs::is_empty(startedIn)) << "something was kept in the folder the program was started in";
+}
+
 TEST_F(SessionTest, ASessionNotReadWholeIsKeptAsideInTheSettingsFile)
 {
     const QString file = folder.path() + "/keelsight.conf";
