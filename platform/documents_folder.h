@@ -21,9 +21,8 @@ inline constexpr std::string_view kNoConfigHome = "neither XDG_CONFIG_HOME nor H
 // there is no configuration folder.
 std::string UserConfigFolder();
 
-// The XDG documents folder named in ConfigHome()/user-dirs.dirs,
-// else ~/Documents; created when missing. Empty when there is no home folder or the folder cannot
-// be made.
+// The XDG documents folder named in ConfigHome()/user-dirs.dirs, else ~/Documents; created when
+// missing. Empty when there is no home folder or the folder cannot be made.
 std::string DocumentsFolder();
 
 // An empty `folder` becomes the documents folder; false when it is still empty.

@@ -40,8 +40,9 @@ QString ProgramSettingsFile()
            QStringLiteral(".conf");
 }
 
-// QSettings reads such a file without a fault, each value cut before its end taking the lines
-// after it; a save would then write what it read over them.
+// Whether QSettings would read a value of the file across lines (ini_text.h). It does so without a
+// fault, a value cut before its end taking the lines after it, and a save would then write what it
+// read over them.
 bool ReadAcrossLines(const QString& file)
 {
     QFile stored(file);
