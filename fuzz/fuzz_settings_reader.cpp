@@ -1,8 +1,9 @@
 // Reads arbitrary bytes as the program's stored settings file, through the store the program starts
 // with, beside an organisation's file and a system's file that cannot be read: the store starts,
 // the session's values read without harm, a file it puts aside is its own file byte for byte and
-// one that does not read on its own, the other files are never touched, and a save always lands in
-// a file that reads back.
+// one that does not read on its own or reads a value across lines, a file that does is always put
+// aside, the other files are never touched, and a save always lands in a file that reads back.
+#include "platform/ini_text.h"
 #include "platform/qt/qt_settings_store.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -86,6 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
         if (!store.ReadFailure().empty())
             Fault("a file the store may open was said unreadable: " + store.ReadFailure());
         damaged = store.DamagedCopy();
+        const bool acrossLines =
+            platform::IniTextReadsAcrossLines(std::string_view(reinterpret_cast<const char*>(input), size));
+        if (acrossLines && damaged.empty())
+            Fault("a file read across lines was kept");
         if (!damaged.empty()) {
             if (ReadFile(QString::fromStdString(damaged)) != bytes)
                 Fault("the file put aside is not the stored file");
@@ -98,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
                 return settings.status() == QSettings::NoError;
             }();
             QFile::remove(alone);
-            if (readsAlone)
-                Fault("the program's own file was put aside though it reads on its own");
+            if (readsAlone && !acrossLines)
+                Fault("the program's own file was put aside though it reads on its own, line by line");
         }
         if (!store.WriteString("Session", "Version", kept))
             Fault("a save failed after the start: " + store.LastFailure());

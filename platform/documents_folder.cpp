@@ -32,7 +32,10 @@ std::string Normal(const std::string& path)
 // XDG_DOCUMENTS_DIR="$HOME/Documents" or ="/absolute/path"; other forms are not taken.
 std::string FolderFromUserDirs(const std::string& home)
 {
-    std::ifstream in(ConfigHome() + "/user-dirs.dirs");
+    const std::string configHome = ConfigHome();
+    if (configHome.empty())
+        return {};
+    std::ifstream in(configHome + "/user-dirs.dirs");
     std::string line;
     constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=\"";
     while (std::getline(in, line)) {
@@ -55,11 +58,16 @@ std::string FolderFromUserDirs(const std::string& home)
 
 std::string ConfigHome()
 {
-    const std::string configHome = Environment("XDG_CONFIG_HOME");
-    if (!configHome.empty())
-        return configHome;
+    if (const std::string configHome = Environment("XDG_CONFIG_HOME"); configHome.starts_with('/'))
+        return Normal(configHome);
     const std::string home = Environment("HOME");
-    return home.empty() ? home : home + "/.config";
+    return home.starts_with('/') ? Normal(home + "/.config") : std::string();
+}
+
+std::string UserConfigFolder()
+{
+    const std::string base = ConfigHome();
+    return base.empty() ? base : Normal(base + "/Zelvane");
 }
 
 std::string DocumentsFolder()

@@ -4,15 +4,25 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
-// $XDG_CONFIG_HOME when it is set and not empty, else $HOME/.config; empty when neither is set.
+// The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else
+// $HOME/.config when $HOME is one; a relative or empty XDG_CONFIG_HOME is passed over. Empty when
+// there is none (HOME not set, empty or relative): the program then keeps neither its settings nor
+// its port numbers. No slash at its end.
 std::string ConfigHome();
 
-// The XDG documents folder named in $XDG_CONFIG_HOME/user-dirs.dirs (else ~/.config/user-dirs.dirs),
-// else ~/Documents; created when missing. Empty when there is no home folder or the folder cannot
-// be made.
+// Why ConfigHome() is empty, in the system's words.
+inline constexpr std::string_view kNoConfigHome = "neither XDG_CONFIG_HOME nor HOME names an absolute folder";
+
+// ConfigHome() + "/Zelvane": the program's settings file and its port map are kept there. Empty when
+// there is no configuration folder.
+std::string UserConfigFolder();
+
+// The XDG documents folder named in ConfigHome()/user-dirs.dirs, else ~/Documents; created when
+// missing. Empty when there is no home folder or the folder cannot be made.
 std::string DocumentsFolder();
 
 // An empty `folder` becomes the documents folder; false when it is still empty.

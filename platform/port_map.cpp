@@ -65,12 +65,6 @@ bool IsUsableIdentity(std::string_view identity)
 
 }  // namespace
 
-std::string UserConfigFolder()
-{
-    const std::string base = ConfigHome();
-    return base.empty() ? base : base + "/Zelvane";
-}
-
 std::string PortsFolder()
 {
     if (const char* folder = std::getenv("KEELSIGHT_PORTS_DIR"); folder != nullptr && *folder != '\0')

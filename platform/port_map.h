@@ -24,11 +24,8 @@ namespace platform {
 inline constexpr int kFirstPortNumber = 1;
 inline constexpr int kLastPortNumber = 255;
 
-// $XDG_CONFIG_HOME/Zelvane, else $HOME/.config/Zelvane; empty when neither variable is set.
-std::string UserConfigFolder();
-
 // The environment variable KEELSIGHT_PORTS_DIR when it is set and not empty (tests use it), else
-// UserConfigFolder() + "/ports".
+// UserConfigFolder() + "/ports" (documents_folder.h); empty when there is no configuration folder.
 std::string PortsFolder();
 
 // UserConfigFolder() + "/serial-ports.map"; empty when there is no configuration folder.

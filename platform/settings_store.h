@@ -56,7 +56,9 @@ public:
     // Removes the section with every value in it.
     virtual bool DeleteSection(std::string_view section) = 0;
 
-    // Where the values are kept, as the user would look for them (a file's path).
+    // Where the values are kept, as the user would look for them (a file's path). Empty for a store
+    // with no place at all (no configuration folder), which reads no value, refuses every write and
+    // deletion, and says why in ReadFailure.
     virtual std::string Location() const = 0;
     // Why the last write or deletion that failed was refused, in the system's words.
     virtual std::string LastFailure() const = 0;

@@ -1,12 +1,14 @@
 #include "platform/qt/qt_settings_store.h"
 
+#include "platform/documents_folder.h"
+#include "platform/ini_text.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QVariant>
 
 namespace platform {
@@ -24,17 +26,30 @@ QString Group(std::string_view section)
     return QString::fromUtf8(section.data(), static_cast<qsizetype>(section.size()));
 }
 
-// The file QSettings keeps the organisation's and the application's settings in for the user,
-// found without opening anything. A QSettings made only to ask for it would open and read the
-// organisation's and the system's files too (a named pipe among them holds the start up), and
-// keep what it read of the program's own file, so that the store reading it after would no longer
-// see its faults.
+// The program's own file in the user's configuration folder, where the port map is too; none when
+// there is no such folder. Found without opening anything: a QSettings made only to ask for it
+// would open and read the organisation's and the system's files too (a named pipe among them holds
+// the start up), and keep what it read of the program's own file, so that the store reading it
+// after would no longer see its faults.
 QString ProgramSettingsFile()
 {
-    return QFileInfo(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
-                     QtSettingsStore::kOrganisation + QLatin1Char('/') + QCoreApplication::applicationName() +
-                     QStringLiteral(".conf"))
-        .absoluteFilePath();
+    const std::string folder = UserConfigFolder();
+    if (folder.empty())
+        return {};
+    return QFile::decodeName(folder.c_str()) + QLatin1Char('/') + QCoreApplication::applicationName() +
+           QStringLiteral(".conf");
+}
+
+// Whether QSettings would read a value of the file across lines (ini_text.h). It does so without a
+// fault, a value cut before its end taking the lines after it, and a save would then write what it
+// read over them.
+bool ReadAcrossLines(const QString& file)
+{
+    QFile stored(file);
+    if (!stored.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stored.readAll();
+    return IniTextReadsAcrossLines(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
 }
 
 }  // namespace
@@ -42,8 +57,12 @@ QString ProgramSettingsFile()
 QtSettingsStore::QtSettingsStore() : QtSettingsStore(ProgramSettingsFile()) {}
 
 QtSettingsStore::QtSettingsStore(const QString& fileName)
-    : m_settings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
 {
+    if (fileName.isEmpty()) {
+        m_readFailure = kNoConfigHome;
+        return;
+    }
+    m_settings = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
     JudgeTheStoredFile();
 }
 
@@ -52,6 +71,8 @@ void QtSettingsStore::JudgeTheStoredFile()
     m_settings->allKeys();  // reads the file
     switch (m_settings->status()) {
     case QSettings::NoError:
+        if (ReadAcrossLines(m_settings->fileName()))
+            PutAside();
         return;
     case QSettings::FormatError:
         PutAside();
@@ -83,9 +104,14 @@ void QtSettingsStore::PutAside()
 
 QtSettingsStore::~QtSettingsStore() = default;
 
+QVariant QtSettingsStore::Value(std::string_view section, std::string_view name) const
+{
+    return m_settings ? m_settings->value(Key(section, name)) : QVariant();
+}
+
 std::optional<std::string> QtSettingsStore::ReadString(std::string_view section, std::string_view name) const
 {
-    const QVariant value = m_settings->value(Key(section, name));
+    const QVariant value = Value(section, name);
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     return value.toString().toStdString();
@@ -93,7 +119,7 @@ std::optional<std::string> QtSettingsStore::ReadString(std::string_view section,
 
 std::optional<std::vector<uint8_t>> QtSettingsStore::ReadBinary(std::string_view section, std::string_view name) const
 {
-    const QVariant value = m_settings->value(Key(section, name));
+    const QVariant value = Value(section, name);
     if (value.typeId() != QMetaType::QByteArray)
         return std::nullopt;
     const QByteArray bytes = value.toByteArray();
@@ -104,7 +130,8 @@ bool QtSettingsStore::RefusedForWhatCouldNotBeRead()
 {
     if (m_readFailure.empty())
         return false;
-    m_lastFailure = "it could not be read at start (" + m_readFailure + ")";
+    m_lastFailure =
+        m_settings ? "it could not be read at start (" + m_readFailure + ")" : "there is no configuration folder";
     return true;
 }
 
@@ -127,7 +154,7 @@ bool QtSettingsStore::WriteBinary(std::string_view section, std::string_view nam
 
 bool QtSettingsStore::Contains(std::string_view section, std::string_view name) const
 {
-    return m_settings->contains(Key(section, name));
+    return m_settings && m_settings->contains(Key(section, name));
 }
 
 bool QtSettingsStore::CopyValue(std::string_view section, std::string_view name, std::string_view toSection,
@@ -144,8 +171,8 @@ bool QtSettingsStore::SameValue(std::string_view section, std::string_view name,
 {
     if (!Contains(section, name) || !Contains(otherSection, otherName))
         return false;
-    const QVariant value = m_settings->value(Key(section, name));
-    const QVariant other = m_settings->value(Key(otherSection, otherName));
+    const QVariant value = Value(section, name);
+    const QVariant other = Value(otherSection, otherName);
     return value.metaType() == other.metaType() && value == other;
 }
 
@@ -167,12 +194,12 @@ bool QtSettingsStore::DeleteSection(std::string_view section)
 
 QString QtSettingsStore::FileName() const
 {
-    return m_settings->fileName();
+    return m_settings ? m_settings->fileName() : QString();
 }
 
 std::string QtSettingsStore::Location() const
 {
-    return QFile::encodeName(m_settings->fileName()).toStdString();
+    return QFile::encodeName(FileName()).toStdString();
 }
 
 bool QtSettingsStore::Flush()

@@ -6,8 +6,10 @@
 //
 // A stored file whose contents cannot be read (damaged, or not a settings file at all) would
 // refuse every later save; it is moved aside whole to "<file>.damaged" and the store starts with
-// no values. A file that is there but cannot be opened (one the user may not read) is not damaged:
-// it is left as it is, and the store starts with no values and refuses every write (ReadFailure).
+// no values. So is one that QSettings would read a value of across lines (ini_text.h: a value cut
+// before its closing quote takes the keys below it), which the next save would write over. A file
+// that is there but cannot be opened (one the user may not read) is not damaged: it is left as it
+// is, and the store starts with no values and refuses every write (ReadFailure).
 #pragma once
 
 #include "platform/settings_store.h"
@@ -17,6 +19,7 @@
 #include <memory>
 
 class QSettings;
+class QVariant;
 
 namespace platform {
 
@@ -24,10 +27,11 @@ class QtSettingsStore final : public SettingsStore {
 public:
     // The program's own settings, the store the program starts with; needs the application name
     // (the QCoreApplication gives the executable's name unless someone changed it). The file is
-    // where QSettings keeps the organisation's and the application's for the user: in
-    // $XDG_CONFIG_HOME, else ~/.config. No other file is opened to find it.
+    // "<executable>.conf" in UserConfigFolder() (documents_folder.h), beside the port map. No other
+    // file is opened to find it. With no configuration folder there is no file: the store reads no
+    // value, refuses every write, has no Location() and gives the reason as its ReadFailure().
     QtSettingsStore();
-    // Settings in one file of the given path.
+    // Settings in one file of the given path; an empty path is no file, as above.
     explicit QtSettingsStore(const QString& fileName);
     ~QtSettingsStore() override;
 
@@ -48,16 +52,15 @@ public:
 
     QString FileName() const;
 
-    static inline const QString kOrganisation = QStringLiteral("Zelvane");
-
 private:
     bool StoreString(std::string_view section, std::string_view name, std::string_view value) override;
+    QVariant Value(std::string_view section, std::string_view name) const;
     bool Flush();
     void JudgeTheStoredFile();
     void PutAside();
     bool RefusedForWhatCouldNotBeRead();
 
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<QSettings> m_settings;  // null when there is no file
     std::string m_lastFailure;
     std::string m_damagedCopy;
     std::string m_readFailure;

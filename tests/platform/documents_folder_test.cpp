@@ -1,6 +1,7 @@
 #include "platform/documents_folder.h"
 #include "platform/utc_clock.h"
 #include "tests/platform/fake_serial_tree.h"
+#include "tests/support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,17 @@ TEST_F(Documents, WithoutXdgEntryItIsDocumentsInTheHomeFolder)
 {
     EXPECT_EQ(platform::DocumentsFolder(), home + "/Documents");
     EXPECT_TRUE(fs::is_directory(home + "/Documents"));
+}
+
+TEST_F(Documents, UserDirsAreReadFromTheConfigurationHomeARelativeXdgConfigHomeDoesNotName)
+{
+    testing_support::ScopedEnvironment environment;
+    environment.Set("XDG_CONFIG_HOME", "config");
+    fs::create_directories(home + "/.config");
+    std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Papiere\"\n";
+    WriteUserDirs("XDG_DOCUMENTS_DIR=\"$HOME/Wrong\"");
+    const testing_support::ScopedWorkingFolder startedIn(tree.root);
+    EXPECT_EQ(platform::DocumentsFolder(), home + "/Papiere");
 }
 
 TEST_F(Documents, XdgFolderSetToHomeMeansTheDefault)

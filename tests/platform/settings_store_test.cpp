@@ -1,6 +1,7 @@
 #include "platform/settings_store.h"
 
 #ifdef KEELSIGHT_WITH_QT
+#include "platform/port_map.h"
 #include "platform/qt/qt_settings_store.h"
 #include "tests/support/deadline.h"
 #include "tests/support/scoped_environment.h"
@@ -260,13 +261,22 @@ TEST(QtSettings, AWriteTheFileCannotTakeIsReported)
 
 TEST(QtSettings, AFileThatCannotBeReadIsPutAsideWholeAndSavesGoToAFreshOne)
 {
-    const std::string cases[] = {
-        std::string("\xFF\xFE\x00\x01\x9C\x00\x00\x07random bytes", 20),
-        "a line without an equals sign\n",
-        "[Session\nVersion=1\n",
+    const struct {
+        const char* name;
+        std::string damaged;
+    } cases[] = {
+        {"bytes that are no text", std::string("\xFF\xFE\x00\x01\x9C\x00\x00\x07random bytes", 20)},
+        {"a line without an equals sign", "a line without an equals sign\n"},
+        {"a section header cut short", "[Session\nVersion=1\n"},
+        // QSettings reads these without a fault, each losing keys into one value.
+        {"a quoted value cut with keys and a section below",
+         "[Session]\nData=\"@ByteArray(\\x2\\0\\0,\nLogFileLocation=/home/anna/logs\nVersion=0.1.0.0\n"
+         "[Session.damaged]\nData=\"@ByteArray(\\x1,)\"\n"},
+        {"a quoted value cut at the end of the file", "[Session]\nLogFileLocation=/home/anna/logs\nData=\"@ByteA"},
+        {"a line continued onto a key", "[Session]\nSession-only=1a2b\\\nLogFileLocation=/home/anna/logs\n"},
     };
-    for (const std::string& damaged : cases) {
-        SCOPED_TRACE(damaged);
+    for (const auto& [name, damaged] : cases) {
+        SCOPED_TRACE(name);
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
         const QString file = folder.filePath(QStringLiteral("keelsight.conf"));
@@ -285,8 +295,36 @@ TEST(QtSettings, AFileThatCannotBeReadIsPutAsideWholeAndSavesGoToAFreshOne)
         EXPECT_EQ(copy.readAll().toStdString(), damaged);
         const platform::QtSettingsStore again(file);
         EXPECT_EQ(again.ReadString("Session", "Version"), "0.1.0.0");
+        EXPECT_FALSE(again.Contains("Session", "LogFileLocation"));
         EXPECT_EQ(again.DamagedCopy(), "");
     }
+}
+
+// Quotes, backslashes, line ends and the characters that end or split a value, in names and values.
+TEST(QtSettings, AFileAsQSettingsWritesItIsNeverPutAside)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("keelsight.conf"));
+    Bytes everyByte(256);
+    for (std::size_t i = 0; i < everyByte.size(); ++i)
+        everyByte[i] = static_cast<uint8_t>(i);
+    const std::string texts[] = {
+        "\"quoted\" and \\back\\slashes\\", "a;b=c,d", " spaces around ", "two\nlines\r\nand\ta tab",
+        "ends in a backslash\\", "\"", "@ByteArray(not one", "; not a comment",
+    };
+    const std::string section = "Sec\"t;o=n [x]";
+    {
+        platform::QtSettingsStore store(file);
+        ASSERT_TRUE(store.WriteBinary(section, "K \"x\\", everyByte)) << store.LastFailure();
+        for (std::size_t i = 0; i < std::size(texts); ++i)
+            ASSERT_TRUE(store.WriteString("Session", "Text" + std::to_string(i), texts[i])) << store.LastFailure();
+    }
+    const platform::QtSettingsStore again(file);
+    EXPECT_EQ(again.DamagedCopy(), "");
+    EXPECT_EQ(again.ReadBinary(section, "K \"x\\"), everyByte);
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(again.ReadString("Session", "Text" + std::to_string(i)), texts[i]) << i;
 }
 
 TEST(QtSettings, ACopyPutAsideAtAnEarlierStartIsKeptWhenTheFileIsDamagedAgain)
@@ -536,29 +574,44 @@ TEST_F(ProgramSettingsStore, ItsOwnFileIsJudgedAloneWhateverFilesAreBesideIt)
     }
 }
 
-TEST_F(ProgramSettingsStore, IsWhereTheConfigurationHomeSays)
+// The settings file and the port map, with the ports folder beside it, follow one configuration home.
+TEST_F(ProgramSettingsStore, IsInTheConfigurationHomeThePortMapIsIn)
 {
     testing_support::ScopedEnvironment environment;
-    const QString home = folder.filePath(QStringLiteral("home"));
-    environment.Set("HOME", home.toStdString());
+    environment.Unset("KEELSIGHT_PORTS_DIR");
+    const std::string home = folder.filePath(QStringLiteral("home")).toStdString();
+    const std::string homeConfig = home + "/.config";
+    const std::optional<std::string> notSet;
     const struct {
         const char* name;
         std::optional<std::string> configHome;
-        QString file;
+        std::optional<std::string> home;
+        std::string expected;  // empty: none
     } cases[] = {
-        {"set", user.toStdString(), own},
-        {"with a slash after it", user.toStdString() + "/", own},
-        {"not set", std::nullopt, home + QStringLiteral("/.config/Zelvane/keelsight.conf")},
-        {"empty", "", home + QStringLiteral("/.config/Zelvane/keelsight.conf")},
+        {"absolute", user.toStdString(), home, user.toStdString()},
+        {"absolute, with a slash after it", user.toStdString() + "/", home, user.toStdString()},
+        {"absolute, with no HOME", user.toStdString(), notSet, user.toStdString()},
+        {"not set", notSet, home, homeConfig},
+        {"empty", "", home, homeConfig},
+        {"relative", "rel/cfg", home, homeConfig},
+        {"relative, with no HOME", "rel/cfg", notSet, ""},
+        {"not set, with no HOME", notSet, notSet, ""},
+        {"not set, with an empty HOME", notSet, "", ""},
+        {"not set, with a relative HOME", notSet, "rel/home", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.configHome)
-            environment.Set("XDG_CONFIG_HOME", *c.configHome);
-        else
-            environment.Unset("XDG_CONFIG_HOME");
+        for (const auto& [variable, value] : {std::pair{"XDG_CONFIG_HOME", c.configHome}, std::pair{"HOME", c.home}}) {
+            if (value)
+                environment.Set(variable, *value);
+            else
+                environment.Unset(variable);
+        }
+        const std::string zelvane = c.expected + "/Zelvane";
         const platform::QtSettingsStore store;
-        EXPECT_EQ(store.FileName().toStdString(), c.file.toStdString());
+        EXPECT_EQ(store.Location(), c.expected.empty() ? "" : zelvane + "/keelsight.conf");
+        EXPECT_EQ(platform::PortMapFile(), c.expected.empty() ? "" : zelvane + "/serial-ports.map");
+        EXPECT_EQ(platform::PortsFolder(), c.expected.empty() ? "" : zelvane + "/ports");
     }
 }
 

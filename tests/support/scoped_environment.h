@@ -1,10 +1,13 @@
-// Environment variables set for one test and given back their old values (or removed) after it.
+// Environment variables set for one test and given back their old values (or removed) after it, and
+// the working folder likewise.
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace testing_support {
 
@@ -45,6 +48,25 @@ private:
     }
 
     std::map<std::string, std::optional<std::string>> m_saved;
+};
+
+// The process's working folder moved for one test and moved back after it.
+class ScopedWorkingFolder {
+public:
+    explicit ScopedWorkingFolder(const std::filesystem::path& folder) : m_started(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~ScopedWorkingFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::current_path(m_started, ignored);
+    }
+    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+private:
+    std::filesystem::path m_started;
 };
 
 }  // namespace testing_support

@@ -350,13 +350,15 @@ bool SaveSession(ui::FrameHost& app)
     const QString where = store ? QString::fromStdString(store->Location()) : QString();
     const QString why = store ? QString::fromStdString(store->LastFailure()) : QString();
     // Where or why may be unknown (no store, or a value the store refused before writing): the
-    // message then leaves that part out rather than show an empty one.
+    // message then leaves that part out rather than show an empty one. Only a store with a place
+    // can have kept earlier settings.
     QString text = QStringLiteral("The settings could not be saved");
     if (!where.isEmpty())
         text += QStringLiteral(" to ") + where;
     if (!why.isEmpty())
         text += QStringLiteral(": ") + why;
-    app.Prompts().Message(text + QStringLiteral("; those saved before are kept."), ProgramCaption());
+    text += where.isEmpty() ? QStringLiteral(".") : QStringLiteral("; those saved before are kept.");
+    app.Prompts().Message(text, ProgramCaption());
     return false;
 }
 
@@ -422,12 +424,21 @@ bool LoadSession(ui::FrameHost& app)
                                   .arg(QString::fromStdString(store->Location()),
                                        QString::fromStdString(store->DamagedCopy())),
                               ProgramCaption(), ui::PromptButtons::Ok, ui::PromptIcon::Information);
-    if (const platform::SettingsStore* store = platform::CurrentSettingsStore(); store && !store->ReadFailure().empty())
-        app.Prompts().Message(QStringLiteral("The settings in %1 cannot be read (%2). The program starts with its "
-                                             "defaults and leaves that file as it is.")
-                                  .arg(QString::fromStdString(store->Location()),
-                                       QString::fromStdString(store->ReadFailure())),
-                              ProgramCaption(), ui::PromptButtons::Ok, ui::PromptIcon::Information);
+    const platform::SettingsStore* store = platform::CurrentSettingsStore();
+    if (store && !store->ReadFailure().empty()) {
+        const QString why = QString::fromStdString(store->ReadFailure());
+        // A store with no place has no folder to keep anything in: the port map lives in the same
+        // one, so no port is numbered either.
+        const QString text =
+            store->Location().empty()
+                ? QStringLiteral("There is no configuration folder: %1. The program starts with its defaults, cannot "
+                                 "save its settings, and gives serial devices no port numbers.")
+                      .arg(why)
+                : QStringLiteral("The settings in %1 cannot be read (%2). The program starts with its defaults and "
+                                 "leaves that file as it is.")
+                      .arg(QString::fromStdString(store->Location()), why);
+        app.Prompts().Message(text, ProgramCaption(), ui::PromptButtons::Ok, ui::PromptIcon::Information);
+    }
     const std::optional<std::string> version = settings::ReadText(settings::kVersion);
     if (!version || *version != app.ProgramVersion())
         return false;

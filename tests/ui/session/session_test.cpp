@@ -104,6 +104,17 @@ protected:
         ASSERT_TRUE(app->InitInstance());
     }
 
+    // Starts, answering the one message the start is to say, and gives that message (or how many
+    // the start said, when that is not one).
+    std::string StartSayingOneMessage()
+    {
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        const qsizetype before = prompts.MessageTexts().size();
+        Start();
+        const qsizetype said = prompts.MessageTexts().size() - before;
+        return said == 1 ? prompts.MessageTexts().back().toStdString() : "(" + std::to_string(said) + " messages)";
+    }
+
     // Closes the main window, answering the exit question when it is expected.
     void Close(std::optional<LastWishAnswer> answer)
     {
@@ -391,33 +402,70 @@ TEST_F(SessionTest, ARefusedSaveKeepsWhatWasStoredAndSaysSo)
     EXPECT_EQ(settings.ReadBinary("Session", "Data"), std::vector<uint8_t>(53, 7));
 }
 
+// The settings file a save leaves (a session, the log folder, a blob kept aside earlier), with the
+// session blob's line cut in half: its closing quote and the rest of its line lost, every line below kept.
+QByteArray SettingsFileCutInTheSessionsLine(const QString& scratch, const std::string& version,
+                                            const std::vector<uint8_t>& blob)
+{
+    {
+        platform::QtSettingsStore store(scratch);
+        platform::ScopedSettingsStore installed(store);
+        settings::WriteText(settings::kVersion, version);
+        settings::WriteText(settings::kLogFileLocation, "/home/anna/logs");
+        settings::WriteBinary(settings::kSessionData, blob);
+        store.WriteBinary(settings::kDamagedSessionSection, "Data", std::vector<uint8_t>{1, ',', 2});
+    }
+    QFile in(scratch);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray text = in.readAll();
+    const qsizetype line = text.indexOf("\nData=\"@ByteArray(") + 1;
+    const qsizetype end = text.indexOf('\n', line);
+    if (line == 0 || end < 0)
+        return {};
+    return text.remove(line + (end - line) / 2, (end - line) - (end - line) / 2);
+}
+
 TEST_F(SessionTest, ADamagedSettingsFileIsKeptAsideSaidAndTheSessionIsSavedIntoAFreshOne)
 {
-    const QString file = folder.path() + "/keelsight.conf";
-    const QByteArray damaged("\xFF\xFE\x00\x01 random bytes \x9C\x07", 20);
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(damaged);
+    const struct {
+        const char* name;
+        QByteArray damaged;
+    } cases[] = {
+        {"bytes that are no settings", QByteArray("\xFF\xFE\x00\x01 random bytes \x9C\x07", 20)},
+        {"the session's line cut in half",
+         SettingsFileCutInTheSessionsLine(folder.path() + "/scratch.conf", Version(),
+                                          ui::session::EncodeSession(TwoFrameSession()))},
+    };
+    int n = 0;
+    for (const auto& [name, damaged] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(damaged.isEmpty());
+        // A file of its own for each: QSettings keeps what it read of a path while its size and time stay.
+        const QString file = folder.path() + QString("/keelsight-%1.conf").arg(++n);
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(damaged);
+        }
+        {
+            platform::QtSettingsStore store(file);
+            platform::ScopedSettingsStore installed(store);
+            ASSERT_EQ(StartSayingOneMessage(), "The settings in " + file.toStdString() +
+                                                   " could not be read. They are kept as " + file.toStdString() +
+                                                   ".damaged, and the program starts with its defaults.");
+            const qsizetype messagesBefore = prompts.MessageTexts().size();
+            Doc(*app->m_connFrames.front()).OpenPort(5);
+            Close(Yes());
+            EXPECT_EQ(prompts.MessageTexts().size(), messagesBefore) << prompts.MessageTexts().back().toStdString();
+        }
+        QFile copy(file + ".damaged");
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), damaged);
+        const platform::QtSettingsStore again(file);
+        EXPECT_EQ(again.ReadString("Session", "Version"), Version());
+        EXPECT_TRUE(again.ReadBinary("Session", "Data"));
     }
-    {
-        platform::QtSettingsStore store(file);
-        platform::ScopedSettingsStore installed(store);
-        prompts.AnswerMessage(ui::PromptAnswer::Ok);
-        Start();
-        ASSERT_EQ(prompts.MessageTexts().size(), 1);
-        EXPECT_EQ(prompts.MessageTexts().back(), "The settings in " + file + " could not be read. They are kept as " +
-                                                     file + ".damaged, and the program starts with its defaults.");
-        Doc(*app->m_connFrames.front()).OpenPort(5);
-        Close(Yes());
-        EXPECT_EQ(prompts.MessageTexts().size(), 1) << prompts.MessageTexts().back().toStdString();
-    }
-    QFile copy(file + ".damaged");
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), damaged);
-    const platform::QtSettingsStore again(file);
-    EXPECT_EQ(again.ReadString("Session", "Version"), Version());
-    EXPECT_TRUE(again.ReadBinary("Session", "Data"));
 }
 
 TEST_F(SessionTest, ASettingsFileThatCannotBeReadIsSaidWithWhyAndTheProgramRunsOnItsDefaults)
@@ -983,6 +1031,28 @@ TEST_F(SessionTest, ASessionNotReadWholeIsSaidWithWhatCameBackAndKeptAsideBefore
     Close(Closed());
 }
 
+TEST_F(SessionTest, WithNoConfigurationFolderTheStartSaysWhatIsNotKeptAndASaveSaysItCannotBeMade)
+{
+    testing_support::ScopedEnvironment environment;
+    environment.Set("XDG_CONFIG_HOME", "relative/config");
+    environment.Unset("HOME");
+    const fs::path startedIn = folder.path().toStdString() + "/started-in";
+    fs::create_directory(startedIn);
+    const testing_support::ScopedWorkingFolder working(startedIn);
+    platform::QtSettingsStore store;
+    platform::ScopedSettingsStore installed(store);
+    ASSERT_EQ(StartSayingOneMessage(),
+              "There is no configuration folder: neither XDG_CONFIG_HOME nor HOME names an absolute folder. The "
+              "program starts with its defaults, cannot save its settings, and gives serial devices no port numbers.");
+    EXPECT_EQ(app->m_connFrames.size(), 1u);
+
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Close(Yes());
+    EXPECT_EQ(prompts.MessageTexts().back(), "The settings could not be saved: there is no configuration folder.");
+    EXPECT_FALSE(store.ReadString("Session", "Version"));
+    EXPECT_TRUE(fs::is_empty(startedIn)) << "something was kept in the folder the program was started in";
+}
+
 TEST_F(SessionTest, ASessionNotReadWholeIsKeptAsideInTheSettingsFile)
 {
     const QString file = folder.path() + "/keelsight.conf";
@@ -1034,19 +1104,12 @@ TEST_F(SessionTest, ASessionValueThatIsNoBlobIsSaidAndKeptAsideInTheSettingsFile
         {
             platform::QtSettingsStore store(file);
             platform::ScopedSettingsStore installed(store);
-            prompts.AnswerMessage(ui::PromptAnswer::Ok);
-            const qsizetype messagesBefore = prompts.MessageTexts().size();
-            Start();
-            ASSERT_EQ(prompts.MessageTexts().size(), messagesBefore + 1);
-            EXPECT_EQ(prompts.MessageTexts().back(), kept);
+            ASSERT_EQ(StartSayingOneMessage(), kept.toStdString());
             EXPECT_EQ(app->m_connFrames.size(), 1u);
 
             // Met again at the next start: said again, kept once.
             Close(Closed());
-            prompts.AnswerMessage(ui::PromptAnswer::Ok);
-            Start();
-            ASSERT_EQ(prompts.MessageTexts().size(), messagesBefore + 2);
-            EXPECT_EQ(prompts.MessageTexts().back(), kept);
+            ASSERT_EQ(StartSayingOneMessage(), kept.toStdString());
             Close(Yes());
         }
         QSettings again(file, QSettings::IniFormat);
