@@ -48,8 +48,9 @@ void CReportListCtrl::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    const int row = currentIndex().row();
     QTableView::keyPressEvent(event);
-    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && onArrowKey)
+    if (onArrowKey && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || currentIndex().row() != row))
         onArrowKey();
 }
 

@@ -169,3 +169,41 @@ TEST_F(ReportList, AKeyboardMenuIsPlacedAtItsCellBroughtIntoView)
 }
 
 }  // namespace
+
+// Every key that moves the highlight to another row tells the view, as Up and Down do, so that what
+// the view shows for its highlighted row follows it; a key that leaves the row tells nothing.
+TEST_F(ReportList, EveryKeyThatMovesTheHighlightToAnotherRowTellsTheView)
+{
+    list.resize(300, 200);
+    // As the report lists are: a typed letter searches, it edits nothing.
+    list.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    int told = 0;
+    list.onArrowKey = [&] { ++told; };
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool moves;
+    } cases[] = {
+        {"Down", Qt::Key_Down, Qt::NoModifier, true},
+        {"Up", Qt::Key_Up, Qt::NoModifier, true},
+        {"Page Down", Qt::Key_PageDown, Qt::NoModifier, true},
+        {"Page Up", Qt::Key_PageUp, Qt::NoModifier, true},
+        {"End, to the row's last cell", Qt::Key_End, Qt::NoModifier, false},
+        {"Home, to the row's first cell", Qt::Key_Home, Qt::NoModifier, false},
+        {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, true},
+        {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, true},
+        {"Right", Qt::Key_Right, Qt::NoModifier, false},
+        {"Left", Qt::Key_Left, Qt::NoModifier, false},
+        // Last: the letters typed within a moment make one search.
+        {"a row's first letter", Qt::Key_R, Qt::NoModifier, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.setCurrentIndex(model.index(12, 2));
+        told = 0;
+        QTest::keyClick(&list, c.key, c.modifiers);
+        EXPECT_EQ(list.currentIndex().row() != 12, c.moves);
+        EXPECT_EQ(told, c.moves ? 1 : 0);
+    }
+}
