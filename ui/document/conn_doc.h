@@ -21,6 +21,7 @@
 #include "link/comms/dll_load.h"
 #include "platform/ui_thread.h"
 #include "ui/document/command_log.h"
+#include "ui/document/command_log_save_policy.h"
 #include "ui/document/conn_selection.h"
 
 #include <QString>
@@ -253,13 +254,13 @@ private:
     void AddLogObserver(Command& command);
     void OnOpenFailed(int code);
     void AddNote(const QString& note);
+    // The port closed: the rows go where the save policy (m_logSaving) says.
     void SaveCommandLog();
-    // The rows' file could not be written in the log folder (logFolderRefused), or logging ended
-    // with a failed write of the connection-data log before the rows' file was asked for: the rows
-    // go to the documents folder, else to a folder the user chooses. why begins the message (no
-    // period); the message says where the rows went, or what becomes of them without a folder.
-    // True when they were written.
-    bool SaveCommandLogElsewhere(QString why, bool logFolderRefused);
+    // The policy's errand (a log that ended, or a log folder that refused the rows at the
+    // connection's close): the rows go to the documents folder, else to a folder the user
+    // chooses; the message says where, or what becomes of them without a folder. True when they
+    // were written.
+    bool SaveCommandLogElsewhere();
     void OnConnectionLogFailed();
     // Why the library refused to start the log with this result.
     QString LogRefusal(int result);
@@ -283,11 +284,8 @@ private:
     ui::DocServices& m_services;
     QString m_title = QStringLiteral("NMEA Connection");
     QString m_savedPath;  // the file Save last wrote
-    bool m_closing = false;
-    bool m_commandLogUnsaved = false;  // rows a failed write left in the command log
-    // Why connection-data logging ended on its own (a write of its file failed), until the next
-    // save of the command log's rows.
-    std::optional<QString> m_loggingEnded;
+    // When and where the command log's rows are written at a port close.
+    CCommandLogSavePolicy m_logSaving;
     int m_modeResends = 0;
     bool m_modeGivenUp = false;
     int m_openRefusal = 0;  // the code of the last refused open, 0 for none

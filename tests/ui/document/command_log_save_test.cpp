@@ -71,6 +71,27 @@ protected:
 
     std::size_t Rows() const { return doc->CommandLog().Rows().Count(); }
 
+    // The library tells, on its own thread, that the connection-data log's file could not be
+    // written for want of room, and the document hears of it.
+    void FailLogFromTheLibrary()
+    {
+        ui_test::FakeLibraryState& fake = ui_test::FakeLibrary();
+        fake.logState = {};
+        fake.logState.failure = ERR_COMMS_LOG_FILE_ERROR;
+        fake.logState.osError = ENOSPC;
+        std::snprintf(fake.logState.path, sizeof fake.logState.path, "%s", Log().c_str());
+        std::snprintf(fake.logState.reason, sizeof fake.logState.reason, "%s", std::strerror(ENOSPC));
+        std::thread([&] { fake.logFailureCallback(fake.logFailureContext, ERR_COMMS_LOG_FILE_ERROR); }).join();
+        uiThread.RunPending();
+    }
+    std::string Log() const { return logs + "/COM7 Simulated gate_20261212_130509.log"; }
+    // What the document says when the library tells of that failure.
+    std::string SaidAtOnce() const
+    {
+        return "The connection-data log " + Log() + " cannot be written: " + std::strerror(ENOSPC) +
+               ". Connection-data logging is now off.";
+    }
+
     const std::string root = folder.path().toStdString();
     std::string logs;
     std::string documents;
@@ -188,12 +209,8 @@ TEST_F(CommandLogSave, RowsAFailedWriteLeftGoToTheDocumentsFolderWhenTheConnecti
 TEST_F(CommandLogSave, RowsGatheredWhileALogRanThatAFullDiskEndedAreKeptAtThePortsCloseAndTheMessageSaysWhere)
 {
     ui_test::FakeLibraryState& fake = ui_test::FakeLibrary();
-    const std::string log = logs + "/COM7 Simulated gate_20261212_130509.log";
-    const std::string stopped = "Connection-data logging stopped when " + log + " could not be written: " +
+    const std::string stopped = "Connection-data logging stopped when " + Log() + " could not be written: " +
                                 std::strerror(ENOSPC) + ".";
-    const std::string saidAtOnce =
-        "The connection-data log " + log + " cannot be written: " + std::strerror(ENOSPC) +
-        ". Connection-data logging is now off.";
     const std::string refusing = root + "/a file/Documents";
     const std::string chosen = root + "/chosen";
     const struct {
@@ -232,13 +249,7 @@ TEST_F(CommandLogSave, RowsGatheredWhileALogRanThatAFullDiskEndedAreKeptAtThePor
         if (c.failsAtClose) {
             fake.logFailsAtClose = true;
         } else {
-            fake.logState = {};
-            fake.logState.failure = ERR_COMMS_LOG_FILE_ERROR;
-            fake.logState.osError = ENOSPC;
-            std::snprintf(fake.logState.path, sizeof fake.logState.path, "%s", log.c_str());
-            std::snprintf(fake.logState.reason, sizeof fake.logState.reason, "%s", std::strerror(ENOSPC));
-            std::thread([&] { fake.logFailureCallback(fake.logFailureContext, ERR_COMMS_LOG_FILE_ERROR); }).join();
-            uiThread.RunPending();
+            FailLogFromTheLibrary();
             ASSERT_FALSE(doc->IsLogging());
         }
         // Room is made on the disk; then the close.
@@ -254,10 +265,53 @@ TEST_F(CommandLogSave, RowsGatheredWhileALogRanThatAFullDiskEndedAreKeptAtThePor
         std::vector<std::string> shown;
         for (qsizetype i = before; i < prompts.MessageTexts().size(); ++i)
             shown.push_back(prompts.MessageTexts()[i].toStdString());
-        std::vector<std::string> expected{saidAtOnce};
+        std::vector<std::string> expected{SaidAtOnce()};
         expected.insert(expected.end(), c.messages.begin(), c.messages.end());
         EXPECT_EQ(shown, expected);
         EXPECT_EQ(ReadBytes(c.file), kRows);
+        EXPECT_EQ(Rows(), 0u);
+    }
+}
+
+// A log that a full disk ended is over once a new log starts: a normal stop of the new one drops
+// the rows at the close, as any normal stop does, and nothing tells of the old failure again.
+TEST_F(CommandLogSave, ANewLogStartedAfterAFailedOneIsStoppedAsAnyLogAndTheOldFailureIsNotSaidAgain)
+{
+    const struct {
+        const char* name;
+        bool newLogRuns;  // at the close, else stopped by the user before it
+        bool closing;     // the window closed, else the port box emptied
+        bool written;     // the rows go to the log folder, else nowhere
+    } cases[] = {
+        {"the new log stopped, then the port closed", false, false, false},
+        {"the new log stopped, then the window closed", false, true, false},
+        {"the new log running at the port's close", true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(QString::fromStdString(documents)).removeRecursively();
+        QDir().mkpath(QString::fromStdString(documents));
+        QDir(QString::fromStdString(logs)).removeRecursively();
+        QDir().mkpath(QString::fromStdString(logs));
+        doc.reset();  // the fake library holds one failure callback
+        Open();
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        FailLogFromTheLibrary();
+        ASSERT_EQ(prompts.MessageTexts().back().toStdString(), SaidAtOnce());
+        const qsizetype said = prompts.MessageTexts().size();
+
+        doc->OnFileLogConnectionData();
+        ASSERT_TRUE(doc->IsLogging());
+        if (!c.newLogRuns)
+            doc->OnFileLogConnectionData();
+        if (c.closing)
+            doc->OnCloseDocument();
+        else
+            doc->OpenPort(0);
+        EXPECT_EQ(prompts.MessageTexts().size(), said) << prompts.MessageTexts().back().toStdString();
+        EXPECT_EQ(QDir(QString::fromStdString(documents)).entryList(QDir::Files).join(", ").toStdString(), "");
+        EXPECT_EQ(QDir(QString::fromStdString(logs)).entryList({"*.txt"}, QDir::Files).size(), c.written ? 1 : 0);
+        EXPECT_EQ(ReadBytes(logs + kName), c.written ? kRows : "");
         EXPECT_EQ(Rows(), 0u);
     }
 }
