@@ -285,13 +285,14 @@ void CNMEAConnDoc::DeleteContents()
 
 void CNMEAConnDoc::OnCloseDocument()
 {
+    const HeldWords held(*this, true);
     m_logSaving.ConnectionClosing();
     OpenPort(0);
     // The log's last line is written now, while a failure to write it can still be said: once the
     // document goes, no word of the library reaches the user.
     if (m_wrapper.IsLogging())
         m_wrapper.StopLogging();
-    SayLogFailure();
+    HoldLogFailure();
     // A port already closed fires nothing, and rows a failed write left, or rows of a log that
     // ended, would go with the document.
     if (m_logSaving.RowsOwed() && m_commandLog.IsShown())
@@ -309,20 +310,44 @@ void CNMEAConnDoc::ClosePortAndEmptyStores()
 void CNMEAConnDoc::ClosePort()
 {
     m_connection->ClosePort();
-    // The close wrote the log's port line and flushed the log: a failure is said here, where the
-    // close was asked, rather than by a word posted to a window that may be going with it.
-    SayLogFailure();
+    // The close wrote the log's port line and flushed the log: a failure is taken here, where the
+    // close was asked, rather than from a word posted to a window that may be going with it.
+    HoldLogFailure();
     m_device.m_portEvents.Closed.Fire();
 }
 
-void CNMEAConnDoc::SayLogFailure()
+void CNMEAConnDoc::HoldLogFailure()
 {
     if (m_connection->TakeLogFailure())
-        OnConnectionLogFailed();
+        m_heldWords.push_back(NoteLogFailure());
+}
+
+CNMEAConnDoc::HeldWords::HeldWords(CNMEAConnDoc& document, bool sayAfter) : m_document(document), m_sayAfter(sayAfter)
+{
+    ++m_document.m_holding;
+}
+
+CNMEAConnDoc::HeldWords::~HeldWords()
+{
+    if (--m_document.m_holding == 0 && m_sayAfter)
+        m_document.SayHeldWords();
+}
+
+void CNMEAConnDoc::SayHeldWords()
+{
+    if (m_holding > 0)
+        return;
+    // Taken before it is said: a message box runs the event loop, which may close the port again.
+    while (!m_heldWords.empty()) {
+        const QString words = std::move(m_heldWords.front());
+        m_heldWords.erase(m_heldWords.begin());
+        Prompts().Message(words, ui::ProgramCaption());
+    }
 }
 
 void CNMEAConnDoc::OpenPort(int port)
 {
+    const HeldWords held(*this, true);
     ClosePortAndEmptyStores();
     m_wrapper.SetPort(port);
     if (port != 0)
@@ -346,12 +371,14 @@ void CNMEAConnDoc::OpenPort(int port)
 
 void CNMEAConnDoc::OnPortRemoved()
 {
+    const HeldWords held(*this, false);
     ClosePortAndEmptyStores();
     SetTitle(QStringLiteral("USB device has been unplugged"));
 }
 
 void CNMEAConnDoc::SetBaudRate(int baud)
 {
+    const HeldWords held(*this, true);
     m_openRefusal = 0;
     const bool wasOpen = m_wrapper.IsOpen();
     if (wasOpen)
@@ -370,6 +397,7 @@ void CNMEAConnDoc::SetBaudRate(int baud)
 
 void CNMEAConnDoc::FollowBaudRate(int baud, std::unique_ptr<Command> then)
 {
+    const HeldWords held(*this, true);
     BaudRateFollowed.Fire(baud);
     SetBaudRate(baud);
     if (then == nullptr)
@@ -486,17 +514,20 @@ QString CNMEAConnDoc::LogRefusal(int result)
 
 void CNMEAConnDoc::OnConnectionLogFailed()
 {
+    m_heldWords.push_back(NoteLogFailure());
+    SayHeldWords();
+}
+
+QString CNMEAConnDoc::NoteLogFailure()
+{
     ZCommsLogState_s state{};
     if (m_wrapper.Log_GetState(&state) != 0 || state.failure != ERR_COMMS_LOG_FILE_ERROR) {
         // The library's log has ended, whatever more it can tell.
         m_wrapper.StopLogging();
         const QString why = ui::FromCp1252(FormatErrorCode(ERR_COMMS_LOG_FILE_ERROR));
         m_logSaving.LogEnded(QStringLiteral("Connection-data logging stopped: %1").arg(why), false);
-        Prompts().Message(QStringLiteral("The connection-data log cannot be written: %1. Connection-data logging "
-                                         "is now off.")
-                              .arg(why),
-                          ui::ProgramCaption());
-        return;
+        return QStringLiteral("The connection-data log cannot be written: %1. Connection-data logging is now off.")
+            .arg(why);
     }
     const QString file = QFile::decodeName(state.path);
     const QString reason = QString::fromLocal8Bit(state.reason);
@@ -508,8 +539,7 @@ void CNMEAConnDoc::OnConnectionLogFailed()
         newerLogRuns);
     const QString after = newerLogRuns ? QStringLiteral("That log has stopped.")
                                        : QStringLiteral("Connection-data logging is now off.");
-    Prompts().Message(QStringLiteral("The connection-data log %1 cannot be written: %2. %3").arg(file, reason, after),
-                      ui::ProgramCaption());
+    return QStringLiteral("The connection-data log %1 cannot be written: %2. %3").arg(file, reason, after);
 }
 
 void CNMEAConnDoc::OnFileSave()

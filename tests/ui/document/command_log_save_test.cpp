@@ -2,6 +2,7 @@
 // connection lives they stay in the list until a port close can write them; when the connection
 // closes they go to the documents folder, or to a folder the user chooses, and the message says
 // where, or that they are lost.
+#include "link/commands/controller.h"
 #include "platform/documents_folder.h"
 #include "platform/local_clock.h"
 #include "platform/utc_clock.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -265,8 +267,10 @@ TEST_F(CommandLogSave, RowsGatheredWhileALogRanThatAFullDiskEndedAreKeptAtThePor
         std::vector<std::string> shown;
         for (qsizetype i = before; i < prompts.MessageTexts().size(); ++i)
             shown.push_back(prompts.MessageTexts()[i].toStdString());
-        std::vector<std::string> expected{SaidAtOnce()};
-        expected.insert(expected.end(), c.messages.begin(), c.messages.end());
+        // A failure met at the close itself is said once that close is done, after what the close
+        // did with the rows.
+        std::vector<std::string> expected = c.messages;
+        expected.insert(c.failsAtClose ? expected.end() : expected.begin(), SaidAtOnce());
         EXPECT_EQ(shown, expected);
         EXPECT_EQ(ReadBytes(c.file), kRows);
         EXPECT_EQ(Rows(), 0u);
@@ -313,6 +317,64 @@ TEST_F(CommandLogSave, ANewLogStartedAfterAFailedOneIsStoppedAsAnyLogAndTheOldFa
         EXPECT_EQ(QDir(QString::fromStdString(logs)).entryList({"*.txt"}, QDir::Files).size(), c.written ? 1 : 0);
         EXPECT_EQ(ReadBytes(logs + kName), c.written ? kRows : "");
         EXPECT_EQ(Rows(), 0u);
+    }
+}
+
+// A message box runs the event loop, and with it the command queue's tick. A log failure met at a
+// close is said once that close is done (Closed fired, the closed port's commands cancelled, and a
+// reopen that follows it done too), so none of those commands starts against the closed port while
+// the message shows: the one waiting its turn is "Cancelled" in the rows' file.
+TEST_F(CommandLogSave, ALogFailureMetAtACloseIsSaidOnceTheCloseIsDoneAndThePortsCommandsAreCancelled)
+{
+    services->m_portList.ports[8] = PortInfo{"COM8", "Another gateway"};
+    const struct {
+        const char* name;
+        std::function<void(CNMEAConnDoc&)> close;
+        bool reopens;
+    } cases[] = {
+        {"the empty entry of the port box", [](CNMEAConnDoc& d) { d.OpenPort(0); }, false},
+        {"another port in the port box", [](CNMEAConnDoc& d) { d.OpenPort(8); }, true},
+        {"a rate change", [](CNMEAConnDoc& d) { d.SetBaudRate(9600); }, true},
+        {"a rate the gateway moved to", [](CNMEAConnDoc& d) { d.FollowBaudRate(9600); }, true},
+        {"the window closed", [](CNMEAConnDoc& d) { d.OnCloseDocument(); }, false},
+    };
+    const QString failure = QString::fromStdString(SaidAtOnce());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QString::fromStdString(documents + kName));
+        doc.reset();  // the fake library holds one failure callback
+        Open();
+        ScopedConnections follow;
+        bool closed = false;
+        follow.Connect(doc->Events().PortClosed, [&] {
+            closed = true;
+            return 0;
+        });
+        struct {
+            bool shown = false;
+            bool closed = false;
+            bool portOpen = false;
+        } seen;
+        prompts.WhileMessagesShow([&](const QString& text) {
+            if (text != failure)
+                return;
+            seen = {true, closed, doc->IsPortOpen()};
+            uiThread.Advance(5 * kTaskTimeoutMs);
+        });
+        ui_test::FakeLibrary().logFailsAtClose = true;
+        const qsizetype before = prompts.MessageTexts().size();
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        c.close(*doc);
+        prompts.WhileMessagesShow(nullptr);
+
+        ASSERT_TRUE(seen.shown);
+        EXPECT_TRUE(seen.closed) << "said before the close was told";
+        EXPECT_EQ(seen.portOpen, c.reopens) << "said inside the move to another port or rate";
+        EXPECT_EQ(ReadBytes(documents + kName), kRows);
+        EXPECT_EQ(prompts.MessageTexts().mid(before).count(failure), 1) << "said once";
+        uiThread.RunPending();
+        EXPECT_EQ(prompts.MessageTexts().size(), before + 2);
     }
 }
 
