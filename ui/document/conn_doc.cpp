@@ -285,16 +285,17 @@ void CNMEAConnDoc::DeleteContents()
 
 void CNMEAConnDoc::OnCloseDocument()
 {
-    m_closing = true;
+    const HeldWords held(*this, true);
+    m_logSaving.ConnectionClosing();
     OpenPort(0);
     // The log's last line is written now, while a failure to write it can still be said: once the
     // document goes, no word of the library reaches the user.
     if (m_wrapper.IsLogging())
         m_wrapper.StopLogging();
-    SayLogFailure();
+    HoldLogFailure();
     // A port already closed fires nothing, and rows a failed write left, or rows of a log that
     // ended, would go with the document.
-    if ((m_commandLogUnsaved || m_loggingEnded) && m_commandLog.IsShown())
+    if (m_logSaving.RowsOwed() && m_commandLog.IsShown())
         SaveCommandLog();
 }
 
@@ -309,20 +310,44 @@ void CNMEAConnDoc::ClosePortAndEmptyStores()
 void CNMEAConnDoc::ClosePort()
 {
     m_connection->ClosePort();
-    // The close wrote the log's port line and flushed the log: a failure is said here, where the
-    // close was asked, rather than by a word posted to a window that may be going with it.
-    SayLogFailure();
+    // The close wrote the log's port line and flushed the log: a failure is taken here, where the
+    // close was asked, rather than from a word posted to a window that may be going with it.
+    HoldLogFailure();
     m_device.m_portEvents.Closed.Fire();
 }
 
-void CNMEAConnDoc::SayLogFailure()
+void CNMEAConnDoc::HoldLogFailure()
 {
     if (m_connection->TakeLogFailure())
-        OnConnectionLogFailed();
+        m_heldWords.push_back(NoteLogFailure());
+}
+
+CNMEAConnDoc::HeldWords::HeldWords(CNMEAConnDoc& document, bool sayAfter) : m_document(document), m_sayAfter(sayAfter)
+{
+    ++m_document.m_holding;
+}
+
+CNMEAConnDoc::HeldWords::~HeldWords()
+{
+    if (--m_document.m_holding == 0 && m_sayAfter)
+        m_document.SayHeldWords();
+}
+
+void CNMEAConnDoc::SayHeldWords()
+{
+    if (m_holding > 0)
+        return;
+    // Taken before it is said: a message box runs the event loop, which may close the port again.
+    while (!m_heldWords.empty()) {
+        const QString words = std::move(m_heldWords.front());
+        m_heldWords.erase(m_heldWords.begin());
+        Prompts().Message(words, ui::ProgramCaption());
+    }
 }
 
 void CNMEAConnDoc::OpenPort(int port)
 {
+    const HeldWords held(*this, true);
     ClosePortAndEmptyStores();
     m_wrapper.SetPort(port);
     if (port != 0)
@@ -346,12 +371,14 @@ void CNMEAConnDoc::OpenPort(int port)
 
 void CNMEAConnDoc::OnPortRemoved()
 {
+    const HeldWords held(*this, false);
     ClosePortAndEmptyStores();
     SetTitle(QStringLiteral("USB device has been unplugged"));
 }
 
 void CNMEAConnDoc::SetBaudRate(int baud)
 {
+    const HeldWords held(*this, true);
     m_openRefusal = 0;
     const bool wasOpen = m_wrapper.IsOpen();
     if (wasOpen)
@@ -370,6 +397,7 @@ void CNMEAConnDoc::SetBaudRate(int baud)
 
 void CNMEAConnDoc::FollowBaudRate(int baud, std::unique_ptr<Command> then)
 {
+    const HeldWords held(*this, true);
     BaudRateFollowed.Fire(baud);
     SetBaudRate(baud);
     if (then == nullptr)
@@ -466,8 +494,10 @@ void CNMEAConnDoc::OnFileLogConnectionData()
     QString reason = ui::FolderRefusal(folder);
     if (reason.isEmpty()) {
         const int result = m_wrapper.ToggleLogging();
-        if (result >= 0)
+        if (result >= 0) {
+            m_logSaving.LogStarted();
             return;
+        }
         reason = LogRefusal(result);
     }
     Prompts().Message(QStringLiteral("The connection-data log in %1 cannot be written: %2").arg(folder, reason),
@@ -484,28 +514,32 @@ QString CNMEAConnDoc::LogRefusal(int result)
 
 void CNMEAConnDoc::OnConnectionLogFailed()
 {
+    m_heldWords.push_back(NoteLogFailure());
+    SayHeldWords();
+}
+
+QString CNMEAConnDoc::NoteLogFailure()
+{
     ZCommsLogState_s state{};
     if (m_wrapper.Log_GetState(&state) != 0 || state.failure != ERR_COMMS_LOG_FILE_ERROR) {
         // The library's log has ended, whatever more it can tell.
         m_wrapper.StopLogging();
         const QString why = ui::FromCp1252(FormatErrorCode(ERR_COMMS_LOG_FILE_ERROR));
-        m_loggingEnded = QStringLiteral("Connection-data logging stopped: %1").arg(why);
-        Prompts().Message(QStringLiteral("The connection-data log cannot be written: %1. Connection-data logging "
-                                         "is now off.")
-                              .arg(why),
-                          ui::ProgramCaption());
-        return;
+        m_logSaving.LogEnded(QStringLiteral("Connection-data logging stopped: %1").arg(why), false);
+        return QStringLiteral("The connection-data log cannot be written: %1. Connection-data logging is now off.")
+            .arg(why);
     }
     const QString file = QFile::decodeName(state.path);
     const QString reason = QString::fromLocal8Bit(state.reason);
-    // The command-log rows gathered while it ran are owed a file at the port's close.
-    m_loggingEnded =
-        QStringLiteral("Connection-data logging stopped when %1 could not be written: %2").arg(file, reason);
     // A log started again since (before this news arrived) runs on in a file of its own.
-    const QString after = m_wrapper.IsLogging() ? QStringLiteral("That log has stopped.")
-                                                : QStringLiteral("Connection-data logging is now off.");
-    Prompts().Message(QStringLiteral("The connection-data log %1 cannot be written: %2. %3").arg(file, reason, after),
-                      ui::ProgramCaption());
+    const bool newerLogRuns = m_wrapper.IsLogging();
+    // The command-log rows gathered while it ran are owed a file at the port's close.
+    m_logSaving.LogEnded(
+        QStringLiteral("Connection-data logging stopped when %1 could not be written: %2").arg(file, reason),
+        newerLogRuns);
+    const QString after = newerLogRuns ? QStringLiteral("That log has stopped.")
+                                       : QStringLiteral("Connection-data logging is now off.");
+    return QStringLiteral("The connection-data log %1 cannot be written: %2. %3").arg(file, reason, after);
 }
 
 void CNMEAConnDoc::OnFileSave()
@@ -609,81 +643,68 @@ int CNMEAConnDoc::OnPortClosed()
 
 namespace {
 
-QString CannotBeWritten(const LogFileFailure& failure)
+QString FailedFile(const LogFileFailure& failure)
 {
-    return QStringLiteral("%1 cannot be written: %2")
-        .arg(QFile::decodeName(failure.path.c_str()), QString::fromLocal8Bit(failure.reason));
+    return QFile::decodeName(failure.path.c_str());
+}
+
+QString FailureReason(const LogFileFailure& failure)
+{
+    return QString::fromLocal8Bit(failure.reason);
 }
 
 }  // namespace
 
 void CNMEAConnDoc::SaveCommandLog()
 {
-    const std::optional<QString> ended = std::exchange(m_loggingEnded, std::nullopt);
-    if (ended && !IsLogging() && m_commandLog.Rows().Count() > 0) {
-        // Logging went off with the log's failure, not by the user's choice: the rows gathered
-        // while it ran go where rows whose file cannot be written go.
-        m_commandLogUnsaved = !SaveCommandLogElsewhere(*ended, false) && !m_closing;
-        return;
+    using Step = CCommandLogSavePolicy::Step;
+    Step step = m_logSaving.PortClosed(IsLogging(), m_commandLog.Rows().Count() > 0);
+    if (step != Step::KeepElsewhere) {
+        if (m_commandLog.SaveAndClear(m_services.LogDirectory(), step == Step::WriteToLogFolder, GetTitle())) {
+            m_logSaving.Written();
+            return;
+        }
+        // Logging that can no longer write its files is not left looking on.
+        m_wrapper.StopLogging();
+        const LogFileFailure& failure = m_commandLog.LastFailure();
+        step = m_logSaving.LogFolderRefused(FailedFile(failure), FailureReason(failure));
+        if (step == Step::KeepInList) {
+            Prompts().Message(m_logSaving.KeptInListText(), ui::ProgramCaption());
+            return;
+        }
     }
-    if (m_commandLog.SaveAndClear(m_services.LogDirectory(), IsLogging() || m_commandLogUnsaved, GetTitle())) {
-        m_commandLogUnsaved = false;
-        return;
-    }
-    // Logging that can no longer write its files is not left looking on.
-    m_wrapper.StopLogging();
-    if (m_closing) {
-        m_commandLogUnsaved = false;
-        SaveCommandLogElsewhere(QStringLiteral("The command log ") + CannotBeWritten(m_commandLog.LastFailure()),
-                                true);
-        return;
-    }
-    m_commandLogUnsaved = true;
-    Prompts().Message(QStringLiteral("The command log %1. Its rows stay in the list, and connection-data logging "
-                                     "is now off.")
-                          .arg(CannotBeWritten(m_commandLog.LastFailure())),
-                      ui::ProgramCaption());
+    m_logSaving.KeptElsewhere(SaveCommandLogElsewhere());
 }
 
-bool CNMEAConnDoc::SaveCommandLogElsewhere(QString why, bool logFolderRefused)
+bool CNMEAConnDoc::SaveCommandLogElsewhere()
 {
     const std::string documents = platform::DocumentsFolder();
-    if (!documents.empty() && (!logFolderRefused || documents != m_services.LogDirectory())) {
+    if (m_logSaving.TriesDocumentsFolder(documents, m_services.LogDirectory())) {
         if (m_commandLog.WriteAndClear(documents, GetTitle())) {
-            const QString file = QFile::decodeName(m_commandLog.LastFileWritten().c_str());
-            Prompts().Message(why + (logFolderRefused ? QStringLiteral(". Its rows are in %1 instead.")
-                                                      : QStringLiteral(". The command log's rows are in %1."))
-                                        .arg(file),
+            Prompts().Message(m_logSaving.KeptText(QFile::decodeName(m_commandLog.LastFileWritten().c_str())),
                               ui::ProgramCaption());
             return true;
         }
-        const LogFileFailure& again = m_commandLog.LastFailure();
-        why += logFolderRefused ? QStringLiteral(", nor can %1: %2")
-                                      .arg(QFile::decodeName(again.path.c_str()), QString::fromLocal8Bit(again.reason))
-                                : QStringLiteral(". The command log ") + CannotBeWritten(again);
-    } else if (!logFolderRefused) {
-        why += QStringLiteral(". The command log has no documents folder to go to");
+        m_logSaving.DocumentsFolderRefused(FailedFile(m_commandLog.LastFailure()),
+                                           FailureReason(m_commandLog.LastFailure()));
     }
     const QString start = QFile::decodeName((documents.empty() ? m_services.LogDirectory() : documents).c_str());
-    const QString without = m_closing ? QStringLiteral("Without one they are lost when the connection closes.")
-                                      : QStringLiteral("Without one they stay in the list until the port closes "
-                                                       "again.");
     for (;;) {
-        const ui::PromptAnswer answer =
-            Prompts().Message(why + QStringLiteral(". Choose another folder for its rows? ") + without,
-                              ui::ProgramCaption(), ui::PromptButtons::YesNo, ui::PromptIcon::Question);
+        const ui::PromptAnswer answer = Prompts().Message(m_logSaving.ChooseFolderText(), ui::ProgramCaption(),
+                                                          ui::PromptButtons::YesNo, ui::PromptIcon::Question);
         if (answer != ui::PromptAnswer::Yes)
             return false;
         const std::optional<QString> chosen = Prompts().ChooseFolder(start);
         if (!chosen || chosen->isEmpty())
             return false;
         if (m_commandLog.WriteAndClear(QFile::encodeName(*chosen).toStdString(), GetTitle())) {
-            Prompts().Message(QStringLiteral("The command log's rows are in %1.")
-                                  .arg(QFile::decodeName(m_commandLog.LastFileWritten().c_str())),
+            Prompts().Message(CCommandLogSavePolicy::WrittenToChosenText(
+                                  QFile::decodeName(m_commandLog.LastFileWritten().c_str())),
                               ui::ProgramCaption(), ui::PromptButtons::Ok, ui::PromptIcon::Information);
             return true;
         }
-        why = QStringLiteral("The command log ") + CannotBeWritten(m_commandLog.LastFailure());
+        m_logSaving.ChosenFolderRefused(FailedFile(m_commandLog.LastFailure()),
+                                        FailureReason(m_commandLog.LastFailure()));
     }
 }
 

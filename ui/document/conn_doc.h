@@ -21,6 +21,7 @@
 #include "link/comms/dll_load.h"
 #include "platform/ui_thread.h"
 #include "ui/document/command_log.h"
+#include "ui/document/command_log_save_policy.h"
 #include "ui/document/conn_selection.h"
 
 #include <QString>
@@ -156,16 +157,20 @@ public:
     // they follow the port from its opening and a logged command finds the log as its view shows it.
     TEvent0<int> ViewsWanted;
 
-    // Port 0 closes the port. Fires PortClosed before anything else changes (but for the word
-    // that the close could not write the connection-data log), and PortOpened after the title is
-    // set. Whatever closes the port drops, at the close, what the closed port received and the
-    // event loop has not handled yet: nothing of it follows PortClosed.
+    // Port 0 closes the port. Fires PortClosed before anything else changes, and PortOpened after
+    // the title is set. Whatever closes the port drops, at the close, what the closed port
+    // received and the event loop has not handled yet: nothing of it follows PortClosed. A log
+    // that the close could not write is said once the call is done (PortClosed fired, the
+    // commands cancelled, the port reopened when it reopens), before it returns.
     void OpenPort(int port);
     void SetBaudRate(int baud);
     // The port's device went away (an adapter unplugged): the port closes, as for port 0, but the
     // connection keeps the number it was asked to open, so a save keeps it and the port can be
-    // chosen again once the device is back.
+    // chosen again once the device is back. A log that the close could not write is held: the
+    // caller says it (SayHeldWords) once every connection the change touches has followed it.
     void OnPortRemoved();
+    // Says what a close held back (a log it could not write), once.
+    void SayHeldWords();
     // Runs the work from the event loop once the current event has returned (for a handler whose
     // own view a port close would remove); dropped with the document.
     void RunLater(std::function<void()> work);
@@ -194,8 +199,9 @@ public:
     // while a view shows the log.
     void Submit(std::unique_ptr<Command> command, bool logged);
     // Closes the port and stops the connection-data log; the frame then destroys the views and
-    // the document. A log that the close or the stop could not write is said here, before the
-    // document goes. Command-log rows not yet written are saved first (see OnPortClosed).
+    // the document. A log that the close or the stop could not write is said here, once both are
+    // done and before the document goes, with anything a close held back. Command-log rows not
+    // yet written are saved first (see OnPortClosed).
     void OnCloseDocument();
     void DeleteContents();
 
@@ -245,22 +251,40 @@ private:
     // Clears the last refusal, closes the port when it is open (PortEvents::Closed fires) and
     // empties both message stores; the port number stays.
     void ClosePortAndEmptyStores();
-    // Closes the open port, says a failure of the connection-data log that the close met, then
+    // Closes the open port, holds a failure of the connection-data log that the close met, then
     // fires PortEvents::Closed.
     void ClosePort();
-    // Says a failure of the connection-data log the library told of and no one has said yet.
-    void SayLogFailure();
+    // Holds, to be said once the call that closes or stops is done, a failure of the
+    // connection-data log the library told of and no one has taken yet.
+    void HoldLogFailure();
+    // While one lives, words are held (a log failure the library posts as well); the last to go
+    // says them when sayAfter, else they wait for SayHeldWords.
+    class HeldWords {
+    public:
+        HeldWords(CNMEAConnDoc& document, bool sayAfter);
+        ~HeldWords();
+        HeldWords(const HeldWords&) = delete;
+        HeldWords& operator=(const HeldWords&) = delete;
+
+    private:
+        CNMEAConnDoc& m_document;
+        bool m_sayAfter;
+    };
     void AddLogObserver(Command& command);
     void OnOpenFailed(int code);
     void AddNote(const QString& note);
+    // The port closed: the rows go where the save policy (m_logSaving) says.
     void SaveCommandLog();
-    // The rows' file could not be written in the log folder (logFolderRefused), or logging ended
-    // with a failed write of the connection-data log before the rows' file was asked for: the rows
-    // go to the documents folder, else to a folder the user chooses. why begins the message (no
-    // period); the message says where the rows went, or what becomes of them without a folder.
-    // True when they were written.
-    bool SaveCommandLogElsewhere(QString why, bool logFolderRefused);
+    // The policy's errand (a log that ended, or a log folder that refused the rows at the
+    // connection's close): the rows go to the documents folder, else to a folder the user
+    // chooses; the message says where, or what becomes of them without a folder. True when they
+    // were written.
+    bool SaveCommandLogElsewhere();
+    // The library told of a failure of the connection-data log: said now, unless a call that
+    // closes holds its words.
     void OnConnectionLogFailed();
+    // Logging ends with the failure the library reports; the message that tells of it.
+    QString NoteLogFailure();
     // Why the library refused to start the log with this result.
     QString LogRefusal(int result);
 
@@ -283,11 +307,11 @@ private:
     ui::DocServices& m_services;
     QString m_title = QStringLiteral("NMEA Connection");
     QString m_savedPath;  // the file Save last wrote
-    bool m_closing = false;
-    bool m_commandLogUnsaved = false;  // rows a failed write left in the command log
-    // Why connection-data logging ended on its own (a write of its file failed), until the next
-    // save of the command log's rows.
-    std::optional<QString> m_loggingEnded;
+    // When and where the command log's rows are written at a port close.
+    CCommandLogSavePolicy m_logSaving;
+    // What a close could not say inside it, and how many calls hold it.
+    std::vector<QString> m_heldWords;
+    int m_holding = 0;
     int m_modeResends = 0;
     bool m_modeGivenUp = false;
     int m_openRefusal = 0;  // the code of the last refused open, 0 for none

@@ -411,6 +411,11 @@ void CMainFrame::OnDeviceChange(platform::PortChange change, int port)
     if (CNMEAConnDoc* active = ActiveDocument())
         ShowPortState(*active);
     UpdateStatusPanes();
+    // What the closes could not say is said once the window has followed them all; a message box
+    // runs the event loop, so each connection is looked for again before it speaks.
+    for (CNMEAConnFrame* frame : std::vector<CNMEAConnFrame*>(m_app.ConnFrames()))
+        if (std::ranges::find(m_app.ConnFrames(), frame) != m_app.ConnFrames().end())
+            frame->GetDocument().SayHeldWords();
 }
 
 ui::CommandTargets CMainFrame::CurrentTargets()

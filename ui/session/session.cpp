@@ -496,17 +496,18 @@ void RestoreFrame(ui::FrameHost& app, CNMEAConnFrame& frame, const ConnFrameSess
 {
     CNMEAConnDoc& document = frame.GetDocument();
     CMainFrame* main = app.MainFrame();
+    // The rate is kept, with a port or without one, so that the port chosen later opens at it.
+    int baud = kFallbackBaudRate;
+    if (app.Ports().HasBaud(record.baud)) {
+        baud = record.baud;
+        if (main != nullptr)
+            main->SelectBaudRate(baud);
+    }
     // A port not there now is still the connection's: its open is refused and said, and the next
     // save keeps it for when its device is back.
     if (record.port <= 0) {
-        document.StorePort(0, kFallbackBaudRate);
+        document.StorePort(0, baud);
     } else {
-        int baud = kFallbackBaudRate;
-        if (app.Ports().HasBaud(record.baud)) {
-            baud = record.baud;
-            if (main != nullptr)
-                main->SelectBaudRate(baud);
-        }
         document.SetBaudRate(baud);
         if (main != nullptr)
             main->SelectPort(record.port);

@@ -18,7 +18,7 @@ class FrameHost;
 
 namespace ui::session {
 
-// The rate a restored connection falls back to when its rate is no longer offered, or it has no port.
+// The rate a restored connection falls back to when its rate is no longer offered.
 inline constexpr int kFallbackBaudRate = 115200;
 
 // What the running application would save: the blob's session, and each frame's split client

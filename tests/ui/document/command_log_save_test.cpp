@@ -2,6 +2,7 @@
 // connection lives they stay in the list until a port close can write them; when the connection
 // closes they go to the documents folder, or to a folder the user chooses, and the message says
 // where, or that they are lost.
+#include "link/commands/controller.h"
 #include "platform/documents_folder.h"
 #include "platform/local_clock.h"
 #include "platform/utc_clock.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -70,6 +72,27 @@ protected:
     }
 
     std::size_t Rows() const { return doc->CommandLog().Rows().Count(); }
+
+    // The library tells, on its own thread, that the connection-data log's file could not be
+    // written for want of room, and the document hears of it.
+    void FailLogFromTheLibrary()
+    {
+        ui_test::FakeLibraryState& fake = ui_test::FakeLibrary();
+        fake.logState = {};
+        fake.logState.failure = ERR_COMMS_LOG_FILE_ERROR;
+        fake.logState.osError = ENOSPC;
+        std::snprintf(fake.logState.path, sizeof fake.logState.path, "%s", Log().c_str());
+        std::snprintf(fake.logState.reason, sizeof fake.logState.reason, "%s", std::strerror(ENOSPC));
+        std::thread([&] { fake.logFailureCallback(fake.logFailureContext, ERR_COMMS_LOG_FILE_ERROR); }).join();
+        uiThread.RunPending();
+    }
+    std::string Log() const { return logs + "/COM7 Simulated gate_20261212_130509.log"; }
+    // What the document says when the library tells of that failure.
+    std::string SaidAtOnce() const
+    {
+        return "The connection-data log " + Log() + " cannot be written: " + std::strerror(ENOSPC) +
+               ". Connection-data logging is now off.";
+    }
 
     const std::string root = folder.path().toStdString();
     std::string logs;
@@ -188,12 +211,8 @@ TEST_F(CommandLogSave, RowsAFailedWriteLeftGoToTheDocumentsFolderWhenTheConnecti
 TEST_F(CommandLogSave, RowsGatheredWhileALogRanThatAFullDiskEndedAreKeptAtThePortsCloseAndTheMessageSaysWhere)
 {
     ui_test::FakeLibraryState& fake = ui_test::FakeLibrary();
-    const std::string log = logs + "/COM7 Simulated gate_20261212_130509.log";
-    const std::string stopped = "Connection-data logging stopped when " + log + " could not be written: " +
+    const std::string stopped = "Connection-data logging stopped when " + Log() + " could not be written: " +
                                 std::strerror(ENOSPC) + ".";
-    const std::string saidAtOnce =
-        "The connection-data log " + log + " cannot be written: " + std::strerror(ENOSPC) +
-        ". Connection-data logging is now off.";
     const std::string refusing = root + "/a file/Documents";
     const std::string chosen = root + "/chosen";
     const struct {
@@ -232,13 +251,7 @@ TEST_F(CommandLogSave, RowsGatheredWhileALogRanThatAFullDiskEndedAreKeptAtThePor
         if (c.failsAtClose) {
             fake.logFailsAtClose = true;
         } else {
-            fake.logState = {};
-            fake.logState.failure = ERR_COMMS_LOG_FILE_ERROR;
-            fake.logState.osError = ENOSPC;
-            std::snprintf(fake.logState.path, sizeof fake.logState.path, "%s", log.c_str());
-            std::snprintf(fake.logState.reason, sizeof fake.logState.reason, "%s", std::strerror(ENOSPC));
-            std::thread([&] { fake.logFailureCallback(fake.logFailureContext, ERR_COMMS_LOG_FILE_ERROR); }).join();
-            uiThread.RunPending();
+            FailLogFromTheLibrary();
             ASSERT_FALSE(doc->IsLogging());
         }
         // Room is made on the disk; then the close.
@@ -254,11 +267,114 @@ TEST_F(CommandLogSave, RowsGatheredWhileALogRanThatAFullDiskEndedAreKeptAtThePor
         std::vector<std::string> shown;
         for (qsizetype i = before; i < prompts.MessageTexts().size(); ++i)
             shown.push_back(prompts.MessageTexts()[i].toStdString());
-        std::vector<std::string> expected{saidAtOnce};
-        expected.insert(expected.end(), c.messages.begin(), c.messages.end());
+        // A failure met at the close itself is said once that close is done, after what the close
+        // did with the rows.
+        std::vector<std::string> expected = c.messages;
+        expected.insert(c.failsAtClose ? expected.end() : expected.begin(), SaidAtOnce());
         EXPECT_EQ(shown, expected);
         EXPECT_EQ(ReadBytes(c.file), kRows);
         EXPECT_EQ(Rows(), 0u);
+    }
+}
+
+// A log that a full disk ended is over once a new log starts: a normal stop of the new one drops
+// the rows at the close, as any normal stop does, and nothing tells of the old failure again.
+TEST_F(CommandLogSave, ANewLogStartedAfterAFailedOneIsStoppedAsAnyLogAndTheOldFailureIsNotSaidAgain)
+{
+    const struct {
+        const char* name;
+        bool newLogRuns;  // at the close, else stopped by the user before it
+        bool closing;     // the window closed, else the port box emptied
+        bool written;     // the rows go to the log folder, else nowhere
+    } cases[] = {
+        {"the new log stopped, then the port closed", false, false, false},
+        {"the new log stopped, then the window closed", false, true, false},
+        {"the new log running at the port's close", true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(QString::fromStdString(documents)).removeRecursively();
+        QDir().mkpath(QString::fromStdString(documents));
+        QDir(QString::fromStdString(logs)).removeRecursively();
+        QDir().mkpath(QString::fromStdString(logs));
+        doc.reset();  // the fake library holds one failure callback
+        Open();
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        FailLogFromTheLibrary();
+        ASSERT_EQ(prompts.MessageTexts().back().toStdString(), SaidAtOnce());
+        const qsizetype said = prompts.MessageTexts().size();
+
+        doc->OnFileLogConnectionData();
+        ASSERT_TRUE(doc->IsLogging());
+        if (!c.newLogRuns)
+            doc->OnFileLogConnectionData();
+        if (c.closing)
+            doc->OnCloseDocument();
+        else
+            doc->OpenPort(0);
+        EXPECT_EQ(prompts.MessageTexts().size(), said) << prompts.MessageTexts().back().toStdString();
+        EXPECT_EQ(QDir(QString::fromStdString(documents)).entryList(QDir::Files).join(", ").toStdString(), "");
+        EXPECT_EQ(QDir(QString::fromStdString(logs)).entryList({"*.txt"}, QDir::Files).size(), c.written ? 1 : 0);
+        EXPECT_EQ(ReadBytes(logs + kName), c.written ? kRows : "");
+        EXPECT_EQ(Rows(), 0u);
+    }
+}
+
+// A message box runs the event loop, and with it the command queue's tick. A log failure met at a
+// close is said once that close is done (Closed fired, the closed port's commands cancelled, and a
+// reopen that follows it done too), so none of those commands starts against the closed port while
+// the message shows: the one waiting its turn is "Cancelled" in the rows' file.
+TEST_F(CommandLogSave, ALogFailureMetAtACloseIsSaidOnceTheCloseIsDoneAndThePortsCommandsAreCancelled)
+{
+    services->m_portList.ports[8] = PortInfo{"COM8", "Another gateway"};
+    const struct {
+        const char* name;
+        std::function<void(CNMEAConnDoc&)> close;
+        bool reopens;
+    } cases[] = {
+        {"the empty entry of the port box", [](CNMEAConnDoc& d) { d.OpenPort(0); }, false},
+        {"another port in the port box", [](CNMEAConnDoc& d) { d.OpenPort(8); }, true},
+        {"a rate change", [](CNMEAConnDoc& d) { d.SetBaudRate(9600); }, true},
+        {"a rate the gateway moved to", [](CNMEAConnDoc& d) { d.FollowBaudRate(9600); }, true},
+        {"the window closed", [](CNMEAConnDoc& d) { d.OnCloseDocument(); }, false},
+    };
+    const QString failure = QString::fromStdString(SaidAtOnce());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QString::fromStdString(documents + kName));
+        doc.reset();  // the fake library holds one failure callback
+        Open();
+        ScopedConnections follow;
+        bool closed = false;
+        follow.Connect(doc->Events().PortClosed, [&] {
+            closed = true;
+            return 0;
+        });
+        struct {
+            bool shown = false;
+            bool closed = false;
+            bool portOpen = false;
+        } seen;
+        prompts.WhileMessagesShow([&](const QString& text) {
+            if (text != failure)
+                return;
+            seen = {true, closed, doc->IsPortOpen()};
+            uiThread.Advance(5 * kTaskTimeoutMs);
+        });
+        ui_test::FakeLibrary().logFailsAtClose = true;
+        const qsizetype before = prompts.MessageTexts().size();
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        c.close(*doc);
+        prompts.WhileMessagesShow(nullptr);
+
+        ASSERT_TRUE(seen.shown);
+        EXPECT_TRUE(seen.closed) << "said before the close was told";
+        EXPECT_EQ(seen.portOpen, c.reopens) << "said inside the move to another port or rate";
+        EXPECT_EQ(ReadBytes(documents + kName), kRows);
+        EXPECT_EQ(prompts.MessageTexts().mid(before).count(failure), 1) << "said once";
+        uiThread.RunPending();
+        EXPECT_EQ(prompts.MessageTexts().size(), before + 2);
     }
 }
 

@@ -181,11 +181,12 @@ TEST_F(DocumentEndToEnd, ALogThatAFullDiskRefusesAtACloseIsSaidWhereTheCloseIsAs
         prompts.AnswerMessage(ui::PromptAnswer::Ok);
         const qsizetype said = prompts.MessageTexts().size();
         c.close(frame);
+        // The close keeps the rows and says where; the failure is said once the close is done.
         ASSERT_EQ(prompts.MessageTexts().size(), said + 2);
-        EXPECT_EQ(prompts.MessageTexts()[said],
+        ExpectRowsKept(prompts.MessageTexts()[said], file);
+        EXPECT_EQ(prompts.MessageTexts()[said + 1],
                   "The connection-data log " + file +
                       " cannot be written: No space left on device. Connection-data logging is now off.");
-        ExpectRowsKept(prompts.MessageTexts()[said + 1], file);
         uiThread.RunPending();
         EXPECT_EQ(prompts.MessageTexts().size(), said + 2) << "said twice";
     }

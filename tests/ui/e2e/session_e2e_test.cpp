@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QTableView>
@@ -144,6 +145,41 @@ TEST_F(SessionEndToEnd, TwoLiveConnectionsClosedWithYesComeBackAsTheyWereAtTheNe
     EXPECT_EQ(Data(n183).ColumnSetMode(), 2);
     EXPECT_GT(Data(n2k).Model().rowCount(), 0);
     EXPECT_EQ(Data(n2k).List().horizontalHeader()->sectionSize(0), 61);
+}
+
+// The NMEA 0183 gateway runs at 38400: the connection that talked to it is left on " - NOT
+// SELECTED - " (the baud box still reads 38400) and saved so; at the next start, choosing the
+// gateway's port opens it at that rate, and its traffic comes.
+TEST_F(SessionEndToEnd, AConnectionSavedWithNoPortOpensItsGatewayAtTheSavedRateWhenItsPortIsChosen)
+{
+    ASSERT_EQ(dll.State(), 0);
+    // As a user picks the entry in the bar's box.
+    const auto choose = [](QComboBox& box, int data) {
+        const int index = box.findData(data);
+        ASSERT_GE(index, 0) << data;
+        box.setCurrentIndex(index);
+        emit box.activated(index);
+    };
+    const auto choosePort = [&](int port) { choose(*app->MainFrame()->m_wndCommsBar->m_cbPort, port); };
+    Start();
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+    choose(*app->MainFrame()->m_wndCommsBar->m_cbBaud, 38400);
+    choosePort(kN183Port);
+    ASSERT_TRUE(Doc(app->m_connFrames[0]).IsPortOpen());
+    choosePort(0);
+    ASSERT_EQ(Doc(app->m_connFrames[0]).Port(), 0);
+    ASSERT_EQ(app->MainFrame()->m_wndCommsBar->SelectedBaudRate(), 38400);
+    prompts.AnswerLastWish(ui::LastWishAnswer{});
+    app->MainFrame()->close();
+
+    Start();
+    ASSERT_EQ(app->m_connFrames.size(), 1u);
+    CNMEAConnFrame* frame = app->m_connFrames[0];
+    EXPECT_EQ(Doc(frame).Baud(), 38400);
+    EXPECT_EQ(app->MainFrame()->m_wndCommsBar->SelectedBaudRate(), 38400);
+    choosePort(kN183Port);
+    EXPECT_TRUE(Doc(frame).IsPortOpen());
+    EXPECT_TRUE(Pump([&] { return !Doc(frame).N183Messages().entries.empty(); })) << "no traffic at the rate opened";
 }
 
 using SessionAwayEndToEnd = ui_test::SimulatorFixture;

@@ -580,6 +580,46 @@ TEST_F(MainFrameBars, ARemovedPortClosesEveryConnectionHoldingItAndTheListIsRefi
     EXPECT_EQ(Pane(ui::ID_PANE_PORT), "COM 7 (not present)");
 }
 
+// The active connection logs on port 7, which a second one holds too, refused as busy; the adapter
+// is unplugged while a full disk refuses the log's last lines. The word is said once, after every
+// connection on the port has followed the removal and the port box shows it gone.
+TEST_F(MainFrameBars, ALogThatAnUnplugCannotWriteIsSaidOnceTheWindowHasFollowedTheRemoval)
+{
+    CNMEAConnFrame* refused = app->m_connFrames.front();
+    ui_test::FakeLibrary().openResult = kPortBusy;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    ChoosePort(7);
+    ui_test::FakeLibrary().openResult = 0;
+    NewConnection();
+    ChoosePort(7);
+    Active().OnFileLogConnectionData();
+    ASSERT_TRUE(Active().IsLogging());
+    struct {
+        int said = 0;
+        std::string titles;
+        std::string portBox;
+    } seen;
+    prompts.WhileMessagesShow([&](const QString& text) {
+        if (!text.startsWith("The connection-data log "))
+            return;
+        ++seen.said;
+        seen.titles = (refused->GetDocument().GetTitle() + " / " + Active().GetTitle()).toStdString();
+        seen.portBox = Bar().m_cbPort->currentText().toStdString();
+    });
+    ui_test::FakeLibrary().logFailsAtClose = true;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);  // where the close kept the command log's rows
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Unplug(7);
+    portWatch.Announce(platform::PortChange::Removed, 7);
+    uiThread.RunPending();
+    prompts.WhileMessagesShow(nullptr);
+
+    EXPECT_EQ(seen.said, 1);
+    EXPECT_EQ(seen.titles, (kUnplugged + " / " + kUnplugged).toStdString()) << "said inside the connections' loop";
+    EXPECT_EQ(seen.portBox, "COM7 (not present)") << "said before the port box was refilled";
+    EXPECT_FALSE(Active().IsLogging());
+}
+
 // A port found not present, away at its removal or refused as such, is shown as itself until it is
 // back; then it is listed as present, closed, and choosing it reopens it.
 TEST_F(MainFrameBars, AKeptPortThatIsNotPresentShowsAsSuchUntilItIsBackAndIsChosenAgain)

@@ -794,6 +794,49 @@ TEST_F(SessionTest, APortNotThereIsKeptAndSaidAndARateNoLongerOfferedFallsBackTo
     Close(Closed());
 }
 
+// A connection saved with no port (" - NOT SELECTED - " chosen after its rate was) keeps its rate
+// as a kept port that is away does, when the rate is still on offer: choosing the gateway's port
+// later opens it at that rate.
+TEST_F(SessionTest, AConnectionSavedWithNoPortKeepsItsRateAndChoosingAPortOpensItAtThatRate)
+{
+    const struct {
+        const char* name;
+        int32_t saved;
+        int restored;
+    } cases[] = {
+        {"a rate on offer", 57600, 57600},
+        {"a rate no longer offered", 12345, 115200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session = TwoFrameSession();
+        session.frames.resize(1);
+        session.frames[0].port = 0;
+        session.frames[0].baud = c.saved;
+        Store(ui::session::EncodeSession(session), Version());
+        Start();
+        ASSERT_EQ(app->m_connFrames.size(), 1u);
+        CCommsBar& bar = *app->MainFrame()->m_wndCommsBar;
+        EXPECT_FALSE(Doc(*app->m_connFrames[0]).IsPortOpen());
+        EXPECT_EQ(Doc(*app->m_connFrames[0]).Port(), 0);
+        EXPECT_EQ(Doc(*app->m_connFrames[0]).Baud(), c.restored);
+        EXPECT_EQ(bar.SelectedBaudRate(), c.restored);
+        Close(Yes());
+        ExpectOneSavedConnection(0, c.restored);
+
+        Start();
+        ui_test::FakeLibrary().calls.clear();
+        QComboBox& ports = *app->MainFrame()->m_wndCommsBar->m_cbPort;
+        const int index = ports.findData(3);
+        ASSERT_GE(index, 0);
+        ports.setCurrentIndex(index);
+        emit ports.activated(index);
+        EXPECT_EQ(Opens(), std::vector<std::string>{"Open 3 " + std::to_string(c.restored)});
+        EXPECT_TRUE(Doc(*app->m_connFrames[0]).IsPortOpen());
+        Close(Closed());
+    }
+}
+
 // The message list shows no columns while its port is closed. A session saved then (the gateway
 // unplugged, " - NOT SELECTED - " chosen, a port not there at the start) keeps the column set the
 // list showed last, with the widths the user gave it, and the next start shows that header so.

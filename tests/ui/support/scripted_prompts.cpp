@@ -66,6 +66,8 @@ PromptAnswer ScriptedPrompts::Message(const QString& text, const QString& captio
                                       ui::PromptIcon icon)
 {
     m_shown.push_back({Kind::Message, text, caption, buttons, icon, QString()});
+    if (m_whileShown)
+        m_whileShown(text);
     if (m_messages.empty()) {
         ADD_FAILURE() << "unexpected message box \"" << text.toStdString() << "\" (caption \""
                       << caption.toStdString() << "\")";

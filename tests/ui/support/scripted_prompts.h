@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
     void AnswerFileToOpen(std::optional<QString> path) { m_opens.push_back(std::move(path)); }
     void AnswerFileToSave(std::optional<QString> path) { m_saves.push_back(std::move(path)); }
     void AnswerLastWish(const ui::LastWishAnswer& answer) { m_lastWishes.push_back(answer); }
+    // From now on the action runs inside every message box, with its text, as the box's own event
+    // loop runs timers and posted work while it shows; an empty action ends that.
+    void WhileMessagesShow(std::function<void(const QString& text)> action) { m_whileShown = std::move(action); }
 
     const std::vector<Shown>& AllShown() const { return m_shown; }
     std::size_t PendingAnswers() const
@@ -63,6 +67,7 @@ private:
     std::deque<std::optional<QString>> m_saves;
     std::deque<ui::LastWishAnswer> m_lastWishes;
     std::vector<Shown> m_shown;
+    std::function<void(const QString&)> m_whileShown;
 };
 
 }  // namespace ui_test
