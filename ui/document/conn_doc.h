@@ -171,6 +171,20 @@ public:
     void OnPortRemoved();
     // Says what a close held back (a log it could not write), once.
     void SayHeldWords();
+    // While one lives, words are held (a log failure the library posts as well); the last to go
+    // says them when sayAfter, else they wait for SayHeldWords: a caller that shows the port's state
+    // holds them over its call, so that they are said once the window shows what the call made.
+    class HeldWords {
+    public:
+        HeldWords(CNMEAConnDoc& document, bool sayAfter);
+        ~HeldWords();
+        HeldWords(const HeldWords&) = delete;
+        HeldWords& operator=(const HeldWords&) = delete;
+
+    private:
+        CNMEAConnDoc& m_document;
+        bool m_sayAfter;
+    };
     // Runs the work from the event loop once the current event has returned (for a handler whose
     // own view a port close would remove); dropped with the document.
     void RunLater(std::function<void()> work);
@@ -257,19 +271,6 @@ private:
     // Holds, to be said once the call that closes or stops is done, a failure of the
     // connection-data log the library told of and no one has taken yet.
     void HoldLogFailure();
-    // While one lives, words are held (a log failure the library posts as well); the last to go
-    // says them when sayAfter, else they wait for SayHeldWords.
-    class HeldWords {
-    public:
-        HeldWords(CNMEAConnDoc& document, bool sayAfter);
-        ~HeldWords();
-        HeldWords(const HeldWords&) = delete;
-        HeldWords& operator=(const HeldWords&) = delete;
-
-    private:
-        CNMEAConnDoc& m_document;
-        bool m_sayAfter;
-    };
     void AddLogObserver(Command& command);
     void OnOpenFailed(int code);
     void AddNote(const QString& note);

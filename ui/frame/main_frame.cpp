@@ -335,9 +335,13 @@ void CMainFrame::ApplyChoice(const std::function<void(CNMEAConnDoc&)>& act)
     if (document == nullptr)
         return;
     m_wndCommsBar->ShowPortNotOpen();
-    act(*document);
+    {
+        const CNMEAConnDoc::HeldWords held(*document, false);
+        act(*document);
+    }
     ShowPortState(*document);
     UpdateStatusPanes();
+    document->SayHeldWords();
 }
 
 int CMainFrame::OnBusLoad(int load)

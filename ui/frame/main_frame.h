@@ -152,7 +152,7 @@ private:
     void CreateBars();
     void ShowBusLoadBar(bool show);
     // A port or rate choice: yellow while the active connection acts on it, then green when its
-    // port is open, red when the open was refused.
+    // port is open, red when the open was refused; a log the close could not write is said after.
     void ApplyChoice(const std::function<void(CNMEAConnDoc&)>& act);
 
     ui::FrameHost& m_app;

@@ -620,6 +620,52 @@ TEST_F(MainFrameBars, ALogThatAnUnplugCannotWriteIsSaidOnceTheWindowHasFollowedT
     EXPECT_FALSE(Active().IsLogging());
 }
 
+// A log that a full disk refuses at the close a port or rate choice asks for is said once the bar and
+// the status panes show the connection the choice made, not the one it closed.
+TEST_F(MainFrameBars, ALogThatAChoiceInTheBarCannotWriteIsSaidOnceTheBarShowsThePortReopened)
+{
+    const struct {
+        const char* name;
+        std::function<void()> choose;
+        const char* rate;
+    } cases[] = {
+        {"another port", [&] { ChoosePort(9); }, "115200"},
+        {"another rate", [&] { ChooseBaud(57600); }, "57600"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChooseBaud(115200);
+        ChoosePort(7);
+        Active().OnFileLogConnectionData();
+        ASSERT_TRUE(Active().IsLogging());
+        struct {
+            int said = 0;
+            QColor colour;
+            std::string state;
+            std::string rate;
+        } seen;
+        prompts.WhileMessagesShow([&](const QString& text) {
+            if (!text.startsWith("The connection-data log "))
+                return;
+            ++seen.said;
+            seen.colour = Colour();
+            seen.state = Pane(ui::ID_PANE_PORT_STATE).toStdString();
+            seen.rate = Pane(ui::ID_PANE_BAUD_RATE).toStdString();
+        });
+        ui_test::FakeLibrary().logFailsAtClose = true;
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);  // where the close kept the command log's rows
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        c.choose();
+        ui_test::FakeLibrary().logFailsAtClose = false;
+        prompts.WhileMessagesShow(nullptr);
+
+        EXPECT_EQ(seen.said, 1);
+        EXPECT_EQ(seen.colour, ui::kPortOpen) << "said while the box showed the port closed";
+        EXPECT_EQ(seen.state, "Open");
+        EXPECT_EQ(seen.rate, c.rate);
+    }
+}
+
 // A port found not present, away at its removal or refused as such, is shown as itself until it is
 // back; then it is listed as present, closed, and choosing it reopens it.
 TEST_F(MainFrameBars, AKeptPortThatIsNotPresentShowsAsSuchUntilItIsBackAndIsChosenAgain)
