@@ -61,6 +61,16 @@ void CReportListCtrl::mousePressEvent(QMouseEvent* event)
         onRightClick();
 }
 
+QItemSelectionModel::SelectionFlags CReportListCtrl::selectionCommand(const QModelIndex& index,
+                                                                      const QEvent* event) const
+{
+    const QItemSelectionModel::SelectionFlags flags = QTableView::selectionCommand(index, event);
+    const QItemSelectionModel::SelectionFlags takeAway = QItemSelectionModel::Toggle | QItemSelectionModel::Deselect;
+    if (!keepsHighlight || selectionMode() != SingleSelection || !(flags & takeAway))
+        return flags;
+    return (flags & ~takeAway) | QItemSelectionModel::ClearAndSelect;
+}
+
 bool CReportListCtrl::MovesWithinTheWindow(const QFocusEvent& event)
 {
     switch (event.reason()) {

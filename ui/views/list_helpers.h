@@ -33,11 +33,16 @@ public:
     std::function<void()> onFocusIn;
     std::function<void()> onFocusOut;
     std::function<void()> onKeyboardMenu;
+    bool keepsHighlight = false;
 
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // With keepsHighlight, Ctrl+click and Ctrl+Space on the highlighted row keep it highlighted, for
+    // a list whose highlight names what another view goes on showing.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override;

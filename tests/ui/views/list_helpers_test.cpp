@@ -207,3 +207,32 @@ TEST_F(ReportList, EveryKeyThatMovesTheHighlightToAnotherRowTellsTheView)
         EXPECT_EQ(told, c.moves ? 1 : 0);
     }
 }
+
+// A list that keeps its highlight keeps it however its row is clicked or toggled: what another view
+// shows for it (the device in Properties) never stays behind a list with none.
+TEST_F(ReportList, AListThatKeepsItsHighlightKeepsItThroughCtrlClickAndCtrlSpace)
+{
+    ui::SetUpReportList(list);
+    list.keepsHighlight = true;
+    const auto rowCentre = [&](int row) { return list.visualRect(model.index(row, 1)).center(); };
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        int highlighted;
+    } cases[] = {
+        {"Ctrl+click on the highlighted row",
+         [&] { QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(5)); }, 5},
+        {"Ctrl+Space on the highlighted row", [&] { QTest::keyClick(&list, Qt::Key_Space, Qt::ControlModifier); }, 5},
+        {"Ctrl+click on another row",
+         [&] { QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(8)); }, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(5));
+        ASSERT_EQ(list.selectionModel()->selectedRows().size(), 1);
+        c.act();
+        const QModelIndexList rows = list.selectionModel()->selectedRows();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.front().row(), c.highlighted);
+    }
+}

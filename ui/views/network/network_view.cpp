@@ -30,6 +30,7 @@ CNetworkView::CNetworkView(CNMEAConnDoc& document, QWidget* parent)
     list->onRightClick = [this] { OnClick(SelectedRow()); };
     list->onFocusIn = [this] { OnActivateView(); };
     list->onFocusOut = [this] { OnActivateView(); };
+    list->keepsHighlight = true;
 }
 
 CNetworkView::~CNetworkView() = default;

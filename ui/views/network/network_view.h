@@ -2,10 +2,10 @@
 // a row per source address (CNetworkListModel). A click on a row, a right-click or Up/Down makes the
 // device the connection's shown device (conn_selection.h), which the node property view shows, and
 // opens it, which brings that view's tab to the front: the highlight and Properties always name the
-// same device. The highlight follows the shown device wherever it moves, and goes when no device is
-// shown; on activation the shown device's row is selected. View > Refresh has the bus model forget
-// every device, which every view following its removals sees as each device leaving, and asks the
-// network again.
+// same device, a Ctrl+click on the highlighted row included. The highlight follows the shown device
+// wherever it moves, and goes when no device is shown; on activation the shown device's row is
+// selected. View > Refresh has the bus model forget every device, which every view following its
+// removals sees as each device leaving, and asks the network again.
 #pragma once
 
 #include "ui/views/conn_view.h"

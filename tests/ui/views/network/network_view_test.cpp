@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -433,4 +434,28 @@ TEST_F(NetworkViewTest, ADialogComingAndGoingLeavesTheHighlightOnTheRowTheUserPu
     QApplication::processEvents();
     EXPECT_EQ(view->SelectedRow(), view->Model().RowOf(36));
     EXPECT_EQ(props.NodeAddress(), 36);
+}
+
+// Ctrl+click and Ctrl+Space on the highlighted device leave it highlighted, as Properties goes on
+// showing it.
+TEST_F(NetworkViewTest, CtrlClickOrCtrlSpaceOnTheHighlightedDeviceLeavesItHighlightedWithProperties)
+{
+    CNodePropView& props = ListThreeDevices();
+    QTableView& list = view->List();
+    const QPoint at35 = list.visualRect(view->Model().index(view->Model().RowOf(35), 2)).center();
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"Ctrl+click", [&] { QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, at35); }},
+        {"Ctrl+Space", [&] { QTest::keyClick(&list, Qt::Key_Space, Qt::ControlModifier); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at35);
+        ASSERT_EQ(props.NodeAddress(), 35);
+        c.act();
+        EXPECT_EQ(view->SelectedRow(), view->Model().RowOf(35));
+        EXPECT_EQ(props.NodeAddress(), 35);
+    }
 }
