@@ -16,9 +16,10 @@ namespace ui {
 // Up and Down, and any other key that moves the highlight to another row (Page Up and Page Down,
 // Ctrl+Home and Ctrl+End, a row's first letters), call onArrowKey once the selection has moved, and
 // a right button pressed on a row calls onRightClick once the selection has moved there; the focus
-// coming in from another part of the window, or going to one, calls onFocusIn and onFocusOut. The focus that leaves for a
-// pop-up menu, a dialog or another window and comes back when it closes calls neither: the list
-// was never left for another view. A change to a few cells repaints those cells alone.
+// coming in from another part of the window, or going to one, calls onFocusIn and onFocusOut. The
+// focus that leaves for a pop-up menu, a dialog or another window and comes back when it closes
+// calls neither: the list was never left for another view. A change to a few cells repaints those
+// cells alone.
 // The Menu key and Shift+F10 ask for a menu as a right-click does, with the keyboard as its reason;
 // a keyboard request calls onKeyboardMenu, for the view to show its highlighted row's menu at that
 // row (RowMenuPlace), where a right-click's goes to customContextMenuRequested. A request the
