@@ -54,6 +54,30 @@ std::string FolderFromUserDirs(const std::string& home)
     return {};
 }
 
+std::string FindDocumentsFolder(std::string& whyNone)
+{
+    if (Override()) {
+        if (Override()->empty())
+            whyNone = "none was given";
+        return *Override();
+    }
+    const std::string home = Environment("HOME");
+    if (!home.starts_with('/')) {
+        whyNone = kNoHomeFolder;
+        return {};
+    }
+    std::string folder = FolderFromUserDirs(home);
+    if (folder.empty())
+        folder = home + "/Documents";
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    std::error_code ignored;
+    if (std::filesystem::is_directory(folder, ignored))
+        return folder;
+    whyNone = folder + " cannot be made: " + (made ? made.message() : std::string("it is not a folder"));
+    return {};
+}
+
 }  // namespace
 
 std::string ConfigHome()
@@ -70,19 +94,13 @@ std::string UserConfigFolder()
     return base.empty() ? base : Normal(base + "/Zelvane");
 }
 
-std::string DocumentsFolder()
+std::string DocumentsFolder(std::string* whyNone)
 {
-    if (Override())
-        return *Override();
-    const std::string home = Environment("HOME");
-    if (home.empty())
-        return {};
-    std::string folder = FolderFromUserDirs(home);
-    if (folder.empty())
-        folder = home + "/Documents";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return std::filesystem::is_directory(folder, ec) ? folder : std::string();
+    std::string why;
+    std::string folder = FindDocumentsFolder(why);
+    if (whyNone)
+        *whyNone = std::move(why);
+    return folder;
 }
 
 bool DefaultToDocumentsFolder(std::string& folder)

@@ -22,8 +22,13 @@ inline constexpr std::string_view kNoConfigHome = "neither XDG_CONFIG_HOME nor H
 std::string UserConfigFolder();
 
 // The XDG documents folder named in ConfigHome()/user-dirs.dirs, else ~/Documents; created when
-// missing. Empty when there is no home folder or the folder cannot be made.
-std::string DocumentsFolder();
+// missing. Empty when there is none: HOME not set, empty or relative (as for ConfigHome(), nothing
+// is derived from a home that is not absolute, so nothing lands under the working folder), or the
+// folder cannot be made; `whyNone`, when given, then says why in the system's words.
+std::string DocumentsFolder(std::string* whyNone = nullptr);
+
+// Why DocumentsFolder() is empty when HOME names no absolute folder.
+inline constexpr std::string_view kNoHomeFolder = "HOME names no absolute folder";
 
 // An empty `folder` becomes the documents folder; false when it is still empty.
 bool DefaultToDocumentsFolder(std::string& folder);

@@ -3,6 +3,7 @@
 #include "platform/port_map.h"
 #include "platform/utc_clock.h"
 #include "tests/platform/fake_serial_tree.h"
+#include "tests/support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,24 @@ TEST_F(PortListScan, NoLogDirectoryAndNoDocumentsFolderStillScans)
     PortList list(applicationLogDirectory, tree.roots);
     EXPECT_EQ(applicationLogDirectory, "");
     EXPECT_TRUE(list.HasPort(3));
+}
+
+// A relative HOME names no documents folder: the scan's log is not written under the folder the
+// program was started in, and the log directory stays unset.
+TEST_F(PortListScan, WithARelativeHomeTheFirstScanWritesNoLogWhereTheProgramStarted)
+{
+    const fs::path startedIn = tree.root + "/started-in";
+    fs::create_directory(startedIn);
+    const testing_support::ScopedWorkingFolder working(startedIn);
+    testing_support::ScopedEnvironment environment;
+    environment.Unset("XDG_CONFIG_HOME");
+    environment.Set("HOME", "rel/home");
+    std::string applicationLogDirectory;
+    AddPty(3);
+    PortList list(applicationLogDirectory, tree.roots);
+    EXPECT_TRUE(list.HasPort(3));
+    EXPECT_EQ(applicationLogDirectory, "");
+    EXPECT_TRUE(fs::is_empty(startedIn)) << "something was written in the folder the program was started in";
 }
 
 TEST_F(PortListScan, UnwritableLogDoesNotStopTheScan)

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -61,10 +63,52 @@ TEST_F(Documents, XdgFolderSetToHomeMeansTheDefault)
     EXPECT_EQ(platform::DocumentsFolder(), home + "/Documents");
 }
 
-TEST_F(Documents, FolderThatCannotBeMadeGivesNone)
+TEST_F(Documents, FolderThatCannotBeMadeGivesNoneAndSaysWhy)
 {
     std::ofstream(home + "/Documents") << "a file in the way";
     EXPECT_EQ(platform::DocumentsFolder(), "");
+    std::string whyNone;
+    EXPECT_EQ(platform::DocumentsFolder(&whyNone), "");
+    EXPECT_TRUE(whyNone.starts_with(home + "/Documents cannot be made: ")) << whyNone;
+}
+
+// The documents folder follows the rule of the configuration home: with no absolute HOME there is
+// none, and nothing is derived from a home that is not absolute, so nothing lands under the folder
+// the program was started in.
+TEST_F(Documents, IsNoneWithoutAnAbsoluteHomeAndNothingIsMadeWhereTheProgramStarted)
+{
+    WriteUserDirs("XDG_DOCUMENTS_DIR=\"$HOME/Papers\"");
+    const fs::path startedIn = tree.root + "/started-in";
+    fs::create_directory(startedIn);
+    const testing_support::ScopedWorkingFolder working(startedIn);
+    testing_support::ScopedEnvironment environment;
+    const std::optional<std::string> notSet;
+    const struct {
+        const char* name;
+        std::optional<std::string> home;
+        std::string expected;  // empty: none
+    } cases[] = {
+        {"absolute", home, home + "/Papers"},
+        {"not set", notSet, ""},
+        {"empty", "", ""},
+        {"relative", "rel/home", ""},
+        {"the working folder", ".", ""},
+        {"a tilde", "~", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.home)
+            environment.Set("HOME", *c.home);
+        else
+            environment.Unset("HOME");
+        std::string whyNone = "not yet said";
+        EXPECT_EQ(platform::DocumentsFolder(&whyNone), c.expected);
+        EXPECT_EQ(whyNone, c.expected.empty() ? platform::kNoHomeFolder : "");
+        std::string logDirectory;
+        EXPECT_EQ(platform::DefaultToDocumentsFolder(logDirectory), !c.expected.empty());
+        EXPECT_EQ(logDirectory, c.expected);
+        EXPECT_TRUE(fs::is_empty(startedIn)) << "something was made in the folder the program was started in";
+    }
 }
 
 TEST_F(Documents, TestsCanFixTheAnswer)

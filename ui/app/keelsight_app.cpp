@@ -127,9 +127,11 @@ void CKeelsightApp::OnAppAbout()
 
 void CKeelsightApp::OnChooseLogDirectory()
 {
-    if (!platform::DefaultToDocumentsFolder(m_logDirectory))
-        return;
-    const std::optional<QString> chosen = Prompts().ChooseFolder(QFile::decodeName(m_logDirectory.c_str()));
+    // With no documents folder to start from, the chooser still opens, at the root rather than the
+    // working folder, so that a log folder can be chosen all the same.
+    const bool known = platform::DefaultToDocumentsFolder(m_logDirectory);
+    const std::optional<QString> chosen =
+        Prompts().ChooseFolder(known ? QFile::decodeName(m_logDirectory.c_str()) : QStringLiteral("/"));
     if (chosen && !chosen->isEmpty())
         m_logDirectory = QFile::encodeName(*chosen).toStdString();
 }

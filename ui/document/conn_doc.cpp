@@ -482,8 +482,19 @@ void CNMEAConnDoc::OnFileLogConnectionData()
 {
     const QString base = ui::LogBaseName(m_title);
     std::string& directory = m_services.LogDirectory();
-    if (!platform::DefaultToDocumentsFolder(directory))
-        return;
+    if (directory.empty()) {
+        std::string whyNone;
+        directory = platform::DocumentsFolder(&whyNone);
+        if (directory.empty()) {
+            Prompts().Message(QStringLiteral("Connection data cannot be logged: there is no documents folder (%1) "
+                                             "and no log folder has been chosen. Logging stays off; choose a log "
+                                             "folder with Edit > Preferences > Choose Log directory... and log "
+                                             "again.")
+                                  .arg(QString::fromLocal8Bit(whyNone.c_str())),
+                              ui::ProgramCaption());
+            return;
+        }
+    }
     const std::string name = directory + "/" + QFile::encodeName(base).toStdString();
     m_wrapper.SetLogFileName(name.c_str(), true);
     if (m_wrapper.IsLogging()) {

@@ -648,6 +648,28 @@ TEST_F(MainFrame, ChoosingTheLogDirectoryStartsAtTheDocumentsFolderAndACancelKee
     EXPECT_EQ(prompts.AllShown()[1].text, folder.path() + "/Documents");
 }
 
+// With no documents folder to start from (HOME names no absolute folder), the chooser opens all the
+// same, at the root: a cancel leaves no log folder, a choice makes one.
+TEST_F(MainFrame, ChoosingTheLogDirectoryWithNoDocumentsFolderStartsAtTheRootAndAChoiceIsTaken)
+{
+    ASSERT_TRUE(app->InitInstance());
+    platform::SetDocumentsFolderForTesting(std::nullopt);
+    testing_support::ScopedEnvironment environment;
+    environment.Unset("HOME");
+    app->m_logDirectory.clear();
+    prompts.AnswerFolder(std::nullopt);
+    app->MainFrame()->OnCommand(ui::ID_CHOOSE_LOG_DIRECTORY);
+    EXPECT_EQ(app->m_logDirectory, "");
+    prompts.AnswerFolder(folder.path() + "/logs");
+    app->MainFrame()->OnCommand(ui::ID_CHOOSE_LOG_DIRECTORY);
+    EXPECT_EQ(app->m_logDirectory, folder.path().toStdString() + "/logs");
+    ASSERT_EQ(prompts.AllShown().size(), 2u);
+    for (const ui_test::ScriptedPrompts::Shown& shown : prompts.AllShown()) {
+        EXPECT_EQ(shown.kind, ui_test::ScriptedPrompts::Kind::Folder);
+        EXPECT_EQ(shown.text, "/");
+    }
+}
+
 TEST_F(MainFrame, ARestoredDesiredModeOtherThanOneOrTwoBecomesTwo)
 {
     for (const auto& [stored, desired] : std::vector<std::pair<int32_t, OperatingMode_e>>{

@@ -533,6 +533,40 @@ TEST_F(MainFrameBars, TheLogButtonIsPressedWhileLoggingIsOnInStepWithTheMenuItem
     }
 }
 
+// With no documents folder (HOME names no absolute folder) and no log folder chosen, the menu item
+// and the toolbar button each say why nothing can be logged and what to do, and neither is left
+// pressed.
+TEST_F(MainFrameBars, WithNoDocumentsFolderAndNoLogFolderTheLogCommandSaysWhyAndLoggingStaysOff)
+{
+    QAction* button = nullptr;
+    for (QAction* action : Main().findChild<QToolBar*>("toolbar")->actions())
+        if (action->toolTip() == "Toggle Log File")
+            button = action;
+    ASSERT_NE(button, nullptr);
+    QAction* item = Main().Action(ui::ID_FILE_LOG_CONNECTION_DATA);
+    Active().OpenPort(7);
+    platform::SetDocumentsFolderForTesting(std::nullopt);
+    testing_support::ScopedEnvironment environment;
+    environment.Unset("HOME");
+    app->m_logDirectory.clear();
+    for (QAction* action : {item, button}) {
+        SCOPED_TRACE(action == item ? "the menu item" : "the toolbar button");
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        action->trigger();
+        Tick();
+        ASSERT_FALSE(prompts.MessageTexts().empty());
+        EXPECT_EQ(prompts.MessageTexts().back(),
+                  "Connection data cannot be logged: there is no documents folder (HOME names no absolute folder) "
+                  "and no log folder has been chosen. Logging stays off; choose a log folder with Edit > "
+                  "Preferences > Choose Log directory... and log again.");
+        EXPECT_FALSE(Active().IsLogging());
+        EXPECT_FALSE(button->isChecked());
+        EXPECT_FALSE(item->isChecked());
+        EXPECT_EQ(app->m_logDirectory, "");
+    }
+    EXPECT_EQ(prompts.MessageTexts().size(), 2);
+}
+
 // Two connections hold port 7: the first has it open, the second failed to open it as it was
 // busy. A third has port 9 open.
 TEST_F(MainFrameBars, ARemovedPortClosesEveryConnectionHoldingItAndTheListIsRefilled)

@@ -1074,26 +1074,48 @@ TEST_F(SessionTest, ASessionNotReadWholeIsSaidWithWhatCameBackAndKeptAsideBefore
     Close(Closed());
 }
 
+// With no absolute home there is no documents folder either: the first port scan's log and the log
+// directory are not put under the folder the program was started in.
 TEST_F(SessionTest, WithNoConfigurationFolderTheStartSaysWhatIsNotKeptAndASaveSaysItCannotBeMade)
 {
-    testing_support::ScopedEnvironment environment;
-    environment.Set("XDG_CONFIG_HOME", "relative/config");
-    environment.Unset("HOME");
-    const fs::path startedIn = folder.path().toStdString() + "/started-in";
-    fs::create_directory(startedIn);
-    const testing_support::ScopedWorkingFolder working(startedIn);
-    platform::QtSettingsStore store;
-    platform::ScopedSettingsStore installed(store);
-    ASSERT_EQ(StartSayingOneMessage(),
-              "There is no configuration folder: neither XDG_CONFIG_HOME nor HOME names an absolute folder. The "
-              "program starts with its defaults, cannot save its settings, and gives serial devices no port numbers.");
-    EXPECT_EQ(app->m_connFrames.size(), 1u);
+    platform::SetDocumentsFolderForTesting(std::nullopt);
+    const std::optional<std::string> notSet;
+    const struct {
+        const char* name;
+        std::optional<std::string> configHome;
+        std::optional<std::string> home;
+    } cases[] = {
+        {"a relative configuration home and no HOME", "relative/config", notSet},
+        {"a relative HOME", notSet, "rel/home"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScopedEnvironment environment;
+        for (const auto& [variable, value] : {std::pair{"XDG_CONFIG_HOME", c.configHome}, std::pair{"HOME", c.home}}) {
+            if (value)
+                environment.Set(variable, *value);
+            else
+                environment.Unset(variable);
+        }
+        const fs::path startedIn = folder.path().toStdString() + "/started-in";
+        fs::create_directory(startedIn);
+        const testing_support::ScopedWorkingFolder working(startedIn);
+        platform::QtSettingsStore store;
+        platform::ScopedSettingsStore installed(store);
+        ASSERT_EQ(StartSayingOneMessage(),
+                  "There is no configuration folder: neither XDG_CONFIG_HOME nor HOME names an absolute folder. The "
+                  "program starts with its defaults, cannot save its settings, and gives serial devices no port "
+                  "numbers.");
+        EXPECT_EQ(app->m_connFrames.size(), 1u);
+        EXPECT_EQ(app->m_logDirectory, "");
 
-    prompts.AnswerMessage(ui::PromptAnswer::Ok);
-    Close(Yes());
-    EXPECT_EQ(prompts.MessageTexts().back(), "The settings could not be saved: there is no configuration folder.");
-    EXPECT_FALSE(store.ReadString("Session", "Version"));
-    EXPECT_TRUE(fs::is_empty(startedIn)) << "something was kept in the folder the program was started in";
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        Close(Yes());
+        EXPECT_EQ(prompts.MessageTexts().back(), "The settings could not be saved: there is no configuration folder.");
+        EXPECT_FALSE(store.ReadString("Session", "Version"));
+        EXPECT_TRUE(fs::is_empty(startedIn)) << "something was kept in the folder the program was started in";
+        app.reset();
+    }
 }
 
 TEST_F(SessionTest, ASessionNotReadWholeIsKeptAsideInTheSettingsFile)

@@ -1,7 +1,11 @@
-// The user-interface tests share one QApplication on the offscreen platform, made before any test.
+// The user-interface tests share one QApplication on the offscreen platform, made before any test,
+// and run in a home of the program's own (tests/support/private_home.h), made before anything
+// reads HOME.
 // Its virtual desktop is two screens side by side, 1920 x 1200 and 1280 x 1024 to its right, so a
 // test can place windows on either and off both. Local times are UTC here, so a test's expected
 // clock texts hold on any machine.
+#include "tests/support/private_home.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -35,6 +41,13 @@ std::string WriteScreens()
 
 int main(int argc, char** argv)
 {
+    std::optional<testing_support::PrivateHome> home;
+    try {
+        home.emplace();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "The tests need a home of their own and none could be made: %s\n", e.what());
+        return 1;
+    }
     const std::string screens = WriteScreens();
     const std::string platform = screens.empty() ? "offscreen" : "offscreen:configfile=" + screens;
     setenv("QT_QPA_PLATFORM", platform.c_str(), 1);

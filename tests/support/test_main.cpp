@@ -1,0 +1,23 @@
+// The main of every test program outside the user interface's (whose main, in
+// tests/ui/support/ui_test_main.cpp, also makes the QApplication): the tests run in a home of the
+// program's own, made before anything reads HOME.
+#include "tests/support/private_home.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <exception>
+#include <optional>
+
+int main(int argc, char** argv)
+{
+    std::optional<testing_support::PrivateHome> home;
+    try {
+        home.emplace();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "The tests need a home of their own and none could be made: %s\n", e.what());
+        return 1;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
