@@ -22,6 +22,20 @@ namespace {
 
 std::atomic<int> g_picturesRead{0};
 
+// The size in the screen's pixels that QIconEngine::scaledPixmap() is asked for. Up to Qt 6.7,
+// QIcon::pixmap() passes the size it was given times the ratio (and calls pixmap() instead at a
+// ratio of 1 or less); from Qt 6.8 on it passes the size it was given, at every ratio. Either way
+// it gives the returned picture its ratio from the picture's size.
+QSize ScreenPixels(const QSize& size, qreal scale)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    return size * scale;
+#else
+    (void)scale;
+    return size;
+#endif
+}
+
 // An icon drawn at the sizes of its ready pictures (icon_pixels.h), each turned into a pixmap only
 // when its size is first asked for: a connection window's title bar wants one size, so the others
 // are never made. A picture is read in place and decodes nothing: making its pixmap is its one
@@ -40,12 +54,11 @@ public:
         return m_loaded.pixmap(size, mode, state);
     }
 
-    // Qt asks in the screen's pixels, the size it wants times the ratio, and gives the picture its
-    // ratio itself.
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        Load(size);
-        return m_loaded.pixmap(size, 1.0, mode, state);
+        const QSize pixels = ScreenPixels(size, scale);
+        Load(pixels);
+        return m_loaded.pixmap(pixels, 1.0, mode, state);
     }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
@@ -131,10 +144,9 @@ public:
         return Picture(size, mode, state, 1.0);
     }
 
-    // Qt asks in the screen's pixels, the size it wants times the ratio.
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        return Picture(size, mode, state, scale);
+        return Picture(ScreenPixels(size, scale), mode, state, scale);
     }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override

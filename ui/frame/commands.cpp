@@ -94,6 +94,15 @@ const Command* FindCommand(int id)
     return found == std::end(kCommands) ? nullptr : &*found;
 }
 
+QList<QKeySequence> KeySequences(const Command& command)
+{
+    QList<QKeySequence> keys;
+    for (const char* key : command.keys)
+        if (key != nullptr)
+            keys << QKeySequence::fromString(QString::fromLatin1(key), QKeySequence::PortableText);
+    return keys;
+}
+
 namespace {
 
 template <class Target>

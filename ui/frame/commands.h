@@ -10,6 +10,8 @@
 #pragma once
 
 #include <QIcon>
+#include <QKeySequence>
+#include <QList>
 
 #include <array>
 #include <optional>
@@ -97,6 +99,8 @@ struct Command {
 std::span<const Command> Commands();
 // Null for an identifier no command has.
 const Command* FindCommand(int id);
+// The command's keys, in their order.
+QList<QKeySequence> KeySequences(const Command& command);
 
 // The item's state now: from the handler that would run it, disabled when none would.
 CommandState StateOf(const Command& command, const CommandTargets& targets);

@@ -2,14 +2,17 @@
 
 #include "ui/common/app_icons.h"
 #include "ui/document/conn_doc.h"
+#include "ui/frame/commands.h"
 #include "ui/frame/comms_bar.h"
 #include "ui/frame/frame_host.h"
 #include "ui/frame/main_frame.h"
 #include "ui/frame/tabbed_view.h"
 #include "ui/views/conn_view.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QSplitter>
 
 #include <algorithm>
@@ -23,6 +26,7 @@ CNMEAConnFrame::CNMEAConnFrame(ui::FrameHost& app, std::unique_ptr<CNMEAConnDoc>
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(m_document->GetTitle());
     setWindowIcon(ui::ConnectionIcon());
+    ShowCloseKeysInWindowMenu();
     m_subscriptions.Connect(m_document->TitleChanged, [this] {
         setWindowTitle(m_document->GetTitle());
         return 0;
@@ -323,6 +327,21 @@ void CNMEAConnFrame::resizeEvent(QResizeEvent* event)
     NoteNormalGeometry();
     if (!m_bFirstShow)
         ApplySizer();
+}
+
+// The keys are the main window's, for whichever connection is active, and reach it from anywhere in
+// the main window. The window menu's Close, which takes the platform's own close keys, shows them
+// and takes them only while it is open, so that no key belongs to two actions at once.
+void CNMEAConnFrame::ShowCloseKeysInWindowMenu()
+{
+    QMenu* menu = systemMenu();
+    if (menu == nullptr)
+        return;
+    for (QAction* action : menu->actions())
+        if (action->text() == QMdiSubWindow::tr("&Close")) {
+            action->setShortcuts(ui::KeySequences(*ui::FindCommand(ui::ID_CLOSE_WINDOW)));
+            action->setShortcutContext(Qt::WidgetShortcut);
+        }
 }
 
 void CNMEAConnFrame::CloseDocument()

@@ -67,6 +67,8 @@ public:
     // neither column has the focus.
     void OnNextTab() { StepTab(1); }
     void OnPrevTab() { StepTab(-1); }
+    // Ctrl+F4 or Ctrl+W: the frame closes as its close button closes it, asking what that asks.
+    void OnCloseWindow() { close(); }
 
     // Closed or being destroyed: no longer a connection to activate.
     bool IsClosing() const { return m_documentClosed; }
@@ -97,6 +99,7 @@ protected:
 
 private:
     void NoteNormalGeometry();
+    void ShowCloseKeysInWindowMenu();
     void OnCreateClient();
     // Connects the needs (above) at which the views not yet built are built.
     void FollowViewsNeeds();

@@ -123,6 +123,47 @@ TEST_F(AppIcons, EachIconGivesThePicturesOfItsPngsAtEverySizeAndDevicePixelRatio
     }
 }
 
+// Asked through QIcon for a size at a device pixel ratio, each icon gives that size in the screen's
+// pixels, carrying that ratio: whichever size Qt hands an icon's engine, the size in the screen's
+// pixels (up to Qt 6.7) or the size asked (from Qt 6.8), so that toolbar buttons and title bars
+// are drawn at their size on any Qt 6.
+TEST_F(AppIcons, EachIconGivesTheScreensPixelsOfTheSizeAskedAtEachDevicePixelRatio)
+{
+    struct Case {
+        const char* name;
+        QIcon (*make)();
+        QSize size;
+        qreal ratio;
+        QSize pixels;
+    };
+    const Case cases[] = {
+        {"main window", ui::MainWindowIcon, {16, 16}, 1.0, {16, 16}},
+        {"main window", ui::MainWindowIcon, {16, 16}, 1.5, {24, 24}},
+        {"main window", ui::MainWindowIcon, {16, 16}, 2.0, {32, 32}},
+        {"main window", ui::MainWindowIcon, {32, 32}, 1.5, {48, 48}},
+        {"connection", ui::ConnectionIcon, {16, 16}, 1.0, {16, 16}},
+        {"connection", ui::ConnectionIcon, {16, 16}, 1.5, {24, 24}},
+        {"connection", ui::ConnectionIcon, {16, 16}, 2.0, {32, 32}},
+        {"connection", ui::ConnectionIcon, {64, 64}, 2.0, {128, 128}},
+        {"About", ui::AboutToolIcon, {16, 15}, 1.0, {16, 15}},
+        {"About", ui::AboutToolIcon, {16, 15}, 1.5, {24, 23}},
+        {"About", ui::AboutToolIcon, {16, 15}, 2.0, {32, 30}},
+        {"Refresh", ui::RefreshToolIcon, {16, 15}, 1.0, {16, 15}},
+        {"Refresh", ui::RefreshToolIcon, {16, 15}, 1.5, {24, 23}},
+        {"Refresh", ui::RefreshToolIcon, {16, 15}, 2.0, {32, 30}},
+        {"Log", ui::LogToolIcon, {16, 15}, 1.0, {16, 15}},
+        {"Log", ui::LogToolIcon, {16, 15}, 1.5, {24, 23}},
+        {"Log", ui::LogToolIcon, {16, 15}, 2.0, {32, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << c.size.width() << " x " << c.size.height()
+                                        << " at the ratio " << c.ratio);
+        const QPixmap picture = c.make().pixmap(c.size, c.ratio);
+        EXPECT_EQ(picture.size(), c.pixels);
+        EXPECT_EQ(picture.devicePixelRatio(), c.ratio);
+    }
+}
+
 // The ready pixels are the PNGs as Qt decodes them, down to the colour under a clear pixel.
 TEST_F(AppIcons, TheReadyPixelsAreTheDecodedPngs)
 {

@@ -1,11 +1,13 @@
 // The main window from the keyboard alone, with the keys a user presses: every list and tree is one
 // stop in the tab order; Ctrl+PgDn and Ctrl+PgUp, or Ctrl+Tab and Ctrl+Shift+Tab, bring the next or
 // previous tab of the column that has the focus forward; F6 and Shift+F6 go round the two columns and
-// the port box.
+// the port box; Ctrl+F4 (or Ctrl+W) closes the active connection window.
+#include "platform/utc_clock.h"
 #include "tests/ui/support/app_fixture.h"
 #include "tests/ui/support/doc_link.h"
 #include "tests/ui/views/datalist/datalist_test_messages.h"
 #include "ui/document/conn_doc.h"
+#include "ui/frame/commands.h"
 #include "ui/frame/comms_bar.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/main_frame.h"
@@ -24,12 +26,17 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
+#include <QMenu>
 #include <QScrollArea>
 #include <QTest>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -260,6 +267,84 @@ TEST_F(KeyboardWays, F6AndShiftF6GoRoundTheColumnsAndThePortBoxWhereTheArrowsCho
     Press(Qt::Key_Down);
     EXPECT_EQ(Doc().Port(), 7);
     EXPECT_TRUE(Doc().IsPortOpen());
+}
+
+// Ctrl+F4, the desktop's key for closing the active document window, and Ctrl+W close the active
+// connection window from wherever the focus is in the main window, and only that window; the one
+// behind becomes the active one. Each key belongs to one action, so none is ambiguous and lost.
+TEST_F(KeyboardWays, CtrlF4OrCtrlWClosesTheActiveConnectionWindowFromAnywhereInTheMainWindow)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        std::function<QWidget*(CNMEAConnFrame&)> focus;
+    };
+    const auto inAView = [](CNMEAConnFrame& frame) -> QWidget* { return &frame.FindView<CDataView>()->List(); };
+    const auto inThePortBox = [this](CNMEAConnFrame&) -> QWidget* { return Main().m_wndCommsBar->m_cbPort; };
+    const Case cases[] = {
+        {"Ctrl+F4 in a view", Qt::Key_F4, inAView},
+        {"Ctrl+F4 in the port box", Qt::Key_F4, inThePortBox},
+        {"Ctrl+W in a view", Qt::Key_W, inAView},
+        {"Ctrl+W in the port box", Qt::Key_W, inThePortBox},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNMEAConnFrame* behind = &Frame();
+        CNMEAConnFrame* front = app->OnFileNewConnection();
+        ASSERT_NE(front, nullptr);
+        QApplication::processEvents();
+        QWidget* focus = c.focus(*front);
+        focus->setFocus();
+        ASSERT_EQ(Focus(), focus);
+        Press(c.key, Qt::ControlModifier);
+        EXPECT_TRUE(front->IsClosing());
+        EXPECT_FALSE(behind->IsClosing());
+        EXPECT_EQ(Main().ActiveFrame(), behind);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(app->m_connFrames, std::vector<CNMEAConnFrame*>{behind});
+        if (app->m_connFrames.size() > 1)
+            delete front;
+    }
+}
+
+// The key closes the window as its close button does, asking what that asks: the command log's
+// rows that the log folder no longer takes go to the documents folder, and a message says where.
+// The connection window's menu shows the key at its Close.
+TEST_F(KeyboardWays, CtrlF4ClosesTheConnectionWindowAskingWhatItsCloseAsksAndItsMenuShowsTheKey)
+{
+    platform::SetUtcNowForTesting([] { return platform::UtcTime{2026, 12, 12, 13, 5, 9, 0}; });
+    QAction* close = nullptr;
+    for (QAction* action : Frame().systemMenu()->actions())
+        if (QString(action->text()).remove('&') == "Close")
+            close = action;
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->shortcut().toString(QKeySequence::PortableText), "Ctrl+F4");
+
+    const std::string logs = folder.path().toStdString() + "/logs";
+    const std::string documents = folder.path().toStdString() + "/Documents";
+    QDir().mkpath(QString::fromStdString(logs));
+    app->m_logDirectory = logs;
+    Doc().OpenPort(7);
+    Main().OnCommand(ui::ID_FILE_LOG_CONNECTION_DATA);
+    ASSERT_TRUE(Doc().IsLogging());
+    QDir(QString::fromStdString(logs)).removeRecursively();
+    std::ofstream(logs) << "";
+    CNMEAConnFrame* frame = &Frame();
+    Main().m_wndCommsBar->m_cbPort->setFocus();
+
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    Press(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(frame->IsClosing());
+    const std::string name = "/COM7 Simulated gate_20261212_130509.txt";
+    ASSERT_EQ(prompts.MessageTexts().size(), 1);
+    EXPECT_EQ(prompts.MessageTexts().back().toStdString(),
+              "The command log " + logs + name + " cannot be written: Not a directory. Its rows are in " + documents +
+                  name + " instead.");
+    std::ifstream written(documents + name, std::ios::binary);
+    const std::string rows{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
+    EXPECT_NE(rows.find("Update Operating Mode  Cancelled"), std::string::npos) << rows;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(app->m_connFrames.empty());
 }
 
 }  // namespace

@@ -122,6 +122,7 @@ TEST_F(MainFrameCommands, TheMenusTheirKeysAndTheToolbarInTheirOrder)
     EXPECT_THAT(keys, ElementsAre("Open [Ctrl+O]", "Save [Ctrl+S]", "Next Pane [F6]", "Previous Pane [Shift+F6]",
                                   "Next Tab [Ctrl+PgDown, Ctrl+Tab]", "Previous Tab [Ctrl+PgUp, Ctrl+Shift+Tab]",
                                   "Next Window [Ctrl+F6]", "Previous Window [Ctrl+Shift+F6]",
+                                  "Close Window [Ctrl+F4, Ctrl+W]",
                                   "Undo [Ctrl+Z, Alt+Backspace]", "Cut [Ctrl+X, Shift+Del]",
                                   "Copy [Ctrl+C, Ctrl+Ins]", "Paste [Ctrl+V, Shift+Ins]"));
 
@@ -520,6 +521,9 @@ std::map<int, CommandTable::Effect> CommandTable::Effects()
         // From the third of three, the next is the first and the previous the second.
         {ui::ID_NEXT_WINDOW, {threeConnections, [=] { return isActive(0); }}},
         {ui::ID_PREV_WINDOW, {threeConnections, [=] { return isActive(1); }}},
+        // The second of two closes, and the first is the active one.
+        {ui::ID_CLOSE_WINDOW,
+         {twoConnections, [=, this] { return app->m_connFrames.at(1)->IsClosing() && isActive(0); }}},
         {ui::ID_NEXT_PANE, {focusOnTheLeft, focusOnTheRight}},
         {ui::ID_PREV_PANE, {focusOnTheLeft, focusOnThePortBox}},
         {ui::ID_NEXT_TAB, {focusOnTheLeft, [=] { return leftFront(1); }}},
@@ -601,6 +605,7 @@ TEST_F(CommandTable, WithoutAConnectionEveryCommandThatNeedsOneIsDisabledAndDoes
         {ui::ID_FILE_SAVE, true},
         {ui::ID_NEXT_WINDOW, true},
         {ui::ID_PREV_WINDOW, true},
+        {ui::ID_CLOSE_WINDOW, true},
         {ui::ID_NEXT_PANE, true},
         {ui::ID_PREV_PANE, true},
         {ui::ID_NEXT_TAB, true},
