@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -139,7 +140,7 @@ TEST_F(NodePropViewTest, TheListShowsTheChosenNodeWithItsEditableValuesInPeach)
     CNodePropModel& model = view->Model();
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Property");
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Value");
-    EXPECT_EQ(view->List().columnWidth(0), 165);
+    EXPECT_GE(view->List().columnWidth(0), 165);
     EXPECT_EQ(view->List().columnWidth(1), 250);
     EXPECT_EQ(model.data(model.index(9, 0)).toString(), "N2K Database Version");
     EXPECT_FALSE(view->NodeShown());
@@ -708,6 +709,26 @@ TEST_F(NodePropViewTest, OnlyOneEditorExistsAndAnOldEditorsFocusLossLeavesTheNew
     EXPECT_EQ(view->Editor(), second);
     view->ShowNode(kGateway);
     EXPECT_EQ(view->Editor(), nullptr);
+}
+
+TEST_F(NodePropViewTest, EveryLabelShowsWholeAndANarrowViewScrollsSideways)
+{
+    view->resize(220, 600);
+    QTableView& list = view->List();
+    const QFontMetrics metrics(list.font());
+    for (int row = 0; row < kNodePropRowCount; ++row) {
+        const QModelIndex label = view->Model().index(row, 0);
+        SCOPED_TRACE(label.data().toString().toStdString());
+        const QRect room = list.visualRect(label);
+        EXPECT_GE(room.width(), list.sizeHintForIndex(label).width());
+        EXPECT_GT(room.width(), metrics.horizontalAdvance(label.data().toString()));
+    }
+    QApplication::processEvents();
+    QScrollBar& sideways = *list.horizontalScrollBar();
+    ASSERT_GT(sideways.maximum(), 0);
+    const int left = list.visualRect(view->Model().index(0, 1)).left();
+    sideways.setValue(sideways.maximum());
+    EXPECT_EQ(list.visualRect(view->Model().index(0, 1)).left(), left - sideways.maximum());
 }
 
 TEST_F(NodePropViewTest, ADoubleClickOnAHeaderDividerFitsTheColumnToItsTexts)
