@@ -90,6 +90,9 @@ void CEditCtrl::keyPressEvent(QKeyEvent* event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+    // A key the editor has no use for would go on to the list under it, whose keys (F2 among them)
+    // would act on the list while the entry is being typed.
+    event->accept();
 }
 
 void CEditCtrl::focusOutEvent(QFocusEvent* event)

@@ -160,8 +160,9 @@ bool CNodePropView::OnEditKey()
 
 bool CNodePropView::eventFilter(QObject* watched, QEvent* event)
 {
-    // A key that opens no editor goes on to the list.
-    if (watched == m_list && event->type() == QEvent::KeyPress && OpensEditor(*static_cast<QKeyEvent*>(event)))
+    // A key that opens no editor goes on to the list; while an editor is open, none opens another.
+    if (watched == m_list && event->type() == QEvent::KeyPress && Editor() == nullptr &&
+        OpensEditor(*static_cast<QKeyEvent*>(event)))
         return OnEditKey();
     return CConnView::eventFilter(watched, event);
 }

@@ -17,6 +17,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -341,6 +342,37 @@ TEST_F(NodePropViewTest, AnEditOpenedFromTheKeyboardIsSentByEnterAndTheKeyboardG
     EXPECT_TRUE(list.hasFocus());
     EXPECT_EQ(Queue(), (std::vector<std::string>{"device instance 7 to 35 logged", "details 1 'Bow' to 35",
                                                  "data request 9 to 35"}));
+}
+
+// The list's keys typed into an open editor: the editor stays, with what was typed, on its row,
+// until Enter sends it.
+TEST_F(NodePropViewTest, TheListsKeysLeaveAnOpenEditorAndWhatWasTypedInItUntilEnter)
+{
+    view->ShowNode(kNode);
+    QTableView& list = FocusList();
+    list.setCurrentIndex(view->Model().index(kInstallation1Row, 1));
+    QTest::keyClick(&list, Qt::Key_F2);
+    const QPointer<CEditCtrl> editor = view->Editor();
+    ASSERT_NE(editor, nullptr);
+    Type(editor, "Bow");
+    const struct {
+        const char* name;
+        Qt::Key key;
+    } keys[] = {{"F2", Qt::Key_F2},     {"Up", Qt::Key_Up},         {"Down", Qt::Key_Down},
+                {"Page Down", Qt::Key_PageDown}, {"Page Up", Qt::Key_PageUp}, {"F2 again", Qt::Key_F2}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        QTest::keyClick(editor, k.key);
+        ASSERT_FALSE(editor.isNull());
+        EXPECT_EQ(view->Editor(), editor.data());
+        EXPECT_EQ(editor->text(), "Bow");
+        EXPECT_TRUE(editor->hasFocus());
+        EXPECT_EQ(list.currentIndex().row(), kInstallation1Row);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(view->Editor(), nullptr);
+    EXPECT_TRUE(list.hasFocus());
+    EXPECT_EQ(Queue(), (std::vector<std::string>{"details 1 'Bow' to 35", "data request 9 to 35"}));
 }
 
 // A node without a record and a closed port show no values: no key opens an editor.
