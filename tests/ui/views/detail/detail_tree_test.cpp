@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -340,8 +341,15 @@ TEST(CDetailTree, EveryLineShowsWholeAndALineWiderThanTheViewScrollsSideways)
     EXPECT_EQ(f.view.visualItemRect(root).left(), left - sideways.maximum());
     EXPECT_GE(f.view.visualItemRect(root).right(), 0);
 
+    // A larger font widens every line.
+    QFont larger = f.view.font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    f.view.setFont(larger);
+    QCoreApplication::processEvents();
+    ExpectEveryLineWhole(f.view);
+
     // Wide enough for every line, the view has nothing to scroll.
-    f.view.resize(2000, 300);
+    f.view.resize(3000, 300);
     QCoreApplication::processEvents();
     EXPECT_EQ(sideways.maximum(), 0);
 }
