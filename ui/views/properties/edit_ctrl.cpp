@@ -98,6 +98,8 @@ void CEditCtrl::keyPressEvent(QKeyEvent* event)
 void CEditCtrl::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (!m_refusing)
+    // A pop-up menu (the editor's own, from the Menu key or a right-click) hands the focus back
+    // when it closes.
+    if (!m_refusing && event->reason() != Qt::PopupFocusReason)
         Close();
 }

@@ -13,6 +13,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -369,6 +370,21 @@ TEST_F(NodePropViewTest, TheListsKeysLeaveAnOpenEditorAndWhatWasTypedInItUntilEn
         EXPECT_TRUE(editor->hasFocus());
         EXPECT_EQ(list.currentIndex().row(), kInstallation1Row);
     }
+    // The Menu key, as the window system asks the editor for its menu: the editor's own, which
+    // leaves the editor and its text when it closes.
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, editor->rect().center(),
+                              editor->mapToGlobal(editor->rect().center()));
+    QApplication::sendEvent(editor, &menuKey);
+    QApplication::processEvents();
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QApplication::processEvents();
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_EQ(view->Editor(), editor.data());
+    EXPECT_EQ(editor->text(), "Bow");
+    EXPECT_TRUE(editor->hasFocus());
+
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(view->Editor(), nullptr);
     EXPECT_TRUE(list.hasFocus());
