@@ -177,11 +177,11 @@ void SetUpReportList(QTableView& list)
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-void FitColumnToTexts(QTableView& list, int column)
+int TextsWidth(const QTableView& list, int column)
 {
     const QAbstractItemModel* model = list.model();
     if (model == nullptr || column < 0 || column >= model->columnCount())
-        return;
+        return 0;
     const QFontMetrics headerMetrics(list.horizontalHeader()->font());
     int width = headerMetrics.horizontalAdvance(model->headerData(column, Qt::Horizontal).toString()) +
                 headerMetrics.horizontalAdvance(kFitBlanks);
@@ -191,7 +191,15 @@ void FitColumnToTexts(QTableView& list, int column)
         const QString text = model->data(model->index(row, column)).toString().left(kMaxCellText);
         width = std::max(width, cellMetrics.horizontalAdvance(text) + blanks);
     }
-    list.setColumnWidth(column, width);
+    return width;
+}
+
+void FitColumnToTexts(QTableView& list, int column)
+{
+    const QAbstractItemModel* model = list.model();
+    if (model == nullptr || column < 0 || column >= model->columnCount())
+        return;
+    list.setColumnWidth(column, TextsWidth(list, column));
 }
 
 }  // namespace ui

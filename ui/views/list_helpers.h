@@ -67,8 +67,11 @@ QFont ArialFont(int pixelSize, QFont::Weight weight);
 QFont ListFont();
 // Applies ListFont() to the list and its header, and the report-list set-up.
 void SetUpReportList(QTableView& list);
-// The column as wide as the widest of its header text and its cells' texts (the first 259
-// characters), each measured with four blanks added, in the header's and the list's fonts.
+// The width of the widest of the column's header text and its cells' texts (the first 259
+// characters), each measured with four blanks added, in the header's and the list's fonts; 0 for a
+// column the list does not have.
+int TextsWidth(const QTableView& list, int column);
+// The column as wide as TextsWidth.
 void FitColumnToTexts(QTableView& list, int column);
 
 }  // namespace ui

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,6 +37,26 @@ std::optional<int> IntegerOf(const QString& text)
     const int value = text.trimmed().toInt(&ok);
     return ok ? std::optional<int>(value) : std::nullopt;
 }
+
+// The style draws a list's focus only once the keyboard has moved the focus in the window: given it
+// by a click, or as the dialog opens, the list would hide that the arrow keys now change it.
+class FieldListBox final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        if (hasFocus())
+            option.state |= QStyle::State_KeyboardFocusChange;
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
 
 // Digits only reach the edits: a run of them too long for an int is above every field's maximum.
 bool IsDigitRun(const QString& text)
@@ -63,7 +85,7 @@ CModDataInstDlg::CModDataInstDlg(const N2KMsg_s& message, const ui::datalist::Da
     address->setAlignment(Qt::AlignCenter);
 
     auto* group = new QGroupBox(this);
-    m_fieldList = new QComboBox(group);
+    m_fieldList = new FieldListBox(group);
     m_currentEdit = ValueEdit(group);
     m_currentEdit->setReadOnly(true);
     m_newEdit = ValueEdit(group);
@@ -99,6 +121,9 @@ CModDataInstDlg::CModDataInstDlg(const N2KMsg_s& message, const ui::datalist::Da
     }
     m_currentEdit->setText(QString::asprintf("%i", m_currentValue));
     m_newEdit->setText(QString::asprintf("%i", m_newValue));
+    // What is typed as the dialog opens is the new value, and Enter sends it.
+    m_newEdit->setFocus();
+    m_newEdit->selectAll();
 
     connect(m_fieldList, &QComboBox::activated, this, [this](int index) { OnFieldSelChange(index); });
     connect(m_modify, &QPushButton::clicked, this, &CModDataInstDlg::accept);

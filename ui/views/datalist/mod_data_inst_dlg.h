@@ -1,9 +1,10 @@
 // CModDataInstDlg: the Modify Data Instance dialog. It shows the chosen message's PGN and source,
 // offers the message's instance fields, shows the chosen field's current value and takes the new
-// one, digits only. "Modify" with a new value that is not an integer says "Enter an integer.", and
-// with one the field cannot hold (above 255 for a whole byte, above 15 for the four-bit fluid
-// instance) says "Enter an integer between 0 and 255." (or 15); either way the dialog stays open
-// with the value selected for the user to type anew.
+// one, digits only. It opens with the keyboard in the new value, its text selected; the field list
+// shows when it has the focus, however the focus came there. "Modify" with a new value that is not
+// an integer says "Enter an integer.", and with one the field cannot hold (above 255 for a whole
+// byte, above 15 for the four-bit fluid instance) says "Enter an integer between 0 and 255." (or
+// 15); either way the dialog stays open with the value selected for the user to type anew.
 #pragma once
 
 #include "ui/views/datalist/data_instance.h"

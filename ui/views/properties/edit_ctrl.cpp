@@ -90,11 +90,16 @@ void CEditCtrl::keyPressEvent(QKeyEvent* event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+    // A key the editor has no use for would go on to the list under it, whose keys (F2 among them)
+    // would act on the list while the entry is being typed.
+    event->accept();
 }
 
 void CEditCtrl::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (!m_refusing)
+    // A pop-up menu (the editor's own, from the Menu key or a right-click) hands the focus back
+    // when it closes.
+    if (!m_refusing && event->reason() != Qt::PopupFocusReason)
         Close();
 }

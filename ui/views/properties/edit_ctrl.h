@@ -3,8 +3,10 @@
 // held comes back, the caret steps back to where the refused character was typed and the bell
 // sounds. Enter hands its text to the view, which sends it only when it is the user's entry: the
 // value the editor opened with, left as it was or brought back by a refusal, is not. Escape, and
-// losing the focus, close it without sending. Closed with the keyboard in it, it hands the keyboard
-// back to the list it lies over (its parent, the list's viewport, passes the focus to the list).
+// losing the focus (other than to a pop-up menu, which gives it back), close it without sending.
+// It keeps every key it is given: none goes on to the list under it, so that what is typed stays
+// until Enter or Escape. Closed with the keyboard in it, it hands the keyboard back to the list it
+// lies over (its parent, the list's viewport, passes the focus to the list).
 #pragma once
 
 #include <QLineEdit>

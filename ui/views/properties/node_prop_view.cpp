@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -47,7 +48,11 @@ CNodePropView::CNodePropView(CNMEAConnDoc& document, QWidget* parent)
     m_list->setModel(m_model);
     ui::SetUpReportList(*m_list);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setColumnWidth(CNodePropModel::kPropertyColumn, CNodePropModel::kPropertyWidth);
+    m_list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Every label shows whole, in whatever face the list's font comes to.
+    m_list->setColumnWidth(CNodePropModel::kPropertyColumn,
+                           std::max(CNodePropModel::kPropertyWidth,
+                                    ui::TextsWidth(*m_list, CNodePropModel::kPropertyColumn)));
     m_list->setColumnWidth(CNodePropModel::kValueColumn, CNodePropModel::kValueWidth);
 
     QHeaderView* header = m_list->horizontalHeader();
@@ -155,8 +160,9 @@ bool CNodePropView::OnEditKey()
 
 bool CNodePropView::eventFilter(QObject* watched, QEvent* event)
 {
-    // A key that opens no editor goes on to the list.
-    if (watched == m_list && event->type() == QEvent::KeyPress && OpensEditor(*static_cast<QKeyEvent*>(event)))
+    // A key that opens no editor goes on to the list; while an editor is open, none opens another.
+    if (watched == m_list && event->type() == QEvent::KeyPress && Editor() == nullptr &&
+        OpensEditor(*static_cast<QKeyEvent*>(event)))
         return OnEditKey();
     return CConnView::eventFilter(watched, event);
 }

@@ -1,8 +1,9 @@
 // CNodePropView: the "Properties" tab, everything the bus model knows of one NMEA 2000 device
 // (node): the connection's shown device (conn_selection.h), refreshed every second while a node is
-// shown. A click on one of
-// the four peach values opens an editor over it, and so do F2, Enter and Space on its row while the
-// list has the keyboard; Enter there queues the change for the node shown.
+// shown. The labels' column is wide enough for every label to show whole, and the list scrolls
+// sideways when it is wider than the view. A click on one of the four peach values opens an editor
+// over it, and so do F2, Enter and Space on its row while the list has the keyboard; Enter there
+// queues the change for the node shown.
 // An emptied instance field holds no value, and the value the editor opened with (left as it was,
 // or brought back after a refused character) is none of the user's: Enter there closes the editor
 // and sends nothing. An instance above its limit is refused on Enter with a message naming the

@@ -1,5 +1,6 @@
 #include "tests/ui/support/doc_fixture.h"
 #include "tests/ui/support/fake_node_props.h"
+#include "tests/ui/support/modal.h"
 #include "tests/ui/support/doc_link.h"
 #include "tests/ui/support/section_sizes.h"
 #include "tests/ui/views/datalist/datalist_test_messages.h"
@@ -408,6 +409,38 @@ TEST_F(DataViewTest, TheMenuKeyBringsTheHighlightedRowIntoViewAndModifiesItsMess
     QApplication::processEvents();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].destination, 57);
+}
+
+// From the keyboard alone: the Menu key on a Fluid Level row, Modify Data Instance, then the new
+// value typed and Enter, each key going where the window system sends it, to the focus.
+TEST_F(DataViewTest, TheDialogOpenedFromTheMenuKeySendsTheValueTypedAtOnceAndEnter)
+{
+    OpenPort();
+    Send(Message(127505, 17, {0x31, 0x20, 0x4E, 0, 0, 0, 0, 0}));
+    Publish();
+    QTableView& list = FocusList();
+    Select(0);
+    list.selectionModel()->setCurrentIndex(Model().index(0, 1), QItemSelectionModel::NoUpdate);
+    bool answered = false;
+    ui_test::WhenModalShows typeAndEnter([&](QWidget* modal) {
+        auto* dialog = dynamic_cast<CModDataInstDlg*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->focusWidget(), &dialog->NewValueEdit());
+        EXPECT_EQ(dialog->NewValueEdit().selectedText(), "0");
+        QTest::keyClick(dialog->windowHandle(), '3');
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+        answered = true;
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    const std::optional<MenuShown> shown = MenuBroughtUpBy([&] { QTest::keyClick(&list, Qt::Key_Menu); },
+                                                           [](QWidget& popup) { Choose(popup, "Modify Data Instance"); });
+    ASSERT_TRUE(shown.has_value());
+    QApplication::processEvents();
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(sent[0].data, sent[0].data + sent[0].length),
+              (std::vector<uint8_t>{5, 0x11, 0xF2, 1, 0xFF, 1, 1, 1, 1, 1, 3}));
 }
 
 TEST_F(DataViewTest, ModifySendsWriteFieldsToTheMessagesSourceAtOnceWithOrWithoutANodeShown)

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +65,24 @@ TEST_F(ModDataInstDlg, ShowsItsTextsTheMessagesPGNAndSourceAndItsFields)
     emit dialog.FieldList().activated(2);
     EXPECT_EQ(dialog.SelectedField(), 3);
     EXPECT_EQ(dialog.CurrentValueEdit().text(), "5") << "field 3 is data byte 2";
+}
+
+// The new value waits to be typed over; the field list, given the focus as a click gives it, shows
+// that it has it.
+TEST_F(ModDataInstDlg, OpensReadyForTheNewValueAndTheFieldListShowsTheFocusWhenItHasIt)
+{
+    CModDataInstDlg dialog(Message(127509, 30, {3, 4, 5, 0x01}), *FindDataInstancePGN(127509), prompts);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(QApplication::focusWidget(), &dialog.NewValueEdit());
+    EXPECT_EQ(dialog.NewValueEdit().selectedText(), "0");
+
+    dialog.NewValueEdit().setFocus(Qt::MouseFocusReason);
+    const QImage withoutFocus = dialog.FieldList().grab().toImage();
+    dialog.FieldList().setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(dialog.FieldList().hasFocus());
+    EXPECT_TRUE(dialog.FieldList().grab().toImage() != withoutFocus) << "the field list looks the same with the focus";
 }
 
 TEST_F(ModDataInstDlg, OffersOnlyTheRowsFieldsWithTheFieldsOwnValue)

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -298,6 +300,58 @@ TEST(CDetailTree, ASentenceOfTheLongestLengthOrClaimingMoreIsDecodedCutAndTermin
         f.view.OnN183EntryUpdated(msg, 0);
         EXPECT_EQ(Shown(f.view), FreshN183(longest));
     }
+}
+
+// The lines a decode shows, each measured against the room the tree gives it: its item's whole
+// size as the item delegate asks for it, and at least its text's width in the tree's font.
+void ExpectEveryLineWhole(const CDetailTree& tree)
+{
+    const QFontMetrics metrics(tree.font());
+    for (const QTreeWidgetItem* item : Items(tree)) {
+        SCOPED_TRACE(item->text(0).toStdString());
+        const QRect room = tree.visualItemRect(item);
+        EXPECT_GE(room.width(), tree.sizeHintForIndex(tree.indexFromItem(item)).width());
+        EXPECT_GT(room.width(), metrics.horizontalAdvance(item->text(0)));
+    }
+}
+
+TEST(CDetailTree, EveryLineShowsWholeAndALineWiderThanTheViewScrollsSideways)
+{
+    DetailFixture f;
+    f.view.resize(180, 300);
+    f.view.show();
+    f.Receive(N2K(129540, Sats(2)));
+    f.ShowN2K(0);
+    QCoreApplication::processEvents();
+    ExpectEveryLineWhole(f.view);
+
+    // Lines a refresh rewrites, adds or removes: the column follows the widest.
+    for (unsigned count : {6u, 1u, 3u}) {
+        SCOPED_TRACE(count);
+        f.Receive(N2K(129540, Sats(count, 0x7FFF - count)));
+        QCoreApplication::processEvents();
+        ExpectEveryLineWhole(f.view);
+    }
+
+    QScrollBar& sideways = *f.view.horizontalScrollBar();
+    ASSERT_GT(sideways.maximum(), 0);
+    const QTreeWidgetItem* root = f.view.topLevelItem(0);
+    const int left = f.view.visualItemRect(root).left();
+    sideways.setValue(sideways.maximum());
+    EXPECT_EQ(f.view.visualItemRect(root).left(), left - sideways.maximum());
+    EXPECT_GE(f.view.visualItemRect(root).right(), 0);
+
+    // A larger font widens every line.
+    QFont larger = f.view.font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    f.view.setFont(larger);
+    QCoreApplication::processEvents();
+    ExpectEveryLineWhole(f.view);
+
+    // Wide enough for every line, the view has nothing to scroll.
+    f.view.resize(3000, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sideways.maximum(), 0);
 }
 
 }  // namespace

@@ -13,11 +13,14 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -139,7 +142,7 @@ TEST_F(NodePropViewTest, TheListShowsTheChosenNodeWithItsEditableValuesInPeach)
     CNodePropModel& model = view->Model();
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Property");
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Value");
-    EXPECT_EQ(view->List().columnWidth(0), 165);
+    EXPECT_GE(view->List().columnWidth(0), 165);
     EXPECT_EQ(view->List().columnWidth(1), 250);
     EXPECT_EQ(model.data(model.index(9, 0)).toString(), "N2K Database Version");
     EXPECT_FALSE(view->NodeShown());
@@ -340,6 +343,52 @@ TEST_F(NodePropViewTest, AnEditOpenedFromTheKeyboardIsSentByEnterAndTheKeyboardG
     EXPECT_TRUE(list.hasFocus());
     EXPECT_EQ(Queue(), (std::vector<std::string>{"device instance 7 to 35 logged", "details 1 'Bow' to 35",
                                                  "data request 9 to 35"}));
+}
+
+// The list's keys typed into an open editor: the editor stays, with what was typed, on its row,
+// until Enter sends it.
+TEST_F(NodePropViewTest, TheListsKeysLeaveAnOpenEditorAndWhatWasTypedInItUntilEnter)
+{
+    view->ShowNode(kNode);
+    QTableView& list = FocusList();
+    list.setCurrentIndex(view->Model().index(kInstallation1Row, 1));
+    QTest::keyClick(&list, Qt::Key_F2);
+    const QPointer<CEditCtrl> editor = view->Editor();
+    ASSERT_NE(editor, nullptr);
+    Type(editor, "Bow");
+    const struct {
+        const char* name;
+        Qt::Key key;
+    } keys[] = {{"F2", Qt::Key_F2},     {"Up", Qt::Key_Up},         {"Down", Qt::Key_Down},
+                {"Page Down", Qt::Key_PageDown}, {"Page Up", Qt::Key_PageUp}, {"F2 again", Qt::Key_F2}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        QTest::keyClick(editor, k.key);
+        ASSERT_FALSE(editor.isNull());
+        EXPECT_EQ(view->Editor(), editor.data());
+        EXPECT_EQ(editor->text(), "Bow");
+        EXPECT_TRUE(editor->hasFocus());
+        EXPECT_EQ(list.currentIndex().row(), kInstallation1Row);
+    }
+    // The Menu key, as the window system asks the editor for its menu: the editor's own, which
+    // leaves the editor and its text when it closes.
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, editor->rect().center(),
+                              editor->mapToGlobal(editor->rect().center()));
+    QApplication::sendEvent(editor, &menuKey);
+    QApplication::processEvents();
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QApplication::processEvents();
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_EQ(view->Editor(), editor.data());
+    EXPECT_EQ(editor->text(), "Bow");
+    EXPECT_TRUE(editor->hasFocus());
+
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(view->Editor(), nullptr);
+    EXPECT_TRUE(list.hasFocus());
+    EXPECT_EQ(Queue(), (std::vector<std::string>{"details 1 'Bow' to 35", "data request 9 to 35"}));
 }
 
 // A node without a record and a closed port show no values: no key opens an editor.
@@ -708,6 +757,26 @@ TEST_F(NodePropViewTest, OnlyOneEditorExistsAndAnOldEditorsFocusLossLeavesTheNew
     EXPECT_EQ(view->Editor(), second);
     view->ShowNode(kGateway);
     EXPECT_EQ(view->Editor(), nullptr);
+}
+
+TEST_F(NodePropViewTest, EveryLabelShowsWholeAndANarrowViewScrollsSideways)
+{
+    view->resize(220, 600);
+    QTableView& list = view->List();
+    const QFontMetrics metrics(list.font());
+    for (int row = 0; row < kNodePropRowCount; ++row) {
+        const QModelIndex label = view->Model().index(row, 0);
+        SCOPED_TRACE(label.data().toString().toStdString());
+        const QRect room = list.visualRect(label);
+        EXPECT_GE(room.width(), list.sizeHintForIndex(label).width());
+        EXPECT_GT(room.width(), metrics.horizontalAdvance(label.data().toString()));
+    }
+    QApplication::processEvents();
+    QScrollBar& sideways = *list.horizontalScrollBar();
+    ASSERT_GT(sideways.maximum(), 0);
+    const int left = list.visualRect(view->Model().index(0, 1)).left();
+    sideways.setValue(sideways.maximum());
+    EXPECT_EQ(list.visualRect(view->Model().index(0, 1)).left(), left - sideways.maximum());
 }
 
 TEST_F(NodePropViewTest, ADoubleClickOnAHeaderDividerFitsTheColumnToItsTexts)
