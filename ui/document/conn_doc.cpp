@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -319,7 +320,13 @@ void CNMEAConnDoc::ClosePort()
 void CNMEAConnDoc::HoldLogFailure()
 {
     if (m_connection->TakeLogFailure())
-        m_heldWords.push_back(NoteLogFailure());
+        m_heldWords.push_back({NoteLogFailure(), true});
+}
+
+void CNMEAConnDoc::Tell(const QString& words)
+{
+    m_heldWords.push_back({words});
+    SayHeldWords();
 }
 
 CNMEAConnDoc::HeldWords::HeldWords(CNMEAConnDoc& document, bool sayAfter) : m_document(document), m_sayAfter(sayAfter)
@@ -339,7 +346,7 @@ void CNMEAConnDoc::SayHeldWords()
         return;
     // Taken before it is said: a message box runs the event loop, which may close the port again.
     while (!m_heldWords.empty()) {
-        const QString words = std::move(m_heldWords.front());
+        const QString words = std::move(m_heldWords.front().words);
         m_heldWords.erase(m_heldWords.begin());
         Prompts().Message(words, ui::ProgramCaption());
     }
@@ -514,7 +521,7 @@ QString CNMEAConnDoc::LogRefusal(int result)
 
 void CNMEAConnDoc::OnConnectionLogFailed()
 {
-    m_heldWords.push_back(NoteLogFailure());
+    m_heldWords.push_back({NoteLogFailure(), true});
     SayHeldWords();
 }
 
@@ -669,7 +676,7 @@ void CNMEAConnDoc::SaveCommandLog()
         const LogFileFailure& failure = m_commandLog.LastFailure();
         step = m_logSaving.LogFolderRefused(FailedFile(failure), FailureReason(failure));
         if (step == Step::KeepInList) {
-            Prompts().Message(m_logSaving.KeptInListText(), ui::ProgramCaption());
+            Tell(m_logSaving.KeptInListText());
             return;
         }
     }
@@ -678,11 +685,14 @@ void CNMEAConnDoc::SaveCommandLog()
 
 bool CNMEAConnDoc::SaveCommandLogElsewhere()
 {
+    // The log's failure met at this close, held still, is said by the errand's message alone.
+    const auto failure = std::ranges::find_if(m_heldWords, &HeldWord::logFailure);
+    if (failure != m_heldWords.end() && m_logSaving.TellsLogFailure(failure->words))
+        m_heldWords.erase(failure);
     const std::string documents = platform::DocumentsFolder();
     if (m_logSaving.TriesDocumentsFolder(documents, m_services.LogDirectory())) {
         if (m_commandLog.WriteAndClear(documents, GetTitle())) {
-            Prompts().Message(m_logSaving.KeptText(QFile::decodeName(m_commandLog.LastFileWritten().c_str())),
-                              ui::ProgramCaption());
+            Tell(m_logSaving.KeptText(QFile::decodeName(m_commandLog.LastFileWritten().c_str())));
             return true;
         }
         m_logSaving.DocumentsFolderRefused(FailedFile(m_commandLog.LastFailure()),
