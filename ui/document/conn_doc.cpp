@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -320,7 +321,7 @@ void CNMEAConnDoc::ClosePort()
 void CNMEAConnDoc::HoldLogFailure()
 {
     if (m_connection->TakeLogFailure())
-        m_heldWords.push_back({NoteLogFailure(), true});
+        m_heldWords.push_back(NoteLogFailure());
 }
 
 void CNMEAConnDoc::Tell(const QString& words)
@@ -521,11 +522,11 @@ QString CNMEAConnDoc::LogRefusal(int result)
 
 void CNMEAConnDoc::OnConnectionLogFailed()
 {
-    m_heldWords.push_back({NoteLogFailure(), true});
+    m_heldWords.push_back(NoteLogFailure());
     SayHeldWords();
 }
 
-QString CNMEAConnDoc::NoteLogFailure()
+CNMEAConnDoc::HeldWord CNMEAConnDoc::NoteLogFailure()
 {
     ZCommsLogState_s state{};
     if (m_wrapper.Log_GetState(&state) != 0 || state.failure != ERR_COMMS_LOG_FILE_ERROR) {
@@ -533,8 +534,9 @@ QString CNMEAConnDoc::NoteLogFailure()
         m_wrapper.StopLogging();
         const QString why = ui::FromCp1252(FormatErrorCode(ERR_COMMS_LOG_FILE_ERROR));
         m_logSaving.LogEnded(QStringLiteral("Connection-data logging stopped: %1").arg(why), false);
-        return QStringLiteral("The connection-data log cannot be written: %1. Connection-data logging is now off.")
-            .arg(why);
+        return {QStringLiteral("The connection-data log cannot be written: %1. Connection-data logging is now off.")
+                    .arg(why),
+                true};
     }
     const QString file = QFile::decodeName(state.path);
     const QString reason = QString::fromLocal8Bit(state.reason);
@@ -546,7 +548,8 @@ QString CNMEAConnDoc::NoteLogFailure()
         newerLogRuns);
     const QString after = newerLogRuns ? QStringLiteral("That log has stopped.")
                                        : QStringLiteral("Connection-data logging is now off.");
-    return QStringLiteral("The connection-data log %1 cannot be written: %2. %3").arg(file, reason, after);
+    return {QStringLiteral("The connection-data log %1 cannot be written: %2. %3").arg(file, reason, after),
+            !newerLogRuns};
 }
 
 void CNMEAConnDoc::OnFileSave()
@@ -685,10 +688,12 @@ void CNMEAConnDoc::SaveCommandLog()
 
 bool CNMEAConnDoc::SaveCommandLogElsewhere()
 {
-    // The log's failure met at this close, held still, is said by the errand's message alone.
-    const auto failure = std::ranges::find_if(m_heldWords, &HeldWord::logFailure);
-    if (failure != m_heldWords.end() && m_logSaving.TellsLogFailure(failure->words))
-        m_heldWords.erase(failure);
+    // The log's failure met at this close, held still, is said by the errand's message alone: the
+    // last one held, as the policy keeps the last log that ended.
+    const auto failure = std::find_if(m_heldWords.rbegin(), m_heldWords.rend(),
+                                      [](const HeldWord& held) { return held.loggingEnded; });
+    if (failure != m_heldWords.rend() && m_logSaving.TellsLogFailure(failure->words))
+        m_heldWords.erase(std::next(failure).base());
     const std::string documents = platform::DocumentsFolder();
     if (m_logSaving.TriesDocumentsFolder(documents, m_services.LogDirectory())) {
         if (m_commandLog.WriteAndClear(documents, GetTitle())) {

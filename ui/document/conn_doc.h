@@ -290,8 +290,15 @@ private:
     // The library told of a failure of the connection-data log: said now, unless a call that
     // closes holds its words.
     void OnConnectionLogFailed();
-    // Logging ends with the failure the library reports; the message that tells of it.
-    QString NoteLogFailure();
+    // Words held to be said. Those of the log failure that turned logging off are marked: the
+    // message about the command log's rows kept for that log may say them in their place.
+    struct HeldWord {
+        QString words;
+        bool loggingEnded = false;
+    };
+    // Logging ends with the failure the library reports; the message that tells of it, marked
+    // when it turned logging off.
+    HeldWord NoteLogFailure();
     // Why the library refused to start the log with this result.
     QString LogRefusal(int result);
 
@@ -316,12 +323,7 @@ private:
     QString m_savedPath;  // the file Save last wrote
     // When and where the command log's rows are written at a port close.
     CCommandLogSavePolicy m_logSaving;
-    // What a close could not say inside it, and how many calls hold it. A log failure's words
-    // are marked: a message about the command log's rows may say them in their place.
-    struct HeldWord {
-        QString words;
-        bool logFailure = false;
-    };
+    // What a close could not say inside it, and how many calls hold it.
     std::vector<HeldWord> m_heldWords;
     int m_holding = 0;
     int m_modeResends = 0;
