@@ -56,6 +56,14 @@ void CCommandLogSavePolicy::KeptElsewhere(bool written)
     m_state.why.clear();
 }
 
+bool CCommandLogSavePolicy::TellsLogFailure(const QString& words)
+{
+    if (m_state.errand != Errand::LogEnded)
+        return false;
+    m_state.why = words.endsWith(u'.') ? words.chopped(1) : words;
+    return true;
+}
+
 QString CCommandLogSavePolicy::KeptInListText() const
 {
     return m_state.why + QStringLiteral(". Its rows stay in the list, and connection-data logging is now off.");

@@ -64,6 +64,11 @@ public:
     // The errand ended: the rows were written, or no folder was chosen.
     void KeptElsewhere(bool written);
 
+    // The log's failure, met at this very close, is not yet said: for rows of a log that ended the
+    // errand's words begin with the failure's own (its message, whose final period goes) in place
+    // of their usual start, so that one message tells of both. True when they do.
+    bool TellsLogFailure(const QString& words);
+
     // The words of a step.
     // KeepInList: the file, why, and what becomes of the rows and of logging.
     QString KeptInListText() const;

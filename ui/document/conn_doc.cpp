@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -322,6 +324,12 @@ void CNMEAConnDoc::HoldLogFailure()
         m_heldWords.push_back(NoteLogFailure());
 }
 
+void CNMEAConnDoc::Tell(const QString& words)
+{
+    m_heldWords.push_back({words});
+    SayHeldWords();
+}
+
 CNMEAConnDoc::HeldWords::HeldWords(CNMEAConnDoc& document, bool sayAfter) : m_document(document), m_sayAfter(sayAfter)
 {
     ++m_document.m_holding;
@@ -339,7 +347,7 @@ void CNMEAConnDoc::SayHeldWords()
         return;
     // Taken before it is said: a message box runs the event loop, which may close the port again.
     while (!m_heldWords.empty()) {
-        const QString words = std::move(m_heldWords.front());
+        const QString words = std::move(m_heldWords.front().words);
         m_heldWords.erase(m_heldWords.begin());
         Prompts().Message(words, ui::ProgramCaption());
     }
@@ -529,7 +537,7 @@ void CNMEAConnDoc::OnConnectionLogFailed()
     SayHeldWords();
 }
 
-QString CNMEAConnDoc::NoteLogFailure()
+CNMEAConnDoc::HeldWord CNMEAConnDoc::NoteLogFailure()
 {
     ZCommsLogState_s state{};
     if (m_wrapper.Log_GetState(&state) != 0 || state.failure != ERR_COMMS_LOG_FILE_ERROR) {
@@ -537,8 +545,9 @@ QString CNMEAConnDoc::NoteLogFailure()
         m_wrapper.StopLogging();
         const QString why = ui::FromCp1252(FormatErrorCode(ERR_COMMS_LOG_FILE_ERROR));
         m_logSaving.LogEnded(QStringLiteral("Connection-data logging stopped: %1").arg(why), false);
-        return QStringLiteral("The connection-data log cannot be written: %1. Connection-data logging is now off.")
-            .arg(why);
+        return {QStringLiteral("The connection-data log cannot be written: %1. Connection-data logging is now off.")
+                    .arg(why),
+                true};
     }
     const QString file = QFile::decodeName(state.path);
     const QString reason = QString::fromLocal8Bit(state.reason);
@@ -550,7 +559,8 @@ QString CNMEAConnDoc::NoteLogFailure()
         newerLogRuns);
     const QString after = newerLogRuns ? QStringLiteral("That log has stopped.")
                                        : QStringLiteral("Connection-data logging is now off.");
-    return QStringLiteral("The connection-data log %1 cannot be written: %2. %3").arg(file, reason, after);
+    return {QStringLiteral("The connection-data log %1 cannot be written: %2. %3").arg(file, reason, after),
+            !newerLogRuns};
 }
 
 void CNMEAConnDoc::OnFileSave()
@@ -680,7 +690,7 @@ void CNMEAConnDoc::SaveCommandLog()
         const LogFileFailure& failure = m_commandLog.LastFailure();
         step = m_logSaving.LogFolderRefused(FailedFile(failure), FailureReason(failure));
         if (step == Step::KeepInList) {
-            Prompts().Message(m_logSaving.KeptInListText(), ui::ProgramCaption());
+            Tell(m_logSaving.KeptInListText());
             return;
         }
     }
@@ -689,11 +699,16 @@ void CNMEAConnDoc::SaveCommandLog()
 
 bool CNMEAConnDoc::SaveCommandLogElsewhere()
 {
+    // The log's failure met at this close, held still, is said by the errand's message alone: the
+    // last one held, as the policy keeps the last log that ended.
+    const auto failure = std::find_if(m_heldWords.rbegin(), m_heldWords.rend(),
+                                      [](const HeldWord& held) { return held.loggingEnded; });
+    if (failure != m_heldWords.rend() && m_logSaving.TellsLogFailure(failure->words))
+        m_heldWords.erase(std::next(failure).base());
     const std::string documents = platform::DocumentsFolder();
     if (m_logSaving.TriesDocumentsFolder(documents, m_services.LogDirectory())) {
         if (m_commandLog.WriteAndClear(documents, GetTitle())) {
-            Prompts().Message(m_logSaving.KeptText(QFile::decodeName(m_commandLog.LastFileWritten().c_str())),
-                              ui::ProgramCaption());
+            Tell(m_logSaving.KeptText(QFile::decodeName(m_commandLog.LastFileWritten().c_str())));
             return true;
         }
         m_logSaving.DocumentsFolderRefused(FailedFile(m_commandLog.LastFailure()),

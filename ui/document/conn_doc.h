@@ -169,7 +169,8 @@ public:
     // chosen again once the device is back. A log that the close could not write is held: the
     // caller says it (SayHeldWords) once every connection the change touches has followed it.
     void OnPortRemoved();
-    // Says what a close held back (a log it could not write), once.
+    // Says what a close held back (a log it could not write, where the command log's rows went),
+    // once.
     void SayHeldWords();
     // While one lives, words are held (a log failure the library posts as well); the last to go
     // says them when sayAfter, else they wait for SayHeldWords: a caller that shows the port's state
@@ -252,7 +253,9 @@ public:
     // When logging went off because the connection-data log could not be written, the rows go
     // the same way (documents folder, else a chosen folder) at any port close, and the message
     // says why and where; without a folder they stay until the next close, or are lost with the
-    // connection.
+    // connection. A failure of that log met at this very close is said by that message alone.
+    // Words that only tell are held, as a log failure is, while a call holds words: they are said
+    // once the window shows what the call made.
     int OnPortClosed();
     int OnOperatingMode(OperatingMode_e mode);
     int OnAddressClaimed(unsigned char address, sCANName& name);
@@ -271,6 +274,9 @@ private:
     // Holds, to be said once the call that closes or stops is done, a failure of the
     // connection-data log the library told of and no one has taken yet.
     void HoldLogFailure();
+    // Words that only tell (an OK box): held while a call holds words, else said now, after
+    // anything held before them.
+    void Tell(const QString& words);
     void AddLogObserver(Command& command);
     void OnOpenFailed(int code);
     void AddNote(const QString& note);
@@ -284,8 +290,15 @@ private:
     // The library told of a failure of the connection-data log: said now, unless a call that
     // closes holds its words.
     void OnConnectionLogFailed();
-    // Logging ends with the failure the library reports; the message that tells of it.
-    QString NoteLogFailure();
+    // Words held to be said. Those of the log failure that turned logging off are marked: the
+    // message about the command log's rows kept for that log may say them in their place.
+    struct HeldWord {
+        QString words;
+        bool loggingEnded = false;
+    };
+    // Logging ends with the failure the library reports; the message that tells of it, marked
+    // when it turned logging off.
+    HeldWord NoteLogFailure();
     // Why the library refused to start the log with this result.
     QString LogRefusal(int result);
 
@@ -311,7 +324,7 @@ private:
     // When and where the command log's rows are written at a port close.
     CCommandLogSavePolicy m_logSaving;
     // What a close could not say inside it, and how many calls hold it.
-    std::vector<QString> m_heldWords;
+    std::vector<HeldWord> m_heldWords;
     int m_holding = 0;
     int m_modeResends = 0;
     bool m_modeGivenUp = false;

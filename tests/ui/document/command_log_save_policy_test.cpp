@@ -203,6 +203,47 @@ TEST(CommandLogSavePolicy, RowsKeptElsewhereAreToldOfByTheirReasonAndByWhetherTh
     }
 }
 
+// A log failure met at the very close that keeps the rows elsewhere is said by the errand's message
+// alone, in the failure's own words; the failure of another file leaves the errand's words as they are.
+TEST(CommandLogSavePolicy, ALogFailureNotYetSaidBeginsTheWordsOfTheRowsOfTheLogThatEnded)
+{
+    const QString failure = "The connection-data log /logs/x.log cannot be written: No space left on device. "
+                            "Connection-data logging is now off.";
+    const QString told = "The connection-data log /logs/x.log cannot be written: No space left on device. "
+                         "Connection-data logging is now off";
+    const struct {
+        const char* name;
+        std::vector<Event> events;  // up to the errand
+        bool tells;
+        QString kept;
+        QString question;
+    } cases[] = {
+        {"a log that ended", {Ended(), PortClosed(false)}, true,
+         told + ". The command log's rows are in /home/u/Documents/x.txt.",
+         told + ". The command log /home/u/Documents/x.txt cannot be written: Permission denied. Choose another "
+                "folder for its rows? Without one they stay in the list until the port closes again."},
+        {"a log that ended, the connection closing", {Ended(), Closing(), PortClosed(false)}, true,
+         told + ". The command log's rows are in /home/u/Documents/x.txt.",
+         told + ". The command log /home/u/Documents/x.txt cannot be written: Permission denied. Choose another "
+                "folder for its rows? Without one they are lost when the connection closes."},
+        {"the log folder refused them at the connection's close", {Closing(), PortClosed(true), Refused()}, false,
+         kRefused + ". Its rows are in /home/u/Documents/x.txt instead.",
+         kRefused + ", nor can /home/u/Documents/x.txt: Permission denied. Choose another folder for its rows? "
+                    "Without one they are lost when the connection closes."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Policy policy;
+        for (const Event& event : c.events)
+            event(policy);
+        EXPECT_EQ(policy.TellsLogFailure(failure), c.tells);
+        ASSERT_TRUE(policy.TriesDocumentsFolder("/home/u/Documents", "/logs"));
+        EXPECT_EQ(policy.KeptText("/home/u/Documents/x.txt"), c.kept);
+        policy.DocumentsFolderRefused("/home/u/Documents/x.txt", "Permission denied");
+        EXPECT_EQ(policy.ChooseFolderText(), c.question);
+    }
+}
+
 TEST(CommandLogSavePolicy, RowsThatStayInTheListAreToldSoAndThatLoggingIsOff)
 {
     Policy policy;

@@ -15,6 +15,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -215,12 +216,18 @@ TEST_F(CommandLogSave, RowsGatheredWhileALogRanThatAFullDiskEndedAreKeptAtThePor
                                 std::strerror(ENOSPC) + ".";
     const std::string refusing = root + "/a file/Documents";
     const std::string chosen = root + "/chosen";
+    const std::string question = " The command log " + refusing + kName +
+                                 " cannot be written: Not a directory. Choose another folder for its rows? Without "
+                                 "one they stay in the list until the port closes again.";
+    const std::string inChosen = "The command log's rows are in " + chosen + kName + ".";
     const struct {
         const char* name;
         bool failsAtClose;  // else the library told of it on its own thread before
         bool documentsRefuse;
         bool closing;  // the window closed, else the port box emptied
-        std::vector<std::string> messages;  // after the failure's own
+        // After the failure's own, when the library told of it before the close; a failure met at
+        // the close is said by the first of them.
+        std::vector<std::string> messages;
         std::string file;
     } cases[] = {
         {"the port closed after the log failed", false, false, false,
@@ -228,13 +235,13 @@ TEST_F(CommandLogSave, RowsGatheredWhileALogRanThatAFullDiskEndedAreKeptAtThePor
         {"the window closed after the log failed", false, false, true,
          {stopped + " The command log's rows are in " + documents + kName + "."}, documents + kName},
         {"the log failed at the port's close", true, false, false,
-         {stopped + " The command log's rows are in " + documents + kName + "."}, documents + kName},
+         {SaidAtOnce() + " The command log's rows are in " + documents + kName + "."}, documents + kName},
+        {"the log failed at the window's close", true, false, true,
+         {SaidAtOnce() + " The command log's rows are in " + documents + kName + "."}, documents + kName},
         {"the documents folder refuses them too", false, true, false,
-         {stopped + " The command log " + refusing + kName +
-              " cannot be written: Not a directory. Choose another folder for its rows? Without one they stay in "
-              "the list until the port closes again.",
-          "The command log's rows are in " + chosen + kName + "."},
-         chosen + kName},
+         {stopped + question, inChosen}, chosen + kName},
+        {"the log failed at the port's close, the documents folder refusing them too", true, true, false,
+         {SaidAtOnce() + question, inChosen}, chosen + kName},
     };
     std::ofstream(root + "/a file") << "";
     QDir().mkpath(QString::fromStdString(chosen));
@@ -247,10 +254,10 @@ TEST_F(CommandLogSave, RowsGatheredWhileALogRanThatAFullDiskEndedAreKeptAtThePor
         doc.reset();  // the fake library holds one failure callback
         Open();
         const qsizetype before = prompts.MessageTexts().size();
-        prompts.AnswerMessage(ui::PromptAnswer::Ok);
         if (c.failsAtClose) {
             fake.logFailsAtClose = true;
         } else {
+            prompts.AnswerMessage(ui::PromptAnswer::Ok);
             FailLogFromTheLibrary();
             ASSERT_FALSE(doc->IsLogging());
         }
@@ -267,10 +274,10 @@ TEST_F(CommandLogSave, RowsGatheredWhileALogRanThatAFullDiskEndedAreKeptAtThePor
         std::vector<std::string> shown;
         for (qsizetype i = before; i < prompts.MessageTexts().size(); ++i)
             shown.push_back(prompts.MessageTexts()[i].toStdString());
-        // A failure met at the close itself is said once that close is done, after what the close
-        // did with the rows.
+        // A failure met at the close itself is said once, with what the close did with the rows.
         std::vector<std::string> expected = c.messages;
-        expected.insert(c.failsAtClose ? expected.end() : expected.begin(), SaidAtOnce());
+        if (!c.failsAtClose)
+            expected.insert(expected.begin(), SaidAtOnce());
         EXPECT_EQ(shown, expected);
         EXPECT_EQ(ReadBytes(c.file), kRows);
         EXPECT_EQ(Rows(), 0u);
@@ -356,15 +363,14 @@ TEST_F(CommandLogSave, ALogFailureMetAtACloseIsSaidOnceTheCloseIsDoneAndThePorts
             bool portOpen = false;
         } seen;
         prompts.WhileMessagesShow([&](const QString& text) {
-            if (text != failure)
+            if (!text.startsWith(failure))
                 return;
             seen = {true, closed, doc->IsPortOpen()};
             uiThread.Advance(5 * kTaskTimeoutMs);
         });
         ui_test::FakeLibrary().logFailsAtClose = true;
         const qsizetype before = prompts.MessageTexts().size();
-        prompts.AnswerMessage(ui::PromptAnswer::Ok);
-        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);  // with where the close kept the command log's rows
         c.close(*doc);
         prompts.WhileMessagesShow(nullptr);
 
@@ -372,9 +378,13 @@ TEST_F(CommandLogSave, ALogFailureMetAtACloseIsSaidOnceTheCloseIsDoneAndThePorts
         EXPECT_TRUE(seen.closed) << "said before the close was told";
         EXPECT_EQ(seen.portOpen, c.reopens) << "said inside the move to another port or rate";
         EXPECT_EQ(ReadBytes(documents + kName), kRows);
-        EXPECT_EQ(prompts.MessageTexts().mid(before).count(failure), 1) << "said once";
+        // Whatever names the log that failed.
+        const QString log = QString::fromStdString(Log());
+        const QStringList said = prompts.MessageTexts().mid(before);
+        EXPECT_EQ(std::ranges::count_if(said, [&](const QString& text) { return text.contains(log); }), 1)
+            << said.join("\n").toStdString();
         uiThread.RunPending();
-        EXPECT_EQ(prompts.MessageTexts().size(), before + 2);
+        EXPECT_EQ(prompts.MessageTexts().size(), before + 1);
     }
 }
 

@@ -27,11 +27,11 @@ namespace {
 using DocumentEndToEnd = ui_test::SimulatorFixture;
 constexpr int kPort = 200;
 
-// The message says that the command log's rows went to a file, which holds them.
-void ExpectRowsKept(const QString& message, const QString& log)
+// The message begins with the start given, then says that the command log's rows went to a file,
+// which holds them.
+void ExpectRowsKept(const QString& message, const QString& start)
 {
-    const QString head = "Connection-data logging stopped when " + log +
-                         " could not be written: No space left on device. The command log's rows are in ";
+    const QString head = start + " The command log's rows are in ";
     ASSERT_TRUE(message.startsWith(head) && message.endsWith(".txt.")) << message.toStdString();
     QFile rows(message.mid(head.size()).chopped(1));
     ASSERT_TRUE(rows.open(QIODevice::ReadOnly)) << rows.fileName().toStdString();
@@ -131,7 +131,8 @@ TEST_F(DocumentEndToEnd, AConnectionDataLogOnAFullDiskIsSaidOnceAndLoggingGoesOf
     doc.OpenPort(0);
     uiThread.RunPending();
     ASSERT_EQ(prompts.MessageTexts().size(), 2u);
-    ExpectRowsKept(prompts.MessageTexts().back(), file);
+    ExpectRowsKept(prompts.MessageTexts().back(),
+                   "Connection-data logging stopped when " + file + " could not be written: No space left on device.");
 }
 
 // The log's file that appeared in the folder since `before` was listed.
@@ -178,17 +179,16 @@ TEST_F(DocumentEndToEnd, ALogThatAFullDiskRefusesAtACloseIsSaidWhereTheCloseIsAs
 
         // At once, before the port's line of the log could reach the disk at any other time.
         prompts.AnswerMessage(ui::PromptAnswer::Ok);
-        prompts.AnswerMessage(ui::PromptAnswer::Ok);
         const qsizetype said = prompts.MessageTexts().size();
         c.close(frame);
-        // The close keeps the rows and says where; the failure is said once the close is done.
-        ASSERT_EQ(prompts.MessageTexts().size(), said + 2);
-        ExpectRowsKept(prompts.MessageTexts()[said], file);
-        EXPECT_EQ(prompts.MessageTexts()[said + 1],
-                  "The connection-data log " + file +
-                      " cannot be written: No space left on device. Connection-data logging is now off.");
+        // The close keeps the rows; one message says the failure and where they are, once the close
+        // is done.
+        ASSERT_EQ(prompts.MessageTexts().size(), said + 1);
+        ExpectRowsKept(prompts.MessageTexts()[said],
+                       "The connection-data log " + file +
+                           " cannot be written: No space left on device. Connection-data logging is now off.");
         uiThread.RunPending();
-        EXPECT_EQ(prompts.MessageTexts().size(), said + 2) << "said twice";
+        EXPECT_EQ(prompts.MessageTexts().size(), said + 1) << "said twice";
     }
 }
 

@@ -5,6 +5,7 @@
 #include "tests/ui/support/wheel.h"
 #include "tests/ui/support/doc_link.h"
 #include "ui/common/app_icons.h"
+#include "ui/common/caption.h"
 #include "ui/controls/led.h"
 #include "ui/controls/led_geometry.h"
 #include "ui/controls/text_progress_ctrl.h"
@@ -15,6 +16,8 @@
 #include "ui/frame/main_frame.h"
 #include "ui/frame/port_combo_box.h"
 #include "ui/frame/status_panes.h"
+#include "ui/frame/tabbed_view.h"
+#include "ui/views/conn_view.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,6 +26,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QToolBar>
 
 #include <filesystem>
@@ -641,8 +645,7 @@ TEST_F(MainFrameBars, ALogThatAnUnplugCannotWriteIsSaidOnceTheWindowHasFollowedT
         seen.portBox = Bar().m_cbPort->currentText().toStdString();
     });
     ui_test::FakeLibrary().logFailsAtClose = true;
-    prompts.AnswerMessage(ui::PromptAnswer::Ok);  // where the close kept the command log's rows
-    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);  // with where the close kept the command log's rows
     Unplug(7);
     portWatch.Announce(platform::PortChange::Removed, 7);
     uiThread.RunPending();
@@ -687,8 +690,7 @@ TEST_F(MainFrameBars, ALogThatAChoiceInTheBarCannotWriteIsSaidOnceTheBarShowsThe
             seen.rate = Pane(ui::ID_PANE_BAUD_RATE).toStdString();
         });
         ui_test::FakeLibrary().logFailsAtClose = true;
-        prompts.AnswerMessage(ui::PromptAnswer::Ok);  // where the close kept the command log's rows
-        prompts.AnswerMessage(ui::PromptAnswer::Ok);
+        prompts.AnswerMessage(ui::PromptAnswer::Ok);  // with where the close kept the command log's rows
         c.choose();
         ui_test::FakeLibrary().logFailsAtClose = false;
         prompts.WhileMessagesShow(nullptr);
@@ -698,6 +700,56 @@ TEST_F(MainFrameBars, ALogThatAChoiceInTheBarCannotWriteIsSaidOnceTheBarShowsThe
         EXPECT_EQ(seen.state, "Open");
         EXPECT_EQ(seen.rate, c.rate);
     }
+}
+
+// The empty entry chosen while a full disk refuses the log's last lines: the log's failure and where
+// the command log's rows went are one message, and while it shows the window shows the port closed.
+TEST_F(MainFrameBars, ALogFailureMetAtTheEmptyEntrysCloseIsSaidOnceWhileTheWindowShowsThePortClosed)
+{
+    CNMEAConnFrame* frame = app->m_connFrames.front();
+    frame->showMaximized();
+    ChoosePort(7);
+    Active().OnFileLogConnectionData();
+    ASSERT_TRUE(Active().IsLogging());
+    frame->Pane(ui::Column::Left).setCurrentWidget(frame->FindView(ui::ViewKind::HardwareConfig));
+    const auto applyShown = [&] {
+        for (const QPushButton* button : frame->findChildren<QPushButton*>())
+            if (button->text() == "Apply" && button->isVisibleTo(frame) && button->isEnabled())
+                return true;
+        return false;
+    };
+    ASSERT_EQ(Main().windowTitle(), ui::ProgramCaption() + " - [COM7: ]");
+    ASSERT_TRUE(applyShown());
+    struct {
+        QStringList said;
+        std::string title;
+        QStringList tabs;
+        bool apply = false;
+    } seen;
+    prompts.WhileMessagesShow([&](const QString& text) {
+        seen.said << text;
+        seen.title = Main().windowTitle().toStdString();
+        seen.tabs.clear();
+        for (const ui::Column column : {ui::Column::Left, ui::Column::Right})
+            for (int i = 0; i < frame->Pane(column).count(); ++i)
+                seen.tabs << frame->Pane(column).tabText(i);
+        seen.apply = applyShown();
+    });
+    ui_test::FakeLibrary().logFailsAtClose = true;
+    prompts.AnswerMessage(ui::PromptAnswer::Ok);
+    ChoosePort(0);
+    ui_test::FakeLibrary().logFailsAtClose = false;
+    prompts.WhileMessagesShow(nullptr);
+
+    ASSERT_EQ(seen.said.size(), 1) << seen.said.join("\n").toStdString();
+    EXPECT_TRUE(seen.said.front().startsWith("The connection-data log "));
+    EXPECT_TRUE(seen.said.front().contains(" cannot be written: No space left on device. Connection-data logging "
+                                           "is now off. The command log's rows are in "));
+    EXPECT_EQ(seen.title, (ui::ProgramCaption() + " - [NOT SELECTED]").toStdString());
+    EXPECT_FALSE(seen.tabs.contains("Network View")) << seen.tabs.join(", ").toStdString();
+    EXPECT_FALSE(seen.tabs.contains("Hardware Config")) << seen.tabs.join(", ").toStdString();
+    EXPECT_FALSE(seen.apply);
+    EXPECT_EQ(Bar().m_cbPort->currentText(), " - NOT SELECTED - ");
 }
 
 // A port found not present, away at its removal or refused as such, is shown as itself until it is
