@@ -1525,6 +1525,30 @@ TEST_F(Library, APortsThreadEndsWhenTheLineIsLostWhileItsLogHasLinesToWriteOut)
     ASSERT_EQ(w->ToggleLogging(), 0);
 }
 
+TEST_F(Library, LinesReceivedAfterAFailedWriteReachTheFileWhileTheLineIsQuiet)
+{
+    Receiver r;
+    std::unique_ptr<CZCommsWrapper> w;
+    const std::set<pid_t> started = testing_support::ThreadsStartedBy([&] { w = OpenLogging(r); });
+    ASSERT_EQ(started.size(), 1u);
+    {
+        const PtyGateway::WritesRefused refused(gateway);
+        ASSERT_EQ(w->Command_GetOperatingMode(), 0);
+        ASSERT_TRUE(WaitFor([&] { return Statistics(*w).writeErrors == 1; }));
+        EXPECT_EQ(w->Command_GetOperatingMode(), ERR_COMMS_WRITE_FAILED);
+        for (int i = 0; i < 5; ++i)
+            gateway.SendN2K(Message(127250, 35, 255, {1, 2, 3}, static_cast<uint32_t>(i)));
+        ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 5; })) << "the read ended with the write";
+        EXPECT_TRUE(WaitFor([&] { return Occurrences(ReadLog(LogBase()), " RX N2K ") == 5; }))
+            << ReadLog(LogBase()).value_or("no log");
+        EXPECT_EQ(Occurrences(ReadLog(LogBase()), " a write failed, the line is lost: "), 1u);
+        EXPECT_EQ(testing_support::WakeUpsIn(*started.begin(), 1s), std::optional<uint64_t>(0))
+            << "the port's thread wakes with nothing to do";
+    }
+    EXPECT_TRUE(w->IsLogging());
+    ASSERT_EQ(w->ToggleLogging(), 0);
+}
+
 TEST_F(Library, AFailedLastLineAtTheHandlesEndIsToldBeforeTheEndReturns)
 {
     const std::string base = folder.Path() + "/COM3 gateway";
