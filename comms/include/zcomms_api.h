@@ -228,7 +228,8 @@ ZCOMMS_API int ZCommsGetStatistics(int handle, ZCommsStatistics_s* out);
 
 /* A connection log whose file cannot be written: a write that fails (a full disk, an I/O error,
    the file removed while it is written) ends the handle's log at once, as a stop would, keeping
-   in the file what the system took before the failure. The program learns of it through the
+   in the file the whole lines the system took before the failure: a line it took only in part
+   is cut off again, so the file ends with a whole line. The program learns of it through the
    callback below and reads why with ZCommsLog_GetState. Neither entry point is in ZCOMMS_EXPORTS:
    a program looks them up by name apart, and does without them when the library lacks them. */
 

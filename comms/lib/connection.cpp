@@ -497,7 +497,12 @@ void Connection::OnLineLost(PortSession& session, const std::string& reason)
     Delivery delivery(*this, session);
     session.decoder.Finish(delivery);
     FoldDecoderCounters(session);
-    session.lost = true;
+    {
+        // Under the lock: a send logs its line under it, before this or refused after it, so that
+        // no line comes after the last write-out below.
+        std::lock_guard lock(m_mutex);
+        session.lost = true;
+    }
     m_log.Note("the line is lost: " + reason);
     // The I/O thread ends with the line: nothing would write this out later.
     m_log.SyncWritten();

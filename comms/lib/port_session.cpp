@@ -167,6 +167,8 @@ void PortSession::StartRead()
 {
     m_port.async_read_some(boost::asio::buffer(m_readBuffer), [this](const boost::system::error_code& ec, size_t n) {
         if (ec) {
+            // Nothing reads after this: the thread ends once the connection has written out the log.
+            m_readEnded = true;
             if (ec != boost::asio::error::operation_aborted) {
                 m_owner->OnLineLost(*this, ec.message());
                 m_logFlush.cancel();
@@ -180,14 +182,14 @@ void PortSession::StartRead()
 
 void PortSession::ScheduleLogFlush()
 {
-    if (lost || m_logFlushDue.exchange(true))
+    if (m_readEnded || m_logFlushDue.exchange(true))
         return;
     boost::asio::post(m_io, [this] { ArmLogFlush(); });
 }
 
 void PortSession::ArmLogFlush()
 {
-    if (lost) {
+    if (m_readEnded) {
         m_logFlushDue = false;
         return;
     }
@@ -228,10 +230,9 @@ void PortSession::WriteNext()
     boost::asio::async_write(m_port, boost::asio::buffer(m_txInFlight),
                              [this](const boost::system::error_code& ec, size_t) {
                                  if (ec) {
-                                     if (ec != boost::asio::error::operation_aborted) {
+                                     // The read goes on, and with it the log's flushes.
+                                     if (ec != boost::asio::error::operation_aborted)
                                          m_owner->OnWriteFailed(*this, ec.message());
-                                         m_logFlush.cancel();
-                                     }
                                      std::lock_guard lock(m_txMutex);
                                      m_txPending.clear();
                                      m_writing = false;

@@ -1,7 +1,8 @@
 // One open serial port of a handle and the I/O thread that serves it. Reading, deframing and the
 // callbacks all run on that thread; writes from any thread are queued and sent by it. The thread
 // wakes only for the line, for writes and for a log flush that is due, so that it sleeps while the
-// line is quiet and ends once the line is lost and nothing is left to write.
+// line is quiet and ends once the read has stopped with the line and nothing is left to write. A
+// failed write loses the line for writing only: the read, and the log's flushes, go on.
 #pragma once
 
 #include "comms/core/frame_codec.h"
@@ -58,7 +59,8 @@ public:
     int Write(std::span<const uint8_t> bytes);
     // From any thread: the I/O thread has the connection write out its log
     // (Connection::OnLogFlushDue) half of the log's sync interval from now, unless a flush is due
-    // already. Nothing once the line is lost.
+    // already. Nothing once the read has stopped: the connection wrote the log out then, and the
+    // thread ends.
     void ScheduleLogFlush();
 
     const std::string& Path() const { return m_path; }
@@ -69,7 +71,8 @@ public:
     bool installed = false;  // the open that started it holds the handle with it
     bool stopping = false;
     ZCommsStatistics_s counters{};  // this session's share of the handle's counters
-    // Set once the line has failed (read or write); nothing more is read or written.
+    // Set once the line has failed (read or write); nothing more is written, and after a failed
+    // read nothing more is read.
     std::atomic<bool> lost{false};
 
     // Touched only by the I/O thread.
@@ -92,6 +95,7 @@ private:
     boost::asio::serial_port m_port;
     boost::asio::steady_timer m_logFlush;  // only on the I/O thread
     std::atomic<bool> m_logFlushDue{false};
+    std::atomic<bool> m_readEnded{false};
     std::thread m_thread;
     Connection* m_owner = nullptr;  // kept alive by the I/O thread while it runs
     std::array<uint8_t, 4096> m_readBuffer;

@@ -3,7 +3,8 @@
 // "_3.log" and so on: no file is ever replaced. Lines end in CRLF. Safe to use from both threads.
 //
 // A write that fails (a full disk, an I/O error, the file removed) ends the log at once: the file is
-// closed, nothing more is written, and the failure is kept for State and noticed once
+// cut back to the end of the last whole line the disk took, so that it never ends inside a line,
+// and closed; nothing more is written, and the failure is kept for State and noticed once
 // (TakeFailureNotice) for the owner to tell. What is written reaches the file within a second,
 // whether more lines come or not (SyncWritten, from the open port's I/O thread, which the log wakes
 // when a line is left to write), and at every port close, so a failure shows soon after it happens.
@@ -13,9 +14,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <span>
 #include <string>
@@ -30,6 +32,8 @@ public:
     static constexpr int kMaxNameCounter = 1000;
     // What is written reaches the file within this.
     static constexpr std::chrono::milliseconds kSyncInterval{1000};
+    // Lines are handed to the file once this many bytes of them wait, or at a sync.
+    static constexpr std::size_t kBufferSize = 4096;
 
     ~TrafficLog();
 
@@ -75,7 +79,13 @@ private:
 
     // With the lock held.
     void WriteLine(const char* tag, std::string_view text);
-    // Flushes and makes sure the file is still there; false, the log ended, when not.
+    // Adds a whole line, given in parts, to what waits for the file, handing it all over once the
+    // buffer is full; false, the log ended, when that write fails.
+    bool Put(std::initializer_list<std::string_view> line);
+    // Hands every waiting line to the file. A write the disk takes only in part is cut back to the
+    // end of the last whole line it took, and the log ends; false then.
+    bool WriteOut();
+    // Writes out and makes sure the file is still there; false, the log ended, when not.
     bool Sync();
     // The write just made failed with the error: the log ends, the failure is kept and noticed.
     void Fail(int error);
@@ -83,8 +93,10 @@ private:
     void KeepFailure(int code, const std::string& path, int error);
 
     std::mutex m_mutex;
-    std::FILE* m_file = nullptr;
+    int m_file = -1;
     std::string m_path;
+    uint64_t m_fileSize = 0;  // all of it whole lines
+    std::string m_buffer;     // whole lines not yet handed to the file
     std::atomic<int> m_flags{0};
     Clock::time_point m_started;
     Clock::time_point m_synced;

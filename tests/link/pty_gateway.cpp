@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -53,6 +54,39 @@ void PtyGateway::Vanish()
     close(m_slave);
     close(m_master);
     m_slave = m_master = -1;
+}
+
+PtyGateway::WritesRefused::WritesRefused(const PtyGateway& gateway)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code unreadable;
+        const int fd = std::stoi(entry.path().filename().string());
+        if (fd == gateway.m_slave || std::filesystem::read_symlink(entry.path(), unreadable) != gateway.m_slavePath)
+            continue;
+        if (m_library >= 0)
+            throw std::runtime_error("more than one descriptor of the library on the line");
+        m_library = fd;
+    }
+    if (m_library < 0)
+        throw std::runtime_error("the library has not opened the line");
+    // The library holds the terminal exclusively: a second opening is let through this once.
+    ioctl(gateway.m_slave, TIOCNXCL);
+    const int readOnly = open(gateway.m_slavePath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ioctl(gateway.m_slave, TIOCEXCL);
+    if (readOnly < 0)
+        throw std::runtime_error("the line cannot be opened to read");
+    m_kept = fcntl(m_library, F_DUPFD_CLOEXEC, 0);
+    const bool swapped = m_kept >= 0 && dup3(readOnly, m_library, O_CLOEXEC) >= 0;
+    close(readOnly);
+    if (!swapped)
+        throw std::runtime_error("the library's descriptor cannot be swapped");
+}
+
+PtyGateway::WritesRefused::~WritesRefused()
+{
+    dup3(m_kept, m_library, O_CLOEXEC);
+    close(m_kept);
 }
 
 void PtyGateway::SendBytes(std::span<const uint8_t> bytes)

@@ -56,6 +56,23 @@ public:
     // The port goes away, as when a USB gateway is pulled out.
     void Vanish();
 
+    // While it lives, every write of the library to the line fails, and what the gateway sends
+    // still reaches it: the library's descriptor of the terminal is swapped for one that only
+    // reads. End it before the library closes the port.
+    class WritesRefused {
+    public:
+        explicit WritesRefused(const PtyGateway& gateway);
+        ~WritesRefused();
+        WritesRefused(const WritesRefused&) = delete;
+        WritesRefused& operator=(const WritesRefused&) = delete;
+
+    private:
+        int m_library = -1;
+        // The library's own descriptor, kept open so that the library's wait for the line to be
+        // readable goes on as before, and put back at the end.
+        int m_kept = -1;
+    };
+
 private:
     void Read();
     void StopReading();

@@ -1359,6 +1359,80 @@ TEST_F(Library, AFailedWriteEndsTheLogAndIsToldOnceWithTheFileAndTheReason)
     }
 }
 
+TEST_F(Library, ALogCutByAFullDiskEndsWithTheLastWholeLineTheDiskTook)
+{
+    const std::string base = LogBase();
+    // Lines of one length: the same message at the same time.
+    const N2KMsg_s heading = Message(127250, 35, 255, {1, 2, 3, 4, 5, 6, 7, 8}, 1000);
+    const auto traffic = [&](CZCommsWrapper&, Receiver& r) {
+        // More than the log gathers before it writes.
+        const size_t before = r.N2KCount();
+        for (int i = 0; i < 60; ++i)
+            gateway.SendN2K(heading);
+        ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == before + 60; }));
+    };
+    const auto closePort = [](CZCommsWrapper& w, Receiver&) { ASSERT_EQ(w.Close(), 0); };
+    const auto stop = [](CZCommsWrapper& w, Receiver&) { ASSERT_EQ(w.StopLogging(), 0); };
+    const struct {
+        const char* name;
+        std::function<void(CZCommsWrapper&, Receiver&)> write;
+        // Where the disk fills, past what the file held, given the length of a line of traffic.
+        std::function<std::size_t(std::size_t)> fullAt;
+        std::size_t keptLines;  // of those the write brought
+        const char* keptLine;   // what each of them holds
+    } cases[] = {
+        {"traffic cut in a line's time stamp", traffic, [](std::size_t) { return 1; }, 0, " RX N2K "},
+        {"traffic cut in the middle of a line", traffic, [](std::size_t line) { return line + line / 2; }, 1,
+         " RX N2K "},
+        {"traffic cut between a line's CR and LF", traffic, [](std::size_t line) { return 3 * line - 1; }, 2,
+         " RX N2K "},
+        {"traffic cut at a line's end", traffic, [](std::size_t line) { return 2 * line; }, 2, " RX N2K "},
+        // The port's closed line is some 60 bytes, its counters line some 250.
+        {"the port's counters cut at its close", closePort, [](std::size_t) { return 100; }, 1, " baud closed"},
+        {"the log's last line cut at its stop", stop, [](std::size_t) { return 40; }, 0, "stopped: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove((base + ".log").c_str());
+        auto w = OpenWrapper(921600);
+        Receiver r;
+        r.Register(*w);
+        LogFailures failures;
+        ASSERT_EQ(w->Log_SetFailureCallback(LogFailures::On, &failures), 0);
+        w->SetLogFileName(base.c_str(), false);
+        ASSERT_EQ(w->ToggleLogging(), 0);
+        for (int i = 0; i < 3; ++i)
+            gateway.SendN2K(heading);
+        ASSERT_TRUE(WaitFor([&] { return Occurrences(ReadLog(base), " RX N2K ") == 3; }));
+        const std::string held = ReadLog(base).value_or("");
+        ASSERT_TRUE(held.ends_with("\r\n"));
+        const std::size_t line = held.size() - (held.rfind("\r\n", held.size() - 3) + 2);
+
+        {
+            const testing_support::FileSizeLimit disk(held.size() + c.fullAt(line));
+            ASSERT_TRUE(disk.Holds());
+            c.write(*w, r);
+            ASSERT_TRUE(WaitFor([&] { return failures.calls > 0; }));
+        }
+        ZCommsLogState_s state{};
+        ASSERT_EQ(w->Log_GetState(&state), 0);
+        EXPECT_EQ(state.osError, EFBIG);
+
+        const std::string log = ReadLog(base).value_or("no log");
+        ASSERT_TRUE(log.starts_with(held)) << log;
+        EXPECT_TRUE(log.ends_with("\r\n")) << "cut mid-line: " << log;
+        const std::string kept = log.substr(held.size());
+        EXPECT_EQ(Occurrences(kept, "\r\n"), c.keptLines) << log;
+        EXPECT_EQ(Occurrences(kept, c.keptLine), c.keptLines) << log;
+        // Lines of traffic are kept whole: so many lines of one length.
+        if (Occurrences(kept, " RX N2K ") == c.keptLines) {
+            EXPECT_EQ(kept.size(), c.keptLines * line) << "a line of traffic was not kept whole: " << log;
+        }
+        EXPECT_EQ(w->Close(), 0);
+        ASSERT_EQ(w->Log_ClearFailureCallback(), 0);
+    }
+}
+
 TEST_F(Library, WhatTheLogHoldsReachesItsFileWhileTheLineIsQuiet)
 {
     // Each writes lines and then nothing more, from the port's thread or from the caller's.
@@ -1447,6 +1521,30 @@ TEST_F(Library, APortsThreadEndsWhenTheLineIsLostWhileItsLogHasLinesToWriteOut)
     const std::optional<std::string> log = ReadLog(LogBase());
     EXPECT_EQ(Occurrences(log, " RX N2K "), 3u) << log.value_or("no log");
     EXPECT_EQ(Occurrences(log, " the line is lost: "), 1u) << log.value_or("no log");
+    EXPECT_TRUE(w->IsLogging());
+    ASSERT_EQ(w->ToggleLogging(), 0);
+}
+
+TEST_F(Library, LinesReceivedAfterAFailedWriteReachTheFileWhileTheLineIsQuiet)
+{
+    Receiver r;
+    std::unique_ptr<CZCommsWrapper> w;
+    const std::set<pid_t> started = testing_support::ThreadsStartedBy([&] { w = OpenLogging(r); });
+    ASSERT_EQ(started.size(), 1u);
+    {
+        const PtyGateway::WritesRefused refused(gateway);
+        ASSERT_EQ(w->Command_GetOperatingMode(), 0);
+        ASSERT_TRUE(WaitFor([&] { return Statistics(*w).writeErrors == 1; }));
+        EXPECT_EQ(w->Command_GetOperatingMode(), ERR_COMMS_WRITE_FAILED);
+        for (int i = 0; i < 5; ++i)
+            gateway.SendN2K(Message(127250, 35, 255, {1, 2, 3}, static_cast<uint32_t>(i)));
+        ASSERT_TRUE(WaitFor([&] { return r.N2KCount() == 5; })) << "the read ended with the write";
+        EXPECT_TRUE(WaitFor([&] { return Occurrences(ReadLog(LogBase()), " RX N2K ") == 5; }))
+            << ReadLog(LogBase()).value_or("no log");
+        EXPECT_EQ(Occurrences(ReadLog(LogBase()), " a write failed, the line is lost: "), 1u);
+        EXPECT_EQ(testing_support::WakeUpsIn(*started.begin(), 1s), std::optional<uint64_t>(0))
+            << "the port's thread wakes with nothing to do";
+    }
     EXPECT_TRUE(w->IsLogging());
     ASSERT_EQ(w->ToggleLogging(), 0);
 }
