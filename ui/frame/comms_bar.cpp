@@ -37,7 +37,9 @@ CCommsBar::CCommsBar(QWidget* parent) : QToolBar(parent)
     m_cbBaud->setFixedWidth(125);
     m_cbPort = new CPortComboBox(this);
     m_cbPort->setObjectName(QStringLiteral("portBox"));
-    m_cbPort->setFixedWidth(252);
+    // As wide as the style makes a box for its longest entry, again at each refill and font.
+    m_cbPort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_cbPort->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_cbPort->setMaxVisibleItems(10);
     m_led = new CLed(this);
     m_led->setObjectName(QStringLiteral("led"));
@@ -65,6 +67,11 @@ CCommsBar::CCommsBar(QWidget* parent) : QToolBar(parent)
         if (m_onBaudSelChange)
             m_onBaudSelChange(m_cbBaud->itemData(index).toInt());
     });
+}
+
+QSize CCommsBar::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 void CCommsBar::FillPortList(const PortList& ports)
