@@ -122,6 +122,11 @@ void CCommsBar::FocusPortBox()
     m_cbPort->setFocus(Qt::TabFocusReason);
 }
 
+bool CCommsBar::IsPortBoxShown() const
+{
+    return m_cbPort->isVisibleTo(window());
+}
+
 int CCommsBar::SelectedPort() const
 {
     return SelectedData(*m_cbPort);

@@ -45,6 +45,8 @@ public:
     void SelectBaudRate(int baud);
     // The keyboard focus to the port box, as F6 gives it.
     void FocusPortBox();
+    // The port box is shown with its window: neither the bar nor the box is hidden.
+    bool IsPortBoxShown() const;
     // The bar as wide as its controls: none of them is ever put behind the bar's "»", out of reach of
     // Tab and F6; the main frame gives the bar a row of its own instead.
     QSize minimumSizeHint() const override;
