@@ -54,6 +54,7 @@ CCommsBar::CCommsBar(QWidget* parent) : QToolBar(parent)
     m_led->m_column = static_cast<int32_t>(LedColumn::Dark);
     m_led->m_rowExtra = 0;
     m_led->update();
+    m_led->SetStateTexts(QStringLiteral("Bus-load report received"), QStringLiteral("No bus-load report"));
 
     m_cbPort->m_onDropDown = [this] {
         if (m_onPortDropDown)

@@ -3,7 +3,8 @@
 // open, green open, red cannot be opened (busy, not present, forbidden or refused otherwise). The
 // owner acts on a user's choice through the hooks; filling and selecting from the program never
 // calls them. The mouse wheel chooses only in a box that has the focus: a turn while the pointer
-// merely crosses a box is no choice.
+// merely crosses a box is no choice. The lamp tells a screen reader whether a bus-load report has
+// just come.
 #pragma once
 
 #include "ui/common/port_entries.h"
