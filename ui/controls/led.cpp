@@ -3,13 +3,38 @@
 #include "ui/controls/led_geometry.h"
 #include "ui/controls/led_strip.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPaintEngine>
 #include <QPainter>
 
 using namespace ui;
 
+namespace {
+
+// The lamp as assistive technology reads it: a label of what it shows.
+class LampAccessible final : public QAccessibleWidget {
+public:
+    explicit LampAccessible(CLed* lamp) : QAccessibleWidget(lamp, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const QString shown = static_cast<const CLed*>(widget())->StateText();
+        return kind == QAccessible::Name && !shown.isEmpty() ? shown : QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* LampInterface(const QString& key, QObject* object)
+{
+    auto* lamp = qobject_cast<CLed*>(object);
+    return key == QLatin1String("CLed") && lamp != nullptr ? new LampAccessible(lamp) : nullptr;
+}
+
+}  // namespace
+
 CLed::CLed(QWidget* parent) : QWidget(parent)
 {
+    [[maybe_unused]] static const bool readable = (QAccessible::installFactory(&LampInterface), true);
     m_onFlashTimer = [this] { return OnTimer(); };
     m_flashTimer.Elapsed.Connect(&m_onFlashTimer);
 }
@@ -66,8 +91,31 @@ void CLed::SetColumn(LedColumn column)
     const auto next = static_cast<int32_t>(column);
     if (m_column == next)
         return;
+    const QString before = StateText();
     m_column = next;
     update();
+    if (StateText() != before)
+        TellStateText();
+}
+
+void CLed::SetStateTexts(const QString& lit, const QString& unlit)
+{
+    m_litText = lit;
+    m_unlitText = unlit;
+    TellStateText();
+}
+
+QString CLed::StateText() const
+{
+    return m_column == static_cast<int32_t>(LedColumn::Bright) ? m_litText : m_unlitText;
+}
+
+void CLed::TellStateText()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
 }
 
 void CLed::paintEvent(QPaintEvent*)

@@ -1,11 +1,46 @@
 #include "ui/controls/text_progress_ctrl.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
 
 using namespace ui;
 
 namespace {
+
+// The meter as assistive technology reads it: a progress bar named by the text it shows, whose value
+// is its position. It is read, never set.
+class MeterAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit MeterAccessible(CTextProgressCtrl* meter) : QAccessibleWidget(meter, QAccessible::ProgressBar) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? Meter().DisplayText() : QAccessibleWidget::text(kind);
+    }
+    QVariant currentValue() const override { return Meter().GetPos(); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return Meter().GetRange().upper; }
+    QVariant minimumValue() const override { return Meter().GetRange().lower; }
+    QVariant minimumStepSize() const override { return 0; }
+
+private:
+    const CTextProgressCtrl& Meter() const { return *static_cast<const CTextProgressCtrl*>(widget()); }
+};
+
+QAccessibleInterface* MeterInterface(const QString& key, QObject* object)
+{
+    auto* meter = qobject_cast<CTextProgressCtrl*>(object);
+    return key == QLatin1String("CTextProgressCtrl") && meter != nullptr ? new MeterAccessible(meter) : nullptr;
+}
 
 // The frame drawn around the bar, inside the client area.
 constexpr int kEdgeWidth = 1;
@@ -21,6 +56,7 @@ int CTextProgressCtrl::s_marqueeDirection = 1;
 
 CTextProgressCtrl::CTextProgressCtrl(QWidget* parent) : QWidget(parent)
 {
+    [[maybe_unused]] static const bool readable = (QAccessible::installFactory(&MeterInterface), true);
     CoverWhatIsBehind();
     m_onMarqueeTimer = [this] { return OnMarqueeTimer(); };
     m_marqueeTimer.Elapsed.Connect(&m_onMarqueeTimer);
@@ -37,6 +73,8 @@ ProgressRange CTextProgressCtrl::SetRange(int32_t lower, int32_t upper)
     m_lower = lower;
     m_upper = upper;
     CoverWhatIsBehind();
+    if (previous != GetRange())
+        TellChange(false);
     return previous;
 }
 
@@ -59,20 +97,39 @@ T CTextProgressCtrl::Store(T& member, const T& value)
     return previous;
 }
 
+void CTextProgressCtrl::TellChange(bool moved)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+    if (moved) {
+        QAccessibleValueChangeEvent valued(this, m_pos);
+        QAccessible::updateAccessibility(&valued);
+    }
+}
+
+int32_t CTextProgressCtrl::MoveTo(int32_t position)
+{
+    const int32_t previous = Store(m_pos, position);
+    if (previous != m_pos)
+        TellChange(true);
+    return previous;
+}
+
 int32_t CTextProgressCtrl::SetPos(int32_t position)
 {
-    return Store(m_pos, ClampPosition(position, GetRange(), m_marquee, m_marqueeWidth));
+    return MoveTo(ClampPosition(position, GetRange(), m_marquee, m_marqueeWidth));
 }
 
 int32_t CTextProgressCtrl::OffsetPos(int32_t delta)
 {
-    return Store(m_pos, ClampPosition(int64_t{m_pos} + delta, GetRange(), m_marquee, m_marqueeWidth));
+    return MoveTo(ClampPosition(int64_t{m_pos} + delta, GetRange(), m_marquee, m_marqueeWidth));
 }
 
 int32_t CTextProgressCtrl::StepIt()
 {
-    return Store(m_pos,
-                 ClampPosition(SteppedPosition(m_pos, m_step, GetRange()), GetRange(), m_marquee, m_marqueeWidth));
+    return MoveTo(ClampPosition(SteppedPosition(m_pos, m_step, GetRange()), GetRange(), m_marquee, m_marqueeWidth));
 }
 
 int32_t CTextProgressCtrl::SetStep(int32_t step)
@@ -99,7 +156,10 @@ QColor CTextProgressCtrl::GetTextOnBarColor() const { return Resolved(m_crTextOn
 
 bool CTextProgressCtrl::SetShowPercent(bool show)
 {
-    return Store(m_showPercent, show);
+    const bool previous = Store(m_showPercent, show);
+    if (previous != show)
+        TellChange(false);
+    return previous;
 }
 
 ProgressAlign CTextProgressCtrl::SetTextAlign(ProgressAlign align)
@@ -114,7 +174,7 @@ void CTextProgressCtrl::SetMarqueeWidth(int32_t percent)
 
 bool CTextProgressCtrl::SetMarquee(bool on, uint32_t periodMs)
 {
-    Store(m_showPercent, false);
+    SetShowPercent(false);
     if (on) {
         m_marqueeTimer.SetPeriod(periodMs);
         m_marqueeTimer.Start();
@@ -132,7 +192,8 @@ void CTextProgressCtrl::SetVertical(bool vertical)
 
 void CTextProgressCtrl::SetCaption(const QString& caption)
 {
-    Store(m_caption, caption);
+    if (Store(m_caption, caption) != caption)
+        TellChange(false);
 }
 
 QString CTextProgressCtrl::DisplayText() const

@@ -3,7 +3,8 @@
 // upward) and a marquee form (a segment bouncing along the bar on a timer). Colours left unset
 // follow the palette: bar Highlight, background Button, caption WindowText, caption over the bar
 // Window. A change of any value is painted at the next paint (update()); setting a value it
-// already holds paints nothing.
+// already holds paints nothing. Assistive technology reads it as a progress bar named by the text it
+// shows, its position as its value, and is told when either changes.
 #pragma once
 
 #include "link/events/timer.h"
@@ -73,6 +74,10 @@ protected:
 
 private:
     int OnMarqueeTimer();
+    // Stores the clamped position and tells of a move; returns the previous one.
+    int32_t MoveTo(int32_t position);
+    // Tells assistive technology that the shown text changed, and with `moved` the value too.
+    void TellChange(bool moved);
     void CoverWhatIsBehind();
     QColor Resolved(const QColor& colour, QPalette::ColorRole role) const;
     // Stores the value, scheduling a paint only when it differs; returns the previous one.

@@ -37,7 +37,9 @@ CCommsBar::CCommsBar(QWidget* parent) : QToolBar(parent)
     m_cbBaud->setFixedWidth(125);
     m_cbPort = new CPortComboBox(this);
     m_cbPort->setObjectName(QStringLiteral("portBox"));
-    m_cbPort->setFixedWidth(252);
+    // As wide as the style makes a box for its longest entry, again at each refill and font.
+    m_cbPort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_cbPort->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_cbPort->setMaxVisibleItems(10);
     m_led = new CLed(this);
     m_led->setObjectName(QStringLiteral("led"));
@@ -52,6 +54,7 @@ CCommsBar::CCommsBar(QWidget* parent) : QToolBar(parent)
     m_led->m_column = static_cast<int32_t>(LedColumn::Dark);
     m_led->m_rowExtra = 0;
     m_led->update();
+    m_led->SetStateTexts(QStringLiteral("Bus-load report received"), QStringLiteral("No bus-load report"));
 
     m_cbPort->m_onDropDown = [this] {
         if (m_onPortDropDown)
@@ -65,6 +68,11 @@ CCommsBar::CCommsBar(QWidget* parent) : QToolBar(parent)
         if (m_onBaudSelChange)
             m_onBaudSelChange(m_cbBaud->itemData(index).toInt());
     });
+}
+
+QSize CCommsBar::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 void CCommsBar::FillPortList(const PortList& ports)
@@ -113,6 +121,11 @@ void CCommsBar::SelectBaudRate(int baud)
 void CCommsBar::FocusPortBox()
 {
     m_cbPort->setFocus(Qt::TabFocusReason);
+}
+
+bool CCommsBar::IsPortBoxShown() const
+{
+    return m_cbPort->isVisibleTo(window());
 }
 
 int CCommsBar::SelectedPort() const

@@ -3,7 +3,8 @@
 // open, green open, red cannot be opened (busy, not present, forbidden or refused otherwise). The
 // owner acts on a user's choice through the hooks; filling and selecting from the program never
 // calls them. The mouse wheel chooses only in a box that has the focus: a turn while the pointer
-// merely crosses a box is no choice.
+// merely crosses a box is no choice. The lamp tells a screen reader whether a bus-load report has
+// just come.
 #pragma once
 
 #include "ui/common/port_entries.h"
@@ -45,6 +46,11 @@ public:
     void SelectBaudRate(int baud);
     // The keyboard focus to the port box, as F6 gives it.
     void FocusPortBox();
+    // The port box is shown with its window: neither the bar nor the box is hidden.
+    bool IsPortBoxShown() const;
+    // The bar as wide as its controls: none of them is ever put behind the bar's "»", out of reach of
+    // Tab and F6; the main frame gives the bar a row of its own instead.
+    QSize minimumSizeHint() const override;
     // The port colour, set on the box and redrawn at once.
     void SetPortColour(const QColor& colour);
     void ShowPortNotOpen() { SetPortColour(ui::kPortNotOpen); }

@@ -168,6 +168,9 @@ void CNMEAConnFrame::StepPane(int step)
 {
     CMainFrame* main = m_app.MainFrame();
     CCommsBar* bar = main != nullptr && main->isAncestorOf(this) ? main->m_wndCommsBar : nullptr;
+    // A port box out of sight (its bar hidden) is no stop: a key there would choose a port unseen.
+    if (bar != nullptr && !bar->IsPortBoxShown())
+        bar = nullptr;
     std::vector<QWidget*> stops = {m_left, m_right};
     if (bar != nullptr)
         stops.push_back(bar);

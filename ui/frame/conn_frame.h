@@ -58,8 +58,8 @@ public:
     // View > Refresh: the left column's active view only.
     void OnViewRefresh();
     // F6: the keyboard focus goes round the left column, the right column (each into its view in
-    // front) and the main window's port box; Shift+F6 the other way round. From anywhere else
-    // either goes to the left column.
+    // front) and the main window's port box while it is shown; Shift+F6 the other way round. From
+    // anywhere else either goes to the left column.
     void OnNextPane() { StepPane(1); }
     void OnPrevPane() { StepPane(-1); }
     // Ctrl+PgDn and Ctrl+PgUp (or Ctrl+Tab and Ctrl+Shift+Tab): the next or the previous tab of the

@@ -3,6 +3,7 @@
 #include "ui/common/caption.h"
 #include "ui/document/conn_doc.h"
 #include "ui/controls/led.h"
+#include "ui/frame/band_rows.h"
 #include "ui/frame/comms_bar.h"
 #include "ui/frame/conn_frame.h"
 #include "ui/frame/frame_host.h"
@@ -561,7 +562,30 @@ bool CMainFrame::event(QEvent* event)
     // The MDI area sets a title of its own when a window is maximised or restored.
     if (event->type() == QEvent::WindowTitleChange)
         UpdateTitle();
+    // A band shown, hidden or grown asks for a new layout, as a new width does.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
+        ArrangeBands();
     return QMainWindow::event(event);
+}
+
+void CMainFrame::ArrangeBands()
+{
+    // The communications bar is the last band made.
+    if (m_wndCommsBar == nullptr)
+        return;
+    QToolBar* const bands[] = {m_toolBar, m_wndCommsBar, m_wndBusLoadBar, m_wndRxLoadBar};
+    std::vector<int> widths;
+    for (const QToolBar* band : bands)
+        widths.push_back(band->isHidden() ? 0 : band->sizeHint().width());
+    const std::vector<bool> breaks = ui::BandRowBreaks(widths, contentsRect().width());
+    for (std::size_t i = 0; i < breaks.size(); ++i) {
+        if (toolBarBreak(bands[i]) == breaks[i])
+            continue;
+        if (breaks[i])
+            insertToolBarBreak(bands[i]);
+        else
+            removeToolBarBreak(bands[i]);
+    }
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)

@@ -150,6 +150,9 @@ private:
     void Tile(Qt::Orientation orientation);
     void CloseAllConnections();
     void CreateBars();
+    // The bands along the top in rows, each whole: a band that the window's width cannot hold beside
+    // those before it starts a new row.
+    void ArrangeBands();
     void ShowBusLoadBar(bool show);
     // A port or rate choice: yellow while the active connection acts on it, then green when its
     // port is open, red when the open was refused; a log the close could not write is said after.

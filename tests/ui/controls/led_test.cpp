@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
@@ -49,6 +50,21 @@ protected:
     platform::ScopedUiThread scope{thread};
     CLed led;
 };
+
+// What a screen reader reads of the lamp: a label that says what the lamp shows, lit or dark, as it
+// is when it reads it; the owner's words for each state.
+TEST_F(LedTest, AssistiveTechnologyReadsWhatTheLampShows)
+{
+    led.SetStateTexts("Bus-load report received", "No bus-load report");
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&led);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::StaticText);
+    EXPECT_EQ(read->text(QAccessible::Name), "No bus-load report");
+    led.Blink();
+    EXPECT_EQ(read->text(QAccessible::Name), "Bus-load report received");
+    thread.Advance(CLed::kFlashMs);
+    EXPECT_EQ(read->text(QAccessible::Name), "No bus-load report");
+}
 
 TEST_F(LedTest, RestsDark)
 {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 namespace ui {
@@ -35,6 +38,43 @@ TEST_F(TextProgressTest, StartsWithThePercentOverAFullRange)
     EXPECT_EQ(meter.GetPos(), 0);
     meter.SetCaption("PC Receive Load ");
     EXPECT_EQ(meter.DisplayText(), QString("PC Receive Load (0%)"));
+}
+
+// What a screen reader reads of the meter: a progress bar named by the text it shows, whose value is
+// its position within its range, both as they are when it reads them.
+TEST_F(TextProgressTest, AssistiveTechnologyReadsTheShownTextAsTheNameAndThePositionAsTheValue)
+{
+    meter.SetCaption("NMEA 2000 Bus Load ");
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&meter);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::ProgressBar);
+    QAccessibleValueInterface* value = read->valueInterface();
+    ASSERT_NE(value, nullptr);
+
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        QString text;
+        int position;
+        int lower;
+        int upper;
+    };
+    const Case cases[] = {
+        {"at 42", [&] { meter.SetPos(42); }, "NMEA 2000 Bus Load (42%)", 42, 0, 100},
+        {"at 100", [&] { meter.SetPos(100); }, "NMEA 2000 Bus Load (100%)", 100, 0, 100},
+        {"another caption", [&] { meter.SetCaption("PC Receive Load "); }, "PC Receive Load (100%)", 100, 0, 100},
+        {"another range", [&] { meter.SetRange(0, 200); }, "PC Receive Load (50%)", 100, 0, 200},
+        {"without the percentage", [&] { meter.SetShowPercent(false); }, "PC Receive Load ", 100, 0, 200},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        EXPECT_EQ(read->text(QAccessible::Name), c.text) << c.name;
+        EXPECT_EQ(value->currentValue().toInt(), c.position) << c.name;
+        EXPECT_EQ(value->minimumValue().toInt(), c.lower) << c.name;
+        EXPECT_EQ(value->maximumValue().toInt(), c.upper) << c.name;
+    }
+    value->setCurrentValue(3);
+    EXPECT_EQ(meter.GetPos(), 100) << "a screen reader reads the meter, it does not set it";
 }
 
 TEST_F(TextProgressTest, PositionRequestsReturnThePreviousPosition)

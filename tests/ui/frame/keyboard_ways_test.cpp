@@ -1,7 +1,8 @@
 // The main window from the keyboard alone, with the keys a user presses: every list and tree is one
 // stop in the tab order; Ctrl+PgDn and Ctrl+PgUp, or Ctrl+Tab and Ctrl+Shift+Tab, bring the next or
 // previous tab of the column that has the focus forward; F6 and Shift+F6 go round the two columns and
-// the port box; Ctrl+F4 (or Ctrl+W) closes the active connection window.
+// the port box while it is shown, and neither F6 nor Tab stops at a control out of sight; Ctrl+F4 (or
+// Ctrl+W) closes the active connection window.
 #include "platform/utc_clock.h"
 #include "tests/ui/support/app_fixture.h"
 #include "tests/ui/support/doc_link.h"
@@ -37,6 +38,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -345,6 +347,73 @@ TEST_F(KeyboardWays, CtrlF4ClosesTheConnectionWindowAskingWhatItsCloseAsksAndIts
     EXPECT_NE(rows.find("Update Operating Mode  Cancelled"), std::string::npos) << rows;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(app->m_connFrames.empty());
+}
+
+// The communications bar hidden from the menu of the toolbar area: F6 and Shift+F6 go round the two
+// columns alone, Tab and Shift+Tab pass by the bar's boxes, and no key chooses a port; shown again, the
+// port box is in the round again.
+TEST_F(KeyboardWays, F6AndTabSkipThePortBoxWhileTheCommunicationsBarIsHidden)
+{
+    CCommsBar& bar = *Main().m_wndCommsBar;
+    const auto toggleTheBar = [&] {
+        const std::unique_ptr<QMenu> menu(Main().createPopupMenu());
+        ASSERT_NE(menu, nullptr);
+        QAction* item = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == "Communications")
+                item = action;
+        ASSERT_NE(item, nullptr) << "the menu lists the bar";
+        item->trigger();
+    };
+    toggleTheBar();
+    ASSERT_FALSE(bar.isVisible());
+    CTabbedView& left = Frame().Pane(Column::Left);
+    CTabbedView& right = Frame().Pane(Column::Right);
+    struct Step {
+        const char* keys;
+        Qt::KeyboardModifiers modifiers;
+        CTabbedView& reached;
+    };
+    const Step steps[] = {
+        {"F6 from the left", Qt::NoModifier, right},
+        {"F6 from the right", Qt::NoModifier, left},
+        {"Shift+F6 from the left", Qt::ShiftModifier, right},
+        {"Shift+F6 from the right", Qt::ShiftModifier, left},
+    };
+    QWidget* messages = &Frame().FindView<CDataView>()->List();
+    messages->setFocus();
+    for (const Step& step : steps) {
+        Press(Qt::Key_F6, step.modifiers);
+        EXPECT_TRUE(step.reached.isAncestorOf(Focus())) << step.keys << ": the focus in " << Describe(Focus());
+        // Where the port box had the focus, Down would choose a port no one sees.
+        Press(Qt::Key_Down);
+        EXPECT_EQ(Doc().Port(), 0) << step.keys;
+        EXPECT_FALSE(Doc().IsPortOpen()) << step.keys;
+    }
+
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } walks[] = {{"Tab", Qt::Key_Tab, Qt::NoModifier}, {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier}};
+    for (const auto& walk : walks) {
+        SCOPED_TRACE(walk.name);
+        messages->setFocus();
+        std::set<QWidget*> reached;
+        for (int press = 0; press < 100 && reached.insert(Focus()).second; ++press)
+            Press(walk.key, walk.modifiers);
+        for (QWidget* widget : reached)
+            EXPECT_TRUE(widget->isVisible()) << Describe(widget);
+        EXPECT_FALSE(reached.contains(bar.m_cbPort));
+        EXPECT_FALSE(reached.contains(bar.m_cbBaud));
+    }
+
+    toggleTheBar();
+    ASSERT_TRUE(bar.isVisible());
+    messages->setFocus();
+    Press(Qt::Key_F6);
+    Press(Qt::Key_F6);
+    EXPECT_EQ(Focus(), bar.m_cbPort) << "F6 twice goes to " << Describe(Focus());
 }
 
 }  // namespace

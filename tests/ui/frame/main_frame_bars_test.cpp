@@ -22,6 +22,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QAction>
 #include <QImage>
 #include <QLabel>
@@ -429,6 +431,38 @@ TEST_F(MainFrameBars, TheLedFlashesForThreeHundredMillisecondsAfterEachBusLoadRe
     NewConnection();
     first->GetDocument().Events().BusLoadReceived.Fire(10);
     EXPECT_FALSE(LedBright());
+}
+
+// What a screen reader reads of the bar: each meter's text and value, and what the lamp shows, as
+// the bar shows them when it reads.
+TEST_F(MainFrameBars, AScreenReaderReadsTheMetersAndWhatTheLampShows)
+{
+    const auto name = [](QWidget* widget) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(widget);
+        return read != nullptr ? read->text(QAccessible::Name) : QString("nothing");
+    };
+    const auto value = [](QWidget* widget) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(widget);
+        QAccessibleValueInterface* values = read != nullptr ? read->valueInterface() : nullptr;
+        return values != nullptr ? values->currentValue().toInt() : -1;
+    };
+    QWidget* busMeter = Main().m_wndBusLoadBar->m_meter;
+    QWidget* rxMeter = Main().m_wndRxLoadBar->m_meter;
+    QWidget* lamp = Bar().m_led;
+    ChoosePort(7);
+    ui_test::Link(Active()).m_device.m_operatingMode = OPERATING_MODE_TRANSFER_RECEIVE_ALL;
+    ui_test::FakeLibrary().rxLoading = 39000;
+    EXPECT_EQ(name(lamp), "No bus-load report");
+    Tick();
+    Active().Events().BusLoadReceived.Fire(42);
+
+    EXPECT_EQ(name(busMeter), "NMEA 2000 Bus Load (42%)");
+    EXPECT_EQ(value(busMeter), 42);
+    EXPECT_EQ(name(rxMeter), "PC Receive Load (39%)");
+    EXPECT_EQ(value(rxMeter), 39);
+    EXPECT_EQ(name(lamp), "Bus-load report received");
+    uiThread.Advance(CLed::kFlashMs);
+    EXPECT_EQ(name(lamp), "No bus-load report");
 }
 
 TEST_F(MainFrameBars, StatusPanesShowTheActiveConnection)
