@@ -129,6 +129,21 @@ QPoint RowMenuPlace(QTableView& list, int row, int column)
     return list.viewport()->mapToGlobal(shown.center());
 }
 
+void HighlightRow(QAbstractItemView& list, int row)
+{
+    QItemSelectionModel* selection = list.selectionModel();
+    const QAbstractItemModel* model = list.model();
+    if (selection == nullptr || model == nullptr)
+        return;
+    if (row < 0 || row >= model->rowCount(list.rootIndex())) {
+        selection->clear();
+        return;
+    }
+    const int column = std::max(list.currentIndex().column(), 0);
+    selection->setCurrentIndex(model->index(row, column, list.rootIndex()),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 CReportListCtrl* AddReportList(QWidget& view, QAbstractItemModel* model)
 {
     auto* list = new CReportListCtrl(&view);

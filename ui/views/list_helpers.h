@@ -1,7 +1,8 @@
 // What the connection's list views share: their bold list font, the report-list set-up (grid,
 // whole-row single selection, no editing, no sort indicator, headers that report clicks), the
-// header divider's fit of a column to its texts, and the list control that tells its view about
-// Up/Down, right-clicks and focus changes, and about a menu asked for from the keyboard.
+// header divider's fit of a column to its texts, the program's highlight of a row (the keyboard's
+// row with it), and the list control that tells its view about Up/Down, right-clicks and focus
+// changes, and about a menu asked for from the keyboard.
 #pragma once
 
 #include <QFont>
@@ -55,6 +56,11 @@ private:
 // Where a menu asked for from the keyboard shows: the cell, in the row and the column the menu is
 // for, is scrolled into view, and the place is its middle, on screen.
 QPoint RowMenuPlace(QTableView& list, int row, int column);
+
+// The program's highlight of a row: the row becomes the list's highlight and its keyboard row at
+// once, in the column the keyboard stands in, so that Up and Down go on from it; a row the list
+// does not hold (-1) leaves neither.
+void HighlightRow(QAbstractItemView& list, int row);
 
 // A report list that fills the view, showing the model, set up as SetUpReportList does.
 CReportListCtrl* AddReportList(QWidget& view, QAbstractItemModel* model);
