@@ -85,7 +85,7 @@ bool CReportListCtrl::MovesWithinTheWindow(const QFocusEvent& event)
 
 void CReportListCtrl::focusInEvent(QFocusEvent* event)
 {
-    QTableView::focusInEvent(event);
+    CFocusShown::focusInEvent(event);
     if (onFocusIn && MovesWithinTheWindow(*event))
         onFocusIn();
 }

@@ -5,6 +5,8 @@
 // changes, and about a menu asked for from the keyboard.
 #pragma once
 
+#include "ui/views/focus_frame.h"
+
 #include <QFont>
 #include <QTableView>
 
@@ -26,9 +28,9 @@ namespace ui {
 // row (RowMenuPlace), where a right-click's goes to customContextMenuRequested. A request the
 // window system makes of itself is served too: X11 sends one ahead of the Menu key's press, and
 // the press then goes to the menu that is up, so that one press brings up one menu.
-class CReportListCtrl final : public QTableView {
+class CReportListCtrl final : public CFocusShown<QTableView> {
 public:
-    using QTableView::QTableView;
+    using CFocusShown::CFocusShown;
 
     std::function<void()> onArrowKey;
     std::function<void()> onRightClick;

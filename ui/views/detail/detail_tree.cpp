@@ -4,7 +4,7 @@
 
 #include <QHeaderView>
 
-CDetailTree::CDetailTree(QWidget* parent) : QTreeWidget(parent), m_decode(*this)
+CDetailTree::CDetailTree(QWidget* parent) : CFocusShown(parent), m_decode(*this)
 {
     setColumnCount(1);
     setHeaderHidden(true);
