@@ -187,6 +187,29 @@ TEST_F(FocusShown, EveryListShowsTheFocusWithOrWithoutAKeyboardRow)
     EXPECT_EQ(seen.size(), 6u) << "the six views that hold lists";
 }
 
+// Round the window with Tab and Shift+Tab from Hardware Config: the page under its controls is
+// never a stop.
+TEST_F(FocusShown, TheHardwareConfigPageIsNoStopOfTheTabOrder)
+{
+    OpenPort();
+    auto* view = Frame().FindView<CHardwareConfigView>();
+    ASSERT_NE(view, nullptr);
+    BringForward(view);
+    view->m_applyButton->setFocus(Qt::TabFocusReason);
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        std::set<QWidget*> stops;
+        for (int press = 0; press < 40; ++press) {
+            Press(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(Focus()) == nullptr ||
+                          qobject_cast<QAbstractItemView*>(Focus()) != nullptr,
+                      true)
+                << "a stop on " << Describe(Focus());
+            stops.insert(Focus());
+        }
+        EXPECT_TRUE(stops.count(view->m_applyButton)) << "the way round comes back to Apply";
+    }
+}
+
 // The log follows new rows; the keys bring the focus to it, with no row picked before or with one
 // picked and since scrolled away: its keyboard row is in view, and it goes on following.
 TEST_F(FocusShown, TheLogReachedWhileItFollowsHasItsKeyboardRowInView)
