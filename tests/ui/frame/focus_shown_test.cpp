@@ -210,6 +210,42 @@ TEST_F(FocusShown, TheHardwareConfigPageIsNoStopOfTheTabOrder)
     }
 }
 
+// While the "Attention" notice covers the receive list, Tab and Shift+Tab go by the list to the
+// notice's button; once accepted, the list is a stop again, with the focus the button had.
+TEST_F(FocusShown, AListUnderTheAttentionNoticeIsNoStopUntilTheNoticeIsAccepted)
+{
+    OpenPort(OPERATING_MODE_TRANSFER_RECEIVE_ALL);
+    auto* view = Frame().FindView<CHardwareConfigView>();
+    ASSERT_NE(view, nullptr);
+    BringForward(view);
+    CRxPGNListCtrl& covered = *view->m_rxListCtrl;
+    ASSERT_TRUE(covered.IsNoticeShown());
+    QPushButton* accept = covered.AcceptButton();
+    ASSERT_NE(accept, nullptr);
+
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        view->m_txDefaultsButton->setFocus(Qt::TabFocusReason);
+        std::set<QWidget*> stops;
+        for (int press = 0; press < 40; ++press) {
+            Press(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            stops.insert(Focus());
+        }
+        EXPECT_FALSE(stops.count(&covered)) << "the covered list is a stop";
+        EXPECT_TRUE(stops.count(accept)) << "the notice's button is no stop";
+    }
+
+    for (int press = 0; press < 40 && Focus() != accept; ++press)
+        Press(Qt::Key_Tab);
+    ASSERT_EQ(Focus(), accept);
+    Press(Qt::Key_Space);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(covered.IsNoticeShown());
+    EXPECT_EQ(Focus(), &covered) << "the focus the notice had goes to the list";
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(Focus(), &covered) << "the list is a stop again";
+}
+
 // The log follows new rows; the keys bring the focus to it, with no row picked before or with one
 // picked and since scrolled away: its keyboard row is in view, and it goes on following.
 TEST_F(FocusShown, TheLogReachedWhileItFollowsHasItsKeyboardRowInView)
