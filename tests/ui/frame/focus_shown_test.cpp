@@ -210,18 +210,23 @@ TEST_F(FocusShown, TheHardwareConfigPageIsNoStopOfTheTabOrder)
     }
 }
 
-// While the "Attention" notice covers the receive list, Tab and Shift+Tab go by the list to the
-// notice's button; once accepted, the list is a stop again, with the focus the button had.
+// The "Attention" notice comes over the receive list, which has the focus: the notice's button
+// takes it. While the notice covers the list, Tab and Shift+Tab go by the list to the button; once
+// accepted, the list is a stop again, with the focus the button had.
 TEST_F(FocusShown, AListUnderTheAttentionNoticeIsNoStopUntilTheNoticeIsAccepted)
 {
-    OpenPort(OPERATING_MODE_TRANSFER_RECEIVE_ALL);
+    OpenPort();
     auto* view = Frame().FindView<CHardwareConfigView>();
     ASSERT_NE(view, nullptr);
     BringForward(view);
     CRxPGNListCtrl& covered = *view->m_rxListCtrl;
+    covered.setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(Focus(), &covered);
+    Doc().Events().OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_RECEIVE_ALL);
     ASSERT_TRUE(covered.IsNoticeShown());
     QPushButton* accept = covered.AcceptButton();
     ASSERT_NE(accept, nullptr);
+    EXPECT_EQ(Focus(), accept);
 
     for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
         view->m_txDefaultsButton->setFocus(Qt::TabFocusReason);
