@@ -28,6 +28,7 @@ namespace ui {
 // row (RowMenuPlace), where a right-click's goes to customContextMenuRequested. A request the
 // window system makes of itself is served too: X11 sends one ahead of the Menu key's press, and
 // the press then goes to the menu that is up, so that one press brings up one menu.
+// It shows its focus as every list does (focus_frame.h).
 class CReportListCtrl final : public CFocusShown<QTableView> {
 public:
     using CFocusShown::CFocusShown;
