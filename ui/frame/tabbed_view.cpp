@@ -147,6 +147,27 @@ void CTabbedView::StepFront(int step)
     FocusFrontView();
 }
 
+namespace {
+
+// A scroll area that carries a page of controls is no control itself.
+bool IsControlOf(QWidget* page, QWidget* widget)
+{
+    return widget != nullptr && page->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+           widget->isEnabled() && widget->isVisibleTo(page) && qobject_cast<QScrollArea*>(widget) == nullptr;
+}
+
+// The object name of the control that holds the widget (an editable box's line edit is part of
+// the box), or none.
+QString NameOfControl(QWidget* page, QWidget* widget)
+{
+    for (; widget != nullptr && widget != page; widget = widget->parentWidget())
+        if (!widget->objectName().isEmpty())
+            return widget->objectName();
+    return {};
+}
+
+}  // namespace
+
 void CTabbedView::FocusFrontView()
 {
     QWidget* page = currentWidget();
@@ -154,11 +175,7 @@ void CTabbedView::FocusFrontView()
         setFocus(Qt::TabFocusReason);
         return;
     }
-    // A scroll area that carries a page of controls is no control itself.
-    const auto isControl = [page](QWidget* widget) {
-        return widget != nullptr && page->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
-               widget->isEnabled() && widget->isVisibleTo(page) && qobject_cast<QScrollArea*>(widget) == nullptr;
-    };
+    const auto isControl = [page](QWidget* widget) { return IsControlOf(page, widget); };
     QWidget* target = page->focusWidget();
     if (!isControl(target)) {
         target = page;
@@ -262,16 +279,52 @@ int CTabbedView::OnOperatingMode(OperatingMode_e)
             DropView(spec.kind);
     }
     BringBackUsersFront();
+    GiveBackTakenFocus();
     m_rearranging = wasRearranging;
     return 0;
+}
+
+void CTabbedView::GiveBackTakenFocus()
+{
+    if (!m_takenFocus)
+        return;
+    const std::optional<ViewKind> front = KindAt(currentIndex());
+    bool cameBack = false;
+    for (int i = 0; i < count(); ++i)
+        cameBack = cameBack || KindAt(i) == m_takenFocus->kind;
+    if (!cameBack)
+        return;
+    const TakenFocus taken = *std::exchange(m_takenFocus, std::nullopt);
+    QWidget* page = currentWidget();
+    QWidget* focus = window()->focusWidget();
+    // Brought back behind another tab, or the user has put the focus elsewhere meanwhile.
+    if (front != taken.kind || page == nullptr || (focus != taken.waitsIn && !page->isAncestorOf(focus)))
+        return;
+    QWidget* control = taken.control.isEmpty() ? nullptr : page->findChild<QWidget*>(taken.control);
+    if (IsControlOf(page, control))
+        control->setFocus(Qt::OtherFocusReason);
+    else
+        FocusFrontView();
 }
 
 int CTabbedView::OnPortClosed()
 {
     const bool wasRearranging = std::exchange(m_rearranging, true);
-    for (const ui::ViewSpec& spec : ui::ViewSpecs())
-        if (spec.column == m_column && spec.families != ui::kEveryGateway)
-            DropView(spec.kind);
+    QWidget* focus = window()->focusWidget();
+    std::optional<TakenFocus> taken;
+    for (const ui::ViewSpec& spec : ui::ViewSpecs()) {
+        if (spec.column != m_column || spec.families == ui::kEveryGateway)
+            continue;
+        for (int i = 0; i < count(); ++i)
+            if (KindAt(i) == spec.kind && QTabWidget::widget(i)->isAncestorOf(focus))
+                taken = TakenFocus{spec.kind, NameOfControl(QTabWidget::widget(i), focus), nullptr};
+        DropView(spec.kind);
+    }
+    if (taken) {
+        FocusFrontView();
+        taken->waitsIn = window()->focusWidget();
+        m_takenFocus = taken;
+    }
     m_rearranging = wasRearranging;
     return 0;
 }

@@ -6,7 +6,9 @@
 // The tab the user brought to the front (a click on the tab bar, or whatever the user did that
 // brought it forward) stays the column's choice while its tab is away: when the port's close takes
 // it and a report brings it back, it comes to the front again, unless the user chose another tab in
-// the meantime. The tabs' going and coming moves nothing forward by itself.
+// the meantime. The tabs' going and coming moves nothing forward by itself. The focus that was in a
+// view the close took waits in the view in front, and goes back to the same control (by its object
+// name, else the view's first) when that view comes back to the front, unless the user has moved it.
 //
 // A view built at its first need has its tab, with its label and in its place, from the start; its
 // page stands in for it until the column is told that views are needed (OnViewsNeeded), which the
@@ -20,6 +22,8 @@
 
 #include "zcomms_api.h"
 
+#include <QPointer>
+#include <QString>
 #include <QTabWidget>
 
 #include <functional>
@@ -85,11 +89,21 @@ private:
     void DropView(ui::ViewKind kind);
     // The user's tab to the front again, when it is there and another one is in front.
     void BringBackUsersFront();
+    // The focus back to the control it had in a view the port's close took, now back in front.
+    void GiveBackTakenFocus();
 
     const ui::Column m_column;
     CNMEAConnDoc& m_document;
     ScopedConnections m_subscriptions;
     QMetaObject::Connection m_barChanged;
     std::optional<ui::ViewKind> m_usersFront;
+    // The focus a port's close took with a view: the view's kind, the control's object name, and
+    // where the focus waits.
+    struct TakenFocus {
+        ui::ViewKind kind;
+        QString control;
+        QPointer<QWidget> waitsIn;
+    };
+    std::optional<TakenFocus> m_takenFocus;
     bool m_rearranging = false;
 };

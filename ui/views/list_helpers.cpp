@@ -85,7 +85,7 @@ bool CReportListCtrl::MovesWithinTheWindow(const QFocusEvent& event)
 
 void CReportListCtrl::focusInEvent(QFocusEvent* event)
 {
-    QTableView::focusInEvent(event);
+    CFocusShown::focusInEvent(event);
     if (onFocusIn && MovesWithinTheWindow(*event))
         onFocusIn();
 }
@@ -127,6 +127,21 @@ QPoint RowMenuPlace(QTableView& list, int row, int column)
     list.scrollTo(cell);
     const QRect shown = list.visualRect(cell) & list.viewport()->rect();
     return list.viewport()->mapToGlobal(shown.center());
+}
+
+void HighlightRow(QAbstractItemView& list, int row)
+{
+    QItemSelectionModel* selection = list.selectionModel();
+    const QAbstractItemModel* model = list.model();
+    if (selection == nullptr || model == nullptr)
+        return;
+    if (row < 0 || row >= model->rowCount(list.rootIndex())) {
+        selection->clear();
+        return;
+    }
+    const int column = std::max(list.currentIndex().column(), 0);
+    selection->setCurrentIndex(model->index(row, column, list.rootIndex()),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 CReportListCtrl* AddReportList(QWidget& view, QAbstractItemModel* model)

@@ -1,8 +1,11 @@
 // What the connection's list views share: their bold list font, the report-list set-up (grid,
 // whole-row single selection, no editing, no sort indicator, headers that report clicks), the
-// header divider's fit of a column to its texts, and the list control that tells its view about
-// Up/Down, right-clicks and focus changes, and about a menu asked for from the keyboard.
+// header divider's fit of a column to its texts, the program's highlight of a row (the keyboard's
+// row with it), and the list control that tells its view about Up/Down, right-clicks and focus
+// changes, and about a menu asked for from the keyboard.
 #pragma once
+
+#include "ui/views/focus_frame.h"
 
 #include <QFont>
 #include <QTableView>
@@ -25,9 +28,10 @@ namespace ui {
 // row (RowMenuPlace), where a right-click's goes to customContextMenuRequested. A request the
 // window system makes of itself is served too: X11 sends one ahead of the Menu key's press, and
 // the press then goes to the menu that is up, so that one press brings up one menu.
-class CReportListCtrl final : public QTableView {
+// It shows its focus as every list does (focus_frame.h).
+class CReportListCtrl final : public CFocusShown<QTableView> {
 public:
-    using QTableView::QTableView;
+    using CFocusShown::CFocusShown;
 
     std::function<void()> onArrowKey;
     std::function<void()> onRightClick;
@@ -55,6 +59,11 @@ private:
 // Where a menu asked for from the keyboard shows: the cell, in the row and the column the menu is
 // for, is scrolled into view, and the place is its middle, on screen.
 QPoint RowMenuPlace(QTableView& list, int row, int column);
+
+// The program's highlight of a row: the row becomes the list's highlight and its keyboard row at
+// once, in the column the keyboard stands in, so that Up and Down go on from it; a row the list
+// does not hold (-1) leaves neither.
+void HighlightRow(QAbstractItemView& list, int row);
 
 // A report list that fills the view, showing the model, set up as SetUpReportList does.
 CReportListCtrl* AddReportList(QWidget& view, QAbstractItemModel* model);

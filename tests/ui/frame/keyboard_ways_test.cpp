@@ -139,7 +139,10 @@ TEST_F(KeyboardWays, EveryListAndTreeIsOneStopInTheTabOrderAndTheArrowsMoveItsHi
         const QAbstractItemModel& rows = *list->model();
         ASSERT_TRUE(rows.rowCount() >= 2 || rows.hasChildren(rows.index(0, 0))) << "rows to move among";
         list->setFocus(Qt::MouseFocusReason);
-        list->setCurrentIndex(list->model()->index(0, 0));
+        // The highlight on the first row as the user puts it there, so that the device the message
+        // and network lists highlight is the one shown.
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        ASSERT_EQ(list->currentIndex().row(), 0);
         ASSERT_EQ(Focus(), list);
         const QModelIndex highlight = list->currentIndex();
 
@@ -176,7 +179,9 @@ TEST_F(KeyboardWays, TheTabKeysBringTheNextOrPreviousTabOfTheFocusedColumnForwar
 {
     FillEveryList();
     QAbstractItemView& messages = Frame().FindView<CDataView>()->List();
-    messages.setCurrentIndex(messages.model()->index(0, 0));
+    messages.setFocus();
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(messages.currentIndex().row(), 0);
     struct Key {
         const char* name;
         Qt::Key key;

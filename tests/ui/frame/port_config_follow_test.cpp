@@ -24,8 +24,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 
 #include <algorithm>
 #include <filesystem>
@@ -326,5 +329,38 @@ TEST_F(PortConfigFollowTest, TheTabsInFrontAtApplyAreInFrontAgainOnceTheGatewayR
     ASSERT_NE(View(), nullptr);
     EXPECT_EQ(left.currentWidget(), View());
     EXPECT_EQ(right.currentWidget(), frame.FindView(ui::ViewKind::Details));
+    Doc().CancelQueue();
+}
+
+// Apply pressed from the keyboard with a new rate: the focus stays on Apply while the requests
+// run, waits in the column while the reopened port has no Hardware Config tab, and is on Apply
+// again once the gateway's report brings the tab back.
+TEST_F(PortConfigFollowTest, TheFocusOnApplyIsOnApplyAgainOnceTheGatewayReportsAtTheNewRate)
+{
+    Main().resize(1200, 800);
+    Main().show();
+    Main().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+    CNMEAConnFrame& frame = *Main().ActiveFrame();
+    CTabbedView& left = frame.Pane(ui::Column::Left);
+    left.setCurrentWidget(View());
+    CHardwareConfigView* view = View();
+    Doc().Events().PortBaudReceived.Fire(115200);
+    ChooseRate(*view->m_portBaudBox, 38400);
+    view->m_applyButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view->m_applyButton, Qt::Key_Space);
+    GatewayAcceptsRate(38400);
+    EXPECT_EQ(QApplication::focusWidget(), view->m_applyButton) << "while the requests run";
+    for (int ms = 0; ms < 6000 && Doc().Baud() != 38400; ++ms)
+        uiThread.Advance(1);
+    ASSERT_TRUE(Doc().IsPortOpen());
+    ASSERT_EQ(View(), nullptr) << "the close took the tab";
+    EXPECT_TRUE(left.isAncestorOf(QApplication::focusWidget())) << "the focus waits in the column";
+    Doc().CancelQueue();
+
+    ui_test::ReportOperatingMode(ui_test::Link(Doc()).m_device, kNmea2000Gateway, OPERATING_MODE_TRANSFER_NORMAL);
+    ASSERT_NE(View(), nullptr);
+    ASSERT_EQ(left.currentWidget(), View());
+    EXPECT_EQ(QApplication::focusWidget(), View()->m_applyButton);
     Doc().CancelQueue();
 }

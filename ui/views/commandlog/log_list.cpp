@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
-CLogList::CLogList(CCommandLog& log, QWidget* parent) : QTableView(parent), m_log(&log)
+#include <utility>
+
+CLogList::CLogList(CCommandLog& log, QWidget* parent) : CFocusShown(parent), m_log(&log)
 {
     setFont(ui::ArialFont(13, QFont::Normal));
     setModel(&m_log->Model());
@@ -31,7 +33,7 @@ CLogList::CLogList(CCommandLog& log, QWidget* parent) : QTableView(parent), m_lo
             [this](int column) { ui::FitColumnToTexts(*this, column); });
     // A row the user picks stops the list following new rows until it loses the focus.
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-        if (current.isValid())
+        if (current.isValid() && !m_highlightingItself)
             m_following = false;
     });
     for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
@@ -52,6 +54,30 @@ void CLogList::ApplyScrollRule()
         scrollToBottom();
 }
 
+void CLogList::HighlightNewestRow()
+{
+    const int rows = model()->rowCount();
+    if (rows == 0)
+        return;
+    const bool wasHighlighting = std::exchange(m_highlightingItself, true);
+    ui::HighlightRow(*this, rows - 1);
+    m_highlightingItself = wasHighlighting;
+}
+
+bool CLogList::IsRowInView(int row) const
+{
+    const int top = rowViewportPosition(row);
+    return row >= 0 && top >= 0 && top + rowHeight(row) <= viewport()->height();
+}
+
+void CLogList::focusInEvent(QFocusEvent* event)
+{
+    // Before the view's own handling, which would make the first row current, out of sight.
+    if (m_following && ui::ShowsCurrentOnFocus(event->reason()) && !IsRowInView(currentIndex().row()))
+        HighlightNewestRow();
+    CFocusShown::focusInEvent(event);
+}
+
 void CLogList::focusOutEvent(QFocusEvent* event)
 {
     QTableView::focusOutEvent(event);
@@ -62,7 +88,7 @@ void CLogList::StopFollowing()
 {
     m_following = false;
     if (!hasFocus())
-        setFocus(Qt::OtherFocusReason);
+        setFocus(Qt::MouseFocusReason);
 }
 
 void CLogList::mousePressEvent(QMouseEvent* event)

@@ -145,8 +145,7 @@ void CDataView::OnArrived(ColumnSet set, int entry)
 void CDataView::HighlightRow(int row)
 {
     const bool wasHighlighting = std::exchange(m_highlightingItself, true);
-    m_list->selectionModel()->select(m_model->index(row, 0),
-                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ui::HighlightRow(*m_list, row);
     m_highlightingItself = wasHighlighting;
 }
 
@@ -397,8 +396,7 @@ void CDataView::OnActivateView()
         const auto* stored = EntryOf(doc.N2KMessages(), entry);
         if (stored == nullptr || stored->message.source != address)
             continue;
-        m_list->selectionModel()->select(m_model->index(row, 0),
-                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ui::HighlightRow(*m_list, row);
         selection.Highlight(SelectedStore_e::N2K, entry);
         return;
     }

@@ -6,10 +6,11 @@
 // finds the highlight where the user left it; a double click opens the message, and the frame brings
 // a tab forward: nothing else does, the first row highlighted after the column set came included.
 // Through a port that closes and opens again (a rate change, a replug) the highlight stays on the same
-// message: its row is highlighted again when it arrives again. A header click sorts; a double click
-// on a header divider fits the column to its texts. A right-click on the interval column switches
-// between interval and frequency; on the PGN column of a message that carries a data instance it
-// offers "Modify Data Instance". The Menu key and Shift+F10 bring up, at the highlighted row, the menu a
+// message: its row is highlighted again when it arrives again. Wherever the view moves the highlight
+// itself, the keyboard's row goes with it. A header click sorts; a double click on a header divider
+// fits the column to its texts. A right-click on the interval column switches between interval and
+// frequency; on the PGN column of a message that carries a data instance it offers "Modify Data
+// Instance". The Menu key and Shift+F10 bring up, at the highlighted row, the menu a
 // right-click on the row's cell in the current column brings up, and where that column offers none,
 // the row's own: its PGN cell's.
 #pragma once

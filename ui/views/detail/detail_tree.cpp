@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-CDetailTree::CDetailTree(QWidget* parent) : QTreeWidget(parent), m_decode(*this)
+CDetailTree::CDetailTree(QWidget* parent) : CFocusShown(parent), m_decode(*this)
 {
     setColumnCount(1);
     setHeaderHidden(true);
@@ -19,7 +19,7 @@ CDetailTree::CDetailTree(QWidget* parent) : QTreeWidget(parent), m_decode(*this)
 
 void CDetailTree::changeEvent(QEvent* event)
 {
-    QTreeWidget::changeEvent(event);
+    CFocusShown::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         MeasureAll();
 }

@@ -9,12 +9,13 @@
 
 #include "zcomms_messages.h"
 #include "ui/views/detail/detail_decode.h"
+#include "ui/views/focus_frame.h"
 
 #include <QTreeWidget>
 
 #include <vector>
 
-class CDetailTree : public QTreeWidget, private IDecodeTreeSink {
+class CDetailTree : public ui::CFocusShown<QTreeWidget>, private IDecodeTreeSink {
     Q_OBJECT
 
 public:

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -142,6 +143,24 @@ void CHardwareConfigView::BuildForm()
     form->addLayout(m_bottomBox);
 
     m_scroll->viewport()->installEventFilter(this);
+    // The page is no stop of the tab order: its controls are.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    // The names by which the focus finds its control again in the view a reopened port brings.
+    const std::pair<QWidget*, const char*> names[] = {
+        {m_deviceBox, "device"},
+        {m_txListCtrl, "txList"},
+        {m_txUpdateButton, "txUpdate"},
+        {m_txDefaultsButton, "txDefaults"},
+        {m_rxListCtrl, "rxList"},
+        {m_rxUpdateButton, "rxUpdate"},
+        {m_rxDefaultsButton, "rxDefaults"},
+        {m_portBaudBox, "portBaud"},
+        {m_hardwareBaudBox, "hardwareBaud"},
+        {m_pCodeBox, "pCode"},
+        {m_applyButton, "apply"},
+    };
+    for (const auto& [control, name] : names)
+        control->setObjectName(QLatin1String(name));
 
     connect(m_txUpdateButton, &QPushButton::clicked, this, &CHardwareConfigView::OnTxUpdateFromHardware);
     connect(m_txDefaultsButton, &QPushButton::clicked, this, &CHardwareConfigView::OnTxApplyDefaults);

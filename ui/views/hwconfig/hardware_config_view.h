@@ -9,6 +9,9 @@
 // working copy with its pending changes. The "Enabled" texts show the counters the view holds
 // whenever they change: a list or the parameters arriving, a tick, the receive buttons zeroing.
 //
+// The page the controls sit on scrolls but is no stop of the tab order; each control has an object
+// name, by which the focus finds it again in the view that comes back after a port's reopening.
+//
 // Port Config: once the gateway has accepted a new port rate, the view's traffic watchdog waits
 // for the gateway to fall silent, then the connection follows it: the communications bar's baud
 // box, the port reopened at the new rate, and the chosen P-code, if any, set again behind the

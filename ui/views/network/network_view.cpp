@@ -72,12 +72,7 @@ void CNetworkView::OnInitialUpdate()
 void CNetworkView::FollowShownDevice()
 {
     const CConnSelection::Device& device = GetDocument().Selection().Shown();
-    const int row = device.shown ? m_model->RowOf(device.address) : -1;
-    if (row < 0)
-        m_list->selectionModel()->clear();
-    else
-        m_list->selectionModel()->select(m_model->index(row, 0),
-                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ui::HighlightRow(*m_list, device.shown ? m_model->RowOf(device.address) : -1);
 }
 
 void CNetworkView::Refresh()
@@ -120,8 +115,7 @@ void CNetworkView::OnActivateView()
         return;
     const int row = m_model->RowOf(device.address);
     if (row >= 0)
-        m_list->selectionModel()->select(m_model->index(row, 0),
-                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ui::HighlightRow(*m_list, row);
 }
 
 void CNetworkView::showEvent(QShowEvent* event)

@@ -8,7 +8,7 @@
 #include <QScrollBar>
 #include <QStyle>
 
-CPGNListCtrl::CPGNListCtrl(int32_t kind, QWidget* parent) : QTableView(parent), m_model(kind)
+CPGNListCtrl::CPGNListCtrl(int32_t kind, QWidget* parent) : CFocusShown(parent), m_model(kind)
 {
     setModel(&m_model);
     setShowGrid(true);
@@ -30,7 +30,7 @@ CPGNListCtrl::CPGNListCtrl(int32_t kind, QWidget* parent) : QTableView(parent), 
 
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CPGNListCtrl::OnHeaderItemClick);
     for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
-        connect(bar, &QAbstractSlider::actionTriggered, this, [this] { setFocus(); });
+        connect(bar, &QAbstractSlider::actionTriggered, this, [this] { setFocus(Qt::MouseFocusReason); });
     m_model.SetToggleHandler([this](int row, bool wasTicked) {
         if (wasTicked)
             emit DisablePGN(this, row);
@@ -81,5 +81,5 @@ void CPGNListCtrl::OnHeaderItemClick(int column)
     const std::string header = ui::ToCp1252(m_model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
     if (m_order.Click(header) != PGNSortKey::None)
         m_model.Sort(m_order);
-    setFocus();
+    setFocus(Qt::MouseFocusReason);
 }

@@ -5,12 +5,13 @@
 // Undo while it handles them.
 #pragma once
 
+#include "ui/views/focus_frame.h"
 #include "ui/views/pgnlists/pgn_list_model.h"
 #include "ui/views/pgnlists/pgn_rows.h"
 
 #include <QTableView>
 
-class CPGNListCtrl : public QTableView {
+class CPGNListCtrl : public ui::CFocusShown<QTableView> {
     Q_OBJECT
 public:
     // The fewest rows a list shows: a form lays it out no smaller.

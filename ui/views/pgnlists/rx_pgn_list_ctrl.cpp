@@ -5,6 +5,7 @@
 #include "ui/common/text.h"
 #include "ui/views/pgnlists/receive_all_notice.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QPainter>
 #include <QMouseEvent>
@@ -75,12 +76,23 @@ CRxPGNListCtrl::CRxPGNListCtrl(QWidget* parent) : CPGNListCtrl(kReceiveList, par
 
 void CRxPGNListCtrl::Populate()
 {
-    if (m_notice) {
-        m_notice->hide();
-        m_notice->deleteLater();
-        m_notice = nullptr;
-    }
+    DropNotice();
     CPGNListCtrl::Populate();
+}
+
+void CRxPGNListCtrl::DropNotice()
+{
+    if (!m_notice)
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    const bool noticeHadFocus = m_notice->isAncestorOf(focus);
+    // The button may be the one calling: it goes once its click has returned.
+    m_notice->hide();
+    m_notice->deleteLater();
+    m_notice = nullptr;
+    setFocusPolicy(m_uncoveredFocusPolicy);
+    if (noticeHadFocus)
+        setFocus(Qt::OtherFocusReason);
 }
 
 QPushButton* CRxPGNListCtrl::AcceptButton() const
@@ -104,6 +116,13 @@ void CRxPGNListCtrl::ShowReceiveAllNotice()
     panel->show();
     panel->raise();
     updateGeometry();
+    // The covered list is no stop of the tab order; the notice's button takes its place there.
+    const bool hadFocus = hasFocus();
+    m_uncoveredFocusPolicy = focusPolicy();
+    QWidget::setTabOrder(this, panel->Accept());
+    setFocusPolicy(Qt::NoFocus);
+    if (hadFocus)
+        panel->Accept()->setFocus(Qt::OtherFocusReason);
 }
 
 QSize CRxPGNListCtrl::minimumSizeHint() const
@@ -118,10 +137,7 @@ void CRxPGNListCtrl::OnAccept()
 {
     if (!m_notice)
         return;
-    // The button may be the one calling: it goes once its click has returned.
-    m_notice->hide();
-    m_notice->deleteLater();
-    m_notice = nullptr;
+    DropNotice();
     viewport()->update();
     updateGeometry();
 }
@@ -140,11 +156,11 @@ void CRxPGNListCtrl::resizeEvent(QResizeEvent* event)
 
 void CRxPGNListCtrl::wheelEvent(QWheelEvent* event)
 {
-    setFocus();
     if (m_notice) {
         event->accept();
         return;
     }
+    setFocus(Qt::MouseFocusReason);
     CPGNListCtrl::wheelEvent(event);
 }
 

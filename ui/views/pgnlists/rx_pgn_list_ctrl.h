@@ -1,7 +1,9 @@
 // The receive list. Besides the PGN rows it draws the seven orange PGNs in orange, and, at most once
 // in seven days when the gateway receives everything, covers itself with an "Attention" notice that
 // the user dismisses with "Accept"; the rows and the parent's working copy keep changing underneath
-// while it shows, but the list does not scroll.
+// while it shows, but the list does not scroll. While covered, the list is no stop of the tab order
+// and takes neither the focus nor keys: the notice's button stands in its place; once the notice
+// goes, the focus it had goes back to the list.
 #pragma once
 
 #include "ui/views/pgnlists/pgn_list_ctrl.h"
@@ -36,6 +38,9 @@ protected:
 
 private:
     void PlaceNotice();
+    // The notice goes; the list takes the focus policy and the focus back.
+    void DropNotice();
 
     QPointer<QWidget> m_notice;
+    Qt::FocusPolicy m_uncoveredFocusPolicy = Qt::StrongFocus;
 };

@@ -6,6 +6,7 @@
 #include "ui/common/text.h"
 #include "ui/document/conn_doc.h"
 #include "ui/document/doc_services.h"
+#include "ui/views/focus_frame.h"
 #include "ui/views/list_helpers.h"
 
 #include <QHeaderView>
@@ -40,7 +41,7 @@ bool OpensEditor(const QKeyEvent& key)
 
 CNodePropView::CNodePropView(CNMEAConnDoc& document, QWidget* parent)
     : CConnView(ui::ViewKind::NodeProperties, document, parent), m_model(new CNodePropModel(this)),
-      m_list(new QTableView(this))
+      m_list(new ui::CFocusShown<QTableView>(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
