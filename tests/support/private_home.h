@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <pwd.h>
@@ -42,6 +45,19 @@ private:
     TemporaryFolder m_folder;
     ScopedEnvironment m_environment;
 };
+
+// Makes the home a test program's main keeps for its run, before anything reads HOME; false, said
+// on the standard error, when it cannot be made, and the program then runs no test.
+inline bool MakePrivateHome(std::optional<PrivateHome>& home)
+{
+    try {
+        home.emplace();
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "The tests need a home of their own and none could be made: %s\n", e.what());
+        return false;
+    }
+}
 
 // What a test program's main holds: HOME names a folder made for this run, not the user's home the
 // password database names, and the configuration home is inside it.

@@ -5,19 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <exception>
 #include <optional>
 
 int main(int argc, char** argv)
 {
     std::optional<testing_support::PrivateHome> home;
-    try {
-        home.emplace();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "The tests need a home of their own and none could be made: %s\n", e.what());
+    if (!testing_support::MakePrivateHome(home))
         return 1;
-    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,6 +2,7 @@
 // empty list or one without a keyboard row draws a frame, the keyboard's row is framed so that it
 // stands out from the highlight, a list's keyboard row is in view when the keys bring the focus,
 // and neither the Hardware Config page nor a list under the "Attention" notice is a stop.
+#include "tests/ui/frame/keyboard_fixture.h"
 #include "tests/ui/support/app_fixture.h"
 #include "tests/ui/support/doc_link.h"
 #include "tests/ui/views/datalist/datalist_test_messages.h"
@@ -37,63 +38,10 @@ namespace {
 using ui::Column;
 using ui::ViewKind;
 
-constexpr int32_t kNmea2000GatewayModel = 14;
+using ui_test::Describe;
 
-std::string Describe(const QWidget* widget)
-{
-    if (widget == nullptr)
-        return "no widget";
-    return widget->metaObject()->className() + std::string(" ") + widget->objectName().toStdString();
-}
-
-class FocusShown : public ui_test::AppFixture {
+class FocusShown : public ui_test::KeyboardFixture {
 protected:
-    FocusShown()
-    {
-        MakeApp();
-        app->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"};
-        EXPECT_TRUE(app->InitInstance());
-        Main().resize(1200, 800);
-        Main().show();
-        Main().activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&Main()));
-    }
-
-    CMainFrame& Main() { return *app->MainFrame(); }
-    CNMEAConnFrame& Frame() { return *Main().ActiveFrame(); }
-    CNMEAConnDoc& Doc() { return Frame().GetDocument(); }
-    static QWidget* Focus() { return QApplication::focusWidget(); }
-    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTest::keyClick(Focus() != nullptr ? Focus() : static_cast<QWidget*>(&Main()), key, modifiers);
-    }
-    void OpenPort(OperatingMode_e mode = OPERATING_MODE_TRANSFER_NORMAL)
-    {
-        Doc().OpenPort(7);
-        ui_test::Link(Doc()).m_device.m_modelId = kNmea2000GatewayModel;
-        Doc().Events().OperatingModeReceived.Fire(mode);
-    }
-    // Rows in every list: three devices, their messages, two lines in the log.
-    void FillEveryList()
-    {
-        OpenPort();
-        CConnection& link = ui_test::Link(Doc());
-        for (uint8_t address : {10, 35, 36}) {
-            sCANName name{};
-            name.uniqueNumber = address;
-            name.manufacturerCode = 273;
-            name.industryGroup = 4;
-            link.m_bus.ProcessAddressClaim(address, name);
-        }
-        for (uint8_t source : {35, 36, 10}) {
-            N2KMsg_s message = datalist_test::Message(127250, source, {source, 1, 2, 3, 4, 5, 6, 7});
-            link.m_n2kStock.OnMessage(message);
-        }
-        uiThread.Advance(ui::datalist::DataListModel::kPublishPeriodMs);
-        for (const char* line : {"Harbour", "Quay"})
-            Frame().FindView<CLogView>()->AddLine(line, "", "");
-        QApplication::processEvents();
-    }
     // The window's lists and trees, each with the view that holds it.
     std::vector<std::pair<QAbstractItemView*, CConnView*>> Lists()
     {

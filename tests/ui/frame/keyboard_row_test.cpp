@@ -1,6 +1,7 @@
 // The keyboard's row is the highlighted row: wherever the program moves a list's highlight (the
 // other list's choice, the port's opening, a highlight kept through a reopen), Up and Down go on
 // from it. The keys are pressed as the user presses them, to the widget that has the focus.
+#include "tests/ui/frame/keyboard_fixture.h"
 #include "tests/ui/support/app_fixture.h"
 #include "tests/ui/support/doc_link.h"
 #include "tests/ui/views/datalist/datalist_test_messages.h"
@@ -27,35 +28,16 @@ namespace {
 using ui::Column;
 using ui::datalist::DataListModel;
 
-constexpr int32_t kNmea2000GatewayModel = 14;
-
-class KeyboardRow : public ui_test::AppFixture {
+class KeyboardRow : public ui_test::KeyboardFixture {
 protected:
     KeyboardRow()
     {
-        MakeApp();
-        app->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"};
-        EXPECT_TRUE(app->InitInstance());
-        Main().resize(1200, 800);
-        Main().show();
-        Main().activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&Main()));
-        Doc().OpenPort(7);
-        ui_test::Link(Doc()).m_device.m_modelId = kNmea2000GatewayModel;
-        Doc().Events().OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_NORMAL);
+        OpenPort();
         data = Frame().FindView<CDataView>();
         network = Frame().FindView<CNetworkView>();
         properties = Frame().FindView<CNodePropView>();
     }
 
-    CMainFrame& Main() { return *app->MainFrame(); }
-    CNMEAConnFrame& Frame() { return *Main().ActiveFrame(); }
-    CNMEAConnDoc& Doc() { return Frame().GetDocument(); }
-    static QWidget* Focus() { return QApplication::focusWidget(); }
-    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTest::keyClick(Focus() != nullptr ? Focus() : static_cast<QWidget*>(&Main()), key, modifiers);
-    }
     void Claim(uint8_t address)
     {
         sCANName name{};

@@ -4,6 +4,7 @@
 // the port box while it is shown, and neither F6 nor Tab stops at a control out of sight; Ctrl+F4 (or
 // Ctrl+W) closes the active connection window.
 #include "platform/utc_clock.h"
+#include "tests/ui/frame/keyboard_fixture.h"
 #include "tests/ui/support/app_fixture.h"
 #include "tests/ui/support/doc_link.h"
 #include "tests/ui/views/datalist/datalist_test_messages.h"
@@ -48,64 +49,9 @@ namespace {
 using ui::Column;
 using ui::ViewKind;
 
-constexpr int32_t kNmea2000GatewayModel = 14;
+using ui_test::Describe;
 
-std::string Describe(const QWidget* widget)
-{
-    if (widget == nullptr)
-        return "no widget";
-    return widget->metaObject()->className() + std::string(" ") + widget->objectName().toStdString();
-}
-
-class KeyboardWays : public ui_test::AppFixture {
-protected:
-    KeyboardWays()
-    {
-        MakeApp();
-        app->m_portList.ports[7] = PortInfo{"COM7", "Simulated gateway"};
-        EXPECT_TRUE(app->InitInstance());
-        Main().resize(1200, 800);
-        Main().show();
-        Main().activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&Main()));
-    }
-
-    CMainFrame& Main() { return *app->MainFrame(); }
-    CNMEAConnFrame& Frame() { return *Main().ActiveFrame(); }
-    CNMEAConnDoc& Doc() { return Frame().GetDocument(); }
-    static QWidget* Focus() { return QApplication::focusWidget(); }
-    // The key as the user presses it: to the widget that has the focus.
-    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTest::keyClick(Focus() != nullptr ? Focus() : static_cast<QWidget*>(&Main()), key, modifiers);
-    }
-
-    // Port 7 open on an NMEA 2000 gateway, with rows in every list: three devices on the bus, three
-    // messages in the list (the first decoded in Details, its sender in Properties) and two lines in
-    // the log.
-    void FillEveryList()
-    {
-        Doc().OpenPort(7);
-        ui_test::Link(Doc()).m_device.m_modelId = kNmea2000GatewayModel;
-        Doc().Events().OperatingModeReceived.Fire(OPERATING_MODE_TRANSFER_NORMAL);
-        CConnection& link = ui_test::Link(Doc());
-        for (uint8_t address : {10, 35, 36}) {
-            sCANName name{};
-            name.uniqueNumber = address;
-            name.manufacturerCode = 273;
-            name.industryGroup = 4;
-            link.m_bus.ProcessAddressClaim(address, name);
-        }
-        for (uint8_t source : {35, 36, 10}) {
-            N2KMsg_s message = datalist_test::Message(127250, source, {source, 1, 2, 3, 4, 5, 6, 7});
-            link.m_n2kStock.OnMessage(message);
-        }
-        uiThread.Advance(ui::datalist::DataListModel::kPublishPeriodMs);
-        for (const char* line : {"Harbour", "Quay"})
-            Frame().FindView<CLogView>()->AddLine(line, "", "");
-        QApplication::processEvents();
-    }
-};
+class KeyboardWays : public ui_test::KeyboardFixture {};
 
 // Tab and Shift+Tab leave a list or tree for the next or previous control and come back to it in
 // one stop; the arrow keys move its highlight. Each list has rows, so that a list that moves

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <exception>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -67,12 +66,8 @@ std::string WriteScreens(const std::string& screens)
 int main(int argc, char** argv)
 {
     std::optional<testing_support::PrivateHome> home;
-    try {
-        home.emplace();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "The tests need a home of their own and none could be made: %s\n", e.what());
+    if (!testing_support::MakePrivateHome(home))
         return 1;
-    }
     const std::optional<std::string> chosen = Screens();
     if (!chosen) {
         std::fprintf(stderr, "KEELSIGHT_UI_SCREEN is not \"<width>x<height>@<ratio>\": %s\n",
