@@ -74,6 +74,14 @@ protected:
     CMainFrame& Main() { return *app->MainFrame(); }
     CCommsBar& Bar() { return *Main().m_wndCommsBar; }
     CNMEAConnDoc& Active() { return *Main().ActiveDocument(); }
+    // The toolbar's "Toggle Log File" button; none when the toolbar lacks it.
+    QAction* LogButton()
+    {
+        for (QAction* action : Main().findChild<QToolBar*>("toolbar")->actions())
+            if (action->toolTip() == "Toggle Log File")
+                return action;
+        return nullptr;
+    }
     QColor Colour() { return Bar().PortColour(); }
     QString Pane(int id) { return Main().m_statusPanes->Text(id); }
     QColor PaneColour(int id) { return Main().m_statusPanes->Pane(id)->palette().color(QPalette::WindowText); }
@@ -543,10 +551,7 @@ TEST_F(MainFrameBars, TheToolbarsButtonsShowTheProgramsOwnPictures)
 
 TEST_F(MainFrameBars, TheLogButtonIsPressedWhileLoggingIsOnInStepWithTheMenuItem)
 {
-    QAction* button = nullptr;
-    for (QAction* action : Main().findChild<QToolBar*>("toolbar")->actions())
-        if (action->toolTip() == "Toggle Log File")
-            button = action;
+    QAction* button = LogButton();
     ASSERT_NE(button, nullptr);
     QAction* item = Main().Action(ui::ID_FILE_LOG_CONNECTION_DATA);
     ASSERT_NE(item, button);
@@ -576,10 +581,7 @@ TEST_F(MainFrameBars, TheLogButtonIsPressedWhileLoggingIsOnInStepWithTheMenuItem
 // pressed.
 TEST_F(MainFrameBars, WithNoDocumentsFolderAndNoLogFolderTheLogCommandSaysWhyAndLoggingStaysOff)
 {
-    QAction* button = nullptr;
-    for (QAction* action : Main().findChild<QToolBar*>("toolbar")->actions())
-        if (action->toolTip() == "Toggle Log File")
-            button = action;
+    QAction* button = LogButton();
     ASSERT_NE(button, nullptr);
     QAction* item = Main().Action(ui::ID_FILE_LOG_CONNECTION_DATA);
     Active().OpenPort(7);
