@@ -113,11 +113,7 @@ QAction* CMainFrame::MakeAction(const ui::Command& command, const char* tip)
         if (command.tool.icon != nullptr)
             action->setIcon(command.tool.icon());
     } else {
-        QList<QKeySequence> keys;
-        for (const char* key : command.keys)
-            if (key != nullptr)
-                keys << QKeySequence::fromString(QString::fromLatin1(key), QKeySequence::PortableText);
-        action->setShortcuts(keys);
+        action->setShortcuts(ui::KeySequences(command));
         // A command on the menu and on the toolbar: Action() gives the menu's.
         m_actions.emplace(command.id, action);
     }

@@ -4,8 +4,9 @@
 // opens it, which brings that view's tab to the front: the highlight and Properties always name the
 // same device, a Ctrl+click on the highlighted row included. The highlight follows the shown device
 // wherever it moves, and goes when no device is shown; on activation the shown device's row is
-// selected. The keyboard's row goes with the highlight, so Up and Down go on from the shown device. View > Refresh has the bus model forget every device, which every view following its
-// removals sees as each device leaving, and asks the network again.
+// selected. The keyboard's row goes with the highlight, so Up and Down go on from the shown device.
+// View > Refresh has the bus model forget every device, which every view following its removals sees
+// as each device leaving, and asks the network again.
 #pragma once
 
 #include "ui/views/conn_view.h"
